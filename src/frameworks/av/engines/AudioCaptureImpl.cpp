@@ -213,7 +213,18 @@ bool AudioCaptureImpl::initSwrContext(int rate, int format, int channels)
 
 AVFrame* AudioCaptureImpl::createAudioFrame(int sampleRate, int sampleFormat, int channels, int nbSamples)
 {
-    return vnCreateAudioFrame(sampleRate, AVSampleFormat(sampleFormat), channels, nbSamples);
+    AVFrame* f = av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->sample_rate = sampleRate;
+    f->format = sampleFormat;
+    av_channel_layout_default(&f->ch_layout, channels);
+    f->nb_samples = nbSamples;
+    if (av_samples_alloc(f->data, f->linesize, channels, nbSamples, AVSampleFormat(sampleFormat), 1) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    return f;
 }
 
 AVFrame* AudioCaptureImpl::audioResample(AVFrame* frame)

@@ -1,5 +1,6 @@
 #include "MediaCaptureImpl.h"
 
+#include "AudioCaptureImpl.h"
 #include "AudioDelayFilter.h"
 #include "FramePool.h"
 #include "VnCaptureProbes.h"
@@ -444,7 +445,7 @@ void MediaCaptureImpl::printFrameCounters()
 
 AVFrame* MediaCaptureImpl::createAudioFrame(int sampleRate, AVSampleFormat format, int channels, int samples)
 {
-    return vnCreateAudioFrame(sampleRate, format, channels, samples);
+    return AudioCaptureImpl::createAudioFrame(sampleRate, format, channels, samples);
 }
 
 bool MediaCaptureImpl::tryInversePts(int64_t devicePts, int64_t& epochMs, const char* stream)

@@ -478,7 +478,7 @@ AVFrame* MediaCaptureImpl::resampleAudioFrame(AVFrame* frame)
     const int samples = swr_get_out_samples(swr_, frame->nb_samples);
     if (samples < 1)
         return nullptr;
-    AVFrame* out = vnCreateAudioFrame(outSampleRate_, outSampleFormat_, outChannels_, samples);
+    AVFrame* out = createAudioFrame(outSampleRate_, outSampleFormat_, outChannels_, samples);
     if (!out)
         return nullptr;
     if (swr_convert_frame(swr_, out, frame) < 0) {

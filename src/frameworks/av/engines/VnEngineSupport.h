@@ -9,10 +9,7 @@
 #include <utility>
 
 extern "C" {
-#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/frame.h>
-#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -84,24 +81,6 @@ bool vnOpenResampler(SwrContext** swr, AVChannelLayout* outLayout, AVSampleForma
         return false;
     }
     return true;
-}
-
-// An audio frame with its own buffers for `samples` samples of the layout's default for
-// `channels`; null when allocation fails.
-inline AVFrame* vnCreateAudioFrame(int sampleRate, AVSampleFormat format, int channels, int samples)
-{
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        return nullptr;
-    frame->sample_rate = sampleRate;
-    frame->format = format;
-    frame->nb_samples = samples;
-    av_channel_layout_default(&frame->ch_layout, channels);
-    if (av_samples_alloc(frame->data, frame->linesize, channels, samples, format, 1) < 0) {
-        av_frame_free(&frame);
-        return nullptr;
-    }
-    return frame;
 }
 
 // Text pieces of the capture engines' log lines.
