@@ -231,21 +231,17 @@ int64_t FramePool::allocatedBytes() const
 
 void FramePool::registerLogCallback(std::function<void(const std::string&)> cb)
 {
-    std::lock_guard lock(logMutex_);
-    log_ = std::move(cb);
+    log_.set(std::move(cb));
 }
 
 void FramePool::unregisterLogCallback()
 {
-    std::lock_guard lock(logMutex_);
-    log_ = nullptr;
+    log_.set(nullptr);
 }
 
 void FramePool::printLog(const std::string& message)
 {
-    std::lock_guard lock(logMutex_);
-    if (log_)
-        log_(message);
+    log_.print(message);
 }
 
 // --- FramePoolManager -----------------------------------------------------------------
@@ -437,13 +433,10 @@ std::string FramePoolManager::dumpUsage() const
 
 void FramePoolManager::registerLogCallback(const std::function<void(const std::string&)>& cb)
 {
-    std::lock_guard lock(logMutex_);
-    log_ = cb;
+    log_.set(cb);
 }
 
 void FramePoolManager::printLog(const std::string& message)
 {
-    std::lock_guard lock(logMutex_);
-    if (log_)
-        log_(message);
+    log_.print(message);
 }

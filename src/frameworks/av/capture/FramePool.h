@@ -11,11 +11,32 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
+
+// A log callback behind its own lock, which print holds while calling it.
+class FramePoolLog {
+public:
+    void set(std::function<void(const std::string&)> cb)
+    {
+        std::lock_guard lock(mutex_);
+        log_ = std::move(cb);
+    }
+    void print(const std::string& message)
+    {
+        std::lock_guard lock(mutex_);
+        if (log_)
+            log_(message);
+    }
+
+private:
+    std::mutex mutex_;
+    std::function<void(const std::string&)> log_;
+};
 
 // Backing images of one video source. A handed-out frame is an ordinary
 // reference-counted AVFrame whose one buffer covers a backing image; when its last
@@ -80,8 +101,7 @@ private:
     int allocated_ = 0;  // guarded by mutex_
     int peakInUse_ = 0;  // guarded by mutex_, since the last trim
     int64_t bytes_ = 0;  // guarded by mutex_
-    std::mutex logMutex_;
-    std::function<void(const std::string&)> log_;
+    FramePoolLog log_;
 };
 
 // One FramePool per source index, created on first use (YUV420P, at most 16 images of
@@ -127,8 +147,7 @@ private:
     std::map<uint32_t, std::shared_ptr<FramePool>> indexFramePoolMap_;
     mutable std::mutex poolsMutex_;
     std::atomic<bool> destroyed_{false};
-    std::mutex logMutex_;
-    std::function<void(const std::string&)> log_;
+    FramePoolLog log_;
     const std::chrono::milliseconds period_;
     const std::chrono::milliseconds idle_;
     std::mutex wakeMutex_;
