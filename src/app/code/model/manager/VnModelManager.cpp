@@ -26,6 +26,27 @@ int deviceIndexFromJson(const QJsonValue& v)
     return v.toInt();
 }
 
+// The members of a scene's device entry that are stored as they are, by JSON name.
+template <class T> struct DeviceFieldRow {
+    const char* name;
+    T VnDeviceSetting::*member;
+};
+
+const DeviceFieldRow<QString> kDeviceTextRows[] = {
+    {"serialNumber", &VnDeviceSetting::serialNumber},
+    {"showSn", &VnDeviceSetting::showSn},
+    {"manufacturer", &VnDeviceSetting::manufacturer},
+    {"product", &VnDeviceSetting::product},
+    {"status", &VnDeviceSetting::status},
+    {"version", &VnDeviceSetting::version},
+};
+
+const DeviceFieldRow<quint16> kDeviceIdRows[] = {
+    {"vendorId", &VnDeviceSetting::vendorId},
+    {"productId", &VnDeviceSetting::productId},
+    {"realProductId", &VnDeviceSetting::realProductId},
+};
+
 }  // namespace
 
 VnModelManager::VnModelManager(std::shared_ptr<VnModelManagerServices> services) : services_(std::move(services))
@@ -139,6 +160,18 @@ void VnModelManager::loadSettingData()
     emit sigUpdateCapabilToView(outputCapabilIndex_);
     emit sigUpdateCapabilToSetting(outputCapabilIndex_);
     emit sigOutputModeChange(outputModeIndex_ != 0);
+}
+
+template <class T> void VnModelManager::setOutput(T& field, const T& value)
+{
+    std::lock_guard lock(outputMutex_);
+    field = value;
+}
+
+void VnModelManager::storeOutputIndex(int& field, int index, const QString& key)
+{
+    setOutput(field, index);
+    saveOutputSettingToFile(key, QString::number(index));
 }
 
 void VnModelManager::saveOutputSettingToFile(QString key, const QVariant& value)
@@ -267,67 +300,42 @@ void VnModelManager::updateCapabil(int index)
     emit sigUpdateCapabilToView(index);
     if (isSceneMode())
         return;
-    {
-        std::lock_guard lock(outputMutex_);
-        outputCapabilIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputCapabilIndex"), QString::number(index));
+    storeOutputIndex(outputCapabilIndex_, index, QStringLiteral("outputCapabilIndex"));
 }
 
 void VnModelManager::updateMode(int mode)
 {
     qInfo() << "VnModelManager updateMode" << mode;
-    {
-        std::lock_guard lock(outputMutex_);
-        outputModeIndex_ = mode;
-    }
+    setOutput(outputModeIndex_, mode);
     emit sigOutputModeChange(mode != 0);
     saveOutputSettingToFile(QStringLiteral("outputModeIndex"), QString::number(mode));
 }
 
 void VnModelManager::updateChannel(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputChannelIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputChannelIndex"), QString::number(index));
+    storeOutputIndex(outputChannelIndex_, index, QStringLiteral("outputChannelIndex"));
 }
 
 void VnModelManager::updateRate(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputRateIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputRateIndex"), QString::number(index));
+    storeOutputIndex(outputRateIndex_, index, QStringLiteral("outputRateIndex"));
 }
 
 void VnModelManager::updateForm(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputFormIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputFormIndex"), QString::number(index));
+    storeOutputIndex(outputFormIndex_, index, QStringLiteral("outputFormIndex"));
 }
 
 void VnModelManager::updatePath(QString path)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputPath_ = path;
-    }
+    setOutput(outputPath_, path);
     saveOutputSettingToFile(QStringLiteral("outputPath"), path);
     emit sigUpdateRecordPath(path);
 }
 
 void VnModelManager::updateRecordTime(int index, int minutes)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        recordSegmentIndex_ = index;
-    }
+    setOutput(recordSegmentIndex_, index);
     recordTime_ = minutes;
     emit sigRecordTimeChanged(minutes);
 }
@@ -513,15 +521,10 @@ QJsonObject VnModelManager::mapToJson(int n) const
         d.insert(QStringLiteral("lock"), s.lock);
         d.insert(QStringLiteral("order"), s.order);
         d.insert(QStringLiteral("index"), QString::number(s.index));
-        d.insert(QStringLiteral("vendorId"), s.vendorId);
-        d.insert(QStringLiteral("productId"), s.productId);
-        d.insert(QStringLiteral("serialNumber"), s.serialNumber);
-        d.insert(QStringLiteral("showSn"), s.showSn);
-        d.insert(QStringLiteral("manufacturer"), s.manufacturer);
-        d.insert(QStringLiteral("product"), s.product);
-        d.insert(QStringLiteral("status"), s.status);
-        d.insert(QStringLiteral("version"), s.version);
-        d.insert(QStringLiteral("realProductId"), s.realProductId);
+        for (const auto& row : kDeviceIdRows)
+            d.insert(QLatin1String(row.name), s.*row.member);
+        for (const auto& row : kDeviceTextRows)
+            d.insert(QLatin1String(row.name), s.*row.member);
         list.append(d);
     }
     obj.insert(QStringLiteral("deviceList"), list);
@@ -549,15 +552,10 @@ void VnModelManager::jsonToMap(int n)
         if (s.order >= 1 && s.order <= 4)
             locks[s.order] = obj.value(QStringLiteral("lock_%1").arg(s.order)).toBool();
         s.index = deviceIndexFromJson(d.value(QStringLiteral("index")));
-        s.vendorId = static_cast<quint16>(d.value(QStringLiteral("vendorId")).toInt());
-        s.productId = static_cast<quint16>(d.value(QStringLiteral("productId")).toInt());
-        s.serialNumber = d.value(QStringLiteral("serialNumber")).toString();
-        s.showSn = d.value(QStringLiteral("showSn")).toString();
-        s.manufacturer = d.value(QStringLiteral("manufacturer")).toString();
-        s.product = d.value(QStringLiteral("product")).toString();
-        s.status = d.value(QStringLiteral("status")).toString();
-        s.version = d.value(QStringLiteral("version")).toString();
-        s.realProductId = static_cast<quint16>(d.value(QStringLiteral("realProductId")).toInt());
+        for (const auto& row : kDeviceIdRows)
+            s.*row.member = static_cast<quint16>(d.value(QLatin1String(row.name)).toInt());
+        for (const auto& row : kDeviceTextRows)
+            s.*row.member = d.value(QLatin1String(row.name)).toString();
         s.deviceType = storedDeviceType(s);
         s.isPresent = false;
         for (const VnDeviceSetting& listed : deviceSettingList_)

@@ -207,6 +207,10 @@ private:
     void forEachSceneAndMapSetting(const std::function<void(VnDeviceSetting&)>& fn);
     void loadSettingData();
     void saveOutputSettingToFile(QString key, const QVariant& value);
+    // Sets an output member under outputMutex_.
+    template <class T> void setOutput(T& field, const T& value);
+    // Sets an output index and writes it to the settings file as `key`.
+    void storeOutputIndex(int& field, int index, const QString& key);
     bool isSceneMode() const { return sceneMode_ && sceneMode_(); }
     VnDeviceViewConfig& viewConfigFor(const QString& deviceKey);
     void storeViewValue();
