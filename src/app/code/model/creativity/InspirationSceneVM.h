@@ -107,8 +107,13 @@ private slots:
 
 private:
     using CustomRequest = AiCreativityApi::CustomScriptRequest;
+    void beginGeneration();
     // Ends the generation under way and tells its outcome.
     void finishGeneration(bool ok, const QString& error);
+    // The callbacks of one generation request, inert once this is gone: a script shows its
+    // result card (`showCard`) and is applied; a failure is logged under `method`.
+    AiCreativityApi::ScriptCallback scriptReceiver(std::function<void(InspirationSceneVM*)> showCard);
+    AiCreativityApi::ErrorCallback generationFailure(const char* method);
 
     void initFixedScenes();
     void applyGeneratedScript(const AiCreativityApi::GeneratedScript& script);
