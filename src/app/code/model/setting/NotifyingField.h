@@ -18,12 +18,15 @@ template <typename T> bool differs(const T& a, const T& b)
 
 // In a Q_OBJECT class: name() reads name_; setName(value) stores a value that differs
 // from name_ and then emits nameChanged(name_). The signal is declared by the class.
-#define VN_NOTIFYING_FIELD(Type, name, Name)              \
-    Type name() const { return name##_; }                 \
-    void set##Name(Type value)                            \
-    {                                                     \
-        if (!vn::setting::differs(name##_, value))        \
-            return;                                       \
-        name##_ = value;                                  \
-        emit name##Changed(name##_);                      \
+#define VN_NOTIFYING_FIELD(Type, name, Name)       \
+    Type name() const                              \
+    {                                              \
+        return name##_;                            \
+    }                                              \
+    void set##Name(Type value)                     \
+    {                                              \
+        if (!vn::setting::differs(name##_, value)) \
+            return;                                \
+        name##_ = value;                           \
+        emit name##Changed(name##_);               \
     }
