@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <functional>
+
 namespace {
 
 // An index key holds its value as decimal text; anything else reads as 0.
@@ -213,60 +215,58 @@ void VnModelManager::storeViewValue()
     saveOutputSettingToFile(QStringLiteral("testFlag"), true);
 }
 
-void VnModelManager::updateHorizontalFlip(QString deviceKey, bool flag)
+template <class Change> void VnModelManager::changeView(const QString& deviceKey, Change change)
 {
     if (isSceneMode())
         return;
-    viewConfigFor(deviceKey).setHorizontalFlip(flag);
+    change(viewConfigFor(deviceKey));
     storeViewValue();
+}
+
+template <class T, class Read> T VnModelManager::viewValue(const QString& deviceKey, Read read, T fallback) const
+{
+    const auto it = devicesMap_.constFind(deviceKey);
+    return it != devicesMap_.cend() ? T(std::invoke(read, *it)) : fallback;
+}
+
+void VnModelManager::updateHorizontalFlip(QString deviceKey, bool flag)
+{
+    changeView(deviceKey, [flag](VnDeviceViewConfig& c) { c.setHorizontalFlip(flag); });
 }
 
 void VnModelManager::updateVerticalFlip(QString deviceKey, bool flag)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setVerticalFlip(flag);
-    storeViewValue();
+    changeView(deviceKey, [flag](VnDeviceViewConfig& c) { c.setVerticalFlip(flag); });
 }
 
 void VnModelManager::updateRotateValue(QString deviceKey, RotationType value)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setRotationType(value);
-    storeViewValue();
+    changeView(deviceKey, [value](VnDeviceViewConfig& c) { c.setRotationType(value); });
 }
 
 void VnModelManager::updateScaleValue(QString deviceKey, double value)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setScalingFactor(value);
-    storeViewValue();
+    changeView(deviceKey, [value](VnDeviceViewConfig& c) { c.setScalingFactor(value); });
 }
 
 bool VnModelManager::getHorizontalFlip(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() && it->getHorizontalFlip();
+    return viewValue(deviceKey, &VnDeviceViewConfig::getHorizontalFlip, false);
 }
 
 bool VnModelManager::getVerticalFlip(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() && it->getVerticalFlip();
+    return viewValue(deviceKey, &VnDeviceViewConfig::getVerticalFlip, false);
 }
 
 RotationType VnModelManager::getRotateValue(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->getRotationType() : static_cast<RotationType>(0);
+    return viewValue(deviceKey, &VnDeviceViewConfig::getRotationType, static_cast<RotationType>(0));
 }
 
 double VnModelManager::getScaleValue(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->getScalingFactor() : defaultScale_;
+    return viewValue(deviceKey, &VnDeviceViewConfig::getScalingFactor, defaultScale_);
 }
 
 void VnModelManager::updateUvcParam(QString deviceKey, FilterParamKey key, qint64 value, bool isAuto)
@@ -284,8 +284,7 @@ void VnModelManager::updateUvcParam(QString deviceKey, FilterParamKey key, qint6
 
 QMap<FilterParamKey, FilterParam> VnModelManager::getUvcParamsMap(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->uvcParamsMap : QMap<FilterParamKey, FilterParam>();
+    return viewValue(deviceKey, &VnDeviceViewConfig::uvcParamsMap, QMap<FilterParamKey, FilterParam>());
 }
 
 // ---- output settings

@@ -214,6 +214,10 @@ private:
     bool isSceneMode() const { return sceneMode_ && sceneMode_(); }
     VnDeviceViewConfig& viewConfigFor(const QString& deviceKey);
     void storeViewValue();
+    // Applies `change` to the device's view settings and stores them; nothing in scene mode.
+    template <class Change> void changeView(const QString& deviceKey, Change change);
+    // The device's view setting that `read` gives; `fallback` for a device without settings.
+    template <class T, class Read> T viewValue(const QString& deviceKey, Read read, T fallback) const;
     QString scenePath(int n) const;
 
     std::shared_ptr<VnModelManagerServices> services_;
