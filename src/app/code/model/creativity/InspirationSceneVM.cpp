@@ -386,6 +386,17 @@ qint64 InspirationSceneVM::freeBytesFor(const QString& path) const
     return freeSpace_ ? freeSpace_(QFileInfo(path).absolutePath()) : -1;
 }
 
+bool InspirationSceneVM::roomFor(const char* op, const QString& path, qint64 needed)
+{
+    const qint64 free = freeBytesFor(path);
+    if (free < 0 || free >= needed)
+        return true;
+    qWarning().noquote() << "[InspirationSceneVM]" << QString::fromLatin1(op) + ": not enough disk space at"
+                         << QFileInfo(path).absolutePath();
+    emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    return false;
+}
+
 void InspirationSceneVM::exportMarkdown(QUrl fileUrl)
 {
     QString path;
@@ -393,13 +404,8 @@ void InspirationSceneVM::exportMarkdown(QUrl fileUrl)
         return;
     const QByteArray bytes = buildFullMarkdown().toUtf8();
     const qint64 n = bytes.size();
-    const qint64 free = freeBytesFor(path);
-    if (free >= 0 && free < n) {
-        qWarning().noquote() << "[InspirationSceneVM] exportMarkdown: not enough disk space at"
-                             << QFileInfo(path).absolutePath();
-        emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    if (!roomFor("exportMarkdown", path, n))
         return;
-    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
         qWarning().noquote() << "[InspirationSceneVM] exportMarkdown: failed to open" << path;
@@ -423,13 +429,8 @@ void InspirationSceneVM::exportPdf(QUrl fileUrl)
     QString path;
     if (!exportPath(fileUrl, "exportPdf", &path) || path.isEmpty())
         return;
-    const qint64 free = freeBytesFor(path);
-    if (free >= 0 && free < kPdfMinFreeBytes) {
-        qWarning().noquote() << "[InspirationSceneVM] exportPdf: not enough disk space at"
-                             << QFileInfo(path).absolutePath();
-        emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    if (!roomFor("exportPdf", path, kPdfMinFreeBytes))
         return;
-    }
     QTextDocument doc;
     doc.setMarkdown(buildFullMarkdown(), QTextDocument::MarkdownDialectGitHub);
     {

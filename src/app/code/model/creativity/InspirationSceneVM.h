@@ -124,6 +124,9 @@ private:
     // is not a local file.
     bool exportPath(const QUrl& url, const char* op, QString* path);
     qint64 freeBytesFor(const QString& path) const;
+    // False, after a log line and exportFailed("NotEnoughDiskSpace"), when the volume of
+    // `path` reports less than `needed` bytes free; an unknown free size passes.
+    bool roomFor(const char* op, const QString& path, qint64 needed);
 
     AiCreativityApi* api_ = nullptr;
     QList<QObject*> scenes_;
