@@ -26,6 +26,12 @@ QString point(const QString& format, const QPointF& p)
     return format.arg(shortest(p.x()), shortest(p.y()));
 }
 
+// Connects each of `changes` of `o` to `slot`, in that order.
+template <class Slot, class... Change> void connectEach(AvDeviceInfo* o, Slot slot, Change... changes)
+{
+    (QObject::connect(o, changes, o, slot), ...);
+}
+
 }  // namespace
 
 AvDeviceInfo::AvDeviceInfo(QObject* parent) : QObject(parent)
@@ -104,33 +110,22 @@ void AvDeviceInfo::wireReactions()
     connect(this, &AvDeviceInfo::hFlipChanged, this, &AvDeviceInfo::on_hFlipChanged);
     connect(this, &AvDeviceInfo::vFlipChanged, this, &AvDeviceInfo::on_vFlipChanged);
     connect(this, &AvDeviceInfo::areaClipChanged, this, &AvDeviceInfo::on_areaClipChanged);
-    connect(this, &AvDeviceInfo::ptzXChanged, this, &AvDeviceInfo::on_ptzChanged);
-    connect(this, &AvDeviceInfo::ptzYChanged, this, &AvDeviceInfo::on_ptzChanged);
-    connect(this, &AvDeviceInfo::ptzWChanged, this, &AvDeviceInfo::on_ptzChanged);
-    connect(this, &AvDeviceInfo::ptzHChanged, this, &AvDeviceInfo::on_ptzChanged);
+    connectEach(this, &AvDeviceInfo::on_ptzChanged, &AvDeviceInfo::ptzXChanged, &AvDeviceInfo::ptzYChanged,
+                &AvDeviceInfo::ptzWChanged, &AvDeviceInfo::ptzHChanged);
     connect(this, &AvDeviceInfo::cameraDirectionChanged, this, &AvDeviceInfo::on_cameraDirectionChanged);
 
-    auto areaClipActive = [this] { emit areaClipActiveChanged(); };
-    connect(this, &AvDeviceInfo::areaClipChanged, this, areaClipActive);
-    connect(this, &AvDeviceInfo::areaClipSelectingChanged, this, areaClipActive);
-
-    auto interactive = [this] { emit previewInteractiveChanged(); };
-    connect(this, &AvDeviceInfo::isConnectedChanged, this, interactive);
-    connect(this, &AvDeviceInfo::userVisibleChanged, this, interactive);
-    connect(this, &AvDeviceInfo::is3rdUsedChanged, this, interactive);
-    connect(this, &AvDeviceInfo::isNetDeviceChanged, this, interactive);
-    connect(this, &AvDeviceInfo::isUVCUsedChanged, this, interactive);
-    connect(this, &AvDeviceInfo::isRistUsedChanged, this, interactive);
-    connect(this, &AvDeviceInfo::isPrivacyChanged, this, interactive);
-    connect(this, &AvDeviceInfo::areaClipSelectingChanged, this, interactive);
-
-    auto zoomEntry = [this] { emit zoomEntryOperableChanged(); };
-    connect(this, &AvDeviceInfo::isConnectedChanged, this, zoomEntry);
-    connect(this, &AvDeviceInfo::isPrivacyChanged, this, zoomEntry);
-    connect(this, &AvDeviceInfo::is3rdUsedChanged, this, zoomEntry);
-    connect(this, &AvDeviceInfo::isNetDeviceChanged, this, zoomEntry);
-    connect(this, &AvDeviceInfo::isUVCUsedChanged, this, zoomEntry);
-    connect(this, &AvDeviceInfo::isRistUsedChanged, this, zoomEntry);
+    connectEach(
+        this, [this] { emit areaClipActiveChanged(); }, &AvDeviceInfo::areaClipChanged,
+        &AvDeviceInfo::areaClipSelectingChanged);
+    connectEach(
+        this, [this] { emit previewInteractiveChanged(); }, &AvDeviceInfo::isConnectedChanged,
+        &AvDeviceInfo::userVisibleChanged, &AvDeviceInfo::is3rdUsedChanged, &AvDeviceInfo::isNetDeviceChanged,
+        &AvDeviceInfo::isUVCUsedChanged, &AvDeviceInfo::isRistUsedChanged, &AvDeviceInfo::isPrivacyChanged,
+        &AvDeviceInfo::areaClipSelectingChanged);
+    connectEach(
+        this, [this] { emit zoomEntryOperableChanged(); }, &AvDeviceInfo::isConnectedChanged,
+        &AvDeviceInfo::isPrivacyChanged, &AvDeviceInfo::is3rdUsedChanged, &AvDeviceInfo::isNetDeviceChanged,
+        &AvDeviceInfo::isUVCUsedChanged, &AvDeviceInfo::isRistUsedChanged);
 }
 
 void AvDeviceInfo::pushInputParams()

@@ -1,6 +1,5 @@
 #include "AiCreativityApi.h"
 
-#include "AiDramaProto.h"
 #include "LanguageManagerV2.h"
 #include "RegionManager.h"
 #include "RpcClient.h"
@@ -41,9 +40,7 @@ RpcClient::SuccessCallback scriptHandler(AiCreativityApi::ScriptCallback onScrip
     return [onScript](const QByteArray& reply) {
         if (!onScript)
             return;
-        const auto s = AiDramaProto::GeneratedScript::decode(reply);
-        onScript(AiCreativityApi::GeneratedScript{s.scriptSummary, s.scriptStory, s.scriptStructure, s.scriptScene,
-                                                  s.scriptFull, s.scriptStoryboard});
+        onScript(AiDramaProto::GeneratedScript::decode(reply));
     };
 }
 
@@ -64,12 +61,8 @@ void AiCreativityApi::refreshScenes(ScenesCallback onResults, ErrorCallback onEr
                     onError(QStringLiteral("场景刷新返回为空"));
                 return;
             }
-            QList<SceneRefreshResult> results;
-            for (const auto& c : resp.scenes)
-                results << SceneRefreshResult{c.themePackName, c.platform, c.duration, c.dynamicThemeLabel,
-                                              c.storySeed};
             if (onResults)
-                onResults(results);
+                onResults(resp.scenes);
         },
         failureHandler(kRefresh, onError));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AiDramaProto.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,14 +9,8 @@
 
 #include <functional>
 
-// One refreshed scene card.
-struct SceneRefreshResult {
-    QString themePackName;
-    QString platform;
-    QString duration;
-    QString dynamicThemeLabel;
-    QString storySeed;
-};
+// One refreshed scene card: the reply's own record.
+using SceneRefreshResult = AiDramaProto::SceneCard;
 
 // Client of the cloud's AI script service ("aidrama." methods). Calls go without the
 // user's identity (user 0, no token). Each operation returns at once; one of its two
@@ -22,14 +18,7 @@ struct SceneRefreshResult {
 class AiCreativityApi : public QObject {
     Q_OBJECT
 public:
-    struct GeneratedScript {
-        QString scriptSummary;
-        QString scriptStory;
-        QString scriptStructure;
-        QString scriptScene;
-        QString scriptFull;
-        QString scriptStoryboard;
-    };
+    using GeneratedScript = AiDramaProto::GeneratedScript;
     // The custom form's keys, passed through unchanged.
     struct CustomScriptRequest {
         QString theme;

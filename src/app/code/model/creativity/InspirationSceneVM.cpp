@@ -157,29 +157,15 @@ void InspirationSceneVM::generateCommonScript(QObject* object)
         return;
     resultIsCustom_ = false;
     selectedIndex_ = static_cast<int>(scenes_.indexOf(scene));
-    isGenerating_ = true;
-    emit isGeneratingChanged();
-    emit generationStarted();
+    beginGeneration();
     qInfo().noquote() << "=== [灵感一现] 立即生成 ===";
     qInfo().noquote() << "主题包:" << scene->themePackName();
     qInfo().noquote() << "标题:" << scene->title();
-    QPointer<InspirationSceneVM> self(this);
     QPointer<InspirationScene> card(scene);
-    api_->generateCommonScript(
-        scene->themePackName(), scene->dynamicThemeLabel(), scene->storySeed(), scene->platform(), scene->duration(),
-        [self, card](AiCreativityApi::GeneratedScript script) {
-            if (!self)
-                return;
-            self->setCommonResultCard(card);
-            self->applyGeneratedScript(script);
-            self->finishGeneration(true, QString());
-        },
-        [self](QString error) {
-            if (!self)
-                return;
-            qWarning().noquote() << "[InspirationSceneVM] generateCommonScript failed:" << error;
-            self->finishGeneration(false, error);
-        });
+    api_->generateCommonScript(scene->themePackName(), scene->dynamicThemeLabel(), scene->storySeed(),
+                               scene->platform(), scene->duration(),
+                               scriptReceiver([card](InspirationSceneVM* vm) { vm->setCommonResultCard(card); }),
+                               generationFailure("generateCommonScript"));
 }
 
 void InspirationSceneVM::generateFromCommonSelect(int selectedSceneIndex)
@@ -197,28 +183,45 @@ void InspirationSceneVM::generateCustomScript(QString theme, QString contentType
     resultIsCustom_ = true;
     lastCustom_ =
         CustomRequest{theme, contentType, platform, duration, genres, styles, shootingRestrictions, extraDescription};
+    beginGeneration();
+    qInfo().noquote() << "=== [灵感一现] 按配置生成 ===";
+    qInfo().noquote() << "主题:" << theme;
+    api_->generateCustomScript(AiCreativityApi::CustomScriptRequest{theme, contentType, platform, duration, genres,
+                                                                    styles, shootingRestrictions, extraDescription},
+                               scriptReceiver([theme, contentType, platform, duration](InspirationSceneVM* vm) {
+                                   vm->setCustomResultCard(theme, contentType, platform, duration);
+                               }),
+                               generationFailure("generateCustomScript"));
+}
+
+void InspirationSceneVM::beginGeneration()
+{
     isGenerating_ = true;
     emit isGeneratingChanged();
     emit generationStarted();
-    qInfo().noquote() << "=== [灵感一现] 按配置生成 ===";
-    qInfo().noquote() << "主题:" << theme;
+}
+
+AiCreativityApi::ScriptCallback InspirationSceneVM::scriptReceiver(std::function<void(InspirationSceneVM*)> showCard)
+{
     QPointer<InspirationSceneVM> self(this);
-    api_->generateCustomScript(
-        AiCreativityApi::CustomScriptRequest{theme, contentType, platform, duration, genres, styles,
-                                             shootingRestrictions, extraDescription},
-        [self, theme, contentType, platform, duration](AiCreativityApi::GeneratedScript script) {
-            if (!self)
-                return;
-            self->setCustomResultCard(theme, contentType, platform, duration);
-            self->applyGeneratedScript(script);
-            self->finishGeneration(true, QString());
-        },
-        [self](QString error) {
-            if (!self)
-                return;
-            qWarning().noquote() << "[InspirationSceneVM] generateCustomScript failed:" << error;
-            self->finishGeneration(false, error);
-        });
+    return [self, showCard = std::move(showCard)](AiCreativityApi::GeneratedScript script) {
+        if (!self)
+            return;
+        showCard(self);
+        self->applyGeneratedScript(script);
+        self->finishGeneration(true, QString());
+    };
+}
+
+AiCreativityApi::ErrorCallback InspirationSceneVM::generationFailure(const char* method)
+{
+    QPointer<InspirationSceneVM> self(this);
+    return [self, method](QString error) {
+        if (!self)
+            return;
+        qWarning().noquote() << "[InspirationSceneVM]" << method << "failed:" << error;
+        self->finishGeneration(false, error);
+    };
 }
 
 void InspirationSceneVM::finishGeneration(bool ok, const QString& error)
@@ -383,6 +386,17 @@ qint64 InspirationSceneVM::freeBytesFor(const QString& path) const
     return freeSpace_ ? freeSpace_(QFileInfo(path).absolutePath()) : -1;
 }
 
+bool InspirationSceneVM::roomFor(const char* op, const QString& path, qint64 needed)
+{
+    const qint64 free = freeBytesFor(path);
+    if (free < 0 || free >= needed)
+        return true;
+    qWarning().noquote() << "[InspirationSceneVM]" << QString::fromLatin1(op) + ": not enough disk space at"
+                         << QFileInfo(path).absolutePath();
+    emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    return false;
+}
+
 void InspirationSceneVM::exportMarkdown(QUrl fileUrl)
 {
     QString path;
@@ -390,13 +404,8 @@ void InspirationSceneVM::exportMarkdown(QUrl fileUrl)
         return;
     const QByteArray bytes = buildFullMarkdown().toUtf8();
     const qint64 n = bytes.size();
-    const qint64 free = freeBytesFor(path);
-    if (free >= 0 && free < n) {
-        qWarning().noquote() << "[InspirationSceneVM] exportMarkdown: not enough disk space at"
-                             << QFileInfo(path).absolutePath();
-        emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    if (!roomFor("exportMarkdown", path, n))
         return;
-    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
         qWarning().noquote() << "[InspirationSceneVM] exportMarkdown: failed to open" << path;
@@ -420,13 +429,8 @@ void InspirationSceneVM::exportPdf(QUrl fileUrl)
     QString path;
     if (!exportPath(fileUrl, "exportPdf", &path) || path.isEmpty())
         return;
-    const qint64 free = freeBytesFor(path);
-    if (free >= 0 && free < kPdfMinFreeBytes) {
-        qWarning().noquote() << "[InspirationSceneVM] exportPdf: not enough disk space at"
-                             << QFileInfo(path).absolutePath();
-        emit exportFailed(QStringLiteral("NotEnoughDiskSpace"));
+    if (!roomFor("exportPdf", path, kPdfMinFreeBytes))
         return;
-    }
     QTextDocument doc;
     doc.setMarkdown(buildFullMarkdown(), QTextDocument::MarkdownDialectGitHub);
     {

@@ -107,8 +107,13 @@ private slots:
 
 private:
     using CustomRequest = AiCreativityApi::CustomScriptRequest;
+    void beginGeneration();
     // Ends the generation under way and tells its outcome.
     void finishGeneration(bool ok, const QString& error);
+    // The callbacks of one generation request, inert once this is gone: a script shows its
+    // result card (`showCard`) and is applied; a failure is logged under `method`.
+    AiCreativityApi::ScriptCallback scriptReceiver(std::function<void(InspirationSceneVM*)> showCard);
+    AiCreativityApi::ErrorCallback generationFailure(const char* method);
 
     void initFixedScenes();
     void applyGeneratedScript(const AiCreativityApi::GeneratedScript& script);
@@ -119,6 +124,9 @@ private:
     // is not a local file.
     bool exportPath(const QUrl& url, const char* op, QString* path);
     qint64 freeBytesFor(const QString& path) const;
+    // False, after a log line and exportFailed("NotEnoughDiskSpace"), when the volume of
+    // `path` reports less than `needed` bytes free; an unknown free size passes.
+    bool roomFor(const char* op, const QString& path, qint64 needed);
 
     AiCreativityApi* api_ = nullptr;
     QList<QObject*> scenes_;

@@ -1,8 +1,6 @@
 #include "DeviceHotkey.h"
 
 #include <QDebug>
-#include <QGuiApplication>
-#include <QWindow>
 
 DeviceHotkey::DeviceHotkey(const QString& uid, Str::Key key, const QKeySequence& sequence, const QString& sequenceText,
                            bool isCpDevice, bool canModify, std::function<void()> action, QObject* parent)
@@ -27,13 +25,6 @@ bool DeviceHotkey::repeats() const
     }
 }
 
-QKeySequence DeviceHotkey::replaceCtrlWithMeta(const QKeySequence& sequence)
-{
-    // Qt names the Control key "Ctrl" on this platform and "Meta" is the Super key, so
-    // the sequence registers as written.
-    return sequence;
-}
-
 void DeviceHotkey::execute()
 {
     if (action_)
@@ -55,12 +46,7 @@ void DeviceHotkey::unRegisterHotkey()
 {
     pressed_ = false;
     repeatTimer_.stop();
-    if (hotkey_) {
-        disconnect(hotkey_, nullptr, nullptr, nullptr);
-        hotkey_->setRegistered(false);
-        delete hotkey_;
-        hotkey_ = nullptr;
-    }
+    dropGlobalHotkey();
 }
 
 void DeviceHotkey::onPressed()
@@ -92,15 +78,8 @@ void DeviceHotkey::onReleased()
 
 void DeviceHotkey::registerShortcut(QWindow* window)
 {
-    const QKeySequence replaced = replaceCtrlWithMeta(sequence_);
-    if (!window)
-        window = QGuiApplication::focusWindow();
-    if (!window)
+    if (!replaceShortcut(window))
         return;
-    if (shortcut_)
-        delete shortcut_.data();
-    shortcut_ = new QShortcut(replaced, window);
-    shortcut_->setContext(Qt::ApplicationShortcut);
     shortcut_->setAutoRepeat(repeats());
     connect(shortcut_, &QShortcut::activated, this, [this] {
         qDebug() << "Shortcut activated for key sequence:" << sequence_.toString(QKeySequence::PortableText);
@@ -110,12 +89,4 @@ void DeviceHotkey::registerShortcut(QWindow* window)
         qDebug() << "Ambiguous shortcut activated for key sequence:" << sequence_.toString(QKeySequence::PortableText);
         execute();
     });
-}
-
-void DeviceHotkey::unRegisterShortcut()
-{
-    if (shortcut_) {
-        shortcut_->setEnabled(false);
-        delete shortcut_.data();
-    }
 }

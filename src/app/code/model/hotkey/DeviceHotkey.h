@@ -23,18 +23,12 @@ public:
     bool isCpDevice() const { return isCpDevice_; }
     bool canModify() const { return canModify_; }
     void setUid(const QString& uid) { uid_ = uid; }
-    // The sequence as this platform registers it; Ctrl already is the Control key here.
-    static QKeySequence replaceCtrlWithMeta(const QKeySequence& sequence);
 
     void execute() override;
     void registerHotkey() override;
     void unRegisterHotkey() override;
     void registerShortcut(QWindow* window) override;
-    void unRegisterShortcut() override;
 
-    // The object of the current system-wide registration, null without one.
-    vn::os::GlobalHotkey* globalHotkey() const { return hotkey_; }
-    QShortcut* shortcut() const { return shortcut_.data(); }
     // Between a press of an arrow hotkey and the end of its repeats.
     bool repeating() const { return repeatTimer_.isActive(); }
 

@@ -1,8 +1,6 @@
 #include "GenericHotkey.h"
 
 #include <QDebug>
-#include <QGuiApplication>
-#include <QWindow>
 
 GenericHotkey::GenericHotkey(const QString& uid, Str::Key key, const QKeySequence& sequence,
                              const QString& sequenceText, std::function<void()> action, QObject* parent)
@@ -12,12 +10,6 @@ GenericHotkey::GenericHotkey(const QString& uid, Str::Key key, const QKeySequenc
         qDebug() << "m_action is initialized correctly.";
     else
         qDebug() << "m_action is not initialized correctly.";
-}
-
-QKeySequence GenericHotkey::replaceCtrlWithMeta(const QKeySequence& sequence)
-{
-    // As DeviceHotkey: the Control key already is "Ctrl" here.
-    return sequence;
 }
 
 void GenericHotkey::execute()
@@ -42,24 +34,13 @@ void GenericHotkey::registerHotkey()
 
 void GenericHotkey::unRegisterHotkey()
 {
-    if (hotkey_) {
-        disconnect(hotkey_, nullptr, nullptr, nullptr);
-        hotkey_->setRegistered(false);
-        delete hotkey_;
-        hotkey_ = nullptr;
-    }
+    dropGlobalHotkey();
 }
 
 void GenericHotkey::registerShortcut(QWindow* window)
 {
-    if (!window)
-        window = QGuiApplication::focusWindow();
-    if (!window)
+    if (!replaceShortcut(window))
         return;
-    if (shortcut_)
-        delete shortcut_.data();
-    shortcut_ = new QShortcut(replaceCtrlWithMeta(sequence_), window);
-    shortcut_->setContext(Qt::ApplicationShortcut);
     const bool ok = static_cast<bool>(connect(
         shortcut_, &QShortcut::activated, shortcut_,
         [this] {
@@ -69,12 +50,4 @@ void GenericHotkey::registerShortcut(QWindow* window)
         Qt::DirectConnection));
     if (!ok)
         qDebug() << "Signal-slot connection failed.";
-}
-
-void GenericHotkey::unRegisterShortcut()
-{
-    if (shortcut_) {
-        shortcut_->setEnabled(false);
-        delete shortcut_.data();
-    }
 }

@@ -12,16 +12,10 @@ public:
     GenericHotkey(const QString& uid, Str::Key key, const QKeySequence& sequence, const QString& sequenceText,
                   std::function<void()> action, QObject* parent = nullptr);
 
-    static QKeySequence replaceCtrlWithMeta(const QKeySequence& sequence);
-
     void execute() override;
     void registerHotkey() override;
     void unRegisterHotkey() override;
     void registerShortcut(QWindow* window) override;
-    void unRegisterShortcut() override;
-
-    vn::os::GlobalHotkey* globalHotkey() const { return hotkey_; }
-    QShortcut* shortcut() const { return shortcut_.data(); }
 
 private:
     std::function<void()> m_action;

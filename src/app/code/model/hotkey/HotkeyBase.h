@@ -35,9 +35,23 @@ public:
     virtual void registerHotkey() = 0;
     virtual void unRegisterHotkey() = 0;
     virtual void registerShortcut(QWindow* window) = 0;
-    virtual void unRegisterShortcut() = 0;
+    // Disables and deletes the shortcut, if any.
+    virtual void unRegisterShortcut();
+
+    // The sequence as this platform registers it; Ctrl already is the Control key here.
+    static QKeySequence replaceCtrlWithMeta(const QKeySequence& sequence);
+
+    // The object of the current system-wide registration, null without one.
+    vn::os::GlobalHotkey* globalHotkey() const { return hotkey_; }
+    QShortcut* shortcut() const { return shortcut_.data(); }
 
 protected:
+    // Ends the system-wide registration, if any, and deletes its object.
+    void dropGlobalHotkey();
+    // Replaces the shortcut by an application-wide one for the sequence on `window`, or the
+    // focus window without one; null, and nothing replaced, when there is no window.
+    QShortcut* replaceShortcut(QWindow* window);
+
     QString uid_;
     vn::os::GlobalHotkey* hotkey_ = nullptr;
     QPointer<QShortcut> shortcut_;

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <functional>
+
 namespace {
 
 // An index key holds its value as decimal text; anything else reads as 0.
@@ -25,6 +27,27 @@ int deviceIndexFromJson(const QJsonValue& v)
         return v.toString().toInt();
     return v.toInt();
 }
+
+// The members of a scene's device entry that are stored as they are, by JSON name.
+template <class T> struct DeviceFieldRow {
+    const char* name;
+    T VnDeviceSetting::*member;
+};
+
+const DeviceFieldRow<QString> kDeviceTextRows[] = {
+    {"serialNumber", &VnDeviceSetting::serialNumber},
+    {"showSn", &VnDeviceSetting::showSn},
+    {"manufacturer", &VnDeviceSetting::manufacturer},
+    {"product", &VnDeviceSetting::product},
+    {"status", &VnDeviceSetting::status},
+    {"version", &VnDeviceSetting::version},
+};
+
+const DeviceFieldRow<quint16> kDeviceIdRows[] = {
+    {"vendorId", &VnDeviceSetting::vendorId},
+    {"productId", &VnDeviceSetting::productId},
+    {"realProductId", &VnDeviceSetting::realProductId},
+};
 
 }  // namespace
 
@@ -141,6 +164,18 @@ void VnModelManager::loadSettingData()
     emit sigOutputModeChange(outputModeIndex_ != 0);
 }
 
+template <class T> void VnModelManager::setOutput(T& field, const T& value)
+{
+    std::lock_guard lock(outputMutex_);
+    field = value;
+}
+
+void VnModelManager::storeOutputIndex(int& field, int index, const QString& key)
+{
+    setOutput(field, index);
+    saveOutputSettingToFile(key, QString::number(index));
+}
+
 void VnModelManager::saveOutputSettingToFile(QString key, const QVariant& value)
 {
     const QJsonDocument doc = FileStoreManager::readJsonDocumentFromFile(settingFilePath_);
@@ -180,60 +215,58 @@ void VnModelManager::storeViewValue()
     saveOutputSettingToFile(QStringLiteral("testFlag"), true);
 }
 
-void VnModelManager::updateHorizontalFlip(QString deviceKey, bool flag)
+template <class Change> void VnModelManager::changeView(const QString& deviceKey, Change change)
 {
     if (isSceneMode())
         return;
-    viewConfigFor(deviceKey).setHorizontalFlip(flag);
+    change(viewConfigFor(deviceKey));
     storeViewValue();
+}
+
+template <class T, class Read> T VnModelManager::viewValue(const QString& deviceKey, Read read, T fallback) const
+{
+    const auto it = devicesMap_.constFind(deviceKey);
+    return it != devicesMap_.cend() ? T(std::invoke(read, *it)) : fallback;
+}
+
+void VnModelManager::updateHorizontalFlip(QString deviceKey, bool flag)
+{
+    changeView(deviceKey, [flag](VnDeviceViewConfig& c) { c.setHorizontalFlip(flag); });
 }
 
 void VnModelManager::updateVerticalFlip(QString deviceKey, bool flag)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setVerticalFlip(flag);
-    storeViewValue();
+    changeView(deviceKey, [flag](VnDeviceViewConfig& c) { c.setVerticalFlip(flag); });
 }
 
 void VnModelManager::updateRotateValue(QString deviceKey, RotationType value)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setRotationType(value);
-    storeViewValue();
+    changeView(deviceKey, [value](VnDeviceViewConfig& c) { c.setRotationType(value); });
 }
 
 void VnModelManager::updateScaleValue(QString deviceKey, double value)
 {
-    if (isSceneMode())
-        return;
-    viewConfigFor(deviceKey).setScalingFactor(value);
-    storeViewValue();
+    changeView(deviceKey, [value](VnDeviceViewConfig& c) { c.setScalingFactor(value); });
 }
 
 bool VnModelManager::getHorizontalFlip(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() && it->getHorizontalFlip();
+    return viewValue(deviceKey, &VnDeviceViewConfig::getHorizontalFlip, false);
 }
 
 bool VnModelManager::getVerticalFlip(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() && it->getVerticalFlip();
+    return viewValue(deviceKey, &VnDeviceViewConfig::getVerticalFlip, false);
 }
 
 RotationType VnModelManager::getRotateValue(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->getRotationType() : static_cast<RotationType>(0);
+    return viewValue(deviceKey, &VnDeviceViewConfig::getRotationType, static_cast<RotationType>(0));
 }
 
 double VnModelManager::getScaleValue(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->getScalingFactor() : defaultScale_;
+    return viewValue(deviceKey, &VnDeviceViewConfig::getScalingFactor, defaultScale_);
 }
 
 void VnModelManager::updateUvcParam(QString deviceKey, FilterParamKey key, qint64 value, bool isAuto)
@@ -251,8 +284,7 @@ void VnModelManager::updateUvcParam(QString deviceKey, FilterParamKey key, qint6
 
 QMap<FilterParamKey, FilterParam> VnModelManager::getUvcParamsMap(QString deviceKey) const
 {
-    const auto it = devicesMap_.constFind(deviceKey);
-    return it != devicesMap_.cend() ? it->uvcParamsMap : QMap<FilterParamKey, FilterParam>();
+    return viewValue(deviceKey, &VnDeviceViewConfig::uvcParamsMap, QMap<FilterParamKey, FilterParam>());
 }
 
 // ---- output settings
@@ -267,67 +299,42 @@ void VnModelManager::updateCapabil(int index)
     emit sigUpdateCapabilToView(index);
     if (isSceneMode())
         return;
-    {
-        std::lock_guard lock(outputMutex_);
-        outputCapabilIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputCapabilIndex"), QString::number(index));
+    storeOutputIndex(outputCapabilIndex_, index, QStringLiteral("outputCapabilIndex"));
 }
 
 void VnModelManager::updateMode(int mode)
 {
     qInfo() << "VnModelManager updateMode" << mode;
-    {
-        std::lock_guard lock(outputMutex_);
-        outputModeIndex_ = mode;
-    }
+    setOutput(outputModeIndex_, mode);
     emit sigOutputModeChange(mode != 0);
     saveOutputSettingToFile(QStringLiteral("outputModeIndex"), QString::number(mode));
 }
 
 void VnModelManager::updateChannel(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputChannelIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputChannelIndex"), QString::number(index));
+    storeOutputIndex(outputChannelIndex_, index, QStringLiteral("outputChannelIndex"));
 }
 
 void VnModelManager::updateRate(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputRateIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputRateIndex"), QString::number(index));
+    storeOutputIndex(outputRateIndex_, index, QStringLiteral("outputRateIndex"));
 }
 
 void VnModelManager::updateForm(int index)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputFormIndex_ = index;
-    }
-    saveOutputSettingToFile(QStringLiteral("outputFormIndex"), QString::number(index));
+    storeOutputIndex(outputFormIndex_, index, QStringLiteral("outputFormIndex"));
 }
 
 void VnModelManager::updatePath(QString path)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        outputPath_ = path;
-    }
+    setOutput(outputPath_, path);
     saveOutputSettingToFile(QStringLiteral("outputPath"), path);
     emit sigUpdateRecordPath(path);
 }
 
 void VnModelManager::updateRecordTime(int index, int minutes)
 {
-    {
-        std::lock_guard lock(outputMutex_);
-        recordSegmentIndex_ = index;
-    }
+    setOutput(recordSegmentIndex_, index);
     recordTime_ = minutes;
     emit sigRecordTimeChanged(minutes);
 }
@@ -513,15 +520,10 @@ QJsonObject VnModelManager::mapToJson(int n) const
         d.insert(QStringLiteral("lock"), s.lock);
         d.insert(QStringLiteral("order"), s.order);
         d.insert(QStringLiteral("index"), QString::number(s.index));
-        d.insert(QStringLiteral("vendorId"), s.vendorId);
-        d.insert(QStringLiteral("productId"), s.productId);
-        d.insert(QStringLiteral("serialNumber"), s.serialNumber);
-        d.insert(QStringLiteral("showSn"), s.showSn);
-        d.insert(QStringLiteral("manufacturer"), s.manufacturer);
-        d.insert(QStringLiteral("product"), s.product);
-        d.insert(QStringLiteral("status"), s.status);
-        d.insert(QStringLiteral("version"), s.version);
-        d.insert(QStringLiteral("realProductId"), s.realProductId);
+        for (const auto& row : kDeviceIdRows)
+            d.insert(QLatin1String(row.name), s.*row.member);
+        for (const auto& row : kDeviceTextRows)
+            d.insert(QLatin1String(row.name), s.*row.member);
         list.append(d);
     }
     obj.insert(QStringLiteral("deviceList"), list);
@@ -549,15 +551,10 @@ void VnModelManager::jsonToMap(int n)
         if (s.order >= 1 && s.order <= 4)
             locks[s.order] = obj.value(QStringLiteral("lock_%1").arg(s.order)).toBool();
         s.index = deviceIndexFromJson(d.value(QStringLiteral("index")));
-        s.vendorId = static_cast<quint16>(d.value(QStringLiteral("vendorId")).toInt());
-        s.productId = static_cast<quint16>(d.value(QStringLiteral("productId")).toInt());
-        s.serialNumber = d.value(QStringLiteral("serialNumber")).toString();
-        s.showSn = d.value(QStringLiteral("showSn")).toString();
-        s.manufacturer = d.value(QStringLiteral("manufacturer")).toString();
-        s.product = d.value(QStringLiteral("product")).toString();
-        s.status = d.value(QStringLiteral("status")).toString();
-        s.version = d.value(QStringLiteral("version")).toString();
-        s.realProductId = static_cast<quint16>(d.value(QStringLiteral("realProductId")).toInt());
+        for (const auto& row : kDeviceIdRows)
+            s.*row.member = static_cast<quint16>(d.value(QLatin1String(row.name)).toInt());
+        for (const auto& row : kDeviceTextRows)
+            s.*row.member = d.value(QLatin1String(row.name)).toString();
         s.deviceType = storedDeviceType(s);
         s.isPresent = false;
         for (const VnDeviceSetting& listed : deviceSettingList_)

@@ -207,9 +207,17 @@ private:
     void forEachSceneAndMapSetting(const std::function<void(VnDeviceSetting&)>& fn);
     void loadSettingData();
     void saveOutputSettingToFile(QString key, const QVariant& value);
+    // Sets an output member under outputMutex_.
+    template <class T> void setOutput(T& field, const T& value);
+    // Sets an output index and writes it to the settings file as `key`.
+    void storeOutputIndex(int& field, int index, const QString& key);
     bool isSceneMode() const { return sceneMode_ && sceneMode_(); }
     VnDeviceViewConfig& viewConfigFor(const QString& deviceKey);
     void storeViewValue();
+    // Applies `change` to the device's view settings and stores them; nothing in scene mode.
+    template <class Change> void changeView(const QString& deviceKey, Change change);
+    // The device's view setting that `read` gives; `fallback` for a device without settings.
+    template <class T, class Read> T viewValue(const QString& deviceKey, Read read, T fallback) const;
     QString scenePath(int n) const;
 
     std::shared_ptr<VnModelManagerServices> services_;

@@ -4,130 +4,67 @@ using namespace proto_fields;
 
 namespace LoginProto {
 
-namespace {
-QByteArray twoStrings(const QString& a, const QString& b)
-{
-    QByteArray out;
-    ProtobufCodec::appendString(out, 1, a);
-    ProtobufCodec::appendString(out, 2, b);
-    return out;
-}
-
-QByteArray stringThenInt(const QString& a, qint32 b)
-{
-    QByteArray out;
-    ProtobufCodec::appendString(out, 1, a);
-    ProtobufCodec::appendInt32(out, 2, b);
-    return out;
-}
-
-QByteArray intThenThreeStrings(qint32 a, const QString& b, const QString& c, const QString& d)
-{
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, a);
-    ProtobufCodec::appendString(out, 2, b);
-    ProtobufCodec::appendString(out, 3, c);
-    ProtobufCodec::appendString(out, 4, d);
-    return out;
-}
-}  // namespace
-
 QByteArray RegisterReq::encode() const
 {
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, registerType);
-    ProtobufCodec::appendString(out, 2, nickname);
-    ProtobufCodec::appendString(out, 3, email);
-    ProtobufCodec::appendString(out, 4, password);
-    ProtobufCodec::appendString(out, 5, verifyCode);
-    ProtobufCodec::appendString(out, 6, phone);
-    return out;
+    return fieldsInOrder(registerType, nickname, email, password, verifyCode, phone);
 }
 
 QByteArray SendVerifyCodeReq::encode() const
 {
-    return stringThenInt(email, purpose);
+    return fieldsInOrder(email, purpose);
 }
 
 QByteArray SendVerifyCodeByPhoneReq::encode() const
 {
-    return stringThenInt(phone, purpose);
+    return fieldsInOrder(phone, purpose);
 }
 
 QByteArray CheckVerifyCodeReq::encode() const
 {
-    return twoStrings(email, verifyCode);
+    return fieldsInOrder(email, verifyCode);
 }
 
 QByteArray CheckVerifyCodeByPhoneReq::encode() const
 {
-    return twoStrings(phone, verifyCode);
+    return fieldsInOrder(phone, verifyCode);
 }
 
 QByteArray LoginWithEmailPwdReq::encode() const
 {
-    return twoStrings(email, password);
+    return fieldsInOrder(email, password);
 }
 
 QByteArray LoginWithVerifyCodeReq::encode() const
 {
-    return twoStrings(email, verifyCode);
+    return fieldsInOrder(email, verifyCode);
 }
 
 QByteArray LoginWithPhonePwdReq::encode() const
 {
-    return twoStrings(phone, password);
+    return fieldsInOrder(phone, password);
 }
 
 QByteArray LoginWithVerifyCodeByPhoneReq::encode() const
 {
-    return twoStrings(phone, verifyCode);
+    return fieldsInOrder(phone, verifyCode);
 }
 
 QByteArray LoginWithGoogleOrAppleReq::encode() const
 {
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, loginType);
-    ProtobufCodec::appendString(out, 2, authCode);
-    return out;
+    return fieldsInOrder(loginType, authCode);
 }
 
 QByteArray UserInfo::encode() const
 {
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, userId);
-    ProtobufCodec::appendString(out, 2, nickname);
-    ProtobufCodec::appendString(out, 3, email);
-    ProtobufCodec::appendString(out, 4, headimg);
-    ProtobufCodec::appendInt32(out, 5, gender);
-    ProtobufCodec::appendString(out, 6, country);
-    appendStrings(out, 7, hobbies);
-    ProtobufCodec::appendString(out, 8, gmail);
-    ProtobufCodec::appendString(out, 9, field9);
-    ProtobufCodec::appendString(out, 10, token);
-    ProtobufCodec::appendInt64(out, 11, expiresTs);
-    appendStrings(out, 12, hobbiesCfg);
-    ProtobufCodec::appendString(out, 13, phone);
-    return out;
+    return fieldsInOrder(userId, nickname, email, headimg, gender, country, hobbies, gmail, field9, token, expiresTs,
+                         hobbiesCfg, phone);
 }
 
 UserInfo UserInfo::decode(const QByteArray& data)
 {
-    const auto m = ProtobufCodec::decodeAll(data);
     UserInfo u;
-    u.userId = int32First(m, 1);
-    u.nickname = stringFirst(m, 2);
-    u.email = stringFirst(m, 3);
-    u.headimg = stringFirst(m, 4);
-    u.gender = int32First(m, 5);
-    u.country = stringFirst(m, 6);
-    u.hobbies = stringsAll(m, 7);
-    u.gmail = stringFirst(m, 8);
-    u.field9 = stringFirst(m, 9);
-    u.token = stringFirst(m, 10);
-    u.expiresTs = int64First(m, 11);
-    u.hobbiesCfg = stringsAll(m, 12);
-    u.phone = stringFirst(m, 13);
+    readInOrder(ProtobufCodec::decodeAll(data), u.userId, u.nickname, u.email, u.headimg, u.gender, u.country,
+                u.hobbies, u.gmail, u.field9, u.token, u.expiresTs, u.hobbiesCfg, u.phone);
     return u;
 }
 
@@ -135,8 +72,7 @@ LoginResp LoginResp::decode(const QByteArray& data)
 {
     const auto m = ProtobufCodec::decode(data);
     LoginResp r;
-    r.code = int32At(m, 1);
-    r.msg = stringAt(m, 2);
+    readInOrder(m, r.code, r.msg);
     if (m.contains(3))
         r.user = UserInfo::decode(m.value(3).bytes);
     return r;
@@ -144,59 +80,49 @@ LoginResp LoginResp::decode(const QByteArray& data)
 
 QByteArray BindNewEmailReq::encode() const
 {
-    return intThenThreeStrings(userId, oldEmail, newEmail, verifyCode);
+    return fieldsInOrder(userId, oldEmail, newEmail, verifyCode);
 }
 
 QByteArray BindNewPhoneReq::encode() const
 {
-    return intThenThreeStrings(userId, oldPhone, newPhone, verifyCode);
+    return fieldsInOrder(userId, oldPhone, newPhone, verifyCode);
 }
 
 QByteArray ResetPwdReq::encode() const
 {
-    return intThenThreeStrings(userId, email, newPassword, verifyCode);
+    return fieldsInOrder(userId, email, newPassword, verifyCode);
 }
 
 QByteArray ResetPwdByPhoneReq::encode() const
 {
-    return intThenThreeStrings(userId, phone, newPassword, verifyCode);
+    return fieldsInOrder(userId, phone, newPassword, verifyCode);
 }
 
 QByteArray LoginOutReq::encode() const
 {
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, userId);
-    return out;
+    return fieldsInOrder(userId);
 }
 
 QByteArray GetVerifyCodeReq::encode() const
 {
-    return stringThenInt(field1, field2);
+    return fieldsInOrder(field1, field2);
 }
 
 GetVerifyCodeResp GetVerifyCodeResp::decode(const QByteArray& data)
 {
-    const auto m = ProtobufCodec::decode(data);
     GetVerifyCodeResp r;
-    r.code = int32At(m, 1);
-    r.msg = stringAt(m, 2);
-    r.field3 = stringAt(m, 3);
+    readInOrder(ProtobufCodec::decode(data), r.code, r.msg, r.field3);
     return r;
 }
 
 QByteArray BindGoogleOrAppleReq::encode() const
 {
-    QByteArray out;
-    ProtobufCodec::appendInt32(out, 1, field1);
-    ProtobufCodec::appendInt32(out, 2, field2);
-    ProtobufCodec::appendInt32(out, 3, field3);
-    ProtobufCodec::appendString(out, 4, field4);
-    return out;
+    return fieldsInOrder(field1, field2, field3, field4);
 }
 
 QByteArray CancelAccountReq::encode() const
 {
-    return intThenThreeStrings(field1, field2, field3, field4);
+    return fieldsInOrder(field1, field2, field3, field4);
 }
 
 qint32 registerTypeFor(int authMethod)

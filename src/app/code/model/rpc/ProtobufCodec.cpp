@@ -108,18 +108,15 @@ bool ProtobufCodec::readField(const QByteArray& data, qint32& pos, qint32& numbe
         pos += static_cast<qint32>(len);
         return true;
     }
-    case 1:
-        if (left < 8)
+    case 1:    // 64-bit
+    case 5: {  // 32-bit
+        const qint32 width = wireType == 1 ? 8 : 4;
+        if (left < static_cast<quint64>(width))
             return false;
-        pos += 8;
+        pos += width;
         dropped = true;
         return true;
-    case 5:
-        if (left < 4)
-            return false;
-        pos += 4;
-        dropped = true;
-        return true;
+    }
     default: return false;
     }
 }

@@ -16,10 +16,7 @@ void registerSettingMetaTypes()
     qRegisterMetaType<GlobalSettingInfo>("GlobalSettingInfo");
 }
 
-namespace {
-
-// A JSON number as an int: a fraction or a value outside 32 bits gives 0.
-qint32 toInt32(const QJsonValue& v)
+qint32 settingInt32(const QJsonValue& v)
 {
     const double d = v.toDouble();
     if (!std::isfinite(d) || d != std::trunc(d) || d < double(std::numeric_limits<qint32>::min()) ||
@@ -28,12 +25,14 @@ qint32 toInt32(const QJsonValue& v)
     return qint32(d);
 }
 
+namespace {
+
 template <typename E>
 void applyByte(const QJsonObject& o, const char* key, void (GlobalSettingInfo::*setter)(E), GlobalSettingInfo* info)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isDouble())
-        (info->*setter)(static_cast<E>(quint8(toInt32(v) & 0xFF)));
+        (info->*setter)(static_cast<E>(quint8(settingInt32(v) & 0xFF)));
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ void GlobalSettingInfo::fromJson(const QJsonObject& o)
     }
     const QJsonValue seg = o.value("recordSegDuration");
     if (seg.isDouble())
-        setRecordSegDuration(static_cast<TimeType>(toInt32(seg)));
+        setRecordSegDuration(static_cast<TimeType>(settingInt32(seg)));
     const QJsonValue path = o.value("recordFilePath");
     if (path.isString())
         setRecordFilePath(path.toString());
@@ -106,7 +105,7 @@ void GlobalSettingInfo::fromJson(const QJsonObject& o)
     applyByte(o, "liveBitrate", &GlobalSettingInfo::setLiveBitrate, this);
     const QJsonValue lang = o.value("language");
     if (lang.isDouble())
-        setLanguage(static_cast<LanguageType>(toInt32(lang)));
+        setLanguage(static_cast<LanguageType>(settingInt32(lang)));
     const QJsonValue tips = o.value("landscapeModeTips");
     if (tips.isBool())
         setLandscapeModeTips(tips.toBool());

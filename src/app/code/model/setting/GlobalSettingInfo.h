@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotifyingField.h"
 #include "SettingEnums.h"
 
 #include <QJsonObject>
@@ -33,29 +34,19 @@ public:
     QJsonObject toJson() const;
     void fromJson(const QJsonObject& obj);
 
-#define VN_SETTING_FIELD(Type, name, Name)      \
-    Type name() const { return name##_; }       \
-    void set##Name(Type value)                  \
-    {                                           \
-        if (name##_ == value)                   \
-            return;                             \
-        name##_ = value;                        \
-        emit name##Changed(name##_);            \
-    }
-    VN_SETTING_FIELD(AspectRatioType, aspectRatio, AspectRatio)
-    VN_SETTING_FIELD(VideoResolution, recordResolution, RecordResolution)
-    VN_SETTING_FIELD(VideoFps, recordFps, RecordFps)
-    VN_SETTING_FIELD(VideoBitrate, recordBitrate, RecordBitrate)
-    VN_SETTING_FIELD(RecordQuality, recordQuality, RecordQuality)
-    VN_SETTING_FIELD(TimeType, recordSegDuration, RecordSegDuration)
-    VN_SETTING_FIELD(QString, recordFilePath, RecordFilePath)
-    VN_SETTING_FIELD(VideoResolution, liveResolution, LiveResolution)
-    VN_SETTING_FIELD(VideoFps, liveFps, LiveFps)
-    VN_SETTING_FIELD(VideoBitrate, liveBitrate, LiveBitrate)
-    VN_SETTING_FIELD(bool, landscapeModeTips, LandscapeModeTips)
-    VN_SETTING_FIELD(LanguageType, language, Language)
-    VN_SETTING_FIELD(ThemeMode, themeMode, ThemeMode)
-#undef VN_SETTING_FIELD
+    VN_NOTIFYING_FIELD(AspectRatioType, aspectRatio, AspectRatio)
+    VN_NOTIFYING_FIELD(VideoResolution, recordResolution, RecordResolution)
+    VN_NOTIFYING_FIELD(VideoFps, recordFps, RecordFps)
+    VN_NOTIFYING_FIELD(VideoBitrate, recordBitrate, RecordBitrate)
+    VN_NOTIFYING_FIELD(RecordQuality, recordQuality, RecordQuality)
+    VN_NOTIFYING_FIELD(TimeType, recordSegDuration, RecordSegDuration)
+    VN_NOTIFYING_FIELD(QString, recordFilePath, RecordFilePath)
+    VN_NOTIFYING_FIELD(VideoResolution, liveResolution, LiveResolution)
+    VN_NOTIFYING_FIELD(VideoFps, liveFps, LiveFps)
+    VN_NOTIFYING_FIELD(VideoBitrate, liveBitrate, LiveBitrate)
+    VN_NOTIFYING_FIELD(bool, landscapeModeTips, LandscapeModeTips)
+    VN_NOTIFYING_FIELD(LanguageType, language, Language)
+    VN_NOTIFYING_FIELD(ThemeMode, themeMode, ThemeMode)
 
 signals:
     void aspectRatioChanged(AspectRatioType value);
@@ -89,3 +80,6 @@ private:
 };
 
 Q_DECLARE_METATYPE(GlobalSettingInfo)
+
+// A JSON number of the settings files as an int: a fraction or a value outside 32 bits gives 0.
+qint32 settingInt32(const QJsonValue& v);

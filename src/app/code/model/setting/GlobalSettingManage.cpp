@@ -7,14 +7,18 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 
-#include <cmath>
-#include <limits>
 #include <mutex>
 
 namespace {
 
 QMutex g_applierMutex;
 std::function<void(LanguageType)> g_languageApplier;
+
+QJsonDocument readJson(QMutex& fileMutex, const QString& path)
+{
+    QMutexLocker lock(&fileMutex);
+    return FileStoreManager::readJsonDocumentFromFile(path);
+}
 
 }  // namespace
 
@@ -236,11 +240,7 @@ void GlobalSettingManage::saveLanguageSettingFile()
 
 bool GlobalSettingManage::loadGlobalSettingConfig()
 {
-    QJsonDocument doc;
-    {
-        QMutexLocker lock(&globalFileMutex_);
-        doc = FileStoreManager::readJsonDocumentFromFile(globalFilePath_);
-    }
+    const QJsonDocument doc = readJson(globalFileMutex_, globalFilePath_);
     if (doc.isNull() || !doc.isObject()) {
         qWarning() << "Failed to load or parse globalSettingFile.";
         return false;
@@ -266,11 +266,7 @@ bool GlobalSettingManage::loadGlobalSettingConfig()
 
 bool GlobalSettingManage::loadLanguageSettingConfig()
 {
-    QJsonDocument doc;
-    {
-        QMutexLocker lock(&languageFileMutex_);
-        doc = FileStoreManager::readJsonDocumentFromFile(languageFilePath_);
-    }
+    const QJsonDocument doc = readJson(languageFileMutex_, languageFilePath_);
     if (doc.isNull() || !doc.isObject()) {
         qInfo() << "languageSetting.json does not exist. Will use system language or install-time selection.";
         std::unique_lock lock(recordLock_);
@@ -280,11 +276,7 @@ bool GlobalSettingManage::loadLanguageSettingConfig()
     const QJsonValue v = doc.object().value(QStringLiteral("language"));
     if (!v.isDouble())
         return false;
-    const double d = v.toDouble();
-    qint32 value = 0;
-    if (std::isfinite(d) && d == std::trunc(d) && d >= double(std::numeric_limits<qint32>::min()) &&
-        d <= double(std::numeric_limits<qint32>::max()))
-        value = qint32(d);
+    const qint32 value = settingInt32(v);
     std::unique_lock lock(recordLock_);
     info_.setLanguage(static_cast<LanguageType>(value));
     return true;

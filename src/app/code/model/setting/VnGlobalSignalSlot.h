@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotifyingField.h"
+
 #include <QAudioDevice>
 #include <QObject>
 #include <QPointF>
@@ -7,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <cmath>
 #include <utility>
 
 // PTZ button direction (0/1 pitch, 2/3 yaw, 4 stop); defined with the device enumerations.
@@ -49,30 +50,20 @@ public:
     std::pair<int, int> OBSCanvasResolution() const { return obsCanvasResolution_; }
     void setOBSCanvasResolution(const std::pair<int, int>& resolution);
 
-#define VN_HUB_PROPERTY(Type, name, Name)          \
-    Type name() const { return name##_; }          \
-    void set##Name(Type value)                     \
-    {                                              \
-        if (!differs(name##_, value))              \
-            return;                                \
-        name##_ = value;                           \
-        emit name##Changed(name##_);               \
-    }
-    VN_HUB_PROPERTY(QString, VNAPPNAME, VNAPPNAME)
-    VN_HUB_PROPERTY(bool, mainWindowShow, MainWindowShow)
-    VN_HUB_PROPERTY(bool, mainWindowMinimized, MainWindowMinimized)
-    VN_HUB_PROPERTY(QRect, mainWindowRect, MainWindowRect)
-    VN_HUB_PROPERTY(int, mainWindowWidth, MainWindowWidth)
-    VN_HUB_PROPERTY(float, previewScale, PreviewScale)
-    VN_HUB_PROPERTY(double, devicePixelRatio, DevicePixelRatio)
-    VN_HUB_PROPERTY(int, OBSCanvasFPS, OBSCanvasFPS)
-    VN_HUB_PROPERTY(double, OBSRenderingMS, OBSRenderingMS)
-    VN_HUB_PROPERTY(double, OBSFPSInterval, OBSFPSInterval)
-    VN_HUB_PROPERTY(double, OBSFPSStatistics, OBSFPSStatistics)
-    VN_HUB_PROPERTY(bool, sliderManualMode, SliderManualMode)
-    VN_HUB_PROPERTY(bool, sliderManualExpanded, SliderManualExpanded)
-    VN_HUB_PROPERTY(QString, deviceName, DeviceName)
-#undef VN_HUB_PROPERTY
+    VN_NOTIFYING_FIELD(QString, VNAPPNAME, VNAPPNAME)
+    VN_NOTIFYING_FIELD(bool, mainWindowShow, MainWindowShow)
+    VN_NOTIFYING_FIELD(bool, mainWindowMinimized, MainWindowMinimized)
+    VN_NOTIFYING_FIELD(QRect, mainWindowRect, MainWindowRect)
+    VN_NOTIFYING_FIELD(int, mainWindowWidth, MainWindowWidth)
+    VN_NOTIFYING_FIELD(float, previewScale, PreviewScale)
+    VN_NOTIFYING_FIELD(double, devicePixelRatio, DevicePixelRatio)
+    VN_NOTIFYING_FIELD(int, OBSCanvasFPS, OBSCanvasFPS)
+    VN_NOTIFYING_FIELD(double, OBSRenderingMS, OBSRenderingMS)
+    VN_NOTIFYING_FIELD(double, OBSFPSInterval, OBSFPSInterval)
+    VN_NOTIFYING_FIELD(double, OBSFPSStatistics, OBSFPSStatistics)
+    VN_NOTIFYING_FIELD(bool, sliderManualMode, SliderManualMode)
+    VN_NOTIFYING_FIELD(bool, sliderManualExpanded, SliderManualExpanded)
+    VN_NOTIFYING_FIELD(QString, deviceName, DeviceName)
 
 signals:
     void VNAPPNAMEChanged(QString value);
@@ -159,15 +150,6 @@ signals:
 private:
     VnGlobalSignalSlot();
     ~VnGlobalSignalSlot() override;
-
-    template <typename T>
-    static bool differs(const T& a, const T& b)
-    {
-        if constexpr (std::is_floating_point_v<T>)
-            return std::isnan(a) || std::isnan(b) || a != b;
-        else
-            return a != b;
-    }
 
     QString VNAPPNAME_ = QStringLiteral("VANTREL STUDIO");
     bool mainWindowShow_ = false;

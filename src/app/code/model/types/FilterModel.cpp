@@ -5,6 +5,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace {
@@ -45,6 +46,44 @@ constexpr FilterRow kFilterRows[7] = {
 };
 
 int keyIndex(FilterParamKey key) { return static_cast<int>(key); }
+
+// The name of row i of a name table, `unknown` outside it.
+template <class Row, std::size_t N> QString nameAt(const Row (&rows)[N], int i, const QString& unknown)
+{
+    return (i >= 0 && i < static_cast<int>(N)) ? QString::fromLatin1(rows[i].name) : unknown;
+}
+
+// The row number of `name` in a name table, -1 when no row has it.
+template <class Row, std::size_t N> int rowOf(const Row (&rows)[N], const QString& name)
+{
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        if (name == QLatin1String(rows[i].name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The JSON names of the UVC parameter record's members.
+struct UvcFieldRow {
+    const char* name;
+    qint64 UVCParameter::*member;
+};
+
+constexpr UvcFieldRow kUvcFieldRows[] = {
+    {"result", &UVCParameter::result}, {"min", &UVCParameter::min},           {"max", &UVCParameter::max},
+    {"val", &UVCParameter::val},       {"def", &UVCParameter::def},           {"step", &UVCParameter::step},
+    {"flags", &UVCParameter::flags},   {"progress", &UVCParameter::progress},
+};
+
+// A member read from `object` only when the value there is a JSON bool.
+void readBool(const QJsonObject& object, const char* name, bool& field)
+{
+    const QJsonValue v = object.value(QLatin1String(name));
+    if (v.isBool()) {
+        field = v.toBool();
+    }
+}
 
 // Signed 64-bit integer of a JSON number by `whole`, clamped to the range; 0 for NaN.
 template <class Whole> qint64 toInt64(double d, Whole whole)
@@ -92,18 +131,13 @@ FilterParam::FilterParam(FilterParamKey key, const UVCParameter& param) : Filter
 
 QString FilterParam::getStrByKey(FilterParamKey key)
 {
-    const int i = keyIndex(key);
-    return (i >= 0 && i < 12) ? QString::fromLatin1(kParamRows[i].name) : QStringLiteral("Unknown");
+    return nameAt(kParamRows, keyIndex(key), QStringLiteral("Unknown"));
 }
 
 FilterParamKey FilterParam::getKeyByStr(const QString& name)
 {
-    for (int i = 0; i < 12; ++i) {
-        if (name == QLatin1String(kParamRows[i].name)) {
-            return static_cast<FilterParamKey>(i);
-        }
-    }
-    return FilterParamKey::None;
+    const int i = rowOf(kParamRows, name);
+    return i < 0 ? FilterParamKey::None : static_cast<FilterParamKey>(i);
 }
 
 const char* FilterParam::getTranslatedName(FilterParamKey key)
@@ -190,16 +224,10 @@ void FilterParam::fromJson(const QJsonObject& object)
     if (label.isString()) {
         label_ = label.toString();
     }
-    auto readBool = [&object](const char* name, bool& field) {
-        const QJsonValue v = object.value(QLatin1String(name));
-        if (v.isBool()) {
-            field = v.toBool();
-        }
-    };
-    readBool("isImgAdjust", isImgAdjust_);
-    readBool("isShowAuto", isShowAuto_);
-    readBool("isShowLock", isShowLock_);
-    readBool("isDefaultAuto", isDefaultAuto_);
+    readBool(object, "isImgAdjust", isImgAdjust_);
+    readBool(object, "isShowAuto", isShowAuto_);
+    readBool(object, "isShowLock", isShowLock_);
+    readBool(object, "isDefaultAuto", isDefaultAuto_);
     const QJsonValue uvc = object.value(QStringLiteral("UvcParameter"));
     if (uvc.isObject()) {
         fromJsonUvcParam(uvc.toObject(), param_);
@@ -209,33 +237,20 @@ void FilterParam::fromJson(const QJsonObject& object)
 QJsonObject FilterParam::toJsonUvcParam(const UVCParameter& p)
 {
     QJsonObject o;
-    o.insert(QStringLiteral("result"), p.result);
-    o.insert(QStringLiteral("min"), p.min);
-    o.insert(QStringLiteral("max"), p.max);
-    o.insert(QStringLiteral("val"), p.val);
-    o.insert(QStringLiteral("def"), p.def);
-    o.insert(QStringLiteral("step"), p.step);
-    o.insert(QStringLiteral("flags"), p.flags);
-    o.insert(QStringLiteral("progress"), p.progress);
+    for (const UvcFieldRow& row : kUvcFieldRows) {
+        o.insert(QLatin1String(row.name), p.*row.member);
+    }
     return o;
 }
 
 void FilterParam::fromJsonUvcParam(const QJsonObject& object, UVCParameter& p)
 {
-    auto read = [&object](const char* name, qint64& field) {
-        const QJsonValue v = object.value(QLatin1String(name));
+    for (const UvcFieldRow& row : kUvcFieldRows) {
+        const QJsonValue v = object.value(QLatin1String(row.name));
         if (v.isDouble()) {
-            field = roundToInt64(v.toDouble());
+            p.*row.member = roundToInt64(v.toDouble());
         }
-    };
-    read("result", p.result);
-    read("min", p.min);
-    read("max", p.max);
-    read("val", p.val);
-    read("def", p.def);
-    read("step", p.step);
-    read("flags", p.flags);
-    read("progress", p.progress);
+    }
 }
 
 PresetFilterParam::PresetFilterParam(FilterParamKey key, qint64 value, bool isAuto)
@@ -254,10 +269,7 @@ QJsonObject PresetFilterParam::toJson() const
 
 void PresetFilterParam::fromJson(const QJsonObject& object)
 {
-    const QJsonValue isAuto = object.value(QStringLiteral("isAuto"));
-    if (isAuto.isBool()) {
-        isAuto_ = isAuto.toBool();
-    }
+    readBool(object, "isAuto", isAuto_);
     const QJsonValue key = object.value(QStringLiteral("key"));
     if (key.isDouble()) {
         key_ = static_cast<FilterParamKey>(key.toInt(0));
@@ -277,27 +289,19 @@ Filter::Filter(int id, FilterKey key, const QString& name, const QList<PresetFil
 
 QString Filter::getStrByKey(FilterKey key)
 {
-    const int i = static_cast<int>(key);
-    return (i >= 0 && i < 7) ? QString::fromLatin1(kFilterRows[i].name) : QStringLiteral("Unknown");
+    return nameAt(kFilterRows, static_cast<int>(key), QStringLiteral("Unknown"));
 }
 
 QString Filter::getTranslatedName(const QString& name)
 {
-    for (int i = 0; i < 7; ++i) {
-        if (name == QLatin1String(kFilterRows[i].name))
-            return LanguageManagerV2::getInstance()->vntr(kFilterRows[i].name);
-    }
-    return QStringLiteral("Unknown");
+    const int i = rowOf(kFilterRows, name);
+    return i < 0 ? QStringLiteral("Unknown") : LanguageManagerV2::getInstance()->vntr(kFilterRows[i].name);
 }
 
 FilterKey Filter::getKeyByStr(const QString& name)
 {
-    for (int i = 0; i < 7; ++i) {
-        if (name == QLatin1String(kFilterRows[i].name)) {
-            return static_cast<FilterKey>(i);
-        }
-    }
-    return FilterKey::None;
+    const int i = rowOf(kFilterRows, name);
+    return i < 0 ? FilterKey::None : static_cast<FilterKey>(i);
 }
 
 QString Filter::getImgByKey() const

@@ -51,16 +51,21 @@ QJsonObject userObject(const LoginProto::UserInfo& u)
                        {"hobbiesCfg", QJsonArray::fromStringList(u.hobbiesCfg)}};
 }
 
-// The common reply shape of the calls whose reply carries nothing else: a refusal in
-// the body is a failure, not a success.
-bool commonReplyOk(const QString& method, const QByteArray& data, const AuthApiClient::ErrorCallback& onError)
+// A transport failure goes to onError as it is.
+auto failing(const AuthApiClient::ErrorCallback& onError)
 {
-    const auto reply = LoginProto::LoginOutResp::decode(data);
+    return [onError](int code, const QString& message) { fail(onError, code, message); };
+}
+
+// A reply's code other than 0 is a refusal in the body, a failure and not a success:
+// logged and handed to `refuse`.
+template <class Reply, class Refuse> bool accepted(const QString& method, const Reply& reply, const Refuse& refuse)
+{
     if (reply.code == 0)
         return true;
     qWarning().noquote() << "[AuthApiClient]" << method << "biz error"
                          << "code:" << reply.code << "msg:" << reply.msg;
-    fail(onError, reply.code, reply.msg);
+    refuse(reply.code, reply.msg);
     return false;
 }
 
@@ -91,10 +96,11 @@ void AuthApiClient::rpcCall(const QString& method, const QByteArray& body, Succe
     RpcClient::call(
         host(), method, QStringLiteral("0"), QString(), body,
         [method, onSuccess, onError](const QByteArray& data) {
-            if (commonReplyOk(method, data, onError) && onSuccess)
+            // The common reply shape of the calls whose reply carries nothing else.
+            if (accepted(method, LoginProto::LoginOutResp::decode(data), failing(onError)) && onSuccess)
                 onSuccess(QJsonObject());
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
+        failing(onError), network_);
 }
 
 void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
@@ -104,12 +110,8 @@ void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, 
         host(), method, QStringLiteral("0"), QString(), body,
         [onSuccess, onError](const QByteArray& data) {
             const auto resp = LoginProto::LoginResp::decode(data);
-            if (resp.code != 0) {
-                qWarning().noquote() << "[AuthApiClient] login biz error"
-                                     << "code:" << resp.code << "msg:" << resp.msg;
-                fail(onError, resp.code, resp.msg);
+            if (!accepted(QStringLiteral("login"), resp, failing(onError)))
                 return;
-            }
             const auto& u = resp.user;
             qInfo().noquote() << "[AuthApiClient] login resp"
                               << "userId:" << u.userId << "nickname:" << u.nickname << "headimg:" << u.headimg
@@ -117,7 +119,7 @@ void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, 
             if (onSuccess)
                 onSuccess(QJsonObject{{"token", tokenObject(u.token, u.expiresTs)}, {"user", userObject(u)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
+        failing(onError), network_);
 }
 
 void AuthApiClient::rpcAuthCall(const QString& method, int userId, const QString& token, const QByteArray& body,
@@ -133,13 +135,8 @@ void AuthApiClient::rpcAuthCall(const QString& method, int userId, const QString
     RpcClient::call(
         host(), method, QString::number(userId), token, body,
         [method, onSuccess, refused](const QByteArray& data) {
-            const auto reply = LoginProto::LoginOutResp::decode(data);
-            if (reply.code != 0) {
-                qWarning().noquote() << "[AuthApiClient]" << method << "biz error"
-                                     << "code:" << reply.code << "msg:" << reply.msg;
-                refused(reply.code, reply.msg);
+            if (!accepted(method, LoginProto::LoginOutResp::decode(data), refused))
                 return;
-            }
             qInfo().noquote() << "[AuthApiClient] rpc ok:" << method;
             if (onSuccess)
                 onSuccess(QJsonObject());
@@ -260,18 +257,14 @@ void AuthApiClient::refreshToken(int userId, const QString& refreshToken, Succes
         host(), QStringLiteral("user.refreshUserToken"), QString::number(userId), refreshToken, req.encode(),
         [onSuccess, onError](const QByteArray& data) {
             const auto resp = UserProto::RefreshUserTokenResp::decode(data);
-            if (resp.code != 0) {
-                qWarning().noquote() << "[AuthApiClient] refreshUserToken biz error"
-                                     << "code:" << resp.code << "msg:" << resp.msg;
-                fail(onError, resp.code, resp.msg);
+            if (!accepted(QStringLiteral("refreshUserToken"), resp, failing(onError)))
                 return;
-            }
             qInfo().noquote() << "[AuthApiClient] refreshUserToken resp"
                               << "expiresTs:" << resp.expiresTs;
             if (onSuccess)
                 onSuccess(QJsonObject{{"token", tokenObject(resp.token, resp.expiresTs)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
+        failing(onError), network_);
 }
 
 void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)
@@ -282,12 +275,8 @@ void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCa
         host(), QStringLiteral("user.getUserInfo"), QString::number(userId), token, req.encode(),
         [onSuccess, onError](const QByteArray& data) {
             const auto resp = UserProto::GetUserInfoResp::decode(data);
-            if (resp.code != 0) {
-                qWarning().noquote() << "[AuthApiClient] getUserInfo biz error"
-                                     << "code:" << resp.code << "msg:" << resp.msg;
-                fail(onError, resp.code, resp.msg);
+            if (!accepted(QStringLiteral("getUserInfo"), resp, failing(onError)))
                 return;
-            }
             if (!onSuccess)
                 return;
             const auto u = LoginProto::UserInfo::decode(resp.userInfo);
@@ -297,7 +286,7 @@ void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCa
                               << "hobbiesCount:" << u.hobbies.size();
             onSuccess(QJsonObject{{"user", userObject(u)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
+        failing(onError), network_);
 }
 
 void AuthApiClient::logout(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)

@@ -157,34 +157,46 @@ void AuthManager::tryRestoreSession()
         std::unique_lock lock(userLock_);
         user_ = std::move(cached);
     }
+    refreshSession(
+        stored,
+        [this] {
+            if (const auto user = currentUser()) {
+                emit userInfoUpdated(*user);
+                emit loginSucceeded(*user);
+            }
+            scheduleTokenRefresh();
+            fetchUserProfile();
+            qInfo() << "[AuthManager] session restored successfully";
+        },
+        [this](const AuthError& e) {
+            // Only a refusal of the stored login erases it: offline or a failing
+            // server must not cost the user the session of the next start.
+            const bool refused = AuthApiClient::isCredentialRefusal(e.code);
+            dropSession(refused);
+            setState(AuthState::LoggedOut);
+            qWarning().noquote() << "[AuthManager] session restore failed:" << e.message;
+            if (!refused)
+                qWarning().noquote() << "[AuthManager] stored login kept for the next start, code:" << e.code;
+        });
+}
+
+void AuthManager::refreshSession(const QString& token, std::function<void()> refreshed,
+                                 std::function<void(const AuthError&)> failed)
+{
     setState(AuthState::Refreshing);
     const QPointer<AuthManager> self(this);
     api_->refreshToken(
-        currentUserId(), stored,
-        [self](const QJsonObject& reply) {
+        currentUserId(), token,
+        [self, refreshed = std::move(refreshed)](const QJsonObject& reply) {
             if (!self)
                 return;
             self->parseAuthResponse(reply);
             self->setState(AuthState::LoggedIn);
-            if (const auto user = self->currentUser()) {
-                emit self->userInfoUpdated(*user);
-                emit self->loginSucceeded(*user);
-            }
-            self->scheduleTokenRefresh();
-            self->fetchUserProfile();
-            qInfo() << "[AuthManager] session restored successfully";
+            refreshed();
         },
-        [self](const AuthError& e) {
-            if (!self)
-                return;
-            // Only a refusal of the stored login erases it: offline or a failing
-            // server must not cost the user the session of the next start.
-            const bool refused = AuthApiClient::isCredentialRefusal(e.code);
-            self->dropSession(refused);
-            self->setState(AuthState::LoggedOut);
-            qWarning().noquote() << "[AuthManager] session restore failed:" << e.message;
-            if (!refused)
-                qWarning().noquote() << "[AuthManager] stored login kept for the next start, code:" << e.code;
+        [self, failed = std::move(failed)](const AuthError& e) {
+            if (self)
+                failed(e);
         });
 }
 
@@ -257,33 +269,25 @@ void AuthManager::refreshToken()
         emit tokenRefreshFailed(AuthError{0, QStringLiteral("No token available"), {}});
         return;
     }
-    setState(AuthState::Refreshing);
-    const QPointer<AuthManager> self(this);
-    api_->refreshToken(
-        currentUserId(), token,
-        [self](const QJsonObject& reply) {
-            if (!self)
-                return;
-            self->parseAuthResponse(reply);
-            self->setState(AuthState::LoggedIn);
-            emit self->tokenRefreshed();
-            self->scheduleTokenRefresh();
+    refreshSession(
+        token,
+        [this] {
+            emit tokenRefreshed();
+            scheduleTokenRefresh();
             qInfo() << "[AuthManager] token refreshed";
         },
-        [self](const AuthError& e) {
-            if (!self)
-                return;
+        [this](const AuthError& e) {
             if (AuthApiClient::isCredentialRefusal(e.code)) {
-                self->logout();
+                logout();
             } else {
                 // Not a refusal (offline, server failure): signed out here, the stored
                 // login stays for the next start and no sign-out request is sent.
-                self->dropSession(false);
-                self->setState(AuthState::LoggedOut);
-                emit self->logoutCompleted();
+                dropSession(false);
+                setState(AuthState::LoggedOut);
+                emit logoutCompleted();
                 qInfo() << "[AuthManager] logged out, stored login kept";
             }
-            emit self->tokenRefreshFailed(e);
+            emit tokenRefreshFailed(e);
             qWarning().noquote() << "[AuthManager] token refresh failed:" << e.message;
         });
 }

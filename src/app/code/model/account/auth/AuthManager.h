@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -85,6 +86,11 @@ private slots:
 
 private:
     void setState(AuthState s);
+    // Refreshes the session with `token` in the Refreshing state. On success the reply's
+    // token and user are taken and the state is LoggedIn before `refreshed` runs; neither
+    // callback runs once the manager is gone.
+    void refreshSession(const QString& token, std::function<void()> refreshed,
+                        std::function<void(const AuthError&)> failed);
     void parseAuthResponse(const QJsonObject& reply);
     void scheduleTokenRefresh();
     void tryRestoreSession();

@@ -27,6 +27,16 @@ AuthError ProfileManager::notSignedIn()
     return AuthError{kNotSignedInCode, QStringLiteral("not signed in"), QString()};
 }
 
+std::optional<UserInfo> ProfileManager::signedInUser(const char* what, void (ProfileManager::*failed)(AuthError))
+{
+    auto user = AuthManager::Instance()->currentUser();
+    if (!user) {
+        qWarning() << "[ProfileManager]" << what << "without a signed-in user";
+        emit(this->*failed)(notSignedIn());
+    }
+    return user;
+}
+
 void ProfileManager::sendCodeForIdentifierChange(const QString& newValue)
 {
     auto ok = [this](const QJsonObject&) { emit codeSentForIdentifier(); };
@@ -39,12 +49,9 @@ void ProfileManager::sendCodeForIdentifierChange(const QString& newValue)
 
 void ProfileManager::sendCodeForPasswordReset()
 {
-    const auto user = AuthManager::Instance()->currentUser();
-    if (!user) {
-        qWarning() << "[ProfileManager] password code requested without a signed-in user";
-        emit codeFailed(notSignedIn());
+    const auto user = signedInUser("password code requested", &ProfileManager::codeFailed);
+    if (!user)
         return;
-    }
     const bool byPhone = phonePath();
     api_->sendCodeForPasswordReset(
         byPhone ? user->phone : user->email, byPhone, [this](const QJsonObject&) { emit codeSentForPassword(); },
@@ -54,12 +61,9 @@ void ProfileManager::sendCodeForPasswordReset()
 void ProfileManager::changeIdentifier(const QString& newValue, const QString& code)
 {
     AuthManager* auth = AuthManager::Instance();
-    const auto user = auth->currentUser();
-    if (!user) {
-        qWarning() << "[ProfileManager] identifier change without a signed-in user";
-        emit identifierChangeFailed(notSignedIn());
+    const auto user = signedInUser("identifier change", &ProfileManager::identifierChangeFailed);
+    if (!user)
         return;
-    }
     const int userId = auth->currentUserId();
     const QString token = auth->accessToken();
     auto ok = [this](const QJsonObject&) { emit identifierChanged(); };
@@ -73,12 +77,9 @@ void ProfileManager::changeIdentifier(const QString& newValue, const QString& co
 void ProfileManager::changePassword(const QString& newPassword, const QString& code)
 {
     AuthManager* auth = AuthManager::Instance();
-    const auto user = auth->currentUser();
-    if (!user) {
-        qWarning() << "[ProfileManager] password change without a signed-in user";
-        emit passwordChangeFailed(notSignedIn());
+    const auto user = signedInUser("password change", &ProfileManager::passwordChangeFailed);
+    if (!user)
         return;
-    }
     const bool byPhone = phonePath();
     api_->resetPassword(
         auth->currentUserId(), auth->accessToken(), byPhone ? user->phone : user->email, byPhone, newPassword, code,

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class AuthApiClient;
 
 // The signed-in user's own changes: nickname, avatar and gender, a new phone number or
@@ -46,6 +48,8 @@ private:
 
     static bool phonePath();
     static AuthError notSignedIn();
+    // The signed-in user; without one, `what` is logged and `failed` emitted with notSignedIn().
+    std::optional<UserInfo> signedInUser(const char* what, void (ProfileManager::*failed)(AuthError));
 
     AuthApiClient* api_ = nullptr;
 };

@@ -1,40 +1,23 @@
 #include "GoogleOAuthHandler.h"
 
-#include "CloudSettings.h"
-#include "RegionManager.h"
+#include "OAuthProviderConfig.h"
 #include "VnApi.h"
-#include "VnSecureStore.h"
-
-#include <QUrl>
-#include <QUrlQuery>
 
 GoogleOAuthHandler::GoogleOAuthHandler(vn::Clock clock, QObject* parent) : oauth::LoopbackOAuthHandler(clock, parent) {}
 
 QString GoogleOAuthHandler::currentCallbackUrl()
 {
-    return RegionManager::Instance()->productionApiHost() + VnApi::kOAuthCallbackGoogle;
+    return oauth::cloudCallbackUrl(VnApi::kOAuthCallbackGoogle);
 }
 
 QString GoogleOAuthHandler::clientId()
 {
-    const auto store = vn::os::keychain::secureStore();
-    if (!store)
-        return {};
-    const auto found = store->find(CloudSettings::cloudSecretService(), clientIdAccount());
-    return found.status == vn::os::keychain::StoreStatus::Ok ? QString::fromUtf8(found.secret) : QString();
+    return oauth::storedClientId(clientIdAccount());
 }
 
 QUrl GoogleOAuthHandler::authorizeUrl(const QString& redirectUri) const
 {
-    QUrl url(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("client_id"), clientId());
-    q.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
-    q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("id_token"));
-    q.addQueryItem(QStringLiteral("response_mode"), QStringLiteral("form_post"));
-    q.addQueryItem(QStringLiteral("scope"), QStringLiteral("openid email profile"));
-    q.addQueryItem(QStringLiteral("state"), QString::number(port()));
-    q.addQueryItem(QStringLiteral("nonce"), nonce());
-    url.setQuery(q);
-    return url;
+    return oauth::authorizeUrlOf({QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"), clientId(),
+                                  redirectUri, QStringLiteral("id_token"), QStringLiteral("openid email profile"),
+                                  port(), nonce()});
 }
