@@ -275,6 +275,25 @@ static int key_is(const char *k, size_t kn, const char *name)
     return kn == n && memcmp(k, name, n) == 0;
 }
 
+/* A decimal query option: clamped to hi, or dropped outside lo..hi. */
+typedef struct url_opt_s {
+    const char *key;
+    size_t value, has;
+    uint32_t lo, hi;
+    int clamp;
+} url_opt_s;
+
+/* An option's key and the offsets of its value and its has_ flag. */
+#define URL_OPT_AT(name) #name, offsetof(vntp_url_s, name), offsetof(vntp_url_s, has_##name)
+static const url_opt_s k_url_opts[] = {
+    {URL_OPT_AT(minkbps), 0u, 4000000u, 1}, {URL_OPT_AT(maxkbps), 0u, 4000000u, 1},
+    {URL_OPT_AT(minpct), 0u, 100u, 1},      {URL_OPT_AT(bwebeta), 1u, 1000u, 0},
+    {URL_OPT_AT(bwegain), 1u, 10000u, 0},
+};
+#undef URL_OPT_AT
+
+static uint32_t *url_field(vntp_url_s *u, size_t off) { return (uint32_t *)((char *)u + off); }
+
 static void parse_item(const char *item, size_t len, vntp_url_s *out)
 {
     const char *eq = memchr(item, '=', len);
@@ -292,30 +311,15 @@ static void parse_item(const char *item, size_t len, vntp_url_s *out)
             out->ssrc = x;
             out->has_ssrc = 1;
         }
-    } else if (key_is(item, kn, "minkbps")) {
-        if (parse_dec(v, vn, &x)) {
-            out->minkbps = x > 4000000u ? 4000000u : x;
-            out->has_minkbps = 1;
-        }
-    } else if (key_is(item, kn, "maxkbps")) {
-        if (parse_dec(v, vn, &x)) {
-            out->maxkbps = x > 4000000u ? 4000000u : x;
-            out->has_maxkbps = 1;
-        }
-    } else if (key_is(item, kn, "minpct")) {
-        if (parse_dec(v, vn, &x)) {
-            out->minpct = x > 100u ? 100u : x;
-            out->has_minpct = 1;
-        }
-    } else if (key_is(item, kn, "bwebeta")) {
-        if (parse_dec(v, vn, &x) && x >= 1 && x <= 1000) {
-            out->bwebeta = x;
-            out->has_bwebeta = 1;
-        }
-    } else if (key_is(item, kn, "bwegain")) {
-        if (parse_dec(v, vn, &x) && x >= 1 && x <= 10000) {
-            out->bwegain = x;
-            out->has_bwegain = 1;
+    } else {
+        for (size_t i = 0; i < sizeof k_url_opts / sizeof k_url_opts[0]; i++) {
+            const url_opt_s *o = &k_url_opts[i];
+            if (!key_is(item, kn, o->key)) continue;
+            if (parse_dec(v, vn, &x) && (o->clamp || (x >= o->lo && x <= o->hi))) {
+                *url_field(out, o->value) = x > o->hi ? o->hi : x;
+                *url_field(out, o->has) = 1;
+            }
+            break;
         }
     }
 }

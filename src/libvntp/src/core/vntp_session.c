@@ -613,34 +613,60 @@ void vntp_frame_free(vntp_frame_s *frame)
     frame->size = 0;
 }
 
-typedef struct frame_cb_task_s {
-    vntp_session_s *s;
-    vntp_frame_cb cb;
-    void *user;
-} frame_cb_task_s;
-
-static void frame_cb_run(void *u)
+int32_t vntp_session_post_or_run(vntp_session_s *s, vntp_task_fn run, void *t)
 {
-    frame_cb_task_s *t = u;
-    t->s->frame_cb = t->cb;
-    t->s->frame_cb_user = t->cb ? t->user : NULL;
-    free(t);
+    if (s->tq && s->flag) return vntp_tq_post_safe(s->tq, s->flag, run, free, t) == VNTP_OK ? 0 : -3;
+    run(t);
+    return 0;
+}
+
+int32_t vntp_session_post_value(vntp_session_s *s, vntp_task_fn run, uint64_t value)
+{
+    vntp_session_value_task_s *t = malloc(sizeof *t);
+    if (!t) return -3;
+    t->s = s;
+    t->value = value;
+    return vntp_session_post_or_run(s, run, t);
+}
+
+static void cb_task_run(void *u)
+{
+    const vntp_session_cb_s *c = u;
+    c->store(c);
+    free(u);
+}
+
+int32_t vntp_session_set_cb(vntp_session_s *s, vntp_session_cb_store_fn store, vntp_any_cb cb, void *user)
+{
+    if (!s) return -1;
+    vntp_session_cb_s *c = malloc(sizeof *c);
+    if (!c) return -3;
+    *c = (vntp_session_cb_s){store, s, cb, user};
+    return vntp_session_post_or_run(s, cb_task_run, c);
+}
+
+int32_t vntp_session_decoder_open(vntp_session_s *s, const char *fn)
+{
+    if (s->cfg.role != 1) {
+        vntp_err_setf(VNTP_ERR_STATE, "%s: 只有接收端会话接受解码器", fn);
+        return -2;
+    }
+    if (__atomic_load_n(&s->started, __ATOMIC_ACQUIRE)) {
+        vntp_err_setf(VNTP_ERR_STATE, "%s: 会话已 start，需在 start 前注册", fn);
+        return -2;
+    }
+    return 0;
+}
+
+static void frame_cb_store(const vntp_session_cb_s *c)
+{
+    c->s->frame_cb = (vntp_frame_cb)c->cb;
+    c->s->frame_cb_user = c->cb ? c->user : NULL;
 }
 
 int32_t vntp_set_frame_cb(vntp_session_s *s, vntp_frame_cb cb, void *user)
 {
-    if (!s) return -1;
-    frame_cb_task_s *t = malloc(sizeof *t);
-    if (!t) return -3;
-    t->s = s;
-    t->cb = cb;
-    t->user = user;
-    if (s->tq && s->flag) {
-        if (vntp_tq_post_safe(s->tq, s->flag, frame_cb_run, free, t) != VNTP_OK) return -3;
-    } else {
-        frame_cb_run(t);
-    }
-    return 0;
+    return vntp_session_set_cb(s, frame_cb_store, (vntp_any_cb)cb, user);
 }
 
 /* ---- audio decoder and PCM pull ---------------------------------------------------------- */
@@ -655,17 +681,10 @@ int32_t vntp_set_audio_decoder_sized(vntp_session_s *s, const vntp_audio_decoder
         vntp_err_setf(VNTP_ERR_INVALID, "vntp_set_audio_decoder: dec_size 为 0");
         return -1;
     }
+    if (vntp_session_decoder_open(s, "vntp_set_audio_decoder") != 0) return -2;
     vntp_audio_decoder_s d;
     memset(&d, 0, sizeof d);
     memcpy(&d, dec, dec_size < sizeof d ? dec_size : sizeof d);
-    if (s->cfg.role != 1) {
-        vntp_err_setf(VNTP_ERR_STATE, "vntp_set_audio_decoder: 只有接收端会话接受解码器");
-        return -2;
-    }
-    if (__atomic_load_n(&s->started, __ATOMIC_ACQUIRE)) {
-        vntp_err_setf(VNTP_ERR_STATE, "vntp_set_audio_decoder: 会话已 start，需在 start 前注册");
-        return -2;
-    }
     if (!d.decode || !d.reset || !d.sample_rate_hz || !d.channels) {
         VNTP_LOGW("audio decoder: 必填项缺失（decode/reset/sample_rate_hz/channels）");
         vntp_err_setf(VNTP_ERR_INVALID,

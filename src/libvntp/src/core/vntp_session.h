@@ -353,6 +353,30 @@ void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+/* Runs run(t) on the session's queue (free(t) when cancelled), here when there is none: 0, or -3
+ * when the queue refuses it. */
+int32_t vntp_session_post_or_run(vntp_session_s *s, vntp_task_fn run, void *t);
+/* A session and one value, for a task that frees it when done. */
+typedef struct vntp_session_value_task_s {
+    vntp_session_s *s;
+    uint64_t value;
+} vntp_session_value_task_s;
+/* Posts run with a fresh value task as vntp_session_post_or_run does; -3 also for no memory. */
+int32_t vntp_session_post_value(vntp_session_s *s, vntp_task_fn run, uint64_t value);
+/* A host callback on its way to the session: store() casts cb back and runs on the session's queue. */
+typedef void (*vntp_any_cb)(void);
+typedef struct vntp_session_cb_s vntp_session_cb_s;
+typedef void (*vntp_session_cb_store_fn)(const vntp_session_cb_s *c);
+struct vntp_session_cb_s {
+    vntp_session_cb_store_fn store;
+    vntp_session_s *s;
+    vntp_any_cb cb;
+    void *user;
+};
+/* 0; -1 NULL session; -3 no memory or the queue refused it. */
+int32_t vntp_session_set_cb(vntp_session_s *s, vntp_session_cb_store_fn store, vntp_any_cb cb, void *user);
+/* A decoder is registered on a receive-role session before start: 0, or -2 with the error set for fn. */
+int32_t vntp_session_decoder_open(vntp_session_s *s, const char *fn);
 uint32_t vntp_suggest_max_frame_bytes(vntp_session_s *s);
 void vntp_recv_apply_video_floor(vntp_session_s *s);
 /* Without NetEq: the frame-level audio (base) minimum delay; non-zero when accepted. */

@@ -17,14 +17,7 @@ int32_t vntp_set_video_decoder(vntp_session_s *s, const vntp_video_decoder_s *de
         vntp_err_setf(VNTP_ERR_INVALID, "vntp_set_video_decoder: session/dec 为 NULL");
         return -1;
     }
-    if (s->cfg.role != 1) {
-        vntp_err_setf(VNTP_ERR_STATE, "vntp_set_video_decoder: 只有接收端会话接受解码器");
-        return -2;
-    }
-    if (__atomic_load_n(&s->started, __ATOMIC_ACQUIRE)) {
-        vntp_err_setf(VNTP_ERR_STATE, "vntp_set_video_decoder: 会话已 start，需在 start 前注册");
-        return -2;
-    }
+    if (vntp_session_decoder_open(s, "vntp_set_video_decoder") != 0) return -2;
     if (!dec->start || !dec->push || !dec->reset || !dec->stop) {
         VNTP_LOGW("video decoder: 必填项缺失（start/push/reset/stop）");
         vntp_err_setf(VNTP_ERR_INVALID, "vntp_set_video_decoder: 必填四项 start/push/reset/stop 缺失");

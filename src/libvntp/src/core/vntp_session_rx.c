@@ -111,19 +111,14 @@ int32_t vntp_request_keyframe(vntp_session_s *s)
     return vntp_tq_post_safe(s->tq, s->flag, kfr_task, NULL, s) == VNTP_OK ? 0 : -3;
 }
 
-typedef struct remb_task_s {
-    vntp_session_s *s;
-    uint64_t bps;
-} remb_task_s;
-
 static void remb_run(void *u)
 {
-    remb_task_s *t = u;
+    vntp_session_value_task_s *t = u;
     vntp_session_s *s = t->s;
     if (s->peer_known) {
         uint32_t ssrcs[2] = {s->cfg.video_ssrc, s->cfg.audio_ssrc};
         uint8_t buf[64];
-        int n = vntp_rtcp_write_remb(buf, sizeof buf, 0, ssrcs, s->cfg.audio_ssrc ? 2 : 1, t->bps);
+        int n = vntp_rtcp_write_remb(buf, sizeof buf, 0, ssrcs, s->cfg.audio_ssrc ? 2 : 1, t->value);
         if (n > 0) {
             send_to_peer(s, buf, (size_t)n);
             s->c.remb_sent++;
@@ -136,11 +131,7 @@ int32_t vntp_send_remb(vntp_session_s *s, uint64_t bps)
 {
     if (!s) return -1;
     if (s->cfg.role != 1 || !s->tq || !s->flag) return -2;
-    remb_task_s *t = malloc(sizeof *t);
-    if (!t) return -3;
-    t->s = s;
-    t->bps = bps;
-    return vntp_tq_post_safe(s->tq, s->flag, remb_run, free, t) == VNTP_OK ? 0 : -3;
+    return vntp_session_post_value(s, remb_run, bps);
 }
 
 /* ---- delivery ------------------------------------------------------------------------ */
@@ -1442,15 +1433,10 @@ void vntp_on_rx_packet(void *task)
 
 /* ---- test drop ------------------------------------------------------------------------------ */
 
-typedef struct drop_task_s {
-    vntp_session_s *s;
-    uint32_t pct;
-} drop_task_s;
-
 static void drop_run(void *u)
 {
-    drop_task_s *t = u;
-    t->s->drop_pct = t->pct;
+    vntp_session_value_task_s *t = u;
+    t->s->drop_pct = (uint32_t)t->value;
     if (!t->s->drop_x) t->s->drop_x = (uint32_t)vntp_plat_now_us() | 1u;
     free(t);
 }
@@ -1458,10 +1444,5 @@ static void drop_run(void *u)
 void vntp_test_set_drop_pct(vntp_session_s *s, int32_t pct)
 {
     if (!s) return;
-    drop_task_s *t = malloc(sizeof *t);
-    if (!t) return;
-    t->s = s;
-    t->pct = pct < 1 ? 0 : pct > 100 ? 100 : (uint32_t)pct;
-    if (s->tq && s->flag) vntp_tq_post_safe(s->tq, s->flag, drop_run, free, t);
-    else drop_run(t);
+    vntp_session_post_value(s, drop_run, pct < 1 ? 0 : pct > 100 ? 100 : (uint32_t)pct);
 }

@@ -1156,34 +1156,15 @@ int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *
     return r;
 }
 
-typedef struct kf_cb_task_s {
-    vntp_session_s *s;
-    vntp_keyframe_cb cb;
-    void *user;
-} kf_cb_task_s;
-
-static void kf_cb_run(void *u)
+static void kf_cb_store(const vntp_session_cb_s *c)
 {
-    kf_cb_task_s *t = u;
-    t->s->kf_cb = t->cb;
-    t->s->kf_user = t->user;
-    free(t);
+    c->s->kf_cb = (vntp_keyframe_cb)c->cb;
+    c->s->kf_user = c->user;
 }
 
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user)
 {
-    if (!s) return -1;
-    kf_cb_task_s *t = malloc(sizeof *t);
-    if (!t) return -3;
-    t->s = s;
-    t->cb = cb;
-    t->user = user;
-    if (s->tq && s->flag) {
-        if (vntp_tq_post_safe(s->tq, s->flag, kf_cb_run, free, t) != VNTP_OK) return -3;
-    } else {
-        kf_cb_run(t);
-    }
-    return 0;
+    return vntp_session_set_cb(s, kf_cb_store, (vntp_any_cb)cb, user);
 }
 
 /* ---- feedback ------------------------------------------------------------------------------ */

@@ -98,6 +98,19 @@ uint64_t vntp_mcam_align_snap(const vntp_mcam_alane_s *l, uint64_t pos, uint32_t
     return any ? (uint64_t)((int64_t)pos + best_off) : pos;
 }
 
+/* A lane other than the base stays silent for its first 400 readouts, then fades in over 20. */
+static void gate_readout(vntp_mcam_alane_s *l, int32_t is_base, uint32_t want)
+{
+    if (is_base || l->opened) return;
+    l->readouts++;
+    if (l->readouts >= 400) {
+        l->opened = 1;
+        l->fade_in = 20;
+    } else {
+        memset(l->out, 0, want * sizeof(int16_t));
+    }
+}
+
 static void fill(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t is_base, vntp_pcm_lane_s *it,
                  uint32_t want)
 {
@@ -122,15 +135,7 @@ static void fill(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t is_base, v
         memset(l->tail, 0, sizeof l->tail);
         l->tail_valid = 0;
     }
-    if (!is_base && !l->opened) {
-        l->readouts++;
-        if (l->readouts >= 400) {
-            l->opened = 1;
-            l->fade_in = 20;
-        } else {
-            memset(l->out, 0, want * sizeof(int16_t));
-        }
-    }
+    gate_readout(l, is_base, want);
     it->pcm = l->out;
     it->samples = (int32_t)want;
     it->concealed = want;
@@ -368,14 +373,7 @@ static void readout(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int3
             l->out[i] = (int16_t)(((int32_t)l->out[i] * i + (int32_t)l->tail[i] * (480 - i)) / 480);
         l->fade_pending = 0;
     }
-    if (!is_base && !l->opened) {
-        l->readouts++;
-        if (l->readouts >= 400) {
-            l->opened = 1;
-            l->fade_in = 20;
-        }
-    }
-    if (!is_base && !l->opened) memset(l->out, 0, want * sizeof(int16_t));
+    gate_readout(l, is_base, want);
     if (!is_base && l->fade_in > 0) {
         const int64_t r = l->fade_in;
         for (uint32_t m = 0; m < want; m++)

@@ -25,58 +25,59 @@ static void add_corrected(uint64_t *counter, uint64_t *correction, uint64_t n)
     *counter += n - cancel;
 }
 
-static void voice(vntp_nestat_s *s, uint64_t n, int32_t new_event)
+/* The expanded-sample counter of voice or of noise. */
+static uint64_t *expanded_samples(vntp_nestat_s *s, int32_t is_noise)
 {
-    s->expanded_speech_samples += n;
-    add_corrected(&s->lifetime.concealed_samples, &s->concealed_samples_correction, n);
-    if (new_event) s->lifetime.concealment_events++;
+    return is_noise ? &s->expanded_noise_samples : &s->expanded_speech_samples;
 }
 
-static void noise(vntp_nestat_s *s, uint64_t n, int32_t new_event)
+/* Noise also counts as silent concealment. */
+static void expanded(vntp_nestat_s *s, uint64_t n, int32_t new_event, int32_t is_noise)
 {
-    s->expanded_noise_samples += n;
+    *expanded_samples(s, is_noise) += n;
     add_corrected(&s->lifetime.concealed_samples, &s->concealed_samples_correction, n);
-    add_corrected(&s->lifetime.silent_concealed_samples, &s->silent_concealed_samples_correction, n);
+    if (is_noise)
+        add_corrected(&s->lifetime.silent_concealed_samples, &s->silent_concealed_samples_correction, n);
     if (new_event) s->lifetime.concealment_events++;
 }
 
 void vntp_nestat_expanded_voice(vntp_nestat_s *s, int64_t n, int32_t new_event)
 {
     if (!played(s) || n < 0) return;
-    voice(s, (uint64_t)n, new_event);
+    expanded(s, (uint64_t)n, new_event, 0);
 }
 
 void vntp_nestat_expanded_noise(vntp_nestat_s *s, int64_t n, int32_t new_event)
 {
     if (!played(s) || n < 0) return;
-    noise(s, (uint64_t)n, new_event);
+    expanded(s, (uint64_t)n, new_event, 1);
 }
 
 static uint64_t lower(uint64_t v, uint64_t by) { return v > by ? v - by : 0; }
 
-void vntp_nestat_expanded_voice_correction(vntp_nestat_s *s, int64_t delta)
+/* A negative delta takes samples back and is held against the concealed counters' next growth. */
+static void expanded_correction(vntp_nestat_s *s, int64_t delta, int32_t is_noise)
 {
     if (!played(s)) return;
-    if (delta < 0) {
-        uint64_t m = (uint64_t)(-delta);
-        s->expanded_speech_samples = lower(s->expanded_speech_samples, m);
-        s->concealed_samples_correction += m;
-    } else {
-        voice(s, (uint64_t)delta, 0);
+    if (delta >= 0) {
+        expanded(s, (uint64_t)delta, 0, is_noise);
+        return;
     }
+    uint64_t m = (uint64_t)(-delta);
+    uint64_t *samples = expanded_samples(s, is_noise);
+    *samples = lower(*samples, m);
+    s->concealed_samples_correction += m;
+    if (is_noise) s->silent_concealed_samples_correction += m;
+}
+
+void vntp_nestat_expanded_voice_correction(vntp_nestat_s *s, int64_t delta)
+{
+    expanded_correction(s, delta, 0);
 }
 
 void vntp_nestat_expanded_noise_correction(vntp_nestat_s *s, int64_t delta)
 {
-    if (!played(s)) return;
-    if (delta < 0) {
-        uint64_t m = (uint64_t)(-delta);
-        s->expanded_noise_samples = lower(s->expanded_noise_samples, m);
-        s->concealed_samples_correction += m;
-        s->silent_concealed_samples_correction += m;
-    } else {
-        noise(s, (uint64_t)delta, 0);
-    }
+    expanded_correction(s, delta, 1);
 }
 
 void vntp_nestat_end_expand_event(vntp_nestat_s *s, int32_t fs_hz)

@@ -105,18 +105,41 @@ static void judge_h264(uint8_t t, int first_slice, vntp_payload_desc_s *d)
     }
 }
 
+/* One H.265 NAL unit of at least 2 bytes. */
+static void judge_h265(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
+{
+    uint8_t t = (p[0] >> 1) & 0x3F;
+    if (t >= 16 && t <= 21) d->keyframe = 1;
+    if ((t >= 32 && t <= 35) || t == 39) d->frame_start = 1;
+    if (t < 32 && len > 2 && (p[2] & 0x80)) d->frame_start = 1;
+}
+
+typedef void (*judge_unit_fn)(const uint8_t *p, size_t len, vntp_payload_desc_s *d);
+
+/* Each unit of an aggregation packet, the first length field ending at pos; stops at a bad length. */
+static void judge_aggregate(const uint8_t *p, size_t len, size_t pos, judge_unit_fn judge,
+                            vntp_payload_desc_s *d)
+{
+    while (pos <= len) {
+        size_t n = ((size_t)p[pos - 2] << 8) | p[pos - 1];
+        if (n == 0 || n > len - pos) return;
+        if (n >= 2) judge(p + pos, n, d);
+        pos += n + 2;
+    }
+}
+
+static void judge_h264_unit(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
+{
+    (void)len;
+    judge_h264(p[0] & 0x1F, p[1] >> 7, d);
+}
+
 static void info_h264(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
 {
     uint8_t t = p[0] & 0x1F;
     if (t == 24) {
         if (len < 3) return;
-        size_t pos = 3;
-        while (pos <= len) {
-            size_t n = ((size_t)p[pos - 2] << 8) | p[pos - 1];
-            if (n == 0 || n > len - pos) return;
-            if (n >= 2) judge_h264(p[pos] & 0x1F, p[pos + 1] >> 7, d);
-            pos += n + 2;
-        }
+        judge_aggregate(p, len, 3, judge_h264_unit, d);
         return;
     }
     if (t == 28) {
@@ -134,28 +157,13 @@ static void info_h264(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
     if (len >= 2) judge_h264(t, p[1] >> 7, d);
 }
 
-/* One H.265 NAL unit of at least 2 bytes. */
-static void judge_h265(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
-{
-    uint8_t t = (p[0] >> 1) & 0x3F;
-    if (t >= 16 && t <= 21) d->keyframe = 1;
-    if ((t >= 32 && t <= 35) || t == 39) d->frame_start = 1;
-    if (t < 32 && len > 2 && (p[2] & 0x80)) d->frame_start = 1;
-}
-
 static void info_h265(const uint8_t *p, size_t len, vntp_payload_desc_s *d)
 {
     if (len < 2) return;
     uint8_t t = (p[0] >> 1) & 0x3F;
     if (t == 48) {
         if (len < 5) return;
-        size_t pos = 4;
-        while (pos <= len) {
-            size_t n = ((size_t)p[pos - 2] << 8) | p[pos - 1];
-            if (n == 0 || n > len - pos) return;
-            if (n >= 2) judge_h265(p + pos, n, d);
-            pos += n + 2;
-        }
+        judge_aggregate(p, len, 4, judge_h265, d);
         return;
     }
     if (t == 49) {

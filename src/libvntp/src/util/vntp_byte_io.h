@@ -106,36 +106,6 @@ static inline const uint8_t *vntp_byte_take(vntp_byte_reader_s *r, size_t n)
 
 static inline void vntp_byte_skip(vntp_byte_reader_s *r, size_t n) { (void)vntp_byte_take(r, n); }
 
-static inline uint8_t vntp_byte_read_u8(vntp_byte_reader_s *r)
-{
-    const uint8_t *p = vntp_byte_take(r, 1);
-    return p ? p[0] : 0;
-}
-
-static inline uint16_t vntp_byte_read_u16(vntp_byte_reader_s *r)
-{
-    const uint8_t *p = vntp_byte_take(r, 2);
-    return p ? vntp_get_be16(p) : 0;
-}
-
-static inline uint32_t vntp_byte_read_u24(vntp_byte_reader_s *r)
-{
-    const uint8_t *p = vntp_byte_take(r, 3);
-    return p ? vntp_get_be24(p) : 0;
-}
-
-static inline uint32_t vntp_byte_read_u32(vntp_byte_reader_s *r)
-{
-    const uint8_t *p = vntp_byte_take(r, 4);
-    return p ? vntp_get_be32(p) : 0;
-}
-
-static inline uint64_t vntp_byte_read_u64(vntp_byte_reader_s *r)
-{
-    const uint8_t *p = vntp_byte_take(r, 8);
-    return p ? vntp_get_be64(p) : 0;
-}
-
 /* Reserves n bytes or fails the cursor; the start of the bytes, or NULL. */
 static inline uint8_t *vntp_byte_reserve(vntp_byte_writer_s *w, size_t n)
 {
@@ -148,35 +118,35 @@ static inline uint8_t *vntp_byte_reserve(vntp_byte_writer_s *w, size_t n)
     return p;
 }
 
+static inline uint8_t vntp_byte_read_u8(vntp_byte_reader_s *r)
+{
+    const uint8_t *p = vntp_byte_take(r, 1);
+    return p ? p[0] : 0;
+}
+
 static inline void vntp_byte_write_u8(vntp_byte_writer_s *w, uint8_t v)
 {
     uint8_t *p = vntp_byte_reserve(w, 1);
     if (p) p[0] = v;
 }
 
-static inline void vntp_byte_write_u16(vntp_byte_writer_s *w, uint16_t v)
-{
-    uint8_t *p = vntp_byte_reserve(w, 2);
-    if (p) vntp_put_be16(p, v);
-}
-
-static inline void vntp_byte_write_u24(vntp_byte_writer_s *w, uint32_t v)
-{
-    uint8_t *p = vntp_byte_reserve(w, 3);
-    if (p) vntp_put_be24(p, v);
-}
-
-static inline void vntp_byte_write_u32(vntp_byte_writer_s *w, uint32_t v)
-{
-    uint8_t *p = vntp_byte_reserve(w, 4);
-    if (p) vntp_put_be32(p, v);
-}
-
-static inline void vntp_byte_write_u64(vntp_byte_writer_s *w, uint64_t v)
-{
-    uint8_t *p = vntp_byte_reserve(w, 8);
-    if (p) vntp_put_be64(p, v);
-}
+/* vntp_byte_read_uN / vntp_byte_write_uN: the bounded cursor over vntp_get_beN / vntp_put_beN. */
+#define VNTP_BYTE_IO_WIDTH(bits, type, n)                                     \
+    static inline type vntp_byte_read_u##bits(vntp_byte_reader_s *r)          \
+    {                                                                         \
+        const uint8_t *p = vntp_byte_take(r, n);                              \
+        return p ? vntp_get_be##bits(p) : 0;                                  \
+    }                                                                         \
+    static inline void vntp_byte_write_u##bits(vntp_byte_writer_s *w, type v) \
+    {                                                                         \
+        uint8_t *p = vntp_byte_reserve(w, n);                                 \
+        if (p) vntp_put_be##bits(p, v);                                       \
+    }
+VNTP_BYTE_IO_WIDTH(16, uint16_t, 2)
+VNTP_BYTE_IO_WIDTH(24, uint32_t, 3)
+VNTP_BYTE_IO_WIDTH(32, uint32_t, 4)
+VNTP_BYTE_IO_WIDTH(64, uint64_t, 8)
+#undef VNTP_BYTE_IO_WIDTH
 
 #ifdef __cplusplus
 }

@@ -85,6 +85,22 @@ uint32_t wsola_find(const int16_t *src, int32_t first, int32_t last, int32_t off
     return (uint32_t)pos;
 }
 
+/* The lag j in lo..hi (step 2) whose block at + dir * j is most like the block at `at`; init while
+ * none is found. */
+static int32_t lag_find(const int16_t *src, int32_t at, int32_t lo, int32_t hi, int32_t dir, int32_t init)
+{
+    double best = -3.0;
+    int32_t lag = init;
+    for (int32_t j = lo; j <= hi; j += 2) {
+        double v = similarity(src, at, at + dir * j);
+        if (v > best) {
+            best = v;
+            lag = j;
+        }
+    }
+    return lag;
+}
+
 static int refused(const int16_t *src, uint32_t src_len, const int16_t *dst, uint32_t dst_len)
 {
     return !src || !dst || src_len < dst_len || dst_len < BLOCK_MIN;
@@ -137,15 +153,7 @@ uint32_t vntp_wsola_block(const int16_t *src, uint32_t src_len, int32_t excess, 
     }
     if (excess > 0) {
         if (dst_len + (uint32_t)P > src_len) return copy_block(src, dst, dst_len);
-        double best = -3.0;
-        int32_t S = 120;
-        for (int32_t s = 120; s <= (int32_t)dst_len - WIN; s += 2) {
-            double v = similarity(src, s, s + P);
-            if (v > best) {
-                best = v;
-                S = s;
-            }
-        }
+        int32_t S = (int32_t)wsola_find(src, 120, (int32_t)dst_len - WIN, P);
         return splice(src, dst, dst_len, S, P);
     }
     if ((int32_t)dst_len < P + WIN) return copy_block(src, dst, dst_len);
@@ -165,48 +173,15 @@ uint32_t vntp_wsola_jump(const int16_t *src, uint32_t src_len, int32_t excess, i
         int32_t room = (int32_t)(src_len - dst_len);
         int32_t hi = m + 24 < room ? m + 24 : room;
         if (hi < lo) return copy_block(src, dst, dst_len);
-        int32_t mid = E / 2;
-        double best = -3.0;
-        int32_t J = lo;
-        for (int32_t j = lo; j <= hi; j += 2) {
-            double v = similarity(src, mid, mid + j);
-            if (v > best) {
-                best = v;
-                J = j;
-            }
-        }
-        best = -3.0;
-        int32_t S = 120;
-        for (int32_t s = 120; s <= E; s += 2) {
-            double v = similarity(src, s, s + J);
-            if (v > best) {
-                best = v;
-                S = s;
-            }
-        }
+        int32_t J = lag_find(src, E / 2, lo, hi, 1, lo);
+        int32_t S = (int32_t)wsola_find(src, 120, E, J);
         return splice(src, dst, dst_len, S, J);
     }
     int32_t mp = m < E ? m : E;
     int32_t lo = mp > 24 ? mp - 24 : 8;
     int32_t hi = mp + 24 < E ? mp + 24 : E;
-    double best = -3.0;
-    int32_t J = lo < hi ? lo : hi;
-    for (int32_t j = lo; j <= hi; j += 2) {
-        double v = similarity(src, E, E - j);
-        if (v > best) {
-            best = v;
-            J = j;
-        }
-    }
-    best = -3.0;
-    int32_t S = J;
-    for (int32_t s = J; s <= E; s += 2) {
-        double v = similarity(src, s, s - J);
-        if (v > best) {
-            best = v;
-            S = s;
-        }
-    }
+    int32_t J = lag_find(src, E, lo, hi, -1, lo < hi ? lo : hi);
+    int32_t S = (int32_t)wsola_find(src, J, E, -J);
     return splice(src, dst, dst_len, S, -J);
 }
 

@@ -456,33 +456,22 @@ __attribute__((target("avx"))) static void fft_stages_4_8_avx(float *re, float *
     }
 }
 
-__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
-                                                         const float *wr, const float *wi, float sg)
-{
-    stage_avx(re, im, re, im, n, h, wr, wi, sg, 0, 1.0f);
-}
-
-__attribute__((target("avx"))) static void fft_stage_avx_to(const float *re, const float *im, float *dre,
-                                                            float *dim, uint32_t n, uint32_t h,
-                                                            const float *wr, const float *wi, float sg,
-                                                            float s)
-{
-    stage_avx(re, im, dre, dim, n, h, wr, wi, sg, 1, s);
-}
-
-__attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
-                                                              const float *w1, const float *w2, float sg)
-{
-    two_stages_avx(re, im, re, im, n, h, w1, w2, sg, 0, 1.0f);
-}
-
-__attribute__((target("avx"))) static void fft_two_stages_avx_to(const float *re, const float *im, float *dre,
-                                                                 float *dim, uint32_t n, uint32_t h,
-                                                                 const float *w1, const float *w2, float sg,
-                                                                 float s)
-{
-    two_stages_avx(re, im, dre, dim, n, h, w1, w2, sg, 1, s);
-}
+/* An AVX stage kernel's in-place entry and its scaled out-of-place entry name##_to. */
+#define FFT_AVX_ENTRIES(name, kernel)                                                                      \
+    __attribute__((target("avx"))) static void name(float *re, float *im, uint32_t n, uint32_t h,          \
+                                                    const float *wa, const float *wb, float sg)            \
+    {                                                                                                      \
+        kernel(re, im, re, im, n, h, wa, wb, sg, 0, 1.0f);                                                 \
+    }                                                                                                      \
+    __attribute__((target("avx"))) static void name##_to(                                                  \
+        const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h, const float *wa, \
+        const float *wb, float sg, float s)                                                                \
+    {                                                                                                      \
+        kernel(re, im, dre, dim, n, h, wa, wb, sg, 1, s);                                                  \
+    }
+FFT_AVX_ENTRIES(fft_stage_avx, stage_avx)
+FFT_AVX_ENTRIES(fft_two_stages_avx, two_stages_avx)
+#undef FFT_AVX_ENTRIES
 #endif
 
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
