@@ -2,6 +2,7 @@
 
 #include "PresetCaptureSide.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,6 +50,17 @@ bool removeInside(const QString& path, const QString& folder)
     if (!canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
         return false;
     return QFile::remove(canonicalFile);
+}
+
+void dropPicture(const QString& path, const QString& folder, const char* owner)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    const QString who = QLatin1String(owner);
+    if (removeInside(path, folder))
+        qInfo().noquote() << QStringLiteral("%1 Removed screenshot:").arg(who) << path;
+    else
+        qWarning().noquote() << QStringLiteral("%1 Kept a screenshot outside").arg(who) << folder << ":" << path;
 }
 
 }  // namespace picture_files

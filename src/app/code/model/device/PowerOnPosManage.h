@@ -64,6 +64,10 @@ signals:
 private:
     std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
     void sendMode(const QString& deviceKey, DefaultPosMode mode);
+    // findDevice, logging a key the registry does not hold under operation.
+    std::optional<VideoDeviceInfo> deviceFor(const QString& deviceKey, const char* operation) const;
+    // Logs operation and sends mode to the device; false when there is no such device.
+    bool sendModeFor(const QString& deviceKey, const char* operation, DefaultPosMode mode);
 
     Options options_;
     QString folder_;

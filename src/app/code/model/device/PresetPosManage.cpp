@@ -292,15 +292,8 @@ void PresetPosManage::deletePresetPos(const QString& deviceKey, const QString& p
     std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
     if (!device)
         return;
-    if (std::optional<PresetPosConfig> preset = device->findPresetPosConfig(presetPosKey)) {
-        const QString icon = preset->icon;
-        if (!icon.isEmpty() && QFile::exists(icon)) {
-            if (picture_files::removeInside(icon, folder_))
-                qInfo().noquote() << "[PresetPosManage] Removed screenshot:" << icon;
-            else
-                qWarning().noquote() << "[PresetPosManage] Kept a screenshot outside" << folder_ << ":" << icon;
-        }
-    }
+    if (std::optional<PresetPosConfig> preset = device->findPresetPosConfig(presetPosKey))
+        picture_files::dropPicture(preset->icon, folder_, "[PresetPosManage]");
     device->deletePresetPos(presetPosKey);
     publish(*device);
 }

@@ -74,19 +74,27 @@ VN_CHANGED_UPDATE(updateDeviceIsNeedUpdateFirmware, bool, isNeedUpdateFireware, 
                   sigIsNeedUpdateFirewareChanged, "EMIT sigIsNeedUpdateFirewareChanged,deviceKey:", "| isNeedUpdate:")
 #undef VN_CHANGED_UPDATE
 
-void VideoDeviceManage::updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed)
-{
-    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isUvcUsed() != isUsed)
-            d.setIsUvcUsed(isUsed);
-    });
-    if (!found) {
-        qWarning() << "Can not find deviceKey = " << deviceKey;
-        return;
+// Members that set one flag when it differs and announce it whenever the device is there.
+#define VN_FOUND_UPDATE(Op, getter, setter, Sig, LogText)                   \
+    void VideoDeviceManage::Op(const QString& deviceKey, bool isUsed)       \
+    {                                                                       \
+        const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { \
+            if (d.getter() != isUsed)                                       \
+                d.setter(isUsed);                                           \
+        });                                                                 \
+        if (!found) {                                                       \
+            qWarning() << "Can not find deviceKey = " << deviceKey;         \
+            return;                                                         \
+        }                                                                   \
+        qInfo() << LogText << deviceKey << "| isUsed:" << isUsed;           \
+        emit Sig(deviceKey, isUsed);                                        \
     }
-    qInfo() << "EMIT sigDeviceIsUvcUsedChanged,deviceKey :" << deviceKey << "| isUsed:" << isUsed;
-    emit sigDeviceIsUvcUsedChanged(deviceKey, isUsed);
-}
+
+VN_FOUND_UPDATE(updateDeviceIsUvcUsed, isUvcUsed, setIsUvcUsed, sigDeviceIsUvcUsedChanged,
+                "EMIT sigDeviceIsUvcUsedChanged,deviceKey :")
+VN_FOUND_UPDATE(updateDeviceIsRistUsed, isRistUsed, setIsRistUsed, sigDeviceIsRistUsedChanged,
+                "EMIT sigDeviceIsRistUsedChanged,deviceKey:")
+#undef VN_FOUND_UPDATE
 
 void VideoDeviceManage::updateDeviceConnWifiInfo(const QString& deviceKey,
                                                  const std::optional<WirelessNetworkInfo>& wifiInfo)
@@ -101,20 +109,6 @@ void VideoDeviceManage::updateDevicePullParam(const QString& deviceKey, const QL
     modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { changed = d.setPushPullParam(list); });
     if (changed)
         emit sigDevicePullParamChanged(deviceKey, list);
-}
-
-void VideoDeviceManage::updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed)
-{
-    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isRistUsed() != isUsed)
-            d.setIsRistUsed(isUsed);
-    });
-    if (!found) {
-        qWarning() << "Can not find deviceKey = " << deviceKey;
-        return;
-    }
-    qInfo() << "EMIT sigDeviceIsRistUsedChanged,deviceKey:" << deviceKey << "| isUsed:" << isUsed;
-    emit sigDeviceIsRistUsedChanged(deviceKey, isUsed);
 }
 
 void VideoDeviceManage::updateDeviceFirewareConfig(const QString& deviceKey,
