@@ -33,6 +33,18 @@ constexpr std::array<UvcChangeFlag, 5> kUvcChangeFlags{{
     {0x800000, FilterParamKey::Brightness},
 }};
 constexpr qsizetype kUvcFlagsOffset = 8;
+
+// A microphone command: over USB to the microphone service, over Wi-Fi to the network
+// configuration, each only when installed.
+template <typename ToUac, typename ToNet>
+void toMic(const VideoDeviceInfo& device, const std::shared_ptr<DeviceControlUac>& uac, ToUac toUac,
+           const std::shared_ptr<DeviceControlNet>& net, ToNet toNet)
+{
+    if (device.connectedType() == USB_CONNECTED && uac)
+        toUac(*uac);
+    else if (device.connectedType() == WIFI_CONNECTED && net)
+        toNet(*net);
+}
 constexpr qsizetype kUvcMaxFlags = 64;
 
 }  // namespace
@@ -163,13 +175,11 @@ void DeviceControlManage::sendSetMicSwitch(const QString& deviceKey, const Devic
 
 void DeviceControlManage::sendSetMicGain(const QString& deviceKey, float gainDb)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && uac_)
-        uac_->sendSetMicDecibelsLevel(deviceKey, device->deviceIndex(), gainDb);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMicDecibelsLevel(deviceKey, roundAway(gainDb));
+    if (const auto device = findDevice(deviceKey))
+        toMic(
+            *device, uac_,
+            [&](DeviceControlUac& uac) { uac.sendSetMicDecibelsLevel(deviceKey, device->deviceIndex(), gainDb); }, net_,
+            [&](DeviceControlNet& net) { net.sendSetMicDecibelsLevel(deviceKey, roundAway(gainDb)); });
 }
 
 void DeviceControlManage::sendSetMicVolume(const QString& deviceKey, float volume)
@@ -198,13 +208,10 @@ void DeviceControlManage::sendSetMicVolume(const QString& deviceKey, float volum
 
 void DeviceControlManage::sendSetMicIsMute(const QString& deviceKey, bool mute)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && uac_)
-        uac_->sendSetMicIsMute(deviceKey, device->deviceIndex(), mute);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMicIsMute(deviceKey, mute);
+    if (const auto device = findDevice(deviceKey))
+        toMic(
+            *device, uac_, [&](DeviceControlUac& uac) { uac.sendSetMicIsMute(deviceKey, device->deviceIndex(), mute); },
+            net_, [&](DeviceControlNet& net) { net.sendSetMicIsMute(deviceKey, mute); });
 }
 
 void DeviceControlManage::toggleMicIsMute(const QString& deviceKey)

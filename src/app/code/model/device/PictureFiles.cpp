@@ -1,8 +1,10 @@
 #include "PictureFiles.h"
 
 #include "PresetCaptureSide.h"
+#include "VideoDeviceManage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +18,20 @@ std::shared_ptr<PresetCaptureSide>& installedSide()
 }
 
 }  // namespace
+
+std::optional<VideoDeviceInfo> PresetPictureSetup::findDevice(const QString& deviceKey) const
+{
+    if (!registry)
+        return std::nullopt;
+    return registry->findVideoDeviceByKey(deviceKey);
+}
+
+QString PresetPictureSetup::makeFolder(const QString& name) const
+{
+    const QString folder = configPath + name;
+    QDir().mkpath(folder);
+    return folder;
+}
 
 void PresetCaptureSide::install(std::shared_ptr<PresetCaptureSide> side)
 {

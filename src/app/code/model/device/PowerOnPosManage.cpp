@@ -70,15 +70,12 @@ void PowerOnPosManage::initialize()
 
 void PowerOnPosManage::initConfigDir()
 {
-    folder_ = options_.configPath + QStringLiteral("powerOnPosConfigImgs");
-    QDir().mkpath(folder_);
+    folder_ = options_.makeFolder(QStringLiteral("powerOnPosConfigImgs"));
 }
 
 std::optional<VideoDeviceInfo> PowerOnPosManage::findDevice(const QString& deviceKey) const
 {
-    if (!options_.registry)
-        return std::nullopt;
-    return options_.registry->findVideoDeviceByKey(deviceKey);
+    return options_.findDevice(deviceKey);
 }
 
 void PowerOnPosManage::sendMode(const QString& deviceKey, DefaultPosMode mode)

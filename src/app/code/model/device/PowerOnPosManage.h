@@ -21,11 +21,7 @@ class VideoDeviceManage;
 class PowerOnPosManage : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        VideoDeviceManage* registry = nullptr;
-        // Configuration folder, ending with a slash.
-        QString configPath;
-        std::shared_ptr<PresetCaptureSide> capture;
+    struct Options : PresetPictureSetup {
         // Its two reports are connected when set.
         DeviceControlManage* control = nullptr;
         std::function<void(const QString& deviceKey, DefaultPosMode mode)> sendSetPowerOnDefaultPosMode;

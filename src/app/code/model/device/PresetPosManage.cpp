@@ -97,15 +97,12 @@ void PresetPosManage::attachCaptureSide(std::shared_ptr<PresetCaptureSide> side)
 
 void PresetPosManage::initConfigDir()
 {
-    folder_ = options_.configPath + QStringLiteral("presetPosConfigImgs");
-    QDir().mkpath(folder_);
+    folder_ = options_.makeFolder(QStringLiteral("presetPosConfigImgs"));
 }
 
 std::optional<VideoDeviceInfo> PresetPosManage::findDevice(const QString& deviceKey) const
 {
-    if (!options_.registry)
-        return std::nullopt;
-    return options_.registry->findVideoDeviceByKey(deviceKey);
+    return options_.findDevice(deviceKey);
 }
 
 bool PresetPosManage::hasCapability(DeviceType type, DeviceCapability cap) const

@@ -9,17 +9,24 @@ QList<QString> ctrlKeys(const std::optional<DeviceCtrlConfig>& config)
     return config ? config->toJson().keys() : QList<QString>{};
 }
 
+// An edit for modifyByKey: sets the record's field through set when get reads another
+// value, and then marks changed.
+template <typename T, typename Get, typename Set> auto changeTo(const T& value, Get get, Set set, bool& changed)
+{
+    return [&value, get, set, &changed](VideoDeviceInfo& d) {
+        if ((d.*get)() != value) {
+            (d.*set)(value);
+            changed = true;
+        }
+    };
+}
+
 }  // namespace
 
 void VideoDeviceManage::updateDeviceIsSavedByDeviceKey(const QString& deviceKey, bool isSaved)
 {
     bool changed = false;
-    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isSaved() != isSaved) {
-            d.setIsSaved(isSaved);
-            changed = true;
-        }
-    });
+    modifyByKey(deviceKey, changeTo(isSaved, &VideoDeviceInfo::isSaved, &VideoDeviceInfo::setIsSaved, changed));
     if (!changed)
         return;
     qInfo() << "EMIT sigDeviceIsSavedChanged,deviceKey && newIsSaved:" << deviceKey << "| newIsSaved:" << isSaved;
@@ -47,20 +54,15 @@ void VideoDeviceManage::updateDeviceIsSavedByProductName(const QString& productN
     emit sigDeviceIsSavedChanged(key, isSaved);
 }
 
-#define VN_CHANGED_UPDATE(Op, Type, getter, setter, Sig, LogText, Label) \
-    void VideoDeviceManage::Op(const QString& deviceKey, Type value)     \
-    {                                                                    \
-        bool changed = false;                                            \
-        modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {                 \
-            if (d.getter() != value) {                                   \
-                d.setter(value);                                         \
-                changed = true;                                          \
-            }                                                            \
-        });                                                              \
-        if (!changed)                                                    \
-            return;                                                      \
-        qInfo() << LogText << deviceKey << Label << value;               \
-        emit Sig(deviceKey, value);                                      \
+#define VN_CHANGED_UPDATE(Op, Type, getter, setter, Sig, LogText, Label)                                      \
+    void VideoDeviceManage::Op(const QString& deviceKey, Type value)                                          \
+    {                                                                                                         \
+        bool changed = false;                                                                                 \
+        modifyByKey(deviceKey, changeTo(value, &VideoDeviceInfo::getter, &VideoDeviceInfo::setter, changed)); \
+        if (!changed)                                                                                         \
+            return;                                                                                           \
+        qInfo() << LogText << deviceKey << Label << value;                                                    \
+        emit Sig(deviceKey, value);                                                                           \
     }
 
 VN_CHANGED_UPDATE(updateDeviceIsSameNetAsComputer, bool, isSameNetAsComputer, setIsSameNetAsComputer,
@@ -303,12 +305,7 @@ void VideoDeviceManage::updateDeviceConnectedStaByProductName(const QString& pro
 void VideoDeviceManage::updateDeviceIndexByKey(const QString& deviceKey, quint32 index)
 {
     bool changed = false;
-    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.deviceIndex() != index) {
-            d.setDeviceIndex(index);
-            changed = true;
-        }
-    });
+    modifyByKey(deviceKey, changeTo(index, &VideoDeviceInfo::deviceIndex, &VideoDeviceInfo::setDeviceIndex, changed));
     if (changed)
         emit sigDeviceIndexUpdated(deviceKey, index);
 }
