@@ -31,10 +31,10 @@ void DeviceControlManage::initialize(vn::Clock clock)
     relativeMoveDebouncer_ = new Debouncer(200, this, clock);
     // A move still pending when this object goes is dropped.
     relativeMoveDebouncer_->flushOnDestroy = false;
-    focusModeThrottle_ = new Throttle(500, true, true, this, clock);
-    connect(focusModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetFocusMode);
-    meterModeThrottle_ = new Throttle(500, true, true, this, clock);
-    connect(meterModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetMeterMode);
+    pendingFocus_.throttle = new Throttle(500, true, true, this, clock);
+    connect(pendingFocus_.throttle, &Throttle::throttled, this, &DeviceControlManage::doSendSetFocusMode);
+    pendingMeter_.throttle = new Throttle(500, true, true, this, clock);
+    connect(pendingMeter_.throttle, &Throttle::throttled, this, &DeviceControlManage::doSendSetMeterMode);
     recordingClockTimer_ = new vn::ClockTimer(clock, this);
     connect(recordingClockTimer_, &vn::ClockTimer::timeout, this, &DeviceControlManage::updateRecordingTimes);
     recordingClockTimer_->start(1000);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class Debouncer;
 class DeviceModuleConfig;
@@ -337,11 +338,52 @@ signals:
 
 private:
     void initialize(vn::Clock clock);
+    // A focus or metering request waiting for its throttle.
+    struct PendingArea {
+        Throttle* throttle = nullptr;
+        QString key;
+        FocusMode mode = FocusMode::Center;
+        SquareInfo square;
+    };
+    // Queues a request; one for another device first sends the pending one.
+    static void queueArea(PendingArea& pending, const QString& deviceKey, FocusMode mode, const SquareInfo& square);
+    // The pending request's device, once the request is logged under sender; none when
+    // the registry no longer holds it.
+    std::optional<VideoDeviceInfo> pendingDevice(const char* sender, const PendingArea& pending) const;
     void doSendSetFocusMode();
     void doSendSetMeterMode();
     // skipUnchanged false: sent even when the registry holds the mode (a correction).
     void queueMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square, bool skipUnchanged);
     std::optional<ConnectedType> connectedTypeOf(const QString& deviceKey) const;
+    // The service a camera's commands go to over its connection: USB to the HID
+    // configuration, Wi-Fi to the network configuration; null over other connections
+    // and while that service is not installed.
+    DeviceControlCamera* cameraService(std::optional<ConnectedType> type) const;
+    // The same for a command the two services name differently: toHid or toNet is
+    // called with the service.
+    template <typename ToHid, typename ToNet>
+    void sendOverLink(std::optional<ConnectedType> type, ToHid toHid, ToNet toNet) const
+    {
+        if (type == USB_CONNECTED && hid_)
+            toHid(*hid_);
+        else if (type == WIFI_CONNECTED && net_)
+            toNet(*net_);
+    }
+    // The HID configuration for a USB camera; null otherwise and while it is not installed.
+    DeviceControlHid* usbHid(std::optional<ConnectedType> type) const;
+    // The device deviceKey names, unless its control record already holds value in field.
+    template <typename T>
+    std::optional<VideoDeviceInfo> deviceUnlessStored(const QString& deviceKey,
+                                                      std::optional<T> DeviceCtrlConfig::*field, const T& value) const
+    {
+        auto device = findDevice(deviceKey);
+        if (!device)
+            return std::nullopt;
+        const auto& config = device->deviceCtrlConfig();
+        if (config && (*config).*field == value)
+            return std::nullopt;
+        return device;
+    }
     void announceUvcExtChange(quint32 deviceIndex, bool value,
                               void (DeviceControlManage::*signal)(const QString&, bool));
     quint64 capabilitiesOf(DeviceType type) const;
@@ -362,6 +404,33 @@ private:
     // The device's microphone record, or a default one when it has none yet.
     static DeviceMicInfo micInfoOf(const VideoDeviceInfo& device);
     void storeMicInfo(const VideoDeviceInfo& device, const DeviceMicInfo& info);
+    // Looks the device up, lets edit change a copy of one of its records and stores the
+    // copy; an edit that returns false stores nothing. True when the copy was stored.
+    template <typename Record, typename Edit>
+    bool editRecord(const QString& deviceKey, Record (*read)(const VideoDeviceInfo&),
+                    void (DeviceControlManage::*store)(const VideoDeviceInfo&, const Record&), Edit edit)
+    {
+        const auto device = findDevice(deviceKey);
+        if (!device)
+            return false;
+        Record record = read(*device);
+        if constexpr (std::is_same_v<std::invoke_result_t<Edit&, Record&>, bool>) {
+            if (!edit(record))
+                return false;
+        } else {
+            edit(record);
+        }
+        (this->*store)(*device, record);
+        return true;
+    }
+    template <typename Edit> bool editCtrlConfig(const QString& deviceKey, Edit edit)
+    {
+        return editRecord(deviceKey, &ctrlConfigOf, &DeviceControlManage::storeCtrlConfig, std::move(edit));
+    }
+    template <typename Edit> bool editMicInfo(const QString& deviceKey, Edit edit)
+    {
+        return editRecord(deviceKey, &micInfoOf, &DeviceControlManage::storeMicInfo, std::move(edit));
+    }
 
     VideoDeviceManage* registry_ = nullptr;
     // Devices whose metering mode is being corrected right now.
@@ -384,12 +453,6 @@ private:
     // Last reported automatic flag of white balance per device.
     QHash<QString, bool> whiteBalanceAutoMap_;
     Debouncer* relativeMoveDebouncer_ = nullptr;
-    Throttle* focusModeThrottle_ = nullptr;
-    QString pendingFocusKey_;
-    FocusMode pendingFocusMode_ = FocusMode::Center;
-    SquareInfo pendingFocusSquare_;
-    Throttle* meterModeThrottle_ = nullptr;
-    QString pendingMeterKey_;
-    FocusMode pendingMeterMode_ = FocusMode::Center;
-    SquareInfo pendingMeterSquare_;
+    PendingArea pendingFocus_;
+    PendingArea pendingMeter_;
 };

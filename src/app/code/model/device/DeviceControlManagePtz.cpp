@@ -65,32 +65,27 @@ void DeviceControlManage::sendSetJoystickPos(const QString& deviceKey, float yaw
             qInfo().noquote() << "[DeviceControlManage][Posture] cleared yaw joystick input. deviceKey:" << deviceKey
                               << "| yawPos:" << yawPos << "| pitchPos:" << pitchPos << "| rollPos:" << rollPos;
     }
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMotorRunning(deviceKey, yaw, pitchPos, rollPos);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMoveMotorWithOneKey(deviceKey, yaw, pitchPos, rollPos);
+    sendOverLink(
+        device->connectedType(),
+        [&](DeviceControlHid& hid) { hid.sendSetMotorRunning(deviceKey, yaw, pitchPos, rollPos); },
+        [&](DeviceControlNet& net) { net.sendSetMoveMotorWithOneKey(deviceKey, yaw, pitchPos, rollPos); });
 }
 
 void DeviceControlManage::sendSetMotorRelativePos(const QString& deviceKey, MotorType motor, float delta)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMotorRelativePos(deviceKey, motor, delta);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMotorRelativePosition(deviceKey, motor, delta);
+    if (const auto device = findDevice(deviceKey))
+        sendOverLink(
+            device->connectedType(),
+            [&](DeviceControlHid& hid) { hid.sendSetMotorRelativePos(deviceKey, motor, delta); },
+            [&](DeviceControlNet& net) { net.sendSetMotorRelativePosition(deviceKey, motor, delta); });
 }
 
 void DeviceControlManage::sendSetMotorPos(const QString& deviceKey, MotorType motor, float pos)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMotorPos(deviceKey, motor, pos);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMotorPosition(deviceKey, motor, pos);
+    if (const auto device = findDevice(deviceKey))
+        sendOverLink(
+            device->connectedType(), [&](DeviceControlHid& hid) { hid.sendSetMotorPos(deviceKey, motor, pos); },
+            [&](DeviceControlNet& net) { net.sendSetMotorPosition(deviceKey, motor, pos); });
 }
 
 void DeviceControlManage::sendGetMotorPos(const QString& deviceKey, const QString& presetPosKey)
@@ -101,12 +96,9 @@ void DeviceControlManage::sendGetMotorPos(const QString& deviceKey, const QStrin
     QList<MotorType> motors{MotorType::Yaw, MotorType::Pitch};
     if (DeviceCapabilityConfig::Instance()->hasCapability(device->deviceType(), CAP_ROLL_AXIS))
         motors.append(MotorType::Roll);
-    for (MotorType motor : motors) {
-        if (device->connectedType() == USB_CONNECTED && hid_)
-            hid_->sendGetMotorPos(deviceKey, presetPosKey, motor);
-        else if (device->connectedType() == WIFI_CONNECTED && net_)
-            net_->sendGetMotorPos(deviceKey, presetPosKey, motor);
-    }
+    if (auto* camera = cameraService(device->connectedType()))
+        for (MotorType motor : motors)
+            camera->sendGetMotorPos(deviceKey, presetPosKey, motor);
 }
 
 void DeviceControlManage::sendSetMotorDefaultPos(const QString& deviceKey)
@@ -117,13 +109,33 @@ void DeviceControlManage::sendSetMotorDefaultPos(const QString& deviceKey)
 
 void DeviceControlManage::sendSetPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode)
 {
-    const auto device = findDevice(deviceKey);
+    if (const auto device = findDevice(deviceKey))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetMotorPowerOnDefaultPosMode(deviceKey, mode);
+}
+
+void DeviceControlManage::queueArea(PendingArea& pending, const QString& deviceKey, FocusMode mode,
+                                    const SquareInfo& square)
+{
+    if (!pending.key.isEmpty() && pending.key != deviceKey) {
+        pending.throttle->flush();
+        pending.throttle->reset();
+    }
+    pending.key = deviceKey;
+    pending.mode = mode;
+    pending.square = square;
+    pending.throttle->trigger();
+}
+
+std::optional<VideoDeviceInfo> DeviceControlManage::pendingDevice(const char* sender, const PendingArea& pending) const
+{
+    auto device = findDevice(pending.key);
     if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMotorPowerOnDefaultPosMode(deviceKey, mode);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMotorPowerOnDefaultPosMode(deviceKey, mode);
+        return std::nullopt;
+    qInfo().noquote() << QStringLiteral("[DeviceControlManage] %1 (throttled):").arg(QLatin1String(sender))
+                      << "deviceKey:" << pending.key << "mode:" << int(pending.mode) << "square:" << pending.square.x
+                      << pending.square.y << pending.square.w << pending.square.h;
+    return device;
 }
 
 void DeviceControlManage::sendSetFocusMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square)
@@ -134,27 +146,14 @@ void DeviceControlManage::sendSetFocusMode(const QString& deviceKey, FocusMode m
     const auto& config = device->deviceCtrlConfig();
     if (config && mode != FocusMode::Custom && config->focusMode == mode)
         return;
-    if (!pendingFocusKey_.isEmpty() && pendingFocusKey_ != deviceKey) {
-        focusModeThrottle_->flush();
-        focusModeThrottle_->reset();
-    }
-    pendingFocusKey_ = deviceKey;
-    pendingFocusMode_ = mode;
-    pendingFocusSquare_ = square;
-    focusModeThrottle_->trigger();
+    queueArea(pendingFocus_, deviceKey, mode, square);
 }
 
 void DeviceControlManage::doSendSetFocusMode()
 {
-    const auto device = findDevice(pendingFocusKey_);
-    if (!device)
-        return;
-    qInfo().noquote() << "[DeviceControlManage] doSendSetFocusMode (throttled):"
-                      << "deviceKey:" << pendingFocusKey_ << "mode:" << int(pendingFocusMode_)
-                      << "square:" << pendingFocusSquare_.x << pendingFocusSquare_.y << pendingFocusSquare_.w
-                      << pendingFocusSquare_.h;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetFocusMode(pendingFocusKey_, pendingFocusMode_, pendingFocusSquare_);
+    if (const auto device = pendingDevice("doSendSetFocusMode", pendingFocus_))
+        if (auto* hid = usbHid(device->connectedType()))
+            hid->sendSetFocusMode(pendingFocus_.key, pendingFocus_.mode, pendingFocus_.square);
 }
 
 void DeviceControlManage::sendSetMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square)
@@ -171,27 +170,12 @@ void DeviceControlManage::queueMeterMode(const QString& deviceKey, FocusMode mod
     const auto& config = device->deviceCtrlConfig();
     if (skipUnchanged && config && mode != FocusMode::Custom && mode != FocusMode::Spot && config->meterMode == mode)
         return;
-    if (!pendingMeterKey_.isEmpty() && pendingMeterKey_ != deviceKey) {
-        meterModeThrottle_->flush();
-        meterModeThrottle_->reset();
-    }
-    pendingMeterKey_ = deviceKey;
-    pendingMeterMode_ = mode;
-    pendingMeterSquare_ = square;
-    meterModeThrottle_->trigger();
+    queueArea(pendingMeter_, deviceKey, mode, square);
 }
 
 void DeviceControlManage::doSendSetMeterMode()
 {
-    const auto device = findDevice(pendingMeterKey_);
-    if (!device)
-        return;
-    qInfo().noquote() << "[DeviceControlManage] doSendSetMeterMode (throttled):"
-                      << "deviceKey:" << pendingMeterKey_ << "mode:" << int(pendingMeterMode_)
-                      << "square:" << pendingMeterSquare_.x << pendingMeterSquare_.y << pendingMeterSquare_.w
-                      << pendingMeterSquare_.h;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMeterMode(pendingMeterKey_, pendingMeterMode_, pendingMeterSquare_);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMeterMode(pendingMeterKey_, pendingMeterMode_, pendingMeterSquare_);
+    if (const auto device = pendingDevice("doSendSetMeterMode", pendingMeter_))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetMeterMode(pendingMeter_.key, pendingMeter_.mode, pendingMeter_.square);
 }

@@ -10,15 +10,10 @@
 // Microphone, power and identity updaters. Except for the custom name and the
 // power-on mode, a key the registry does not hold ends the call without effect.
 
-#define VN_MIC_UPDATER(Member, Param, setter, value)                  \
-    void DeviceControlManage::Member(const QString& deviceKey, Param) \
-    {                                                                 \
-        auto device = findDevice(deviceKey);                          \
-        if (!device)                                                  \
-            return;                                                   \
-        DeviceMicInfo mic = micInfoOf(*device);                       \
-        mic.setter(value);                                            \
-        storeMicInfo(*device, mic);                                   \
+#define VN_MIC_UPDATER(Member, Param, setter, value)                            \
+    void DeviceControlManage::Member(const QString& deviceKey, Param)           \
+    {                                                                           \
+        editMicInfo(deviceKey, [&](DeviceMicInfo& mic) { mic.setter(value); }); \
     }
 
 VN_MIC_UPDATER(setDeviceMicTypeConfig, const DeviceMicType& type, setDeviceMicType, type)
@@ -28,34 +23,28 @@ VN_MIC_UPDATER(setDeviceMicIsMuteConfig, bool isMute, setIsMute, isMute)
 
 void DeviceControlManage::setDeviceMicGainConfig(const QString& deviceKey, float gain, float volume)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceMicInfo mic = micInfoOf(*device);
-    const float min = mic.deviceMicGainMin();
-    const float max = mic.deviceMicGainMax();
-    const float folded = gain > 127.0f && gain > max ? gain - 256.0f : gain;
-    const float realGain = std::round(folded * 10.0f) / 10.0f;
-    qInfo() << "gain:" << gain << "| realGain:" << realGain;
-    mic.setDeviceMicGain(realGain);
-    float newVolume = volume;
-    if (volume == 0.0f && max - min > 0.0f)
-        newVolume = std::clamp((std::clamp(realGain, min, max) - min) / (max - min), 0.0f, 1.0f);
-    qInfo() << "setDeviceMicGainConfig, volume:" << volume << "| newVolume:" << newVolume;
-    mic.setDeviceVolume(newVolume);
-    storeMicInfo(*device, mic);
+    editMicInfo(deviceKey, [&](DeviceMicInfo& mic) {
+        const float min = mic.deviceMicGainMin();
+        const float max = mic.deviceMicGainMax();
+        const float folded = gain > 127.0f && gain > max ? gain - 256.0f : gain;
+        const float realGain = std::round(folded * 10.0f) / 10.0f;
+        qInfo() << "gain:" << gain << "| realGain:" << realGain;
+        mic.setDeviceMicGain(realGain);
+        float newVolume = volume;
+        if (volume == 0.0f && max - min > 0.0f)
+            newVolume = std::clamp((std::clamp(realGain, min, max) - min) / (max - min), 0.0f, 1.0f);
+        qInfo() << "setDeviceMicGainConfig, volume:" << volume << "| newVolume:" << newVolume;
+        mic.setDeviceVolume(newVolume);
+    });
 }
 
 void DeviceControlManage::setDeviceMicGainRangeConfig(const QString& deviceKey, float gainMin, float gainMax)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceMicInfo mic = micInfoOf(*device);
-    qInfo() << "setDeviceMicGainRangeConfig, gainMin:" << gainMin << "| gainMax:" << gainMax;
-    mic.setDeviceMicGainMin(gainMin);
-    mic.setDeviceMicGainMax(gainMax);
-    storeMicInfo(*device, mic);
+    editMicInfo(deviceKey, [&](DeviceMicInfo& mic) {
+        qInfo() << "setDeviceMicGainRangeConfig, gainMin:" << gainMin << "| gainMax:" << gainMax;
+        mic.setDeviceMicGainMin(gainMin);
+        mic.setDeviceMicGainMax(gainMax);
+    });
 }
 
 void DeviceControlManage::setBatteryLevelConfig(QString deviceKey, unsigned int level)

@@ -14,11 +14,6 @@
 
 namespace {
 
-template <typename T> bool differs(const std::optional<T>& stored, const T& value)
-{
-    return !stored || *stored != value;
-}
-
 // Nearest integer, halves away from zero.
 int roundAway(double value)
 {
@@ -38,9 +33,74 @@ constexpr std::array<UvcChangeFlag, 5> kUvcChangeFlags{{
     {0x800000, FilterParamKey::Brightness},
 }};
 constexpr qsizetype kUvcFlagsOffset = 8;
+
+// A microphone command: over USB to the microphone service, over Wi-Fi to the network
+// configuration, each only when installed.
+template <typename ToUac, typename ToNet>
+void toMic(const VideoDeviceInfo& device, const std::shared_ptr<DeviceControlUac>& uac, ToUac toUac,
+           const std::shared_ptr<DeviceControlNet>& net, ToNet toNet)
+{
+    if (device.connectedType() == USB_CONNECTED && uac)
+        toUac(*uac);
+    else if (device.connectedType() == WIFI_CONNECTED && net)
+        toNet(*net);
+}
 constexpr qsizetype kUvcMaxFlags = 64;
 
 }  // namespace
+
+DeviceControlCamera* DeviceControlManage::cameraService(std::optional<ConnectedType> type) const
+{
+    if (type == USB_CONNECTED)
+        return hid_.get();
+    if (type == WIFI_CONNECTED)
+        return net_.get();
+    return nullptr;
+}
+
+DeviceControlHid* DeviceControlManage::usbHid(std::optional<ConnectedType> type) const
+{
+    return type == USB_CONNECTED ? hid_.get() : nullptr;
+}
+
+// Commands that go, under the same name, to the service of the camera's connection.
+#define VN_TO_CAMERA(Member, Params, ...)                             \
+    void DeviceControlManage::Member Params                           \
+    {                                                                 \
+        if (auto* camera = cameraService(connectedTypeOf(deviceKey))) \
+            camera->Member(deviceKey __VA_OPT__(, ) __VA_ARGS__);     \
+    }
+
+// Commands that go, under the same name, to a USB camera's HID configuration only.
+#define VN_USB_ONLY(Member, Params, ...)                       \
+    void DeviceControlManage::Member Params                    \
+    {                                                          \
+        if (auto* hid = usbHid(connectedTypeOf(deviceKey)))    \
+            hid->Member(deviceKey __VA_OPT__(, ) __VA_ARGS__); \
+    }
+
+VN_TO_CAMERA(sendSetImageHdrSwitch, (const QString& deviceKey, bool on), on)
+VN_TO_CAMERA(sendSetMicIsAgc, (const QString& deviceKey, bool on), on)
+VN_TO_CAMERA(sendSetIsPowerOnWhenUsbConnect, (const QString& deviceKey, bool on), on)
+VN_TO_CAMERA(sendSetLedLight, (const QString& deviceKey, const LedIndicatorType& type, quint8 value), type, value)
+VN_TO_CAMERA(sendGetDeviceAlias, (const QString& deviceKey))
+VN_TO_CAMERA(sendSetDeviceAlias, (const QString& deviceKey, const QString& alias), alias)
+
+VN_USB_ONLY(sendSetLowLightSwitch, (const QString& deviceKey, bool on), on)
+VN_USB_ONLY(sendSetGimbalMode, (const QString& deviceKey, GimbalMode mode), mode)
+VN_USB_ONLY(sendSetGimbalFollowSpeed, (const QString& deviceKey, GimbalFollowSpeed speed), speed)
+VN_USB_ONLY(sendSetMotorEnable, (const QString& deviceKey, bool enable, quint8 motorType), enable, motorType)
+VN_USB_ONLY(sendSetObjectTrack,
+            (const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
+             float conf),
+            mode, objId, x, y, w, h, conf)
+VN_USB_ONLY(sendSetObjectTrackReport, (const QString& deviceKey, bool enable), enable)
+VN_USB_ONLY(sendGetObjectTrack, (const QString& deviceKey))
+VN_USB_ONLY(sendGetObjectTrackReport, (const QString& deviceKey))
+VN_USB_ONLY(sendSetPowerLineMode, (const QString& deviceKey, bool isAutoMode), isAutoMode)
+
+#undef VN_USB_ONLY
+#undef VN_TO_CAMERA
 
 void DeviceControlManage::sendSetDeviceMode(const QString& deviceKey, DeviceMode mode)
 {
@@ -48,104 +108,24 @@ void DeviceControlManage::sendSetDeviceMode(const QString& deviceKey, DeviceMode
     if (!device)
         return;
     const auto& config = device->deviceCtrlConfig();
-    if (config && !config->isStandby && !differs(config->deviceMode, mode))
+    if (config && !config->isStandby && config->deviceMode == mode)
         return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetDeviceMode(deviceKey, mode);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetDeviceMode(deviceKey, mode);
-}
-
-void DeviceControlManage::sendSetImageHdrSwitch(const QString& deviceKey, bool on)
-{
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendSetImageHdrSwitch(deviceKey, on);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendSetImageHdrSwitch(deviceKey, on);
-}
-
-void DeviceControlManage::sendSetLowLightSwitch(const QString& deviceKey, bool on)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetLowLightSwitch(deviceKey, on);
-}
-
-void DeviceControlManage::sendSetGimbalMode(const QString& deviceKey, GimbalMode mode)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetGimbalMode(deviceKey, mode);
-}
-
-void DeviceControlManage::sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetGimbalFollowSpeed(deviceKey, speed);
-}
-
-void DeviceControlManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetMotorEnable(deviceKey, enable, motorType);
-}
-
-void DeviceControlManage::sendSetObjectTrack(const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x,
-                                             float y, float w, float h, float conf)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetObjectTrack(deviceKey, mode, objId, x, y, w, h, conf);
-}
-
-void DeviceControlManage::sendSetObjectTrackReport(const QString& deviceKey, bool enable)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetObjectTrackReport(deviceKey, enable);
-}
-
-void DeviceControlManage::sendGetObjectTrack(const QString& deviceKey)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendGetObjectTrack(deviceKey);
-}
-
-void DeviceControlManage::sendGetObjectTrackReport(const QString& deviceKey)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendGetObjectTrackReport(deviceKey);
-}
-
-void DeviceControlManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
-{
-    if (connectedTypeOf(deviceKey) == USB_CONNECTED && hid_)
-        hid_->sendSetPowerLineMode(deviceKey, isAutoMode);
+    if (auto* camera = cameraService(device->connectedType()))
+        camera->sendSetDeviceMode(deviceKey, mode);
 }
 
 void DeviceControlManage::sendSetPrivacyTriggerTime(const QString& deviceKey, const TimeType& time)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (config && !differs(config->privacyTime, qint32(time)))
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetPrivacyTriggerTime(deviceKey, time);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetPrivacyTriggerTime(deviceKey, time);
+    if (const auto device = deviceUnlessStored(deviceKey, &DeviceCtrlConfig::privacyTime, qint32(time)))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetPrivacyTriggerTime(deviceKey, time);
 }
 
 void DeviceControlManage::sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (config && !differs(config->autoPowerOffTime, qint32(time)))
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetAutoShutdownTime(deviceKey, time);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetAutoShutdownTime(deviceKey, time);
+    if (const auto device = deviceUnlessStored(deviceKey, &DeviceCtrlConfig::autoPowerOffTime, qint32(time)))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetAutoShutdownTime(deviceKey, time);
 }
 
 void DeviceControlManage::sendSetGestureRecogSta(const QString& deviceKey, GestureType gesture, bool on)
@@ -159,69 +139,47 @@ void DeviceControlManage::sendSetGestureRecogSta(const QString& deviceKey, Gestu
         if (gesture == GestureType::Yes && on == config->isOpenYesGesture)
             return;
     }
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetGestureRecogSta(deviceKey, gesture, on);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetGestureRecogSta(deviceKey, gesture, on);
+    if (auto* camera = cameraService(device->connectedType()))
+        camera->sendSetGestureRecogSta(deviceKey, gesture, on);
 }
 
 void DeviceControlManage::sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 value)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetReverseSta(deviceKey, type, value);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetImageFlipSwitch(deviceKey, type, value);
+    if (const auto device = findDevice(deviceKey))
+        sendOverLink(
+            device->connectedType(), [&](DeviceControlHid& hid) { hid.sendSetReverseSta(deviceKey, type, value); },
+            [&](DeviceControlNet& net) { net.sendSetImageFlipSwitch(deviceKey, type, value); });
 }
 
 void DeviceControlManage::sendSetMusicMode(const QString& deviceKey, const MusicMode& mode)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (config && !differs(config->musicMode, mode))
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMusicMode(deviceKey, mode);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetAudioMode(deviceKey, mode);
+    if (const auto device = deviceUnlessStored(deviceKey, &DeviceCtrlConfig::musicMode, mode))
+        sendOverLink(
+            device->connectedType(), [&](DeviceControlHid& hid) { hid.sendSetMusicMode(deviceKey, mode); },
+            [&](DeviceControlNet& net) { net.sendSetAudioMode(deviceKey, mode); });
 }
 
 void DeviceControlManage::sendSetDenoiseMode(const QString& deviceKey, const DenoiseMode& mode)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (config && !differs(config->denoiseMode, mode))
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetDeviceDenoiseSta(deviceKey, mode != DenoiseMode::Off);
+    if (const auto device = deviceUnlessStored(deviceKey, &DeviceCtrlConfig::denoiseMode, mode))
+        if (auto* hid = usbHid(device->connectedType()))
+            hid->sendSetDeviceDenoiseSta(deviceKey, mode != DenoiseMode::Off);
 }
 
 void DeviceControlManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetMicSwitch(deviceKey, type);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMicSwitch(deviceKey, type);
+    if (const auto device = findDevice(deviceKey))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetMicSwitch(deviceKey, type);
 }
 
 void DeviceControlManage::sendSetMicGain(const QString& deviceKey, float gainDb)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && uac_)
-        uac_->sendSetMicDecibelsLevel(deviceKey, device->deviceIndex(), gainDb);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMicDecibelsLevel(deviceKey, roundAway(gainDb));
+    if (const auto device = findDevice(deviceKey))
+        toMic(
+            *device, uac_,
+            [&](DeviceControlUac& uac) { uac.sendSetMicDecibelsLevel(deviceKey, device->deviceIndex(), gainDb); }, net_,
+            [&](DeviceControlNet& net) { net.sendSetMicDecibelsLevel(deviceKey, roundAway(gainDb)); });
 }
 
 void DeviceControlManage::sendSetMicVolume(const QString& deviceKey, float volume)
@@ -248,24 +206,12 @@ void DeviceControlManage::sendSetMicVolume(const QString& deviceKey, float volum
     net_->sendSetMicDecibelsLevel(deviceKey, roundAway(minDb + (maxDb - minDb) * fraction));
 }
 
-void DeviceControlManage::sendSetMicIsAgc(const QString& deviceKey, bool on)
-{
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendSetMicIsAgc(deviceKey, on);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendSetMicIsAgc(deviceKey, on);
-}
-
 void DeviceControlManage::sendSetMicIsMute(const QString& deviceKey, bool mute)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && uac_)
-        uac_->sendSetMicIsMute(deviceKey, device->deviceIndex(), mute);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetMicIsMute(deviceKey, mute);
+    if (const auto device = findDevice(deviceKey))
+        toMic(
+            *device, uac_, [&](DeviceControlUac& uac) { uac.sendSetMicIsMute(deviceKey, device->deviceIndex(), mute); },
+            net_, [&](DeviceControlNet& net) { net.sendSetMicIsMute(deviceKey, mute); });
 }
 
 void DeviceControlManage::toggleMicIsMute(const QString& deviceKey)
@@ -277,49 +223,10 @@ void DeviceControlManage::toggleMicIsMute(const QString& deviceKey)
     sendSetMicIsMute(deviceKey, mic ? !mic->isMute() : true);
 }
 
-void DeviceControlManage::sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on)
-{
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendSetIsPowerOnWhenUsbConnect(deviceKey, on);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendSetIsPowerOnWhenUsbConnect(deviceKey, on);
-}
-
-void DeviceControlManage::sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 value)
-{
-    const auto connected = connectedTypeOf(deviceKey);
-    if (connected == USB_CONNECTED && hid_)
-        hid_->sendSetLedLight(deviceKey, type, value);
-    else if (connected == WIFI_CONNECTED && net_)
-        net_->sendSetLedLight(deviceKey, type, value);
-}
-
 void DeviceControlManage::sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickFunType& fun)
 {
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendSetSingleClickOfPower(deviceKey, SingleClickKeyType::Power, fun);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendSetSingleClickOfPower(deviceKey, SingleClickKeyType::Power, fun);
-}
-
-void DeviceControlManage::sendGetDeviceAlias(const QString& deviceKey)
-{
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendGetDeviceAlias(deviceKey);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendGetDeviceAlias(deviceKey);
-}
-
-void DeviceControlManage::sendSetDeviceAlias(const QString& deviceKey, const QString& alias)
-{
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendSetDeviceAlias(deviceKey, alias);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendSetDeviceAlias(deviceKey, alias);
+    if (auto* camera = cameraService(connectedTypeOf(deviceKey)))
+        camera->sendSetSingleClickOfPower(deviceKey, SingleClickKeyType::Power, fun);
 }
 
 void DeviceControlManage::unionRemoteDevice(const QString& deviceKey)

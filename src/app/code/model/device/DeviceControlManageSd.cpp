@@ -24,31 +24,24 @@ constexpr int kResolution30FpsOnly = 1;
 
 void DeviceControlManage::formatSdCard(const QString& deviceKey)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetSdcardFormat(deviceKey);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetSdcardFormat(deviceKey);
+    if (const auto device = findDevice(deviceKey))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetSdcardFormat(deviceKey);
 }
 
 void DeviceControlManage::sendGetSdcardInfo(const QString& deviceKey)
 {
-    const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendGetSdcardInfo(deviceKey);
-    else if (type == WIFI_CONNECTED && net_)
-        net_->sendGetSdcardInfo(deviceKey);
+    if (auto* camera = cameraService(connectedTypeOf(deviceKey)))
+        camera->sendGetSdcardInfo(deviceKey);
 }
 
 void DeviceControlManage::sendGetSdcardRecordSupportVideoParam(const QString& deviceKey)
 {
     const auto type = connectedTypeOf(deviceKey);
-    if (type == USB_CONNECTED && hid_)
-        hid_->sendGetSdcardRecordSupportVideoParam(deviceKey);
-    else if (type == WIFI_CONNECTED && net_ && findDevice(deviceKey))
-        net_->sendGetSdcardRecordSupportVideoParam(deviceKey);
+    if (type == WIFI_CONNECTED && !findDevice(deviceKey))
+        return;
+    if (auto* camera = cameraService(type))
+        camera->sendGetSdcardRecordSupportVideoParam(deviceKey);
 }
 
 void DeviceControlManage::sendSetSdcardRecordParam(const QString& deviceKey, const SDCardRecordInfo& info)
@@ -72,23 +65,16 @@ void DeviceControlManage::sendSetSdcardRecordParam(const QString& deviceKey, con
     const int audioFormat = info.sdRecordAudioFormat() ? int(*info.sdRecordAudioFormat()) : 0;
     const int audioBitrate = info.sdRecordAudioBitrate();
     const int audioChannel = info.sdRecordAudioChannel();
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetSdcardRecordParam(deviceKey, videoFormat, videoBitrate, width, height, fps, audioFormat,
-                                       audioBitrate, audioChannel);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetSdcardRecordParam(deviceKey, videoFormat, videoBitrate, width, height, fps, audioFormat,
-                                       audioBitrate, audioChannel);
+    if (auto* camera = cameraService(device->connectedType()))
+        camera->sendSetSdcardRecordParam(deviceKey, videoFormat, videoBitrate, width, height, fps, audioFormat,
+                                         audioBitrate, audioChannel);
 }
 
 void DeviceControlManage::sendSetSdRecordSegmentDuration(const QString& deviceKey, const TimeType& duration)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetSdRecordSegmentDuration(deviceKey, duration);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetSdRecordSegmentDuration(deviceKey, duration);
+    if (const auto device = findDevice(deviceKey))
+        if (auto* camera = cameraService(device->connectedType()))
+            camera->sendSetSdRecordSegmentDuration(deviceKey, duration);
 }
 
 bool DeviceControlManage::verifiedSdCardRecord(const QString& deviceKey, const SDCardInfo& card)
@@ -126,21 +112,19 @@ void DeviceControlManage::sendSetSdcardRecordStart(const QString& deviceKey)
     }
     if (!verifiedSdCardRecord(deviceKey, *device->sdCardInfo()))
         return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetSdcardRecordStatus(deviceKey, RecordSta::Recording);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetSdcardRecordStart(deviceKey);
+    sendOverLink(
+        device->connectedType(),
+        [&](DeviceControlHid& hid) { hid.sendSetSdcardRecordStatus(deviceKey, RecordSta::Recording); },
+        [&](DeviceControlNet& net) { net.sendSetSdcardRecordStart(deviceKey); });
 }
 
 void DeviceControlManage::sendSetSdcardRecordStop(const QString& deviceKey)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED && hid_)
-        hid_->sendSetSdcardRecordStatus(deviceKey, RecordSta::NotRecording);
-    else if (device->connectedType() == WIFI_CONNECTED && net_)
-        net_->sendSetSdcardRecordStop(deviceKey);
+    if (const auto device = findDevice(deviceKey))
+        sendOverLink(
+            device->connectedType(),
+            [&](DeviceControlHid& hid) { hid.sendSetSdcardRecordStatus(deviceKey, RecordSta::NotRecording); },
+            [&](DeviceControlNet& net) { net.sendSetSdcardRecordStop(deviceKey); });
 }
 
 void DeviceControlManage::toggleSdRecordSta(const QString& deviceKey)

@@ -27,27 +27,23 @@ template <std::size_t N> bool accepted(const std::array<int, N>& set, int second
 
 void DeviceControlManage::setDeviceModeConfig(const QString& deviceKey, const DeviceMode& mode)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    c.deviceMode = mode == kStandbyMode ? DeviceMode::Manual : mode;
-    c.isStandby = false;
-    storeCtrlConfig(*device, c);
-    emit sigDeviceModeChanged(deviceKey, mode);
+    const bool stored = editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        c.deviceMode = mode == kStandbyMode ? DeviceMode::Manual : mode;
+        c.isStandby = false;
+    });
+    if (stored)
+        emit sigDeviceModeChanged(deviceKey, mode);
 }
 
 void DeviceControlManage::setDeviceStandbyConfig(const QString& deviceKey, bool isStandby)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (c.isStandby == isStandby)
-        return;
-    qInfo() << "DEVICE_MODE,setDeviceStandbyConfig deviceKey:" << deviceKey << "isStandby:" << isStandby;
-    c.isStandby = isStandby;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        if (c.isStandby == isStandby)
+            return false;
+        qInfo() << "DEVICE_MODE,setDeviceStandbyConfig deviceKey:" << deviceKey << "isStandby:" << isStandby;
+        c.isStandby = isStandby;
+        return true;
+    });
 }
 
 void DeviceControlManage::setMeterModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& area)
@@ -62,9 +58,7 @@ void DeviceControlManage::setMeterModeConfig(const QString& deviceKey, const Foc
     const DeviceType type = device->deviceType();
     const DeviceCtrlConfigHelper* helper = DeviceCtrlConfigHelper::Instance();
     if (helper->isMeterModeSupported(type, mode)) {
-        DeviceCtrlConfig c = ctrlConfigOf(*device);
-        c.meterMode = mode;
-        storeCtrlConfig(*device, c);
+        editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) { c.meterMode = mode; });
         return;
     }
     if (!helper->isMeterModeAvailable(type))
@@ -80,47 +74,38 @@ void DeviceControlManage::setMeterModeConfig(const QString& deviceKey, const Foc
 
 void DeviceControlManage::setPrivacyTimeConfig(const QString& deviceKey, int seconds)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (accepted(kPrivacyTimes, seconds)) {
-        c.privacyTime = seconds;
-    } else {
-        qInfo() << "PRIVACY_TRIGGER_TIME,不在枚举中，重置为Never.privacyTime:" << seconds;
-        c.privacyTime = 0;
-    }
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        if (accepted(kPrivacyTimes, seconds)) {
+            c.privacyTime = seconds;
+        } else {
+            qInfo() << "PRIVACY_TRIGGER_TIME,不在枚举中，重置为Never.privacyTime:" << seconds;
+            c.privacyTime = 0;
+        }
+    });
 }
 
 void DeviceControlManage::setAutoShutdownTimeConfig(const QString& deviceKey, int seconds, bool enabled)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (accepted(kAutoShutdownTimes, seconds)) {
-        c.autoPowerOffTime = enabled ? seconds : 0;
-    } else {
-        qInfo() << "AUTO_SHUTDOWN_TIME,不在枚举中，重置为Never";
-        c.autoPowerOffTime = 0;
-    }
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        if (accepted(kAutoShutdownTimes, seconds)) {
+            c.autoPowerOffTime = enabled ? seconds : 0;
+        } else {
+            qInfo() << "AUTO_SHUTDOWN_TIME,不在枚举中，重置为Never";
+            c.autoPowerOffTime = 0;
+        }
+    });
 }
 
 void DeviceControlManage::setGestureCtrlConfig(const QString& deviceKey, GestureType type, quint8 enabled,
                                                std::optional<bool> available)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    c.updateGestureAvailability(type, available);
-    if (type == GestureType::Palm)
-        c.isOpenPalmGesture = enabled != 0;
-    else if (type == GestureType::Yes)
-        c.isOpenYesGesture = enabled != 0;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        c.updateGestureAvailability(type, available);
+        if (type == GestureType::Palm)
+            c.isOpenPalmGesture = enabled != 0;
+        else if (type == GestureType::Yes)
+            c.isOpenYesGesture = enabled != 0;
+    });
 }
 
 void DeviceControlManage::clearGestureAvailabilityConfig(const QString& deviceKey)
@@ -136,29 +121,21 @@ void DeviceControlManage::clearGestureAvailabilityConfig(const QString& deviceKe
 
 void DeviceControlManage::setReverseStaConfig(const QString& deviceKey, const ReverseType& type, quint8 on)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    switch (quint8(type)) {
-    case 1: c.isHorizontalFlip = on != 0; break;
-    case 2: c.isVerticalFlip = on != 0; break;
-    case 4: c.isAutoRotateWhenUpDown = on != 0; break;
-    default: break;
-    }
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        switch (quint8(type)) {
+        case 1: c.isHorizontalFlip = on != 0; break;
+        case 2: c.isVerticalFlip = on != 0; break;
+        case 4: c.isAutoRotateWhenUpDown = on != 0; break;
+        default: break;
+        }
+    });
 }
 
 // Members that write one field and store on every call.
-#define VN_ALWAYS_STORES(Member, Param, field, value)                 \
-    void DeviceControlManage::Member(const QString& deviceKey, Param) \
-    {                                                                 \
-        auto device = findDevice(deviceKey);                          \
-        if (!device)                                                  \
-            return;                                                   \
-        DeviceCtrlConfig c = ctrlConfigOf(*device);                   \
-        c.field = value;                                              \
-        storeCtrlConfig(*device, c);                                  \
+#define VN_ALWAYS_STORES(Member, Param, field, value)                             \
+    void DeviceControlManage::Member(const QString& deviceKey, Param)             \
+    {                                                                             \
+        editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) { c.field = value; }); \
     }
 
 VN_ALWAYS_STORES(setHdrConfig, int value, isHdrOpen, value != 0)
@@ -176,55 +153,43 @@ VN_ALWAYS_STORES(setIsUsbAutoPowerOnConfig, bool on, isPowerOnWhenUsbConnect, on
 VN_ALWAYS_STORES(setLedIndicatorColorConfig, const LightColor& color, ledIndicatorConfig, LedIndicatorConfig{color})
 #undef VN_ALWAYS_STORES
 
-void DeviceControlManage::setRollAxisConfig(const QString& deviceKey, int angle)
-{
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (c.rollAxisAngle == angle)
-        return;
-    c.rollAxisAngle = angle;
-    storeCtrlConfig(*device, c);
-}
+// Members that write one field and store only when it changes.
+#define VN_STORES_CHANGED(Member, Param, field, value)                \
+    void DeviceControlManage::Member(const QString& deviceKey, Param) \
+    {                                                                 \
+        editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {          \
+            if (c.field == value)                                     \
+                return false;                                         \
+            c.field = value;                                          \
+            return true;                                              \
+        });                                                           \
+    }
 
-void DeviceControlManage::setObjectTrackModeConfig(const QString& deviceKey, ObjectTrackMode mode)
-{
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (c.objectTrackMode == mode)
-        return;
-    c.objectTrackMode = mode;
-    storeCtrlConfig(*device, c);
-}
+VN_STORES_CHANGED(setRollAxisConfig, int angle, rollAxisAngle, angle)
+VN_STORES_CHANGED(setObjectTrackModeConfig, ObjectTrackMode mode, objectTrackMode, mode)
+#undef VN_STORES_CHANGED
 
 void DeviceControlManage::setDevicePostureModeConfig(const QString& deviceKey, DevicePostureMode mode)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    const bool postureChanged = c.devicePostureMode != mode;
-    const bool gimbalModeReady = c.gimbalMode.has_value();
-    qInfo() << "[DeviceControlManage][Posture] deviceKey:" << deviceKey << "| mode:" << int(mode)
-            << "| gimbalModeReady:" << gimbalModeReady << "| postureChanged:" << postureChanged;
-    if (!postureChanged)
-        return;
-    c.devicePostureMode = mode;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        const bool postureChanged = c.devicePostureMode != mode;
+        const bool gimbalModeReady = c.gimbalMode.has_value();
+        qInfo() << "[DeviceControlManage][Posture] deviceKey:" << deviceKey << "| mode:" << int(mode)
+                << "| gimbalModeReady:" << gimbalModeReady << "| postureChanged:" << postureChanged;
+        if (!postureChanged)
+            return false;
+        c.devicePostureMode = mode;
+        return true;
+    });
 }
 
 void DeviceControlManage::setGimbalProtectConfig(const QString& deviceKey, bool protect)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    const bool changed = c.isGimbalProtect != protect;
-    c.isGimbalProtect = protect;
-    storeCtrlConfig(*device, c);
+    bool changed = false;
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        changed = c.isGimbalProtect != protect;
+        c.isGimbalProtect = protect;
+    });
     if (changed)
         emit sigGimbalProtectChanged(deviceKey, protect);
 }
@@ -233,12 +198,7 @@ void DeviceControlManage::setWbFineTuneConfig(const QString& deviceKey, int valu
 {
     // Marked first, so that the copy below already holds whatever its announcement stored.
     registry()->updateSupportWbFineTune(deviceKey, true);
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    c.wbFineTune = value;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) { c.wbFineTune = value; });
 }
 
 void DeviceControlManage::sendSetWbFineTune(const QString& deviceKey, int value)
@@ -252,28 +212,21 @@ void DeviceControlManage::sendSetWbFineTune(const QString& deviceKey, int value)
 void DeviceControlManage::setPowerLineModeConfig(const QString& deviceKey, bool isAutoMode)
 {
     qInfo() << "[DeviceControlManage] setPowerLineModeConfig deviceKey:" << deviceKey << ", isAutoMode:" << isAutoMode;
-    auto device = findDevice(deviceKey);
-    if (!device) {
+    if (!editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) { c.isPowerLineAutoMode = isAutoMode; })) {
         qWarning() << "[DeviceControlManage] setPowerLineModeConfig skipped, device not found:" << deviceKey;
         return;
     }
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    c.isPowerLineAutoMode = isAutoMode;
-    storeCtrlConfig(*device, c);
     emit sigPowerLineModeChanged(deviceKey, isAutoMode);
 }
 
 void DeviceControlManage::setLedLightConfig(const QString& deviceKey, const LedIndicatorType& type, quint8 level)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (type == LedIndicatorType::StatusLight)
-        c.statusLight = level;
-    else if (type == LedIndicatorType::BatteryLight)
-        c.batteryLight = level;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        if (type == LedIndicatorType::StatusLight)
+            c.statusLight = level;
+        else if (type == LedIndicatorType::BatteryLight)
+            c.batteryLight = level;
+    });
 }
 
 void DeviceControlManage::setLedIndicatorColorFromRgb(const QString& deviceKey, quint8 r, quint8 g, quint8 b)
@@ -288,11 +241,8 @@ void DeviceControlManage::setLedIndicatorColorFromRgb(const QString& deviceKey, 
 void DeviceControlManage::setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
                                                      const SingleClickFunType& fun)
 {
-    auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    DeviceCtrlConfig c = ctrlConfigOf(*device);
-    if (key == SingleClickKeyType::Power)
-        c.singleClickOfPower = fun;
-    storeCtrlConfig(*device, c);
+    editCtrlConfig(deviceKey, [&](DeviceCtrlConfig& c) {
+        if (key == SingleClickKeyType::Power)
+            c.singleClickOfPower = fun;
+    });
 }

@@ -12,12 +12,41 @@
 
 #include <QString>
 
-// The HID configuration of the USB cameras.
-class DeviceControlHid {
+// The commands the USB and the network cameras both take, under one name.
+class DeviceControlCamera {
 public:
-    virtual ~DeviceControlHid() = default;
+    virtual ~DeviceControlCamera() = default;
     virtual void sendSetDeviceMode(const QString& key, DeviceMode mode) = 0;
     virtual void sendSetImageHdrSwitch(const QString& key, bool on) = 0;
+    virtual void sendSetPrivacyTriggerTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetAutoShutdownTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) = 0;
+    virtual void sendSetMicSwitch(const QString& key, DeviceMicType type) = 0;
+    virtual void sendSetMicIsAgc(const QString& key, bool on) = 0;
+    virtual void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) = 0;
+    virtual void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) = 0;
+    virtual void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) = 0;
+    virtual void sendGetDeviceAlias(const QString& key) = 0;
+    virtual void sendSetDeviceAlias(const QString& key, const QString& alias) = 0;
+    // Gimbal and metering.
+    virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
+    virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
+    virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+    // SD card.
+    virtual void sendSetSdcardFormat(const QString& key) = 0;
+    virtual void sendGetSdcardInfo(const QString& key) = 0;
+    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
+    virtual void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height,
+                                          int fps, int audioFormat, int audioBitrate, int audioChannel) = 0;
+    virtual void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) = 0;
+    // Resets.
+    virtual void sendResetFactory(const QString& key) = 0;
+};
+
+// The HID configuration of the USB cameras: the shared commands and these. The service
+// picks the device's channel for the object-track and SD-card queries.
+class DeviceControlHid : public DeviceControlCamera {
+public:
     virtual void sendSetLowLightSwitch(const QString& key, bool on) = 0;
     virtual void sendSetGimbalMode(const QString& key, GimbalMode mode) = 0;
     virtual void sendSetGimbalFollowSpeed(const QString& key, GimbalFollowSpeed speed) = 0;
@@ -25,86 +54,41 @@ public:
     virtual void sendSetObjectTrack(const QString& key, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
                                     float h, float conf) = 0;
     virtual void sendSetObjectTrackReport(const QString& key, bool enable) = 0;
-    // The service picks the device's channel.
     virtual void sendGetObjectTrack(const QString& key) = 0;
     virtual void sendGetObjectTrackReport(const QString& key) = 0;
     virtual void sendSetPowerLineMode(const QString& key, bool isAutoMode) = 0;
-    virtual void sendSetPrivacyTriggerTime(const QString& key, TimeType time) = 0;
-    virtual void sendSetAutoShutdownTime(const QString& key, TimeType time) = 0;
-    virtual void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) = 0;
     virtual void sendSetReverseSta(const QString& key, ReverseType type, quint8 value) = 0;
     virtual void sendSetMusicMode(const QString& key, MusicMode mode) = 0;
     virtual void sendSetDeviceDenoiseSta(const QString& key, bool on) = 0;
-    virtual void sendSetMicSwitch(const QString& key, DeviceMicType type) = 0;
-    virtual void sendSetMicIsAgc(const QString& key, bool on) = 0;
-    virtual void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) = 0;
-    virtual void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) = 0;
-    virtual void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) = 0;
-    virtual void sendGetDeviceAlias(const QString& key) = 0;
-    virtual void sendSetDeviceAlias(const QString& key, const QString& alias) = 0;
     virtual void sendUnionRemoteDevice(const QString& key) = 0;
     virtual void sendSetMultiSpectral(const QString& key, quint8 enable) = 0;
-    // Gimbal, focus and metering.
+    // Gimbal and focus.
     virtual void sendSetMotorRunning(const QString& key, float yaw, float pitch, float roll) = 0;
     virtual void sendSetMotorRelativePos(const QString& key, MotorType motor, float delta) = 0;
     virtual void sendSetMotorPos(const QString& key, MotorType motor, float pos) = 0;
-    virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
-    virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
     virtual void sendSetFocusMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
-    virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
-    // SD card; the service picks the device's channel for the queries.
-    virtual void sendSetSdcardFormat(const QString& key) = 0;
-    virtual void sendGetSdcardInfo(const QString& key) = 0;
-    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
-    virtual void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height,
-                                          int fps, int audioFormat, int audioBitrate, int audioChannel) = 0;
-    virtual void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) = 0;
     virtual void sendSetSdcardRecordStatus(const QString& key, RecordSta sta) = 0;
     // Resets.
-    virtual void sendResetFactory(const QString& key) = 0;
     virtual void sendGetImageHdrSwitch(const QString& key) = 0;
     virtual void sendResetGimbal(const QString& key) = 0;
 };
 
-// The configuration of the network cameras.
-class DeviceControlNet {
+// The configuration of the network cameras: the shared commands and these. The SD
+// support query goes out only when the service knows the camera's link.
+class DeviceControlNet : public DeviceControlCamera {
 public:
-    virtual ~DeviceControlNet() = default;
-    virtual void sendSetDeviceMode(const QString& key, DeviceMode mode) = 0;
-    virtual void sendSetImageHdrSwitch(const QString& key, bool on) = 0;
-    virtual void sendSetPrivacyTriggerTime(const QString& key, TimeType time) = 0;
-    virtual void sendSetAutoShutdownTime(const QString& key, TimeType time) = 0;
-    virtual void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) = 0;
     virtual void sendSetImageFlipSwitch(const QString& key, ReverseType type, quint8 value) = 0;
     virtual void sendSetAudioMode(const QString& key, MusicMode mode) = 0;
-    virtual void sendSetMicSwitch(const QString& key, DeviceMicType type) = 0;
     virtual void sendSetMicDecibelsLevel(const QString& key, int dB) = 0;
-    virtual void sendSetMicIsAgc(const QString& key, bool on) = 0;
     virtual void sendSetMicIsMute(const QString& key, bool mute) = 0;
-    virtual void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) = 0;
-    virtual void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) = 0;
-    virtual void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) = 0;
-    virtual void sendGetDeviceAlias(const QString& key) = 0;
-    virtual void sendSetDeviceAlias(const QString& key, const QString& alias) = 0;
-    // Gimbal and metering.
+    // Gimbal.
     virtual void sendSetMoveMotorWithOneKey(const QString& key, float yaw, float pitch, float roll) = 0;
     virtual void sendSetMotorRelativePosition(const QString& key, MotorType motor, float delta) = 0;
     virtual void sendSetMotorPosition(const QString& key, MotorType motor, float pos) = 0;
-    virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
-    virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
-    virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
-    // SD card. The support query goes out only when the service knows the camera's link.
-    virtual void sendSetSdcardFormat(const QString& key) = 0;
-    virtual void sendGetSdcardInfo(const QString& key) = 0;
-    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
-    virtual void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height,
-                                          int fps, int audioFormat, int audioBitrate, int audioChannel) = 0;
-    virtual void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) = 0;
     virtual void sendSetSdcardRecordStart(const QString& key) = 0;
     virtual void sendSetSdcardRecordStop(const QString& key) = 0;
     // Resets.
     virtual void sendResetUvc(const QString& key) = 0;
-    virtual void sendResetFactory(const QString& key) = 0;
 };
 
 // The microphone of a USB camera.

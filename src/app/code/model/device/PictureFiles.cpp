@@ -1,7 +1,10 @@
 #include "PictureFiles.h"
 
 #include "PresetCaptureSide.h"
+#include "VideoDeviceManage.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,6 +18,20 @@ std::shared_ptr<PresetCaptureSide>& installedSide()
 }
 
 }  // namespace
+
+std::optional<VideoDeviceInfo> PresetPictureSetup::findDevice(const QString& deviceKey) const
+{
+    if (!registry)
+        return std::nullopt;
+    return registry->findVideoDeviceByKey(deviceKey);
+}
+
+QString PresetPictureSetup::makeFolder(const QString& name) const
+{
+    const QString folder = configPath + name;
+    QDir().mkpath(folder);
+    return folder;
+}
 
 void PresetCaptureSide::install(std::shared_ptr<PresetCaptureSide> side)
 {
@@ -49,6 +66,17 @@ bool removeInside(const QString& path, const QString& folder)
     if (!canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
         return false;
     return QFile::remove(canonicalFile);
+}
+
+void dropPicture(const QString& path, const QString& folder, const char* owner)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    const QString who = QLatin1String(owner);
+    if (removeInside(path, folder))
+        qInfo().noquote() << QStringLiteral("%1 Removed screenshot:").arg(who) << path;
+    else
+        qWarning().noquote() << QStringLiteral("%1 Kept a screenshot outside").arg(who) << folder << ":" << path;
 }
 
 }  // namespace picture_files

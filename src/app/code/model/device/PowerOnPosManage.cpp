@@ -70,21 +70,37 @@ void PowerOnPosManage::initialize()
 
 void PowerOnPosManage::initConfigDir()
 {
-    folder_ = options_.configPath + QStringLiteral("powerOnPosConfigImgs");
-    QDir().mkpath(folder_);
+    folder_ = options_.makeFolder(QStringLiteral("powerOnPosConfigImgs"));
 }
 
 std::optional<VideoDeviceInfo> PowerOnPosManage::findDevice(const QString& deviceKey) const
 {
-    if (!options_.registry)
-        return std::nullopt;
-    return options_.registry->findVideoDeviceByKey(deviceKey);
+    return options_.findDevice(deviceKey);
 }
 
 void PowerOnPosManage::sendMode(const QString& deviceKey, DefaultPosMode mode)
 {
     if (options_.sendSetPowerOnDefaultPosMode)
         options_.sendSetPowerOnDefaultPosMode(deviceKey, mode);
+}
+
+std::optional<VideoDeviceInfo> PowerOnPosManage::deviceFor(const QString& deviceKey, const char* operation) const
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device)
+        qWarning().noquote() << QStringLiteral("[PowerOnPosManage] %1: device not found:").arg(QLatin1String(operation))
+                             << deviceKey;
+    return device;
+}
+
+bool PowerOnPosManage::sendModeFor(const QString& deviceKey, const char* operation, DefaultPosMode mode)
+{
+    const std::optional<VideoDeviceInfo> device = deviceFor(deviceKey, operation);
+    if (!device)
+        return false;
+    qInfo().noquote() << QStringLiteral("[PowerOnPosManage] %1:").arg(QLatin1String(operation)) << device->deviceKey();
+    sendMode(deviceKey, mode);
+    return true;
 }
 
 bool PowerOnPosManage::supportsPowerOnPos(const QString& deviceKey) const
@@ -158,14 +174,8 @@ QString PowerOnPosManage::getScreenshotPath(const QString& deviceKey) const
 
 void PowerOnPosManage::setPowerOnPos(const QString& deviceKey)
 {
-    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
-    if (!device) {
-        qWarning().noquote() << "[PowerOnPosManage] setPowerOnPos: device not found:" << deviceKey;
-        return;
-    }
-    qInfo().noquote() << "[PowerOnPosManage] setPowerOnPos:" << device->deviceKey();
-    sendMode(deviceKey, DefaultPosMode::User);
-    captureScreenshot(deviceKey);
+    if (sendModeFor(deviceKey, "setPowerOnPos", DefaultPosMode::User))
+        captureScreenshot(deviceKey);
 }
 
 void PowerOnPosManage::captureScreenshot(const QString& deviceKey)
@@ -198,34 +208,20 @@ void PowerOnPosManage::onScreenshotSaved(quint32 cameraIndex, bool success, QStr
 
 void PowerOnPosManage::clearPowerOnPos(const QString& deviceKey)
 {
-    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
-    if (!device) {
-        qWarning().noquote() << "[PowerOnPosManage] clearPowerOnPos: device not found:" << deviceKey;
-        return;
-    }
-    qInfo().noquote() << "[PowerOnPosManage] clearPowerOnPos:" << device->deviceKey();
-    sendMode(deviceKey, DefaultPosMode::None);
-    clearPowerOnPosLocal(deviceKey);
+    if (sendModeFor(deviceKey, "clearPowerOnPos", DefaultPosMode::None))
+        clearPowerOnPosLocal(deviceKey);
 }
 
 void PowerOnPosManage::clearPowerOnPosLocal(const QString& deviceKey)
 {
-    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
-    if (!device) {
-        qWarning().noquote() << "[PowerOnPosManage] clearPowerOnPosLocal: device not found:" << deviceKey;
+    const std::optional<VideoDeviceInfo> device = deviceFor(deviceKey, "clearPowerOnPosLocal");
+    if (!device)
         return;
-    }
     const QString key = device->deviceKey();
     qInfo().noquote() << "[PowerOnPosManage] clearPowerOnPosLocal:" << key;
     // A picture still on its way must not bring the cleared position back.
     pending_.remove(key);
-    const QString path = device->powerOnPosScreenshotPath();
-    if (!path.isEmpty() && QFile::exists(path)) {
-        if (picture_files::removeInside(path, folder_))
-            qInfo().noquote() << "[PowerOnPosManage] Removed screenshot:" << path;
-        else
-            qWarning().noquote() << "[PowerOnPosManage] Kept a screenshot outside" << folder_ << ":" << path;
-    }
+    picture_files::dropPicture(device->powerOnPosScreenshotPath(), folder_, "[PowerOnPosManage]");
     options_.registry->updateDevicePowerOnPosScreenshotPath(key, QString());
     emit sigPowerOnPosChanged(key);
 }

@@ -21,11 +21,7 @@ class VideoDeviceManage;
 class PowerOnPosManage : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        VideoDeviceManage* registry = nullptr;
-        // Configuration folder, ending with a slash.
-        QString configPath;
-        std::shared_ptr<PresetCaptureSide> capture;
+    struct Options : PresetPictureSetup {
         // Its two reports are connected when set.
         DeviceControlManage* control = nullptr;
         std::function<void(const QString& deviceKey, DefaultPosMode mode)> sendSetPowerOnDefaultPosMode;
@@ -64,6 +60,10 @@ signals:
 private:
     std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
     void sendMode(const QString& deviceKey, DefaultPosMode mode);
+    // findDevice, logging a key the registry does not hold under operation.
+    std::optional<VideoDeviceInfo> deviceFor(const QString& deviceKey, const char* operation) const;
+    // Logs operation and sends mode to the device; false when there is no such device.
+    bool sendModeFor(const QString& deviceKey, const char* operation, DefaultPosMode mode);
 
     Options options_;
     QString folder_;

@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AvDeviceInfo;
 class QObject;
+class VideoDeviceInfo;
+class VideoDeviceManage;
 
 // The capture side as the preset and power-on services ask it.
 class PresetCaptureSide {
@@ -26,4 +29,17 @@ public:
     // The process's side, set by the start-up; null before.
     static void install(std::shared_ptr<PresetCaptureSide> side);
     static std::shared_ptr<PresetCaptureSide> installed();
+};
+
+// What the preset and power-on services keep their pictures with.
+struct PresetPictureSetup {
+    VideoDeviceManage* registry = nullptr;
+    // Configuration folder, ending with a slash.
+    QString configPath;
+    std::shared_ptr<PresetCaptureSide> capture;
+
+    // The registry's record of the key; none without a registry.
+    std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
+    // Makes the picture folder `name` inside the configuration folder; its path.
+    QString makeFolder(const QString& name) const;
 };

@@ -97,15 +97,12 @@ void PresetPosManage::attachCaptureSide(std::shared_ptr<PresetCaptureSide> side)
 
 void PresetPosManage::initConfigDir()
 {
-    folder_ = options_.configPath + QStringLiteral("presetPosConfigImgs");
-    QDir().mkpath(folder_);
+    folder_ = options_.makeFolder(QStringLiteral("presetPosConfigImgs"));
 }
 
 std::optional<VideoDeviceInfo> PresetPosManage::findDevice(const QString& deviceKey) const
 {
-    if (!options_.registry)
-        return std::nullopt;
-    return options_.registry->findVideoDeviceByKey(deviceKey);
+    return options_.findDevice(deviceKey);
 }
 
 bool PresetPosManage::hasCapability(DeviceType type, DeviceCapability cap) const
@@ -292,15 +289,8 @@ void PresetPosManage::deletePresetPos(const QString& deviceKey, const QString& p
     std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
     if (!device)
         return;
-    if (std::optional<PresetPosConfig> preset = device->findPresetPosConfig(presetPosKey)) {
-        const QString icon = preset->icon;
-        if (!icon.isEmpty() && QFile::exists(icon)) {
-            if (picture_files::removeInside(icon, folder_))
-                qInfo().noquote() << "[PresetPosManage] Removed screenshot:" << icon;
-            else
-                qWarning().noquote() << "[PresetPosManage] Kept a screenshot outside" << folder_ << ":" << icon;
-        }
-    }
+    if (std::optional<PresetPosConfig> preset = device->findPresetPosConfig(presetPosKey))
+        picture_files::dropPicture(preset->icon, folder_, "[PresetPosManage]");
     device->deletePresetPos(presetPosKey);
     publish(*device);
 }

@@ -24,11 +24,7 @@ class VideoDeviceManage;
 class PresetPosManage : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        VideoDeviceManage* registry = nullptr;
-        // Configuration folder, ending with a slash.
-        QString configPath;
-        std::shared_ptr<PresetCaptureSide> capture;
+    struct Options : PresetPictureSetup {
         std::function<void(const QString& deviceKey, MotorType motor, float pos)> sendSetMotorPos;
         std::function<void(const QString& deviceKey, const QString& presetPosKey)> sendGetMotorPos;
         std::function<void(const QString& deviceKey, FilterParamKey key, qint64 value, bool isAuto)> changeUvcParam;

@@ -61,19 +61,10 @@ void PresetPosManage::updateVirtualPresetPos(const QString& deviceKey, const QSt
     } else {
         PresetPosConfig preset;
         preset.presetPosKey = presetPosKey;
-        preset.isVirtualPreset = true;
-        preset.softZoom = softZoom;
-        preset.ptzX = x;
-        preset.ptzY = y;
-        preset.ptzW = w;
-        preset.ptzH = h;
-        preset.resolutionWidth = width;
-        preset.resolutionHeight = height;
-        preset.fps = fps;
-        preset.hardwareZoom = hardwareZoom;
         logWindow("[PresetPosManage] addVirtualPresetPos:", presetPosKey, softZoom, x, y, w, h, width, height, fps,
                   hardwareZoom);
         device->addPresetPos(preset);
+        device->updatePresetPosVirtualParams(presetPosKey, softZoom, x, y, w, h, width, height, fps, hardwareZoom);
     }
     publish(*device);
 }

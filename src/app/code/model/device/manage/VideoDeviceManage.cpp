@@ -226,13 +226,7 @@ void VideoDeviceManage::addVideoDevice(const VideoDeviceInfo& given, bool)
             hidQueries_->sendGetStaNetInfo(key);
         timer.stage("sendGetStaNetInfo");
     }
-    if (isUpgradeMode()) {
-        qInfo() << "refreshControlledVideoDevice skipped in upgrade mode, keep controlledDeviceKey:"
-                << controlledDeviceKey();
-    } else {
-        qInfo() << "refreshControlledVideoDevice";
-        refreshControlledVideoDevice();
-    }
+    refreshControlledUnlessUpgrading();
     timer.stage("refreshControlledVideoDevice");
 }
 
@@ -285,27 +279,25 @@ void VideoDeviceManage::clearAllVideoDevices()
 std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByKey(const QString& key) const
 {
     const QString k = key.isEmpty() ? controlledDeviceKey() : key;
-    std::lock_guard lock(registryMutex_);
-    for (const auto& d : devices_)
-        if (d.deviceKey() == k)
-            return d;
-    return std::nullopt;
+    return firstWhere([&k](const VideoDeviceInfo& d) { return d.deviceKey() == k; });
 }
 
 std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByIndex(quint32 index) const
 {
-    std::lock_guard lock(registryMutex_);
-    for (const auto& d : devices_)
-        if (d.deviceIndex() == index)
-            return d;
-    return std::nullopt;
+    return firstWhere([index](const VideoDeviceInfo& d) { return d.deviceIndex() == index; });
 }
 
 std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByProductName(const QString& productName) const
 {
+    return firstWhere([&productName](const VideoDeviceInfo& d) { return d.productName() == productName; });
+}
+
+std::optional<VideoDeviceInfo>
+VideoDeviceManage::firstWhere(const std::function<bool(const VideoDeviceInfo&)>& matches) const
+{
     std::lock_guard lock(registryMutex_);
     for (const auto& d : devices_)
-        if (d.productName() == productName)
+        if (matches(d))
             return d;
     return std::nullopt;
 }
@@ -603,11 +595,7 @@ VideoDeviceManage::DevicePair VideoDeviceManage::controlledDevice() const
 std::optional<VideoDeviceInfo> VideoDeviceManage::findControlledVideoDevice() const
 {
     const QString key = controlledDeviceKey();
-    std::lock_guard lock(registryMutex_);
-    for (const auto& d : devices_)
-        if (d.deviceKey() == key)
-            return d;
-    return std::nullopt;
+    return firstWhere([&key](const VideoDeviceInfo& d) { return d.deviceKey() == key; });
 }
 
 void VideoDeviceManage::setControlledDevice(const DevicePair& device)
@@ -663,6 +651,17 @@ void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
             << "| controlledDeviceIndex:" << device.second << "| old controlledDeviceKey:" << old.first
             << "| old controlledDeviceIndex:" << old.second;
     emit controlledDeviceChanged(device, old);
+}
+
+void VideoDeviceManage::refreshControlledUnlessUpgrading()
+{
+    if (isUpgradeMode()) {
+        qInfo() << "refreshControlledVideoDevice skipped in upgrade mode, keep controlledDeviceKey:"
+                << controlledDeviceKey();
+    } else {
+        qInfo() << "refreshControlledVideoDevice";
+        refreshControlledVideoDevice();
+    }
 }
 
 void VideoDeviceManage::refreshControlledVideoDevice()

@@ -305,11 +305,15 @@ private:
                                           quint32 index, const QString& productName, std::optional<ConnectedType> type);
     std::optional<ConnectedSta> generateConnStaByProductName(const QString& key, ConnectedType type);
     bool isUpgradeMode();
+    // refreshControlledVideoDevice, except in upgrade mode, where the controlled device stays.
+    void refreshControlledUnlessUpgrading();
     void refreshHostNetwork();
     void setUpDevice(const QString& key, ConnectedType type, quint32 index);
     void requestSave(const char* reason, const QString& key);
     // Applies fn to the first record with the key under the registry lock; false when none.
     bool modifyByKey(const QString& key, const std::function<void(VideoDeviceInfo&)>& fn);
+    // A copy of the first record that matches, read under the registry lock.
+    std::optional<VideoDeviceInfo> firstWhere(const std::function<bool(const VideoDeviceInfo&)>& matches) const;
 
     Options options_;
     QList<VideoDeviceInfo> devices_;

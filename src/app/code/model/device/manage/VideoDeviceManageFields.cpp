@@ -9,17 +9,24 @@ QList<QString> ctrlKeys(const std::optional<DeviceCtrlConfig>& config)
     return config ? config->toJson().keys() : QList<QString>{};
 }
 
+// An edit for modifyByKey: sets the record's field through set when get reads another
+// value, and then marks changed.
+template <typename T, typename Get, typename Set> auto changeTo(const T& value, Get get, Set set, bool& changed)
+{
+    return [&value, get, set, &changed](VideoDeviceInfo& d) {
+        if ((d.*get)() != value) {
+            (d.*set)(value);
+            changed = true;
+        }
+    };
+}
+
 }  // namespace
 
 void VideoDeviceManage::updateDeviceIsSavedByDeviceKey(const QString& deviceKey, bool isSaved)
 {
     bool changed = false;
-    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isSaved() != isSaved) {
-            d.setIsSaved(isSaved);
-            changed = true;
-        }
-    });
+    modifyByKey(deviceKey, changeTo(isSaved, &VideoDeviceInfo::isSaved, &VideoDeviceInfo::setIsSaved, changed));
     if (!changed)
         return;
     qInfo() << "EMIT sigDeviceIsSavedChanged,deviceKey && newIsSaved:" << deviceKey << "| newIsSaved:" << isSaved;
@@ -47,20 +54,15 @@ void VideoDeviceManage::updateDeviceIsSavedByProductName(const QString& productN
     emit sigDeviceIsSavedChanged(key, isSaved);
 }
 
-#define VN_CHANGED_UPDATE(Op, Type, getter, setter, Sig, LogText, Label) \
-    void VideoDeviceManage::Op(const QString& deviceKey, Type value)     \
-    {                                                                    \
-        bool changed = false;                                            \
-        modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {                 \
-            if (d.getter() != value) {                                   \
-                d.setter(value);                                         \
-                changed = true;                                          \
-            }                                                            \
-        });                                                              \
-        if (!changed)                                                    \
-            return;                                                      \
-        qInfo() << LogText << deviceKey << Label << value;               \
-        emit Sig(deviceKey, value);                                      \
+#define VN_CHANGED_UPDATE(Op, Type, getter, setter, Sig, LogText, Label)                                      \
+    void VideoDeviceManage::Op(const QString& deviceKey, Type value)                                          \
+    {                                                                                                         \
+        bool changed = false;                                                                                 \
+        modifyByKey(deviceKey, changeTo(value, &VideoDeviceInfo::getter, &VideoDeviceInfo::setter, changed)); \
+        if (!changed)                                                                                         \
+            return;                                                                                           \
+        qInfo() << LogText << deviceKey << Label << value;                                                    \
+        emit Sig(deviceKey, value);                                                                           \
     }
 
 VN_CHANGED_UPDATE(updateDeviceIsSameNetAsComputer, bool, isSameNetAsComputer, setIsSameNetAsComputer,
@@ -74,19 +76,27 @@ VN_CHANGED_UPDATE(updateDeviceIsNeedUpdateFirmware, bool, isNeedUpdateFireware, 
                   sigIsNeedUpdateFirewareChanged, "EMIT sigIsNeedUpdateFirewareChanged,deviceKey:", "| isNeedUpdate:")
 #undef VN_CHANGED_UPDATE
 
-void VideoDeviceManage::updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed)
-{
-    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isUvcUsed() != isUsed)
-            d.setIsUvcUsed(isUsed);
-    });
-    if (!found) {
-        qWarning() << "Can not find deviceKey = " << deviceKey;
-        return;
+// Members that set one flag when it differs and announce it whenever the device is there.
+#define VN_FOUND_UPDATE(Op, getter, setter, Sig, LogText)                   \
+    void VideoDeviceManage::Op(const QString& deviceKey, bool isUsed)       \
+    {                                                                       \
+        const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { \
+            if (d.getter() != isUsed)                                       \
+                d.setter(isUsed);                                           \
+        });                                                                 \
+        if (!found) {                                                       \
+            qWarning() << "Can not find deviceKey = " << deviceKey;         \
+            return;                                                         \
+        }                                                                   \
+        qInfo() << LogText << deviceKey << "| isUsed:" << isUsed;           \
+        emit Sig(deviceKey, isUsed);                                        \
     }
-    qInfo() << "EMIT sigDeviceIsUvcUsedChanged,deviceKey :" << deviceKey << "| isUsed:" << isUsed;
-    emit sigDeviceIsUvcUsedChanged(deviceKey, isUsed);
-}
+
+VN_FOUND_UPDATE(updateDeviceIsUvcUsed, isUvcUsed, setIsUvcUsed, sigDeviceIsUvcUsedChanged,
+                "EMIT sigDeviceIsUvcUsedChanged,deviceKey :")
+VN_FOUND_UPDATE(updateDeviceIsRistUsed, isRistUsed, setIsRistUsed, sigDeviceIsRistUsedChanged,
+                "EMIT sigDeviceIsRistUsedChanged,deviceKey:")
+#undef VN_FOUND_UPDATE
 
 void VideoDeviceManage::updateDeviceConnWifiInfo(const QString& deviceKey,
                                                  const std::optional<WirelessNetworkInfo>& wifiInfo)
@@ -101,20 +111,6 @@ void VideoDeviceManage::updateDevicePullParam(const QString& deviceKey, const QL
     modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { changed = d.setPushPullParam(list); });
     if (changed)
         emit sigDevicePullParamChanged(deviceKey, list);
-}
-
-void VideoDeviceManage::updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed)
-{
-    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.isRistUsed() != isUsed)
-            d.setIsRistUsed(isUsed);
-    });
-    if (!found) {
-        qWarning() << "Can not find deviceKey = " << deviceKey;
-        return;
-    }
-    qInfo() << "EMIT sigDeviceIsRistUsedChanged,deviceKey:" << deviceKey << "| isUsed:" << isUsed;
-    emit sigDeviceIsRistUsedChanged(deviceKey, isUsed);
 }
 
 void VideoDeviceManage::updateDeviceFirewareConfig(const QString& deviceKey,
@@ -309,12 +305,7 @@ void VideoDeviceManage::updateDeviceConnectedStaByProductName(const QString& pro
 void VideoDeviceManage::updateDeviceIndexByKey(const QString& deviceKey, quint32 index)
 {
     bool changed = false;
-    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
-        if (d.deviceIndex() != index) {
-            d.setDeviceIndex(index);
-            changed = true;
-        }
-    });
+    modifyByKey(deviceKey, changeTo(index, &VideoDeviceInfo::deviceIndex, &VideoDeviceInfo::setDeviceIndex, changed));
     if (changed)
         emit sigDeviceIndexUpdated(deviceKey, index);
 }

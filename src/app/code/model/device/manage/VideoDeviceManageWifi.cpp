@@ -182,13 +182,7 @@ void VideoDeviceManage::connectedWithWirelessResult(bool isConnected, const QStr
             return;
         }
         emit deviceUpdated(deviceKey, newRecord, oldRecord);
-        if (isUpgradeMode()) {
-            qInfo() << "refreshControlledVideoDevice skipped in upgrade mode, keep controlledDeviceKey:"
-                    << controlledDeviceKey();
-        } else {
-            qInfo() << "refreshControlledVideoDevice";
-            refreshControlledVideoDevice();
-        }
+        refreshControlledUnlessUpgrading();
         addWirelessDevice(newRecord);
         qInfo() << "Q_EMIT sigConnectedWifiResult deviceKey:" << deviceKey << "| isConnected: true | type:" << type
                 << "| deviceIndex:" << newRecord.deviceIndex();

@@ -73,6 +73,30 @@ std::optional<bool> setSucceeded(const QByteArray& json)
     return d.code_ == LIB_VLINK_STATUS_SUCCESS;
 }
 
+// Calls row(at) for each of a reply's first count rows, where at(list) is the row's entry
+// of one of its parallel lists as a number (0 past the end of that list).
+template <class Row> void forEachRow(int count, const QStringList& firstList, Row&& row)
+{
+    const qsizetype n = qMin<qsizetype>(count, firstList.size());
+    for (qsizetype i = 0; i < n; ++i)
+        row([i](const QStringList& l) { return i < l.size() ? l[i].toUInt() : 0u; });
+}
+
+// Reads a reply's JSON into a Dto; an unreadable reply is logged and answers false.
+struct ReplyReader {
+    const QString& key;
+    int cmd;
+    const QByteArray& json;
+
+    template <class Dto> bool operator()(Dto& dto) const
+    {
+        if (jsonByteArrayToObj(json, dto) == 0)
+            return true;
+        qInfo() << "net reply unreadable, deviceKey:" << key << "cmd:" << cmd;
+        return false;
+    }
+};
+
 // Reads a reply into a fresh Dto through `read` and hands it to `use` when it reads.
 template <class Dto, class Read, class Use> void readInto(Read& read, Use&& use)
 {
@@ -163,12 +187,7 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
         return;
     DeviceControlManage* c = control();
     VideoDeviceManage* reg = registry();
-    auto read = [&](auto& dto) {
-        if (jsonByteArrayToObj(json, dto) == 0)
-            return true;
-        qInfo() << "net reply unreadable, deviceKey:" << key << "cmd:" << cmd;
-        return false;
-    };
+    const ReplyReader read{key, cmd, json};
     switch (static_cast<R>(cmd)) {
     case R::GetBatteryLevel:
         return readInto<ResCodeWithValDto>(
@@ -249,12 +268,10 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
         if (!read(d))
             return;
         QList<PushPullParam> list;
-        const qsizetype n = qMin<qsizetype>(d.count_, d.widthList_.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            auto at = [i](const QStringList& l) { return i < l.size() ? l[i].toUInt() : 0u; };
+        forEachRow(d.count_, d.widthList_, [&](const auto& at) {
             list << PushPullParam(at(d.widthList_), at(d.heightList_), at(d.fpsList_), at(d.maxBitrateList_),
                                   at(d.defaultBitrateList_), at(d.minBitrateList_));
-        }
+        });
         reg->updateDevicePullParam(key, list);
         return;
     }
@@ -263,16 +280,14 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
         if (!read(d))
             return;
         QList<SupportVideoParam> list;
-        const qsizetype n = qMin<qsizetype>(d.count_, d.widthList_.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            auto at = [i](const QStringList& l) { return i < l.size() ? l[i].toUInt() : 0u; };
+        forEachRow(d.count_, d.widthList_, [&](const auto& at) {
             SupportVideoParam p;
             p.width = quint16(at(d.widthList_));
             p.height = quint16(at(d.heightList_));
             p.fps = quint8(at(d.fpsList_));
             p.bitrate = at(d.defaultBitrateList_);
             list << p;
-        }
+        });
         emit sigSdRecordSupportVideoParamChanged(key, list);
         return;
     }
@@ -295,12 +310,7 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
 bool NetConfigManage::onSdCardReply(const QString& key, int cmd, const QByteArray& json)
 {
     DeviceControlManage* c = control();
-    auto read = [&](auto& dto) {
-        if (jsonByteArrayToObj(json, dto) == 0)
-            return true;
-        qInfo() << "net reply unreadable, deviceKey:" << key << "cmd:" << cmd;
-        return false;
-    };
+    const ReplyReader read{key, cmd, json};
     switch (static_cast<R>(cmd)) {
     case R::GetSdcardInfo: {
         ResSdcardInfoDto d;

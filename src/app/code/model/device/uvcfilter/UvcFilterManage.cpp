@@ -481,6 +481,31 @@ bool UvcFilterManage::snapshotRunning() const
     return remembered_->snapshotRunning.load() != 0;
 }
 
+std::optional<VideoDeviceInfo> UvcFilterManage::recordOver(quint32 index, ConnectedType link, const char* notFound,
+                                                           const char* wrongLink) const
+{
+    auto record = registry()->findVideoDeviceByIndex(index);
+    if (!record) {
+        qInfo() << notFound;
+        return std::nullopt;
+    }
+    if (record->connectedType() != link) {
+        qInfo() << wrongLink;
+        return std::nullopt;
+    }
+    return record;
+}
+
+vn::ClockTimer* UvcFilterManage::singleShotTimer(vn::ClockTimer*& slot, std::function<void()> onTimeout)
+{
+    if (!slot) {
+        slot = new vn::ClockTimer(options_.clock, this);
+        slot->setSingleShot(true);
+        connect(slot, &vn::ClockTimer::timeout, this, std::move(onTimeout));
+    }
+    return slot;
+}
+
 void UvcFilterManage::applyEvRange(DeviceType type, UVCParameter& param) const
 {
     int min = 0;
@@ -496,15 +521,10 @@ void UvcFilterManage::applyEvRange(DeviceType type, UVCParameter& param) const
 
 void UvcFilterManage::onUsbUvcParamRecv(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source)
 {
-    auto record = registry()->findVideoDeviceByIndex(index);
-    if (!record) {
-        qInfo() << "onUsbUvcParamRecv.Not Find Device!";
+    const auto record =
+        recordOver(index, USB_CONNECTED, "onUsbUvcParamRecv.Not Find Device!", "onUsbUvcParamRecv.Not USB_CONNECTED!");
+    if (!record)
         return;
-    }
-    if (record->connectedType() != USB_CONNECTED) {
-        qInfo() << "onUsbUvcParamRecv.Not USB_CONNECTED!";
-        return;
-    }
     const QString deviceKey = record->deviceKey();
     const DeviceType type = record->deviceType();
     const FilterParamKey key = keyByUvcKind(kind);
@@ -552,15 +572,10 @@ void UvcFilterManage::syncLock(const QString& deviceKey, quint32 deviceIndex, De
 
 void UvcFilterManage::onNetUvcParamRecv(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource)
 {
-    auto record = registry()->findVideoDeviceByIndex(index);
-    if (!record) {
-        qInfo() << "onNetUvcParamRecv.Not Find Device";
+    const auto record =
+        recordOver(index, WIFI_CONNECTED, "onNetUvcParamRecv.Not Find Device", "onNetUvcParamRecv.Not WIFI_CONNECTED!");
+    if (!record)
         return;
-    }
-    if (record->connectedType() != WIFI_CONNECTED) {
-        qInfo() << "onNetUvcParamRecv.Not WIFI_CONNECTED!";
-        return;
-    }
     const QString deviceKey = record->deviceKey();
     const FilterParamKey key = keyByUvcKind(kind);
     qInfo() << "onNetUvcParamRecv:" << deviceKey << "| index:" << index << "| uvcKey:" << keyName(key)
@@ -629,13 +644,9 @@ void UvcFilterManage::onUsbUvcControlChanged(quint32 deviceIndex, int uvcControl
         return;
     }
     pendingUvcNotifies_[deviceIndex].insert(key);
-    vn::ClockTimer*& timer = uvcNotifyTimers_[deviceIndex];
-    if (!timer) {
-        timer = new vn::ClockTimer(options_.clock, this);
-        timer->setSingleShot(true);
-        connect(timer, &vn::ClockTimer::timeout, this, [this, deviceIndex] { flushUvcControlNotify(deviceIndex); });
-    }
-    timer->start(kNotifyDebounceMs);
+    singleShotTimer(uvcNotifyTimers_[deviceIndex], [this, deviceIndex] {
+        flushUvcControlNotify(deviceIndex);
+    })->start(kNotifyDebounceMs);
     qInfo() << "[UvcNotify] queued for reload | uvcKey:" << keyName(key) << "| deviceIndex:" << deviceIndex
             << "| pending:" << keyNames(pendingUvcNotifies_.value(deviceIndex)) << "| debounceMs:" << kNotifyDebounceMs;
 }

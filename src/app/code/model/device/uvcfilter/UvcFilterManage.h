@@ -169,6 +169,12 @@ signals:
 
 private:
     VideoDeviceManage* registry() const;
+    // The record of the camera at index when it is connected over link; otherwise none,
+    // after logging notFound or wrongLink.
+    std::optional<VideoDeviceInfo> recordOver(quint32 index, ConnectedType link, const char* notFound,
+                                              const char* wrongLink) const;
+    // The single-shot timer in slot, made on the first call to run onTimeout.
+    vn::ClockTimer* singleShotTimer(vn::ClockTimer*& slot, std::function<void()> onTimeout);
     bool hasCapability(DeviceType type, DeviceCapability cap) const;
     bool isSonix(DeviceType type) const;
     // Replaces a reported exposure range by the model's table range and converts the value.

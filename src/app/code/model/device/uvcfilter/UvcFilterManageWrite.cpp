@@ -169,13 +169,7 @@ void UvcFilterManage::commitSonixReset(const QString& deviceKey)
 
 void UvcFilterManage::scheduleSonixReopen(const QString& deviceKey, int delayMs)
 {
-    vn::ClockTimer*& timer = sonixReopenTimers_[deviceKey];
-    if (!timer) {
-        timer = new vn::ClockTimer(options_.clock, this);
-        timer->setSingleShot(true);
-        connect(timer, &vn::ClockTimer::timeout, this, [this, deviceKey] { reopenSonix(deviceKey); });
-    }
-    timer->start(delayMs);
+    singleShotTimer(sonixReopenTimers_[deviceKey], [this, deviceKey] { reopenSonix(deviceKey); })->start(delayMs);
 }
 
 void UvcFilterManage::reopenSonix(const QString& deviceKey)
