@@ -31,6 +31,14 @@ const char* boolText(bool v)
     return v ? "true" : "false";
 }
 
+// The legacy get to an old-protocol device, the V2 one to any other.
+int sendGet(const std::shared_ptr<UsbHidCtrl>& ctrl, bool old, const VnHidCmdV2Head& oldHead,
+            int (*v2)(UsbHidCtrl*, bool, HidCmdCallback, quint8))
+{
+    return old ? HIDOldCmdHelper::hidDefaultSend(ctrl.get(), HIDOldCmdHelper::HIDCMDTYPE(oldHead))
+               : v2(ctrl.get(), false, {}, kHidTimeout);
+}
+
 }  // namespace
 
 std::shared_ptr<UsbHidCtrl> VnDeviceViewController::hidCtrlOf(quint32 deviceIndex)
@@ -153,38 +161,23 @@ void VnDeviceViewController::getDeviceReverseSta(const ReverseType& type, quint3
 
 void VnDeviceViewController::getDeviceWbLockSta(quint32 deviceIndex)
 {
-    const auto ctrl = hidCtrlOf(deviceIndex);
-    if (!ctrl)
-        return;
-    if (isOldProtocol(ctrl))
-        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
-                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_WB_LOCK_STA_OLD));
-    else
-        VnHidCmdHelper::hidCmdSendGetWbLockSta(ctrl.get(), false, {}, kHidTimeout);
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_WB_LOCK_STA_OLD,
+                &VnHidCmdHelper::hidCmdSendGetWbLockSta);
 }
 
 void VnDeviceViewController::getDeviceEvLockSta(quint32 deviceIndex)
 {
-    const auto ctrl = hidCtrlOf(deviceIndex);
-    if (!ctrl)
-        return;
-    if (isOldProtocol(ctrl))
-        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
-                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_EV_LOCK_STA_OLD));
-    else
-        VnHidCmdHelper::hidCmdSendGetEvLockSta(ctrl.get(), false, {}, kHidTimeout);
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_EV_LOCK_STA_OLD,
+                &VnHidCmdHelper::hidCmdSendGetEvLockSta);
 }
 
 void VnDeviceViewController::getDeviceFocusLockSta(quint32 deviceIndex)
 {
-    const auto ctrl = hidCtrlOf(deviceIndex);
-    if (!ctrl)
-        return;
-    if (isOldProtocol(ctrl))
-        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
-                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_FOCUS_LOCK_STA_OLD));
-    else
-        VnHidCmdHelper::hidCmdSendGetFocusLockSta(ctrl.get(), false, {}, kHidTimeout);
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_FOCUS_LOCK_STA_OLD,
+                &VnHidCmdHelper::hidCmdSendGetFocusLockSta);
 }
 
 void VnDeviceViewController::getMusicMode(quint32 deviceIndex)

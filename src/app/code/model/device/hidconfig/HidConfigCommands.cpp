@@ -4,6 +4,7 @@
 
 #include "DeviceControlManage.h"
 #include "HIDOldCmdHelper.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "ImageSourceLoader.h"
 #include "UsbHidCtrl.h"
@@ -241,11 +242,9 @@ void HidConfigManage::sendSetPrivacyTriggerTime(const QString& deviceKey, const 
 
 void HidConfigManage::sendGetFocusMode(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetFocusMode deviceKey:" << deviceKey;
-    VnHidCmdHelper::hidCmdSendGetFocusMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    hidconfig::sendOn(*this, deviceKey, nullptr,
+                      hidconfig::logLine("[HidConfigManage] sendGetFocusMode deviceKey:", deviceKey),
+                      &VnHidCmdHelper::hidCmdSendGetFocusMode);
 }
 
 void HidConfigManage::sendGetMeterMode(const QString& deviceKey)

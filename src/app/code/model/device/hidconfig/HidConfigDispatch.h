@@ -5,6 +5,7 @@
 #include "VnHidCmdDefs.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,12 @@ constexpr quint8 kCodeOk = 0x20;
 
 // A request without a log line of its own.
 inline void noLine() {}
+
+// The log line of a request: its text, then the value shown.
+template <class V> auto logLine(const char* text, V value)
+{
+    return [text, value] { qInfo().noquote() << text << value; };
+}
 
 // Sends one request on `ctrl`, or on the device's controller when `ctrl` is null, and does
 // nothing when there is none. `line` writes the request's log line first; `send` takes the

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "DeviceControlManage.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "SupportDeviceConfig.h"
 #include "UsbHidCtrl.h"
@@ -199,11 +200,8 @@ void HidConfigManage::getFirmwareConfigFromServers(const DeviceType& type, bool 
 
 void HidConfigManage::sendGetDeviceVer(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendGetDeviceVer.deviceKey:" << deviceKey;
-    VnHidCmdHelper::hidCmdSendGetDeviceVer(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    hidconfig::sendOn(*this, deviceKey, nullptr, hidconfig::logLine("sendGetDeviceVer.deviceKey:", deviceKey),
+                      &VnHidCmdHelper::hidCmdSendGetDeviceVer);
 }
 
 bool HidConfigManage::prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk)
@@ -231,40 +229,42 @@ bool HidConfigManage::prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo
     return true;
 }
 
+// Takes the upgrade handle and hands the device's local information to start: false,
+// start not called, when the handle is not taken.
+template <class Start> static bool withUpgradeHandle(HidConfigManage& hid, const QString& deviceKey, Start start)
+{
+    VnDeviceLocalInfo localInfo;
+    bool handleOk = false;
+    if (!hid.prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
+        return false;
+    start(localInfo);
+    return true;
+}
+
 // The start signals go out only with the upgrade handle taken: without it the session
 // would start on whatever device it holds, or on none.
 bool HidConfigManage::upgradeFirmware(const QString& deviceKey)
 {
-    VnDeviceLocalInfo localInfo;
-    bool handleOk = false;
-    if (!prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
-        return false;
-    emit sigStartUpgradeFirmware(deviceKey, localInfo);
-    return true;
+    return withUpgradeHandle(*this, deviceKey,
+                             [&](const VnDeviceLocalInfo& info) { emit sigStartUpgradeFirmware(deviceKey, info); });
 }
 
 bool HidConfigManage::upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath)
 {
-    VnDeviceLocalInfo localInfo;
-    bool handleOk = false;
-    if (!prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
-        return false;
-    qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOffline,deviceKey:" << deviceKey
-                      << "| filePath:" << filePath;
-    emit sigStartUpgradeFirmwareOffline(deviceKey, localInfo, filePath);
-    return true;
+    return withUpgradeHandle(*this, deviceKey, [&](const VnDeviceLocalInfo& info) {
+        qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOffline,deviceKey:" << deviceKey
+                          << "| filePath:" << filePath;
+        emit sigStartUpgradeFirmwareOffline(deviceKey, info, filePath);
+    });
 }
 
 bool HidConfigManage::upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath)
 {
-    VnDeviceLocalInfo localInfo;
-    bool handleOk = false;
-    if (!prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
-        return false;
-    qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOfflineDir,deviceKey:" << deviceKey
-                      << "| dirPath:" << dirPath;
-    emit sigStartUpgradeFirmwareOfflineDir(deviceKey, localInfo, dirPath);
-    return true;
+    return withUpgradeHandle(*this, deviceKey, [&](const VnDeviceLocalInfo& info) {
+        qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOfflineDir,deviceKey:" << deviceKey
+                          << "| dirPath:" << dirPath;
+        emit sigStartUpgradeFirmwareOfflineDir(deviceKey, info, dirPath);
+    });
 }
 
 void HidConfigManage::cancelUpgrade(const QString& deviceKey)

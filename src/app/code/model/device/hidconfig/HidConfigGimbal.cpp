@@ -166,26 +166,20 @@ void HidConfigManage::sendGetMotorSoftLimit(const QString& deviceKey, const Moto
 
 void HidConfigManage::sendResetGimbal(const QString& deviceKey)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "[HidConfigManage] sendResetGimbal. deviceKey:" << deviceKey; },
-        &H::hidCmdSendResetGimbal);
+    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendResetGimbal. deviceKey:", deviceKey),
+           &H::hidCmdSendResetGimbal);
 }
 
 void HidConfigManage::sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:" << int(mode); },
-        &H::hidCmdSendSetGimbalMode, mode);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:", int(mode)),
+           &H::hidCmdSendSetGimbalMode, mode);
 }
 
 void HidConfigManage::sendGetGimbalMode(const QString& deviceKey)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "[HidConfigManage] sendGetGimbalMode. deviceKey:" << deviceKey; },
-        &H::hidCmdSendGetGimbalMode);
+    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalMode. deviceKey:", deviceKey),
+           &H::hidCmdSendGetGimbalMode);
 }
 
 void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed)
@@ -201,18 +195,14 @@ void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const G
 
 void HidConfigManage::sendGetGimbalFollowSpeed(const QString& deviceKey)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:" << deviceKey; },
-        &H::hidCmdSendGetGimbalFollowSpeed);
+    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:", deviceKey),
+           &H::hidCmdSendGetGimbalFollowSpeed);
 }
 
 void HidConfigManage::sendGetDevicePostureMode(const QString& deviceKey)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "[HidConfigManage] sendGetDevicePostureMode. deviceKey:" << deviceKey; },
-        &H::hidCmdSendGetDevicePostureMode);
+    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetDevicePostureMode. deviceKey:", deviceKey),
+           &H::hidCmdSendGetDevicePostureMode);
 }
 
 bool HidConfigManage::hasRollAxis(const QString& deviceKey)

@@ -60,10 +60,8 @@ void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared
 
 void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    sendOn(
-        *this, deviceKey, std::move(ctrl),
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey; },
-        &H::hidCmdSendGetHdmiVideoDir);
+    sendOn(*this, deviceKey, std::move(ctrl),
+           logLine("to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:", deviceKey), &H::hidCmdSendGetHdmiVideoDir);
 }
 
 void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -78,10 +76,8 @@ void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::sh
 
 void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    sendOn(
-        *this, deviceKey, std::move(ctrl),
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey; },
-        &H::hidCmdSendGetUvcVideoDir);
+    sendOn(*this, deviceKey, std::move(ctrl),
+           logLine("to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:", deviceKey), &H::hidCmdSendGetUvcVideoDir);
 }
 
 void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -91,18 +87,15 @@ void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::
 
 void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    sendOn(
-        *this, deviceKey, std::move(ctrl),
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey; },
-        &H::hidCmdSendGetMultiSpectralFunc);
+    sendOn(*this, deviceKey, std::move(ctrl),
+           logLine("to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:", deviceKey),
+           &H::hidCmdSendGetMultiSpectralFunc);
 }
 
 void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    sendOn(
-        *this, deviceKey, std::move(ctrl),
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey; },
-        &H::hidCmdSendGetWbFineTune);
+    sendOn(*this, deviceKey, std::move(ctrl), logLine("to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:", deviceKey),
+           &H::hidCmdSendGetWbFineTune);
 }
 
 void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -112,28 +105,23 @@ void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr
 
 void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    sendOn(
-        *this, deviceKey, std::move(ctrl),
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey; },
-        &H::hidCmdSendGetVideoFilterIntensity);
+    sendOn(*this, deviceKey, std::move(ctrl),
+           logLine("to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:", deviceKey),
+           &H::hidCmdSendGetVideoFilterIntensity);
 }
 
 // ---- setters ----
 
 void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen); },
-        &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:", boolText(isOpen)),
+           &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen); },
-        &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:", boolText(isOpen)),
+           &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
@@ -149,10 +137,8 @@ void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAuto
 
 void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable; },
-        &H::hidCmdSendSetMultiSpectralFunc, enable);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:", enable),
+           &H::hidCmdSendSetMultiSpectralFunc, enable);
 }
 
 void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
@@ -167,34 +153,26 @@ void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 
 void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode; },
-        &H::hidCmdSendSetLut3dMode, mode);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:", mode),
+           &H::hidCmdSendSetLut3dMode, mode);
 }
 
 void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val; },
-        &H::hidCmdSendSetVideoFilterIntensity, val);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:", val),
+           &H::hidCmdSendSetVideoFilterIntensity, val);
 }
 
 void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir; },
-        &H::hidCmdSendSetUvcVideoDir, dir);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:", dir),
+           &H::hidCmdSendSetUvcVideoDir, dir);
 }
 
 void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir; },
-        &H::hidCmdSendSetHdmiVideoDir, dir);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:", dir),
+           &H::hidCmdSendSetHdmiVideoDir, dir);
 }
 
 // ---- locks ----

@@ -111,9 +111,7 @@ void HidConfigManage::sendGetLedLight(const QString& deviceKey, std::shared_ptr<
 
 void HidConfigManage::sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightMode(ctrl.get(), quint8(id), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightMode, quint8(id));
 }
 
 void HidConfigManage::sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
@@ -129,9 +127,7 @@ void HidConfigManage::sendGetLightRgbBrightness(const QString& deviceKey, std::s
 
 void HidConfigManage::sendGetLightAdjustAllowSta(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightAdjustAllowSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightAdjustAllowSta);
 }
 
 // ---- set senders ----

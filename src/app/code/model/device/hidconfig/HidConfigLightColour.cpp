@@ -19,6 +19,17 @@ using H = VnHidCmdHelper;
 
 namespace {
 
+// Sends one colour in HSL form, logged as text then its three parts.
+template <class Send>
+void sendColour(HidConfigManage& hid, const QString& deviceKey, const char* text, Send send, quint16 hue,
+                quint8 saturation, quint8 lightness)
+{
+    sendOn(
+        hid, deviceKey, nullptr,
+        [&] { qInfo().noquote() << text << hue << "| S:" << int(saturation) << "| L:" << int(lightness); }, send,
+        HidHslColor{hue, saturation, lightness});
+}
+
 bool hasColourTypes(DeviceType type)
 {
     return quint32(type) == 0x0129 || quint32(type) == 0x012D;
@@ -78,30 +89,22 @@ void HidConfigManage::setUseNewPresetRgbSource(std::function<bool()> source)
 void HidConfigManage::sendGetLightRgbColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
                                            const LightId& id)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightRgbColor(ctrl.get(), quint8(id), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightRgbColor, quint8(id));
 }
 
 void HidConfigManage::sendGetLightPaletteColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightPaletteColor(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightPaletteColor);
 }
 
 void HidConfigManage::sendGetLightColorType(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightColorType(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightColorType);
 }
 
 void HidConfigManage::sendGetLightFavoriteColors(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    H::hidCmdSendGetLightFavoriteColor(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightFavoriteColor);
 }
 
 // ---- sets ----
@@ -138,19 +141,14 @@ void HidConfigManage::sendSetLightRgbColorRaw(const QString& deviceKey, const Li
 void HidConfigManage::sendSetLightPaletteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
                                                quint8 lightness)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendSetLightPaletteColor, H:" << hue << "| S:" << int(saturation) << "| L:" << int(lightness);
-    H::hidCmdSendSetLightPaletteColor(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
-                                      getCallback(deviceKey, QString()), kSendTimeout);
+    sendColour(*this, deviceKey, "sendSetLightPaletteColor, H:", &H::hidCmdSendSetLightPaletteColor, hue, saturation,
+               lightness);
 }
 
 void HidConfigManage::sendSetLightColorType(const QString& deviceKey, const LightColorType& type)
 {
-    sendOn(
-        *this, deviceKey, nullptr, [&] { qInfo().noquote() << "sendSetLightColorType, type:" << int(type); },
-        &H::hidCmdSendSetLightColorType, type);
+    sendOn(*this, deviceKey, nullptr, logLine("sendSetLightColorType, type:", int(type)),
+           &H::hidCmdSendSetLightColorType, type);
 }
 
 void HidConfigManage::ensureLightColorType(const QString& deviceKey, const LightColorType& type)
@@ -168,25 +166,15 @@ void HidConfigManage::ensureLightColorType(const QString& deviceKey, const Light
 void HidConfigManage::sendSaveLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
                                                  quint8 lightness)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendSaveLightFavoriteColor, H:" << hue << "| S:" << int(saturation)
-                      << "| L:" << int(lightness);
-    H::hidCmdSendSetLightFavoriteColorSave(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
-                                           getCallback(deviceKey, QString()), kSendTimeout);
+    sendColour(*this, deviceKey, "sendSaveLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorSave, hue,
+               saturation, lightness);
 }
 
 void HidConfigManage::sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
                                                    quint8 lightness)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendDeleteLightFavoriteColor, H:" << hue << "| S:" << int(saturation)
-                      << "| L:" << int(lightness);
-    H::hidCmdSendSetLightFavoriteColorDel(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
-                                          getCallback(deviceKey, QString()), kSendTimeout);
+    sendColour(*this, deviceKey, "sendDeleteLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorDel, hue,
+               saturation, lightness);
 }
 
 // ---- registry updates ----

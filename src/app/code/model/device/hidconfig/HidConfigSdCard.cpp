@@ -35,10 +35,8 @@ VN_SD_READ(sendGetSdcardRecordSupportVideoParam, hidCmdSendGetSdRecordSupportVid
 
 void HidConfigManage::sendSetSdcardFormat(const QString& deviceKey)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:" << deviceKey; },
-        &H::hidCmdSendSetSdFormat, kSdCard);
+    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:", deviceKey),
+           &H::hidCmdSendSetSdFormat, kSdCard);
 }
 
 void HidConfigManage::sendSetSdcardRecordParam(const QString& deviceKey, int videoFormat, int videoBitrate,

@@ -56,22 +56,15 @@ void HidConfigManage::sendSetGestureRecogSta(const QString& deviceKey, const Ges
 
 void HidConfigManage::sendGetObjectTrack(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetObjectTrack. deviceKey:" << deviceKey;
-    H::hidCmdSendGetObjectTrack(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), logLine("[HidConfigManage] sendGetObjectTrack. deviceKey:", deviceKey),
+           &H::hidCmdSendGetObjectTrack);
 }
 
 void HidConfigManage::sendGetObjectTrackReport(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetObjectTrackReport. deviceKey:" << deviceKey;
-    H::hidCmdSendGetObjectTrackReport(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl),
+           logLine("[HidConfigManage] sendGetObjectTrackReport. deviceKey:", deviceKey),
+           &H::hidCmdSendGetObjectTrackReport);
 }
 
 void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x,
@@ -89,10 +82,9 @@ void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectT
 
 void HidConfigManage::sendSetObjectTrackReport(const QString& deviceKey, bool enable)
 {
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetObjectTrackReport,enable:" << boolText(enable); },
-        &H::hidCmdSendSetObjectTrackReport, enable ? 1 : 0);
+    sendOn(*this, deviceKey, nullptr,
+           logLine("to VnHidCmdHelper::hidCmdSendSetObjectTrackReport,enable:", boolText(enable)),
+           &H::hidCmdSendSetObjectTrackReport, enable ? 1 : 0);
 }
 
 bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,

@@ -47,30 +47,20 @@ std::shared_ptr<UVCController> UVCController::uvcControllerWithService(const Uvc
 
 std::vector<std::shared_ptr<UVCController>> UVCController::uvcControllers()
 {
-    std::vector<std::shared_ptr<UVCController>> out;
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (auto controller = uvcControllerWithService(id))
-            out.push_back(std::move(controller));
-    }
-    return out;
+    return uvcControllersOf(&UVCController::uvcControllerWithService);
 }
 
 std::shared_ptr<UVCController> UVCController::uvcControllerWithLocationId(uint32_t locationId)
 {
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (id.locationId == locationId)
-            return uvcControllerWithService(id);
-    }
-    return nullptr;
+    return uvcControllerOf([locationId](const UvcCameraIdentity& id) { return id.locationId == locationId; },
+                           &UVCController::uvcControllerWithService);
 }
 
 std::shared_ptr<UVCController> UVCController::uvcControllerWithVendorId(uint16_t vendorId, uint16_t productId)
 {
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (id.vendorId == vendorId && id.productId == productId)
-            return uvcControllerWithService(id);
-    }
-    return nullptr;
+    return uvcControllerOf(
+        [=](const UvcCameraIdentity& id) { return id.vendorId == vendorId && id.productId == productId; },
+        &UVCController::uvcControllerWithService);
 }
 
 bool UVCController::isConnected() const

@@ -349,22 +349,23 @@ void UsbDeviceMacMonitor::startUsbMonitoring()
     usbDeviceRemoved(this, 0);
 }
 
-void UsbDeviceMacMonitor::usbDeviceAdded(void* refcon, unsigned count)
+void UsbDeviceMacMonitor::report(void* refcon, unsigned count, const char* text, bool inserted)
 {
     auto* self = static_cast<UsbDeviceMacMonitor*>(refcon);
     for (unsigned i = 0; i < count; ++i)
-        UsbCommonUtils::printLog(LOG_LEVEL_DEBUG, "Usb Device added");
+        UsbCommonUtils::printLog(LOG_LEVEL_DEBUG, text);
     if (self && self->callback_)
-        self->callback_(true);
+        self->callback_(inserted);
+}
+
+void UsbDeviceMacMonitor::usbDeviceAdded(void* refcon, unsigned count)
+{
+    report(refcon, count, "Usb Device added", true);
 }
 
 void UsbDeviceMacMonitor::usbDeviceRemoved(void* refcon, unsigned count)
 {
-    auto* self = static_cast<UsbDeviceMacMonitor*>(refcon);
-    for (unsigned i = 0; i < count; ++i)
-        UsbCommonUtils::printLog(LOG_LEVEL_DEBUG, "Usb Device removed");
-    if (self && self->callback_)
-        self->callback_(false);
+    report(refcon, count, "Usb Device removed", false);
 }
 
 int UsbDeviceMacMonitor::audioDevicesChanged(void* clientData)

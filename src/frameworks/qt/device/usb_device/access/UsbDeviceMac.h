@@ -88,6 +88,9 @@ public:
     static int audioDevicesChanged(void* clientData);
 
 private:
+    // Logs text once per device and calls the callback with inserted.
+    static void report(void* refcon, unsigned count, const char* text, bool inserted);
+
     std::function<void(bool)> callback_;
     std::shared_ptr<vn::os::usb::UsbBackend> usb_;       // set while hot-plug runs
     std::shared_ptr<vn::os::audio::AudioBackend> audio_; // set while the listener is in

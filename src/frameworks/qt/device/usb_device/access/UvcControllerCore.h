@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using vn::os::uvc::IOReturn;
@@ -188,3 +189,25 @@ protected:
 
 // The USB walk's entries as camera identities.
 std::vector<vn::os::uvc::UvcCameraIdentity> uvcCameraIdentities();
+
+// The controllers make (a controller class's uvcControllerWithService) opens for every
+// camera of the walk, those it could not open left out.
+template <class Make> auto uvcControllersOf(Make make)
+{
+    std::vector<decltype(make(std::declval<const vn::os::uvc::UvcCameraIdentity&>()))> out;
+    for (const vn::os::uvc::UvcCameraIdentity& id : uvcCameraIdentities()) {
+        if (auto controller = make(id))
+            out.push_back(std::move(controller));
+    }
+    return out;
+}
+// The controller make opens for the first camera that matches, null when none does.
+template <class Match, class Make>
+auto uvcControllerOf(Match match, Make make) -> decltype(make(std::declval<const vn::os::uvc::UvcCameraIdentity&>()))
+{
+    for (const vn::os::uvc::UvcCameraIdentity& id : uvcCameraIdentities()) {
+        if (match(id))
+            return make(id);
+    }
+    return nullptr;
+}

@@ -42,31 +42,21 @@ std::shared_ptr<VnUvcController> VnUvcController::uvcControllerWithService(const
 
 std::vector<std::shared_ptr<VnUvcController>> VnUvcController::uvcControllers()
 {
-    std::vector<std::shared_ptr<VnUvcController>> out;
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (auto controller = uvcControllerWithService(id))
-            out.push_back(std::move(controller));
-    }
-    return out;
+    return uvcControllersOf(&VnUvcController::uvcControllerWithService);
 }
 
 std::shared_ptr<VnUvcController> VnUvcController::uvcControllerWithLocationId(uint32_t locationId)
 {
     syslog(LOG_DEBUG, "uvcControllerWithLocationId: 0x%08x", locationId);
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (id.locationId == locationId)
-            return uvcControllerWithService(id);
-    }
-    return nullptr;
+    return uvcControllerOf([locationId](const UvcCameraIdentity& id) { return id.locationId == locationId; },
+                           &VnUvcController::uvcControllerWithService);
 }
 
 std::shared_ptr<VnUvcController> VnUvcController::uvcControllerWithVendorId(uint16_t vendorId, uint16_t productId)
 {
-    for (const UvcCameraIdentity& id : uvcCameraIdentities()) {
-        if (id.vendorId == vendorId && id.productId == productId)
-            return uvcControllerWithService(id);
-    }
-    return nullptr;
+    return uvcControllerOf(
+        [=](const UvcCameraIdentity& id) { return id.vendorId == vendorId && id.productId == productId; },
+        &VnUvcController::uvcControllerWithService);
 }
 
 std::unique_ptr<UvcControlBase> VnUvcController::makeControl(size_t index, std::shared_ptr<const UVCType> type,

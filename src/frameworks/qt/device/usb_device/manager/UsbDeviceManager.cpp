@@ -421,25 +421,26 @@ void UsbDeviceManager::maintainExcludedUsbDevices(const QList<VnUsbDevice>& excl
     }
     qDebug() << "excludedUsbDevices_ length:" << excludedUsbDevices_.size()
              << " detachedDevices length:" << detached.size();
+    // Logs the change and queues its signal, which logs again when it is emitted.
+    using ExcludedSig = void (UsbDeviceManager::*)(quint16, quint16, QString);
+    auto announce = [this](const VnUsbDevice& d, const char* change, const char* emitText, ExcludedSig sig) {
+        qInfo().noquote() << change << qs(d.toString());
+        enqueueTask([this, d, emitText, sig] {
+            qInfo() << emitText << d.vendorId << ", pid:" << d.productId << ", sn:" << qs(d.serialNumber);
+            emit(this->*sig)(d.vendorId, d.productId, qs(d.serialNumber));
+        });
+    };
     for (const VnUsbDevice& d : std::as_const(detached)) {
         excludedUsbDevices_.removeOne(d);
-        qInfo().noquote() << "Excluded usb device detached: " << qs(d.toString());
-        enqueueTask([this, d] {
-            qInfo() << "emit excludedDeviceRemovedSig vid:" << d.vendorId << ", pid:" << d.productId
-                    << ", sn:" << qs(d.serialNumber);
-            emit excludedDeviceRemovedSig(d.vendorId, d.productId, qs(d.serialNumber));
-        });
+        announce(d, "Excluded usb device detached: ", "emit excludedDeviceRemovedSig vid:",
+                 &UsbDeviceManager::excludedDeviceRemovedSig);
     }
     for (const VnUsbDevice& d : excluded) {
         if (excludedUsbDevices_.contains(d))
             continue;
         excludedUsbDevices_.append(d);
-        qInfo().noquote() << "Excluded usb device attached: " << qs(d.toString());
-        enqueueTask([this, d] {
-            qInfo() << "emit excludedDeviceAddedSig vid:" << d.vendorId << ", pid:" << d.productId
-                    << ", sn:" << qs(d.serialNumber);
-            emit excludedDeviceAddedSig(d.vendorId, d.productId, qs(d.serialNumber));
-        });
+        announce(d, "Excluded usb device attached: ", "emit excludedDeviceAddedSig vid:",
+                 &UsbDeviceManager::excludedDeviceAddedSig);
     }
 }
 
@@ -525,6 +526,14 @@ void UsbDeviceManager::refreshMicDevices()
     std::vector<std::shared_ptr<UsbMicCtrl>> retired;
     {
         REGISTRY_LOCK("refreshMicDevices");
+        // Logs the change and queues its signal; the flag is 1 for a microphone not in the support list.
+        using MicSig = void (UsbDeviceManager::*)(quint16, quint16, QString, quint32, quint32);
+        auto announce = [this](const VnMicDevice& m, const char* text, MicSig sig) {
+            const quint32 flag = UsbSupportDeviceUtils::needSupport(supportDevices_, m.vendorId, m.productId) ? 0 : 1;
+            qInfo().noquote() << text << qs(m.toString());
+            enqueueTask(
+                [this, m, flag, sig] { emit(this->*sig)(m.vendorId, m.productId, qs(m.serialNumber), m.index, flag); });
+        };
         bool changed = false;
         for (const VnMicDevice& found : set) {
             if (micDevices_.contains(found))
@@ -532,10 +541,7 @@ void UsbDeviceManager::refreshMicDevices()
             VnMicDevice m = found;
             applyMicDeviceIndex(m);
             micDevices_.append(m);
-            const quint32 flag = UsbSupportDeviceUtils::needSupport(supportDevices_, m.vendorId, m.productId) ? 0 : 1;
-            qInfo().noquote() << "micAddedSig:" << qs(m.toString());
-            enqueueTask(
-                [this, m, flag] { emit micAddedSig(m.vendorId, m.productId, qs(m.serialNumber), m.index, flag); });
+            announce(m, "micAddedSig:", &UsbDeviceManager::micAddedSig);
             changed = true;
         }
         QList<VnMicDevice> removed;
@@ -549,10 +555,7 @@ void UsbDeviceManager::refreshMicDevices()
                 micCtrls_.erase(it);
             }
             micDevices_.removeOne(m);
-            const quint32 flag = UsbSupportDeviceUtils::needSupport(supportDevices_, m.vendorId, m.productId) ? 0 : 1;
-            qInfo().noquote() << "micRemovedSig:" << qs(m.toString());
-            enqueueTask(
-                [this, m, flag] { emit micRemovedSig(m.vendorId, m.productId, qs(m.serialNumber), m.index, flag); });
+            announce(m, "micRemovedSig:", &UsbDeviceManager::micRemovedSig);
             changed = true;
         }
         if (changed)
@@ -698,120 +701,103 @@ QList<VnMicDevice> UsbDeviceManager::get3rdMicDevices()
     return out;
 }
 
-int UsbDeviceManager::getDeviceByIndex(quint32 index, VnUsbDevice& out)
+// Copies the first entry that matches to out: 0, or -1 when none does.
+template <class Entry, class Match>
+int UsbDeviceManager::copyFirst(const QList<Entry>& entries, const char* name, Match match, Entry& out)
 {
-    REGISTRY_LOCK("getDeviceByIndex");
-    for (const VnUsbDevice& d : std::as_const(usbDevices_)) {
-        if (d.index == index) {
-            out = d;
+    REGISTRY_LOCK(name);
+    for (const Entry& e : std::as_const(entries)) {
+        if (match(e)) {
+            out = e;
             return 0;
         }
     }
     return -1;
+}
+
+int UsbDeviceManager::getDeviceByIndex(quint32 index, VnUsbDevice& out)
+{
+    return copyFirst(
+        usbDevices_, "getDeviceByIndex", [index](const VnUsbDevice& d) { return d.index == index; }, out);
 }
 
 int UsbDeviceManager::getMicDeviceByIndex(quint32 index, VnMicDevice& out)
 {
-    REGISTRY_LOCK("getMicDeviceByIndex");
-    for (const VnMicDevice& m : std::as_const(micDevices_)) {
-        if (m.index == index) {
-            out = m;
-            return 0;
-        }
-    }
-    return -1;
+    return copyFirst(
+        micDevices_, "getMicDeviceByIndex", [index](const VnMicDevice& m) { return m.index == index; }, out);
 }
 
 int UsbDeviceManager::getRemoteDeviceByIndex(quint32 index, VnRemoteDevice& out)
 {
-    REGISTRY_LOCK("getRemoteDeviceByIndex");
-    for (const VnRemoteDevice& r : std::as_const(remoteDevices_)) {
-        if (r.index == index) {
-            out = r;
-            return 0;
-        }
-    }
-    return -1;
+    return copyFirst(
+        remoteDevices_, "getRemoteDeviceByIndex", [index](const VnRemoteDevice& r) { return r.index == index; }, out);
 }
 
 int UsbDeviceManager::getMicDeviceByUsb(const VnUsbDevice& device, VnMicDevice& out)
 {
-    REGISTRY_LOCK("getMicDeviceByUsb");
-    for (const VnMicDevice& m : std::as_const(micDevices_)) {
-        if (m.vendorId == device.vendorId && m.productId == device.productId && m.serialNumber == device.serialNumber) {
-            out = m;
-            return 0;
-        }
-    }
-    return -1;
+    return copyFirst(
+        micDevices_, "getMicDeviceByUsb",
+        [&device](const VnMicDevice& m) {
+            return m.vendorId == device.vendorId && m.productId == device.productId &&
+                   m.serialNumber == device.serialNumber;
+        },
+        out);
 }
 
 int UsbDeviceManager::getUsbDeviceByMic(const VnMicDevice& mic, VnUsbDevice& out)
 {
     if (mic.vendorId == 0 || mic.productId == 0)
         return -1;
-    REGISTRY_LOCK("getUsbDeviceByMic");
-    for (const VnUsbDevice& d : std::as_const(usbDevices_)) {
-        if (d.vendorId == mic.vendorId && d.productId == mic.productId && d.serialNumber == mic.serialNumber) {
-            out = d;
-            return 0;
-        }
+    return copyFirst(
+        usbDevices_, "getUsbDeviceByMic",
+        [&mic](const VnUsbDevice& d) {
+            return d.vendorId == mic.vendorId && d.productId == mic.productId && d.serialNumber == mic.serialNumber;
+        },
+        out);
+}
+
+// Marks the entry of the index as removed or added by hand and queues its signal.
+template <class Entry, class Emit>
+void UsbDeviceManager::setManuallyRemoved(QList<Entry>& entries, quint32 index, const char* name, bool removed,
+                                          Emit emitFor)
+{
+    REGISTRY_LOCK(name);
+    for (Entry& e : entries) {
+        if (e.index != index)
+            continue;
+        qDebug() << QByteArray(name).append(':').constData() << index;
+        e.manuallyRemoved = removed;
+        enqueueTask([e, emitFor] { emitFor(e); });
+        return;
     }
-    return -1;
 }
 
 void UsbDeviceManager::removeDeviceByIndex(quint32 index)
 {
-    REGISTRY_LOCK("removeDeviceByIndex");
-    for (VnUsbDevice& d : usbDevices_) {
-        if (d.index != index)
-            continue;
-        qDebug() << "removeDeviceByIndex:" << index;
-        d.manuallyRemoved = true;
-        enqueueTask([this, d] {
-            emit deviceRemovedManuallySig(d.vendorId, d.productId, qs(d.serialNumber), d.index, d.realProductId);
-        });
-        return;
-    }
+    setManuallyRemoved(usbDevices_, index, "removeDeviceByIndex", true, [this](const VnUsbDevice& d) {
+        emit deviceRemovedManuallySig(d.vendorId, d.productId, qs(d.serialNumber), d.index, d.realProductId);
+    });
 }
 
 void UsbDeviceManager::addDeviceByIndex(quint32 index)
 {
-    REGISTRY_LOCK("addDeviceByIndex");
-    for (VnUsbDevice& d : usbDevices_) {
-        if (d.index != index)
-            continue;
-        qDebug() << "addDeviceByIndex:" << index;
-        d.manuallyRemoved = false;
-        enqueueTask([this, d] { emit deviceAddedManuallySig(d.vendorId, d.productId, qs(d.serialNumber), d.index); });
-        return;
-    }
+    setManuallyRemoved(usbDevices_, index, "addDeviceByIndex", false, [this](const VnUsbDevice& d) {
+        emit deviceAddedManuallySig(d.vendorId, d.productId, qs(d.serialNumber), d.index);
+    });
 }
 
 void UsbDeviceManager::removeRemoteByIndex(quint32 index)
 {
-    REGISTRY_LOCK("removeRemoteByIndex");
-    for (VnRemoteDevice& r : remoteDevices_) {
-        if (r.index != index)
-            continue;
-        qDebug() << "removeRemoteByIndex:" << index;
-        r.manuallyRemoved = true;
-        enqueueTask([this, r] { emit remoteRemovedManuallySig(r.vendorId, r.productId, qs(r.path), r.index); });
-        return;
-    }
+    setManuallyRemoved(remoteDevices_, index, "removeRemoteByIndex", true, [this](const VnRemoteDevice& r) {
+        emit remoteRemovedManuallySig(r.vendorId, r.productId, qs(r.path), r.index);
+    });
 }
 
 void UsbDeviceManager::addRemoteByIndex(quint32 index)
 {
-    REGISTRY_LOCK("addRemoteByIndex");
-    for (VnRemoteDevice& r : remoteDevices_) {
-        if (r.index != index)
-            continue;
-        qDebug() << "addRemoteByIndex:" << index;
-        r.manuallyRemoved = false;
-        enqueueTask([this, r] { emit remoteAddedManuallySig(r.vendorId, r.productId, qs(r.path), r.index); });
-        return;
-    }
+    setManuallyRemoved(remoteDevices_, index, "addRemoteByIndex", false, [this](const VnRemoteDevice& r) {
+        emit remoteAddedManuallySig(r.vendorId, r.productId, qs(r.path), r.index);
+    });
 }
 
 bool UsbDeviceManager::isRemoteOnline(quint16 vid, quint16 pid, QString path)

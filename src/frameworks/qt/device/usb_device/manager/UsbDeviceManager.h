@@ -211,6 +211,10 @@ private:
     void applyUsbDeviceIndex(VnUsbDevice& device);
     void applyMicDeviceIndex(VnMicDevice& device);
     void applyRemoteDeviceIndex(VnRemoteDevice& device);
+    template <class Entry, class Match>
+    int copyFirst(const QList<Entry>& entries, const char* name, Match match, Entry& out);
+    template <class Entry, class Emit>
+    void setManuallyRemoved(QList<Entry>& entries, quint32 index, const char* name, bool removed, Emit emitFor);
 
     void channelLostTask(quint16 vid, quint16 pid, QString sn, QString reason);
     void rebuildStep(quint16 vid, quint16 pid, QString sn, quint16 realProductId, int attempt, quint64 generation);

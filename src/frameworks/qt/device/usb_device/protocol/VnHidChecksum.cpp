@@ -114,28 +114,29 @@ quint16 calc_rcr16(const char* data, quint16 len)
     return crc;
 }
 
-int lib_uart_device_xor4(quint8* out, const void* data, int len)
+// XOR of term(byte) over the data, masked into *out; -1 without out or data.
+template <class Term> static int xorOver(quint8* out, const void* data, int len, Term term, quint8 mask)
 {
     if (!out || !data)
         return -1;
     const auto* p = static_cast<const quint8*>(data);
     quint8 x = 0;
     for (int i = 0; i < len; ++i)
-        x ^= quint8((p[i] >> 4) ^ (p[i] & 0xF));
-    *out = x & 0xF;
+        x ^= term(p[i]);
+    *out = x & mask;
     return 0;
+}
+
+int lib_uart_device_xor4(quint8* out, const void* data, int len)
+{
+    return xorOver(
+        out, data, len, [](quint8 b) { return quint8((b >> 4) ^ (b & 0xF)); }, 0xF);
 }
 
 int lib_uart_device_xor8(quint8* out, const void* data, int len)
 {
-    if (!out || !data)
-        return -1;
-    const auto* p = static_cast<const quint8*>(data);
-    quint8 x = 0;
-    for (int i = 0; i < len; ++i)
-        x ^= p[i];
-    *out = x;
-    return 0;
+    return xorOver(
+        out, data, len, [](quint8 b) { return b; }, 0xFF);
 }
 
 QByteArray genStartUpgDeviceCmd()

@@ -17,10 +17,6 @@ int H::hidCmdSendSetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, const SdRecord
     put8(p, info.videoFormat);
     return send(ctrl, CMD_SET_SD_RECORD_INFO, p, PASS);
 }
-int H::hidCmdSendSetSdRecordSta(UsbHidCtrl* ctrl, quint8 cardId, bool start, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_SD_RECORD_STA, {cardId, quint8(start ? 1 : 0)}, PASS);
-}
 int H::hidCmdSendSetSdRecordMaxDuration(UsbHidCtrl* ctrl, quint8 cardId, quint16 seconds, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_SD_RECORD_MAX_DURATION, {cardId, quint8(seconds), quint8(seconds >> 8)}, PASS);
@@ -36,22 +32,6 @@ int H::hidCmdParseGetSdInfo(const quint8* msg, quint16 len, quint8& result, SdIn
     info.used = rd64(msg + 19);
     return 0;
 }
-static int parseCardSet(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, quint8& cardId, quint8& result)
-{
-    if (!exact(msg, len, 10, head))
-        return -1;
-    cardId = msg[9];
-    result = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetSdFormat(const quint8* msg, quint16 len, quint8& cardId, quint8& result)
-{
-    return parseCardSet(msg, len, CMD_SET_SD_FORMAT, cardId, result);
-}
-int H::hidCmdParseSetSdRecordInfo(const quint8* msg, quint16 len, quint8& cardId, quint8& result)
-{
-    return parseCardSet(msg, len, CMD_SET_SD_RECORD_INFO, cardId, result);
-}
 int H::hidCmdParseGetSdRecordInfo(const quint8* msg, quint16 len, quint8& result, SdRecordInfo& info)
 {
     if (!exactResult(msg, len, 25, CMD_GET_SD_RECORD_INFO, result))
@@ -66,10 +46,6 @@ int H::hidCmdParseGetSdRecordInfo(const quint8* msg, quint16 len, quint8& result
     info.fps = p[14];
     info.videoFormat = p[15];
     return 0;
-}
-int H::hidCmdParseSetSdRecordSta(const quint8* msg, quint16 len, quint8& cardId, quint8& result)
-{
-    return parseCardSet(msg, len, CMD_SET_SD_RECORD_STA, cardId, result);
 }
 int H::hidCmdParseGetSdRecordSta(const quint8* msg, quint16 len, quint8& result, bool& recording)
 {
@@ -91,10 +67,6 @@ int H::hidCmdParseGetSdRecordRunDuration(const quint8* msg, quint16 len, quint8&
         return -1;
     duration = rd32(msg + 9);
     return 0;
-}
-int H::hidCmdParseSetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8& cardId, quint8& result)
-{
-    return parseCardSet(msg, len, CMD_SET_SD_RECORD_MAX_DURATION, cardId, result);
 }
 int H::hidCmdParseGetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8& result, quint16& seconds)
 {
@@ -142,26 +114,6 @@ int H::hidCmdSendSetConnWifi(UsbHidCtrl* ctrl, const quint8* address, quint8 ssi
     p.insert(p.end(), key, key + keyLen);
     return send(ctrl, CMD_SET_CONN_WIFI, p, PASS);
 }
-static int sendSsid(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
-{
-    if (!ctrl || ssidLen == 0 || !ssid)
-        return -1;
-    std::vector<quint8> p{ssidLen};
-    p.insert(p.end(), ssid, ssid + ssidLen);
-    return send(ctrl, head, p, PASS);
-}
-int H::hidCmdSendSetDelCurWifi(UsbHidCtrl* ctrl, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
-{
-    return sendSsid(ctrl, CMD_SET_DEL_CUR_WIFI, ssidLen, ssid, PASS);
-}
-int H::hidCmdSendSetDisconnCurWifi(UsbHidCtrl* ctrl, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
-{
-    return sendSsid(ctrl, CMD_SET_DISCONN_CUR_WIFI, ssidLen, ssid, PASS);
-}
-int H::hidCmdSendGetSsidHistory(UsbHidCtrl* ctrl, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
-{
-    return sendSsid(ctrl, CMD_GET_SSID_HISTORY, ssidLen, ssid, PASS);
-}
 static std::vector<quint8> pushRecord(const StartStreamPushInfo& i)
 {
     std::vector<quint8> p{i.pushField1, i.pushField2};
@@ -192,22 +144,6 @@ int H::hidCmdSendSetStartRtspPush(UsbHidCtrl* ctrl, const StartStreamPushInfo& i
     if (!ctrl || info.url.isEmpty())
         return -1;
     return send(ctrl, CMD_SET_START_RTSP_PUSH, pushRecord(info), PASS);
-}
-int H::hidCmdSendSetStreamPushOff(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_STREAM_PUSH_OFF, {s0, s1}, PASS);
-}
-int H::hidCmdSendGetStreamPushSta(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_STREAM_PUSH_STA, {s0, s1}, PASS);
-}
-int H::hidCmdSendGetStreamPushUrl(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_STREAM_PUSH_URL, {s0, s1}, PASS);
-}
-int H::hidCmdSendGetStreamPushInfo(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_STREAM_PUSH_INFO, {s0, s1}, PASS);
 }
 
 int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info)
@@ -263,14 +199,6 @@ int H::hidCmdParseGetStaInfo(const quint8* msg, quint16 len, NetStaInfo& info)
     info.ssidLen = l;
     std::memset(info.ssid, 0, sizeof info.ssid);
     std::memcpy(info.ssid, p + 47, l);
-    return 0;
-}
-int H::hidCmdParseSetStartRtmpPush(const quint8* msg, quint16 len, quint8& p1, quint8& result)
-{
-    if (!exact(msg, len, 10, CMD_SET_START_RTMP_PUSH))
-        return -1;
-    p1 = msg[9];
-    result = msg[8];
     return 0;
 }
 int H::hidCmdParseSetStartRtspPush(const quint8* msg, quint16 len, quint8& p1, QString& url, quint8& result)

@@ -9,14 +9,6 @@ using H = VnHidCmdHelper;
 
 // ---- system ----
 
-int H::hidCmdSendGetSn(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
-{
-    return send(ctrl, withDeviceType(CMD_GET_SN, deviceType), {}, PASS);
-}
-int H::hidCmdSendGetVer(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
-{
-    return send(ctrl, withDeviceType(CMD_GET_VER, deviceType), {}, PASS);
-}
 int H::hidCmdSendSetDeviceVer(UsbHidCtrl* ctrl, const QString& version, SEND_ARGS)
 {
     if (!ctrl)
@@ -134,34 +126,4 @@ int H::hidCmdParseGetRtcTime(const quint8* msg, quint16 len, quint8& result, QSt
         return -1;
     time = utf8(msg + 9, 19);
     return 0;
-}
-
-// ---- upgrade control ----
-
-int H::hidCmdSendSetStartUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
-{
-    return send(ctrl, withDeviceType(CMD_SET_START_UPG_MASTER, deviceType), {}, PASS);
-}
-int H::hidCmdSendSetEndUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
-{
-    return send(ctrl, withDeviceType(CMD_SET_END_UPG_MASTER, deviceType), {}, PASS);
-}
-
-// Masked head, at least 9 bytes: the sub-device of the type byte and P0.
-static int parseUpgMaster(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, LibDeviceType_e& deviceType,
-                          quint8& result)
-{
-    if (!masked(msg, len, 9, head))
-        return -1;
-    deviceType = H::getDeviceType(msg[1]);
-    result = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetStartUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
-{
-    return parseUpgMaster(msg, len, CMD_SET_START_UPG_MASTER, deviceType, result);
-}
-int H::hidCmdParseSetEndUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
-{
-    return parseUpgMaster(msg, len, CMD_SET_END_UPG_MASTER, deviceType, result);
 }

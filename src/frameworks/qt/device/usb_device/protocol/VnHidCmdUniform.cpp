@@ -1,8 +1,8 @@
 // The V2 members of one uniform shape, from the rows of VnHidCmds.def.
 #include "VnHidCmdCodec.h"
 
+using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
-using vn::hidcodec::motorHead;
 
 // A send without payload.
 #define VN_HID_SEND_NO_PAYLOAD(Name, Head)            \
@@ -31,4 +31,47 @@ using vn::hidcodec::motorHead;
 // One-byte set and get pairs.
 #define VN_HID_ONE_BYTE_SET(Name, Head) VN_HID_SEND_BYTE(Name, Head, quint8) VN_HID_PARSE_SET(Name, Head)
 #define VN_HID_ONE_BYTE_GET(Name, Head, T) VN_HID_SEND_NO_PAYLOAD(Name, Head) VN_HID_PARSE_BYTE(Name, Head, T)
+// A send of two or four bytes.
+#define VN_HID_SEND_BYTES2(Name, Head, T0, T1)                    \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, T0 a, T1 b, SEND_ARGS) \
+    {                                                             \
+        return send(c, Head, {quint8(a), quint8(b)}, PASS);       \
+    }
+#define VN_HID_SEND_BYTES4(Name, Head, T0, T1, T2, T3)                            \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, T0 a, T1 b, T2 d, T3 e, SEND_ARGS)     \
+    {                                                                             \
+        return send(c, Head, {quint8(a), quint8(b), quint8(d), quint8(e)}, PASS); \
+    }
+// A send by a shared sender: the row's arguments after it, then the member's.
+#define VN_HID_SEND_VIA1(Name, T0, sender, ...)             \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, T0 a, SEND_ARGS) \
+    {                                                       \
+        return sender(c, __VA_ARGS__, a, PASS);             \
+    }
+#define VN_HID_SEND_VIA2(Name, T0, T1, sender, ...)               \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, T0 a, T1 b, SEND_ARGS) \
+    {                                                             \
+        return sender(c, __VA_ARGS__, a, b, PASS);                \
+    }
+// A parse by a shared reader: the row's arguments after it, then the member's outputs.
+#define VN_HID_PARSE_VIA1(Name, T0, reader, ...)                \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, T0& a) \
+    {                                                           \
+        return reader(m, l, __VA_ARGS__, a);                    \
+    }
+#define VN_HID_PARSE_VIA2(Name, T0, T1, reader, ...)                   \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, T0& a, T1& b) \
+    {                                                                  \
+        return reader(m, l, __VA_ARGS__, a, b);                        \
+    }
+#define VN_HID_PARSE_VIA3(Name, T0, T1, T2, reader, ...)                      \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, T0& a, T1& b, T2& d) \
+    {                                                                         \
+        return reader(m, l, __VA_ARGS__, a, b, d);                            \
+    }
+#define VN_HID_PARSE_VIA4(Name, T0, T1, T2, T3, reader, ...)                         \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, T0& a, T1& b, T2& d, T3& e) \
+    {                                                                                \
+        return reader(m, l, __VA_ARGS__, a, b, d, e);                                \
+    }
 #include "VnHidCmds.def"

@@ -16,27 +16,29 @@ public:
     virtual QSet<VnUsbDevice> enumDevices(const QSet<UsbSupportDevice>& supportDevices) = 0;
 };
 
-// FIC760x boot loader (0x1D6B): at most one device per call, reported as 0x1D6B:0x7609.
-class Fic760xUpgDeviceEnum : public VnUpgDeviceEnum {
+// An enumerator of one boot loader, kept by its identity.
+class BootLoaderUpgDeviceEnum : public VnUpgDeviceEnum {
 public:
-    Fic760xUpgDeviceEnum(quint16 vendorId, quint16 productId) : vendorId_(vendorId), productId_(productId) {}
-    QSet<VnUsbDevice> enumDevices(const QSet<UsbSupportDevice>& supportDevices) override;
+    BootLoaderUpgDeviceEnum(quint16 vendorId, quint16 productId) : vendorId_(vendorId), productId_(productId) {}
 
-private:
+protected:
     quint16 vendorId_;
     quint16 productId_;
 };
 
+// FIC760x boot loader (0x1D6B): at most one device per call, reported as 0x1D6B:0x7609.
+class Fic760xUpgDeviceEnum : public BootLoaderUpgDeviceEnum {
+public:
+    using BootLoaderUpgDeviceEnum::BootLoaderUpgDeviceEnum;
+    QSet<VnUsbDevice> enumDevices(const QSet<UsbSupportDevice>& supportDevices) override;
+};
+
 // Sonix boot loader (0x0C45): every Sonix camera the library lists that carries a
 // supported model of the maker in its flash.
-class SonixUpgDeviceEnum : public VnUpgDeviceEnum {
+class SonixUpgDeviceEnum : public BootLoaderUpgDeviceEnum {
 public:
-    SonixUpgDeviceEnum(quint16 vendorId, quint16 productId) : vendorId_(vendorId), productId_(productId) {}
+    using BootLoaderUpgDeviceEnum::BootLoaderUpgDeviceEnum;
     QSet<VnUsbDevice> enumDevices(const QSet<UsbSupportDevice>& supportDevices) override;
-
-private:
-    quint16 vendorId_;
-    quint16 productId_;
 };
 
 class VnUpgDeviceEnumFactory {
