@@ -17,8 +17,8 @@ static inline void vntp_fft_swap(float *re, float *im, uint32_t i, uint32_t j)
 
 /* One four-point transform of x0 .. x3 (twiddles 1 and -i, or +i for sg -1) into d[0 .. 3]; the
  * inputs are read before anything is written. */
-static inline void vntp_fft_four_point(float *dre, float *dim, float r0, float i0, float r1, float i1, float r2,
-                                       float i2, float r3, float i3, float sg)
+static inline void vntp_fft_four_point(float *dre, float *dim, float r0, float i0, float r1, float i1,
+                                       float r2, float i2, float r3, float i3, float sg)
 {
     float ar = r0 + r1, ai = i0 + i1;
     float br = r0 - r1, bi = i0 - i1;
