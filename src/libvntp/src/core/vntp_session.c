@@ -273,13 +273,10 @@ void vntp_session_destroy(vntp_session_s *s)
 {
     if (!s) return;
     vntp_atomic_store_int(&s->running, 0);
-    if (s->io) vntp_thread_join(s->io);
-    s->io = NULL;
+    VNTP_SESSION_DROP(s->io, vntp_thread_join);
     if (s->flag) vntp_flag_set_not_alive(s->flag);
-    if (s->tq) vntp_tq_destroy(s->tq);
-    s->tq = NULL;
-    if (s->flag) vntp_flag_unref(s->flag);
-    s->flag = NULL;
+    VNTP_SESSION_DROP(s->tq, vntp_tq_destroy);
+    VNTP_SESSION_DROP(s->flag, vntp_flag_unref);
     if (s->nq) {
         vntp_neteq_destroy(s->nq);
         free(s->nq);

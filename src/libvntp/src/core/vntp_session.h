@@ -353,6 +353,12 @@ void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+/* Destroys what a session field holds, when it holds anything, and clears the field. */
+#define VNTP_SESSION_DROP(field, destroy) \
+    do {                                  \
+        if (field) destroy(field);        \
+        (field) = NULL;                   \
+    } while (0)
 /* Runs run(t) on the session's queue (free(t) when cancelled), here when there is none: 0, or -3
  * when the queue refuses it. */
 int32_t vntp_session_post_or_run(vntp_session_s *s, vntp_task_fn run, void *t);

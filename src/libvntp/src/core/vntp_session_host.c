@@ -110,8 +110,7 @@ void vntp_session_video_stop(vntp_session_s *s)
     if (!s) return;
     if (s->vdec_registered && __atomic_exchange_n(&s->vdec_started, 0, __ATOMIC_ACQ_REL))
         s->vdec.stop(s->vdec.ctx);
-    if (s->vdec_lock) vntp_mutex_destroy(s->vdec_lock);
-    s->vdec_lock = NULL;
+    VNTP_SESSION_DROP(s->vdec_lock, vntp_mutex_destroy);
 }
 
 int32_t vntp_session_audio_set_target_fall_slew(vntp_session_s *s, int32_t slew)

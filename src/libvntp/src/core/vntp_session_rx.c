@@ -593,31 +593,19 @@ static void rx_spare_free(vntp_session_s *s);
 void vntp_recv_teardown(vntp_session_s *s)
 {
     rx_spare_free(s);
-    if (s->apb) vntp_pb_destroy(s->apb);
-    if (s->wpb) vntp_wpb_destroy(s->wpb);
-    if (s->rf) vntp_ref_finder_destroy(s->rf);
-    if (s->fb) vntp_fb_destroy(s->fb);
-    if (s->nack) vntp_nack_destroy(s->nack);
-    if (s->twcc) vntp_twcc_destroy(s->twcc);
-    s->twcc = NULL;
+    VNTP_SESSION_DROP(s->apb, vntp_pb_destroy);
+    VNTP_SESSION_DROP(s->wpb, vntp_wpb_destroy);
+    VNTP_SESSION_DROP(s->rf, vntp_ref_finder_destroy);
+    VNTP_SESSION_DROP(s->fb, vntp_fb_destroy);
+    VNTP_SESSION_DROP(s->nack, vntp_nack_destroy);
     if (s->ffec) vntp_flexfec_recv_reset(s->ffec);
-    free(s->ffec);
-    s->ffec = NULL;
-    free(s->anack);
-    s->anack = NULL;
-    vntp_av_sync_destroy(s->avs);
-    s->avs = NULL;
-    vntp_playout_destroy(s->po);
-    s->po = NULL;
-    free(s->ajit);
-    s->ajit = NULL;
-    if (s->snap_lock) vntp_mutex_destroy(s->snap_lock);
-    s->snap_lock = NULL;
-    s->apb = NULL;
-    s->wpb = NULL;
-    s->rf = NULL;
-    s->fb = NULL;
-    s->nack = NULL;
+    VNTP_SESSION_DROP(s->ffec, free);
+    VNTP_SESSION_DROP(s->twcc, vntp_twcc_destroy);
+    VNTP_SESSION_DROP(s->anack, free);
+    VNTP_SESSION_DROP(s->avs, vntp_av_sync_destroy);
+    VNTP_SESSION_DROP(s->po, vntp_playout_destroy);
+    VNTP_SESSION_DROP(s->ajit, free);
+    VNTP_SESSION_DROP(s->snap_lock, vntp_mutex_destroy);
 }
 
 /* ---- periodic tasks ----------------------------------------------------------------------- */

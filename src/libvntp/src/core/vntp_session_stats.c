@@ -263,8 +263,6 @@ int32_t vntp_trace_poll(vntp_session_s *s, vntp_trace_event_s *out, int32_t max,
 
 void vntp_trace_destroy(vntp_session_s *s)
 {
-    free(s->trace);
-    s->trace = NULL;
-    if (s->trace_lock) vntp_mutex_destroy(s->trace_lock);
-    s->trace_lock = NULL;
+    VNTP_SESSION_DROP(s->trace, free);
+    VNTP_SESSION_DROP(s->trace_lock, vntp_mutex_destroy);
 }

@@ -196,11 +196,9 @@ int vntp_send_cc_build(vntp_session_s *s)
 void vntp_send_cc_destroy(vntp_session_s *s)
 {
     /* The send queue is gone by now: nothing runs the pacer any more. */
-    vntp_pacer_destroy(s->pacer);
-    s->pacer = NULL;
+    VNTP_SESSION_DROP(s->pacer, vntp_pacer_destroy);
     s->pacing = 0;
-    vntp_rate_limiter_destroy(s->rtx_rl);
-    s->rtx_rl = NULL;
+    VNTP_SESSION_DROP(s->rtx_rl, vntp_rate_limiter_destroy);
     if (s->cc) {
         vntp_rate_stats_destroy(&s->cc->r_media);
         vntp_rate_stats_destroy(&s->cc->r_nack);
@@ -210,10 +208,8 @@ void vntp_send_cc_destroy(vntp_session_s *s)
         vntp_rate_stats_destroy(&s->cc->r_overhead);
         if (s->cc->badj_on) vntp_badj_destroy(&s->cc->badj);
     }
-    free(s->cc);
-    s->cc = NULL;
-    if (s->cc_lock) vntp_mutex_destroy(s->cc_lock);
-    s->cc_lock = NULL;
+    VNTP_SESSION_DROP(s->cc, free);
+    VNTP_SESSION_DROP(s->cc_lock, vntp_mutex_destroy);
 }
 
 static uint32_t rate_bps(vntp_cc_s *cc, vntp_rate_stats_s *r, int64_t now_ms)
@@ -312,14 +308,9 @@ void vntp_send_protection_build(vntp_session_s *s)
 void vntp_send_protection_destroy(vntp_session_s *s)
 {
     if (s->ffs) vntp_flexfec_sender_destroy(s->ffs);
-    free(s->ffs);
-    free(s->ffs_out);
-    s->ffs = NULL;
-    s->ffs_out = NULL;
-    if (s->ared) {
-        free(s->ared);
-        s->ared = NULL;
-    }
+    VNTP_SESSION_DROP(s->ffs, free);
+    VNTP_SESSION_DROP(s->ffs_out, free);
+    VNTP_SESSION_DROP(s->ared, free);
 }
 
 /* Receiver reports: the video loss fraction for protection, and the round-trip time. */

@@ -640,6 +640,14 @@ int32_t vntp_mcam_audio_pull(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *la
     return 0;
 }
 
+void mcam_audio_unlock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count)
+{
+    g->locked = 0;
+    g->deepen = 0;
+    g->deepen_target = 0;
+    for (int32_t i = 0; i < count; i++) lanes[i]->placed = 0;
+}
+
 void vntp_mcam_audio_set_independent(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
                                      int32_t on)
 {
@@ -647,14 +655,11 @@ void vntp_mcam_audio_set_independent(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *c
     on = on != 0;
     if (g->independent == on) return;
     g->independent = on;
-    g->locked = 0;
-    g->deepen = 0;
+    mcam_audio_unlock(g, lanes, count);
     g->dhold = 0;
-    g->deepen_target = 0;
     g->counter = 0;
     for (int32_t i = 0; i < count; i++) {
         vntp_mcam_alane_s *l = lanes[i];
-        l->placed = 0;
         l->opened = 0;
         l->readouts = 0;
         l->fade_in = 0;

@@ -6,6 +6,8 @@
 
 int32_t mcam_audio_clock_usable(const vntp_mcam_alane_s *l);
 void mcam_audio_clear_acoustic(vntp_mcam_alane_s *l);
+/* Drops the alignment lock and the deepening; every lane is placed again. */
+void mcam_audio_unlock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count);
 /* Base trust, alignment lock, readout, acoustic step and deepen control of one pull. */
 void mcam_audio_align(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count, uint32_t want);
 /* Acoustic steps of vntp_mcam_audio_acou.c. */

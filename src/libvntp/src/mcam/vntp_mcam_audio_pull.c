@@ -180,12 +180,9 @@ static int32_t run_pull(struct vntp_mcam_group *g, uint32_t want, vntp_pcm_info_
 
 int32_t vntp_mcam_recv_pcm_sized(vntp_mcam_group *g, uint32_t want, vntp_pcm_info_s *out, size_t out_size)
 {
-    if (!g || !out) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_pcm: g/out 为 NULL");
-        return -1;
-    }
-    if (!vntp_mcam_size_ok(out_size, sizeof *out, "vntp_mcam_recv_pcm_sized", "out_size")) return -1;
-    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_pcm", "recv_beat 与 recv_pcm") != 0) return -7;
+    int32_t e =
+        vntp_mcam_pull_enter(g, out, out_size, sizeof *out, "vntp_mcam_recv_pcm", "vntp_mcam_recv_pcm_sized");
+    if (e != 0) return e;
     vntp_pcm_info_s info;
     int32_t r = want ? run_pull(g, want, &info) : -1;
     vntp_mutex_unlock(g->pull_lock);

@@ -53,12 +53,9 @@ static void base_trust(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, i
     g->base = nb;
     g->base_switches++;
     g->distrust = 0;
-    g->locked = 0;
-    g->deepen = 0;
-    g->deepen_target = 0;
+    mcam_audio_unlock(g, lanes, count);
     for (int32_t i = 0; i < count; i++) {
         vntp_mcam_alane_s *l = lanes[i];
-        l->placed = 0;
         mcam_audio_clear_acoustic(l);
         l->debt = 0;
         l->settle = 0;

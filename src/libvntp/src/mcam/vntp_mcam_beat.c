@@ -351,12 +351,9 @@ int32_t vntp_mcam_beat_run(vntp_mcam_group *g, int64_t t, vntp_mcam_beat_s *out)
 
 int32_t vntp_mcam_recv_beat_sized(vntp_mcam_group *g, int64_t t_us, vntp_mcam_beat_s *out, size_t out_size)
 {
-    if (!g || !out) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_beat: g/out 为 NULL");
-        return -1;
-    }
-    if (!vntp_mcam_size_ok(out_size, sizeof *out, "vntp_mcam_recv_beat_sized", "out_size")) return -1;
-    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_beat", "recv_beat 与 recv_pcm") != 0) return -7;
+    int32_t e = vntp_mcam_pull_enter(g, out, out_size, sizeof *out, "vntp_mcam_recv_beat",
+                                     "vntp_mcam_recv_beat_sized");
+    if (e != 0) return e;
     vntp_mcam_beat_s b;
     int32_t r = vntp_mcam_beat_run(g, t_us, &b);
     vntp_mutex_unlock(g->pull_lock);

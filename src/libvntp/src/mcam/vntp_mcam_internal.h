@@ -200,6 +200,19 @@ static inline int32_t vntp_mcam_pull_trylock(vntp_mcam_group *g, const char *fn,
     return -7;
 }
 
+/* The checks of a sized recv_beat / recv_pcm pull into out: 0 with the pull lock held; -1 for a NULL
+ * g or out or a short out_size (named for sized), -7 while another thread pulls. */
+static inline int32_t vntp_mcam_pull_enter(vntp_mcam_group *g, const void *out, size_t out_size, size_t need,
+                                           const char *fn, const char *sized)
+{
+    if (!g || !out) {
+        vntp_err_setf(VNTP_ERR_INVALID, "%s: g/out 为 NULL", fn);
+        return -1;
+    }
+    if (!vntp_mcam_size_ok(out_size, need, sized, "out_size")) return -1;
+    return vntp_mcam_pull_trylock(g, fn, "recv_beat 与 recv_pcm");
+}
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,5 @@
 #include "mix/vntp_mcoh.h"
+#include "util/vntp_fft_kernels.h"
 
 #include <math.h>
 #include <pthread.h>
@@ -221,14 +222,7 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
     pthread_once(&g_tw_once, make_tables);
     for (uint32_t i = 1; i < N; ++i) {
         const uint32_t j = g_bitrev[i];
-        if (i < j) {
-            float t = re[i];
-            re[i] = re[j];
-            re[j] = t;
-            t = im[i];
-            im[i] = im[j];
-            im[j] = t;
-        }
+        if (i < j) vntp_fft_swap(re, im, i, j);
     }
     fft_stages(re, im, inverse);
 }
@@ -237,21 +231,10 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
 static void fft_stages(float *re, float *im, int inverse)
 {
     /* the first two stages: twiddles 1 and -i (forward) or +i (inverse) */
-    const float sign = inverse ? 1.0f : -1.0f;
+    const float sg = inverse ? -1.0f : 1.0f;
     for (uint32_t s0 = 0; s0 < N; s0 += 4) {
         float *r = re + s0, *m = im + s0;
-        const float ar = r[0] + r[1], ai = m[0] + m[1], br = r[0] - r[1], bi = m[0] - m[1];
-        const float cr = r[2] + r[3], ci = m[2] + m[3], dr = r[2] - r[3], di = m[2] - m[3];
-        /* d times the twiddle: (dr + i di)(0 + i sign) = -sign di + i sign dr */
-        const float tr = -sign * di, ti = sign * dr;
-        r[0] = ar + cr;
-        m[0] = ai + ci;
-        r[2] = ar - cr;
-        m[2] = ai - ci;
-        r[1] = br + tr;
-        m[1] = bi + ti;
-        r[3] = br - tr;
-        m[3] = bi - ti;
+        vntp_fft_four_point(r, m, r[0], m[0], r[1], m[1], r[2], m[2], r[3], m[3], sg);
     }
     const int inv = inverse ? 1 : 0;
 #if defined(MCOH_WIDE)

@@ -12,8 +12,7 @@ int32_t vntp_neteq_init(vntp_neteq_s *nq, const vntp_audio_decoder_s *decoder, i
 {
     if (!nq) return VNTP_ERR_INVALID;
     memset(nq, 0, sizeof(*nq));
-    if (!decoder || !decoder->decode || !decoder->reset || channels < 1 || channels > 2 ||
-        !vntp_nq_rate_ok(fs_hz))
+    if (!decoder || !decoder->decode || !decoder->reset || !vntp_nq_format_ok(fs_hz, channels))
         return VNTP_ERR_INVALID;
     nq->fs_hz = fs_hz;
     nq->fs_mult = fs_hz / 8000;

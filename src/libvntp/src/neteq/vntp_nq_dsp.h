@@ -16,6 +16,12 @@ static inline int vntp_nq_rate_ok(int32_t fs_hz)
     return fs_hz == 8000 || fs_hz == 16000 || fs_hz == 32000 || fs_hz == 48000;
 }
 
+/* The audio the operations take: one of those rates, mono or stereo. */
+static inline int vntp_nq_format_ok(int32_t fs_hz, int32_t channels)
+{
+    return channels >= 1 && channels <= 2 && vntp_nq_rate_ok(fs_hz);
+}
+
 extern const int16_t vntp_dsp_downsample_8khz_tbl[3];
 extern const int16_t vntp_dsp_downsample_16khz_tbl[5];
 extern const int16_t vntp_dsp_downsample_32khz_tbl[7];

@@ -13,7 +13,7 @@ int32_t vntp_expand_init(vntp_expand_s *e, vntp_bgn_s *bgn, vntp_syncbuf_s *sync
 {
     if (!e) return -1;
     memset(e, 0, sizeof(*e));
-    if (!bgn || !sync || !rv || channels < 1 || channels > 2 || !vntp_nq_rate_ok(fs_hz)) return -1;
+    if (!bgn || !sync || !rv || !vntp_nq_format_ok(fs_hz, channels)) return -1;
     e->background_noise = bgn;
     e->sync_buffer = sync;
     e->random_vector = rv;

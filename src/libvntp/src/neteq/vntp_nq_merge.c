@@ -13,8 +13,7 @@ int32_t vntp_merge_init(vntp_merge_s *m, vntp_expand_s *expand, vntp_syncbuf_s *
 {
     if (!m) return -1;
     memset(m, 0, sizeof(*m));
-    if (!expand || !sync || max_input <= 0 || channels < 1 || channels > 2) return -1;
-    if (!vntp_nq_rate_ok(fs_hz)) return -1;
+    if (!expand || !sync || max_input <= 0 || !vntp_nq_format_ok(fs_hz, channels)) return -1;
     m->fs_hz = fs_hz;
     m->fs_mult = fs_hz / 8000;
     m->channels = channels;

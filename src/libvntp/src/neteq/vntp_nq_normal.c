@@ -12,8 +12,7 @@ int32_t vntp_normal_init(vntp_normal_s *n, vntp_expand_s *expand, vntp_bgn_s *bg
 {
     if (!n) return -1;
     memset(n, 0, sizeof(*n));
-    if (!expand || !bgn || max_input <= 0 || channels < 1 || channels > 2) return -1;
-    if (!vntp_nq_rate_ok(fs_hz)) return -1;
+    if (!expand || !bgn || max_input <= 0 || !vntp_nq_format_ok(fs_hz, channels)) return -1;
     n->fs_hz = fs_hz;
     n->fs_mult = fs_hz / 8000;
     n->fs_shift = 30 - vntp_spl_norm_w32(n->fs_mult);

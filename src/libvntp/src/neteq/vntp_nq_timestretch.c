@@ -11,9 +11,8 @@ int32_t vntp_ts_init(vntp_ts_s *ts, int32_t kind, vntp_bgn_s *bgn, int32_t fs_hz
 {
     if (!ts) return -1;
     memset(ts, 0, sizeof(*ts));
-    if (overlap_samples < 0 || max_input <= 0 || !bgn || channels < 1 || channels > 2) return -1;
+    if (overlap_samples < 0 || max_input <= 0 || !bgn || !vntp_nq_format_ok(fs_hz, channels)) return -1;
     if (kind != VNTP_TS_KIND_ACCELERATE && kind != VNTP_TS_KIND_PREEMPTIVE) return -1;
-    if (!vntp_nq_rate_ok(fs_hz)) return -1;
     ts->kind = kind;
     ts->fs_hz = fs_hz;
     ts->fs_mult = fs_hz / 8000;

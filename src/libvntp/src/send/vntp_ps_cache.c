@@ -18,6 +18,20 @@ static void keep(uint8_t *dst, int32_t *dst_len, const uint8_t *src, uint32_t le
     *dst_len = (int32_t)len;
 }
 
+/* What a NAL unit is to the cache: VNTP_PS_FLAG_KEY, _VPS, _SPS, _PPS, or 0. */
+static int nal_flag(int is_h265, const uint8_t *u, uint32_t sz)
+{
+    if (!is_h265) {
+        if (sz == 0) return 0;
+        int t = u[0] & 0x1F;
+        return t == 5 ? VNTP_PS_FLAG_KEY : t == 7 ? VNTP_PS_FLAG_SPS : t == 8 ? VNTP_PS_FLAG_PPS : 0;
+    }
+    if (sz <= 1) return 0;
+    int t = (u[0] >> 1) & 0x3F;
+    if (t >= 16 && t <= 21) return VNTP_PS_FLAG_KEY;
+    return t == 32 ? VNTP_PS_FLAG_VPS : t == 33 ? VNTP_PS_FLAG_SPS : t == 34 ? VNTP_PS_FLAG_PPS : 0;
+}
+
 int vntp_h26x_ps_scan(vntp_h26x_ps_s *c, const uint8_t *data, size_t len)
 {
     if (!c || !data || len == 0) return 0;
@@ -27,32 +41,11 @@ int vntp_h26x_ps_scan(vntp_h26x_ps_s *c, const uint8_t *data, size_t len)
     for (size_t i = 0; i < n; ++i) {
         const uint8_t *u = data + nal[i].offset;
         uint32_t sz = nal[i].size;
-        if (!c->is_h265) {
-            if (sz == 0) continue;
-            int t = u[0] & 0x1F;
-            if (t == 5) flags |= VNTP_PS_FLAG_KEY;
-            else if (t == 7) {
-                flags |= VNTP_PS_FLAG_SPS;
-                keep(c->sps, &c->sps_len, u, sz);
-            } else if (t == 8) {
-                flags |= VNTP_PS_FLAG_PPS;
-                keep(c->pps, &c->pps_len, u, sz);
-            }
-        } else {
-            if (sz <= 1) continue;
-            int t = (u[0] >> 1) & 0x3F;
-            if (t >= 16 && t <= 21) flags |= VNTP_PS_FLAG_KEY;
-            else if (t == 32) {
-                flags |= VNTP_PS_FLAG_VPS;
-                keep(c->vps, &c->vps_len, u, sz);
-            } else if (t == 33) {
-                flags |= VNTP_PS_FLAG_SPS;
-                keep(c->sps, &c->sps_len, u, sz);
-            } else if (t == 34) {
-                flags |= VNTP_PS_FLAG_PPS;
-                keep(c->pps, &c->pps_len, u, sz);
-            }
-        }
+        int f = nal_flag(c->is_h265, u, sz);
+        flags |= f;
+        if (f == VNTP_PS_FLAG_VPS) keep(c->vps, &c->vps_len, u, sz);
+        else if (f == VNTP_PS_FLAG_SPS) keep(c->sps, &c->sps_len, u, sz);
+        else if (f == VNTP_PS_FLAG_PPS) keep(c->pps, &c->pps_len, u, sz);
     }
     return flags;
 }

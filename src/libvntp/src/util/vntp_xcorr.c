@@ -1,4 +1,5 @@
 #include "util/vntp_xcorr.h"
+#include "util/vntp_fft_kernels.h"
 
 #include <math.h>
 #include <pthread.h>
@@ -143,14 +144,7 @@ int vntp_xcorr_fft_set_vector(int on)
 static void bit_reverse(float *re, float *im, uint32_t n)
 {
     for (uint32_t i = 0, j = 0; i < n; i++) {
-        if (i < j) {
-            float t = re[i];
-            re[i] = re[j];
-            re[j] = t;
-            t = im[i];
-            im[i] = im[j];
-            im[j] = t;
-        }
+        if (i < j) vntp_fft_swap(re, im, i, j);
         uint32_t bit = n >> 1;
         while (bit && (j & bit)) {
             j &= ~bit;
@@ -185,27 +179,6 @@ static void fft_recurrence(float *re, float *im, uint32_t n, int inverse)
     }
 }
 
-/* One four-point transform of x0 .. x3 (twiddles 1 and -i, or +i for sg -1) into d[0 .. 3]; the
- * inputs are read before anything is written. */
-static inline void four_point(float *dre, float *dim, float r0, float i0, float r1, float i1, float r2,
-                              float i2, float r3, float i3, float sg)
-{
-    float ar = r0 + r1, ai = i0 + i1;
-    float br = r0 - r1, bi = i0 - i1;
-    float cr = r2 + r3, ci = i2 + i3;
-    float dr = r2 - r3, di = i2 - i3;
-    /* d times -i (forward) or +i (inverse) */
-    float tr = sg * di, ti = -sg * dr;
-    dre[0] = ar + cr;
-    dim[0] = ai + ci;
-    dre[2] = ar - cr;
-    dim[2] = ai - ci;
-    dre[1] = br + tr;
-    dim[1] = bi + ti;
-    dre[3] = br - tr;
-    dim[3] = bi - ti;
-}
-
 /* The first two stages as one pass of four-point transforms (twiddles 1 and -i, or +i). */
 static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
 {
@@ -219,8 +192,8 @@ static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
     }
     const float sg = inverse ? -1.0f : 1.0f;
     for (uint32_t k = 0; k < n; k += 4)
-        four_point(re + k, im + k, re[k], im[k], re[k + 1], im[k + 1], re[k + 2], im[k + 2], re[k + 3],
-                   im[k + 3], sg);
+        vntp_fft_four_point(re + k, im + k, re[k], im[k], re[k + 1], im[k + 1], re[k + 2], im[k + 2],
+                            re[k + 3], im[k + 3], sg);
 }
 
 static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
@@ -533,9 +506,11 @@ static void fft_first_two_from(float *dre, float *dim, const float *re, const fl
     for (uint32_t k = 0; k < n; k += 4) {
         const uint32_t i0 = rev[k], i1 = rev[k + 1], i2 = rev[k + 2], i3 = rev[k + 3];
         if (xy)
-            four_point(dre + k, dim + k, xy[2 * i0], xy[2 * i0 + 1], xy[2 * i1], xy[2 * i1 + 1], xy[2 * i2],
-                       xy[2 * i2 + 1], xy[2 * i3], xy[2 * i3 + 1], sg);
-        else four_point(dre + k, dim + k, re[i0], im[i0], re[i1], im[i1], re[i2], im[i2], re[i3], im[i3], sg);
+            vntp_fft_four_point(dre + k, dim + k, xy[2 * i0], xy[2 * i0 + 1], xy[2 * i1], xy[2 * i1 + 1],
+                                xy[2 * i2], xy[2 * i2 + 1], xy[2 * i3], xy[2 * i3 + 1], sg);
+        else
+            vntp_fft_four_point(dre + k, dim + k, re[i0], im[i0], re[i1], im[i1], re[i2], im[i2], re[i3],
+                                im[i3], sg);
     }
 }
 
@@ -645,13 +620,7 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
     const uint32_t *pairs = levels <= FFT_LEVELS ? bitrev_pairs(levels, &npairs) : NULL;
     if (pairs) {
         for (uint32_t p = 0; p < npairs; p++) {
-            uint32_t i = pairs[2 * p], j = pairs[2 * p + 1];
-            float t = re[i];
-            re[i] = re[j];
-            re[j] = t;
-            t = im[i];
-            im[i] = im[j];
-            im[j] = t;
+            vntp_fft_swap(re, im, pairs[2 * p], pairs[2 * p + 1]);
         }
     } else {
         bit_reverse(re, im, n);
