@@ -27,12 +27,19 @@ qint32 settingInt32(const QJsonValue& v)
 
 namespace {
 
+// Hands the value at `key` to `use` when `is` holds for it (isDouble, isString, isBool).
+template <typename Use> void withValue(const QJsonObject& o, const char* key, bool (QJsonValue::*is)() const, Use use)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if ((v.*is)())
+        use(v);
+}
+
 template <typename E>
 void applyByte(const QJsonObject& o, const char* key, void (GlobalSettingInfo::*setter)(E), GlobalSettingInfo* info)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        (info->*setter)(static_cast<E>(quint8(settingInt32(v) & 0xFF)));
+    withValue(o, key, &QJsonValue::isDouble,
+              [&](const QJsonValue& v) { (info->*setter)(static_cast<E>(quint8(settingInt32(v) & 0xFF))); });
 }
 
 }  // namespace
@@ -88,32 +95,26 @@ void GlobalSettingInfo::fromJson(const QJsonObject& o)
     applyByte(o, "recordResolution", &GlobalSettingInfo::setRecordResolution, this);
     applyByte(o, "recordFps", &GlobalSettingInfo::setRecordFps, this);
     applyByte(o, "recordBitrate", &GlobalSettingInfo::setRecordBitrate, this);
-    const QJsonValue quality = o.value("recordQuality");
-    if (quality.isDouble()) {
-        const double q = quality.toDouble();
+    withValue(o, "recordQuality", &QJsonValue::isDouble, [this](const QJsonValue& v) {
+        const double q = v.toDouble();
         if (q == 0 || q == 1 || q == 2)
             setRecordQuality(static_cast<RecordQuality>(int(q)));
-    }
-    const QJsonValue seg = o.value("recordSegDuration");
-    if (seg.isDouble())
-        setRecordSegDuration(static_cast<TimeType>(settingInt32(seg)));
-    const QJsonValue path = o.value("recordFilePath");
-    if (path.isString())
-        setRecordFilePath(path.toString());
+    });
+    withValue(o, "recordSegDuration", &QJsonValue::isDouble,
+              [this](const QJsonValue& v) { setRecordSegDuration(static_cast<TimeType>(settingInt32(v))); });
+    withValue(o, "recordFilePath", &QJsonValue::isString,
+              [this](const QJsonValue& v) { setRecordFilePath(v.toString()); });
     applyByte(o, "liveResolution", &GlobalSettingInfo::setLiveResolution, this);
     applyByte(o, "liveFps", &GlobalSettingInfo::setLiveFps, this);
     applyByte(o, "liveBitrate", &GlobalSettingInfo::setLiveBitrate, this);
-    const QJsonValue lang = o.value("language");
-    if (lang.isDouble())
-        setLanguage(static_cast<LanguageType>(settingInt32(lang)));
-    const QJsonValue tips = o.value("landscapeModeTips");
-    if (tips.isBool())
-        setLandscapeModeTips(tips.toBool());
+    withValue(o, "language", &QJsonValue::isDouble,
+              [this](const QJsonValue& v) { setLanguage(static_cast<LanguageType>(settingInt32(v))); });
+    withValue(o, "landscapeModeTips", &QJsonValue::isBool,
+              [this](const QJsonValue& v) { setLandscapeModeTips(v.toBool()); });
     setThemeMode(Theme_Dark);
-    const QJsonValue theme = o.value("themeMode");
-    if (theme.isDouble()) {
-        const double t = theme.toDouble();
+    withValue(o, "themeMode", &QJsonValue::isDouble, [this](const QJsonValue& v) {
+        const double t = v.toDouble();
         if (t == 0 || t == 1)
             setThemeMode(static_cast<ThemeMode>(int(t)));
-    }
+    });
 }

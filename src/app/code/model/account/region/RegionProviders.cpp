@@ -2,22 +2,23 @@
 
 #include "CloudSettings.h"
 
-DomesticRegionProvider::DomesticRegionProvider(const CloudSettings& settings)
-    : baseUrl_(settings.domesticApiHost), webHost_(settings.domesticWebHost)
+HostedRegionProvider::HostedRegionProvider(const QString& baseUrl, const QString& webHost, const QString& privacyPath,
+                                           const QString& termsPath)
+    : baseUrl_(baseUrl), webHost_(webHost), privacyPath_(privacyPath), termsPath_(termsPath)
 {}
 
-RegionCompliance DomesticRegionProvider::compliance() const
+RegionCompliance HostedRegionProvider::compliance() const
 {
-    return {webHost_ + QStringLiteral("/pages/vantrelstudio-privacy-cn"),
-            webHost_ + QStringLiteral("/pages/vantrelstudio-user-agreement-cn")};
+    return {webHost_ + privacyPath_, webHost_ + termsPath_};
 }
+
+DomesticRegionProvider::DomesticRegionProvider(const CloudSettings& settings)
+    : HostedRegionProvider(settings.domesticApiHost, settings.domesticWebHost,
+                           QStringLiteral("/pages/vantrelstudio-privacy-cn"),
+                           QStringLiteral("/pages/vantrelstudio-user-agreement-cn"))
+{}
 
 GlobalRegionProvider::GlobalRegionProvider(const CloudSettings& settings)
-    : baseUrl_(settings.globalApiHost), webHost_(settings.globalWebHost)
+    : HostedRegionProvider(settings.globalApiHost, settings.globalWebHost,
+                           QStringLiteral("/pages/vantrelstudio-privacy"), QStringLiteral("/pages/vantrelstudio-terms"))
 {}
-
-RegionCompliance GlobalRegionProvider::compliance() const
-{
-    return {webHost_ + QStringLiteral("/pages/vantrelstudio-privacy"),
-            webHost_ + QStringLiteral("/pages/vantrelstudio-terms")};
-}
