@@ -102,35 +102,37 @@ void UacManage::onMicAdded(quint16, quint16, QString, quint32, quint32)
     tryInitPendingDevices();
 }
 
-void UacManage::sendGetMicIsMute(const QString& deviceKey, quint32 deviceIndex)
+template <typename T, typename Report>
+void UacManage::readMic(const QString& deviceKey, quint32 deviceIndex, int (UsbMicCtrl::*read)(T&),
+                        const char* failText, const char* gotText, Report report)
 {
     auto ctrl = getUacAsyncCtrl(deviceKey, deviceIndex);
     if (!ctrl)
         return;
-    int isMute = 0;
+    T value{};
     // A failed read reports nothing: the registry keeps the last known state.
-    if (ctrl->getAudioDeviceMute(isMute) != 0) {
-        qWarning() << "UacManage::sendGetMicIsMute, read failed, deviceKey:" << deviceKey;
+    if (((*ctrl).*read)(value) != 0) {
+        qWarning() << failText << deviceKey;
         return;
     }
-    qInfo() << "UacManage::sendGetMicIsMute,isMute:" << isMute;
+    qInfo() << gotText << value;
     if (deviceControl_)
-        deviceControl_->setDeviceMicIsMuteConfig(deviceKey, isMute != 0);
+        report(*deviceControl_, value);
+}
+
+void UacManage::sendGetMicIsMute(const QString& deviceKey, quint32 deviceIndex)
+{
+    readMic(deviceKey, deviceIndex, &UsbMicCtrl::getAudioDeviceMute,
+            "UacManage::sendGetMicIsMute, read failed, deviceKey:", "UacManage::sendGetMicIsMute,isMute:",
+            [&](UacDeviceControl& control, int isMute) { control.setDeviceMicIsMuteConfig(deviceKey, isMute != 0); });
 }
 
 void UacManage::sendGetMicDecibelsLevel(const QString& deviceKey, quint32 deviceIndex)
 {
-    auto ctrl = getUacAsyncCtrl(deviceKey, deviceIndex);
-    if (!ctrl)
-        return;
-    float levelDb = 0.0f;
-    if (ctrl->getAudioDeviceVolumeDb(levelDb) != 0) {
-        qWarning() << "UacManage::getAudioDeviceVolumeDb, read failed, deviceKey:" << deviceKey;
-        return;
-    }
-    qInfo() << "UacManage::getAudioDeviceVolumeDb, levelDb:" << levelDb;
-    if (deviceControl_)
-        deviceControl_->setDeviceMicGainConfig(deviceKey, levelDb, 0.0f);
+    readMic(
+        deviceKey, deviceIndex, &UsbMicCtrl::getAudioDeviceVolumeDb,
+        "UacManage::getAudioDeviceVolumeDb, read failed, deviceKey:", "UacManage::getAudioDeviceVolumeDb, levelDb:",
+        [&](UacDeviceControl& control, float levelDb) { control.setDeviceMicGainConfig(deviceKey, levelDb, 0.0f); });
 }
 
 void UacManage::sendSetMicIsMute(const QString& deviceKey, quint32 deviceIndex, bool mute)

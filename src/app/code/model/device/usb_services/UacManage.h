@@ -60,6 +60,11 @@ private:
     // Mute, gain and range of a device whose control is there.
     void readAll(const QString& deviceKey, quint32 deviceIndex, const char* who);
     void onMicStaChanged(quint32 micIndex, bool muted, float volume, float db);
+    // Reads one value of the device's microphone and hands it to report; a failed read is
+    // logged under failText and reports nothing, a value read is logged under gotText.
+    template <typename T, typename Report>
+    void readMic(const QString& deviceKey, quint32 deviceIndex, int (UsbMicCtrl::*read)(T&), const char* failText,
+                 const char* gotText, Report report);
 
     UsbDeviceManager* manager_ = nullptr;
     VideoDeviceManage* registry_ = nullptr;
