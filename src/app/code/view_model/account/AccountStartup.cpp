@@ -3,32 +3,18 @@
 #include "AccountVM.h"
 #include "LoginVM.h"
 #include "RegisterVM.h"
-
-#include <QQmlContext>
-
-#include <memory>
+#include "VmRows.h"
 
 namespace account_vm {
 
+using vn::startup::madeRow;
 using vn::startup::qmlRow;
 
 vn::startup::QmlEntries rows()
 {
-    auto login = std::make_shared<std::unique_ptr<LoginVM>>();
-    auto reg = std::make_shared<std::unique_ptr<RegisterVM>>();
     return {
-        {qmlRow(3),
-         [login](QQmlContext* root) {
-             *login = std::make_unique<LoginVM>();
-             root->setContextProperty(QStringLiteral("loginVM"), login->get());
-         },
-         [login] { login->reset(); }},
-        {qmlRow(4),
-         [reg](QQmlContext* root) {
-             *reg = std::make_unique<RegisterVM>();
-             root->setContextProperty(QStringLiteral("registerVM"), reg->get());
-         },
-         [reg] { reg->reset(); }},
+        madeRow(qmlRow(3), QStringLiteral("loginVM"), [] { return new LoginVM(); }),
+        madeRow(qmlRow(4), QStringLiteral("registerVM"), [] { return new RegisterVM(); }),
         {qmlRow(5),
          [](QQmlContext* root) { root->setContextProperty(QStringLiteral("accountVM"), AccountVM::Instance()); },
          {}},

@@ -5,6 +5,7 @@
 #include "ListItemConfig.h"
 #include "UsbDeviceMac.h"
 #include "VmProperty.h"
+#include "VmSettingsFile.h"
 #include "VnSlowCallGuard.h"
 
 #include <QCoreApplication>
@@ -154,9 +155,8 @@ VN_VM_SETTER(AudioVM, setOutputMuteStoreValue, const int&, outputMuteStoreValue_
 VN_VM_SETTER(AudioVM, setOutputMute, const bool&, outputMute_, outputMuteChanged)
 void AudioVM::setInputDeviceList(const QList<AudioInputItem*>& v)
 {
-    if (inputDeviceList_ == v)
+    if (!vn::vm::assign(inputDeviceList_, v))
         return;
-    inputDeviceList_ = v;
     renewSnapshot();
     emit inputDeviceListChanged(inputDeviceList_);
 }
@@ -176,29 +176,7 @@ void AudioVM::renewSnapshot()
     snapshot_ = std::move(next);
 }
 
-int AudioVM::getMicVolume(quint32 micIndex) const
-{
-    std::shared_ptr<const Snapshot> s;
-    {
-        vn::LockGuard lock(snapshotMutex_);
-        s = snapshot_;
-    }
-    const auto it = s->find(micIndex);
-    return it == s->end() ? 100 : it->second.volume;
-}
-
-double AudioVM::getMicDelay(quint32 micIndex) const
-{
-    std::shared_ptr<const Snapshot> s;
-    {
-        vn::LockGuard lock(snapshotMutex_);
-        s = snapshot_;
-    }
-    const auto it = s->find(micIndex);
-    return it == s->end() ? 0.0 : it->second.delay;
-}
-
-std::optional<MicPickupMode> AudioVM::micMode(quint32 micIndex) const
+std::optional<AudioVM::MicSettings> AudioVM::snapshotSettings(quint32 micIndex) const
 {
     std::shared_ptr<const Snapshot> s;
     {
@@ -208,7 +186,27 @@ std::optional<MicPickupMode> AudioVM::micMode(quint32 micIndex) const
     const auto it = s->find(micIndex);
     if (it == s->end())
         return std::nullopt;
-    return it->second.mode;
+    return it->second;
+}
+
+int AudioVM::getMicVolume(quint32 micIndex) const
+{
+    const std::optional<MicSettings> m = snapshotSettings(micIndex);
+    return m ? m->volume : 100;
+}
+
+double AudioVM::getMicDelay(quint32 micIndex) const
+{
+    const std::optional<MicSettings> m = snapshotSettings(micIndex);
+    return m ? m->delay : 0.0;
+}
+
+std::optional<MicPickupMode> AudioVM::micMode(quint32 micIndex) const
+{
+    const std::optional<MicSettings> m = snapshotSettings(micIndex);
+    if (!m)
+        return std::nullopt;
+    return m->mode;
 }
 
 // --- rows -------------------------------------------------------------------------------
@@ -271,6 +269,17 @@ void AudioVM::updateInputMicList()
         const bool online = device.connectedSta() == CONNECTED_STA_CONNECTED;
         const bool usb = device.connectedType() == USB_CONNECTED;
         const bool vntp = device.connectedType() == WIFI_CONNECTED && n_.usesVntp && n_.usesVntp(device.deviceIndex());
+        // The row, new or kept, takes the device's values.
+        const auto claim = [&](AudioInputItem* item) {
+            item->claimed_ = true;
+            item->setMicIndex(device.deviceIndex());
+            item->setDeviceKey(device.deviceKey());
+            item->setProductName(device.productName());
+            item->setName(device.productName());
+            item->setIsOnline(online);
+            item->setIsUSB(usb);
+            item->setIsVntp(vntp);
+        };
         AudioInputItem* found = nullptr;
         for (AudioInputItem* item : std::as_const(inputDeviceList_)) {
             if (item->deviceKey() == device.deviceKey()) {
@@ -281,28 +290,14 @@ void AudioVM::updateInputMicList()
         if (found) {
             const quint32 before = found->micIndex();
             const bool wasClaimed = found->claimed_;
-            found->claimed_ = true;
-            found->setMicIndex(device.deviceIndex());
-            found->setDeviceKey(device.deviceKey());
-            found->setProductName(device.productName());
-            found->setName(device.productName());
-            found->setIsOnline(online);
-            found->setIsUSB(usb);
-            found->setIsVntp(vntp);
+            claim(found);
             renewSnapshot();
             if (before != device.deviceIndex() || !wasClaimed)
                 emitInputItemSignals(found);
             writeJson();
         } else {
             auto* item = new AudioInputItem();
-            item->claimed_ = true;
-            item->setMicIndex(device.deviceIndex());
-            item->setDeviceKey(device.deviceKey());
-            item->setProductName(device.productName());
-            item->setName(device.productName());
-            item->setIsOnline(online);
-            item->setIsUSB(usb);
-            item->setIsVntp(vntp);
+            claim(item);
             connectInputMicSignalSlot(item, true);
             inputDeviceList_.append(item);
             renewSnapshot();
@@ -717,22 +712,7 @@ QJsonObject AudioVM::Value2Json() const
 
 void AudioVM::readJson()
 {
-    QByteArray bytes;
-    switch (FileStoreManager::readSettingsFile(fileStorePath_, bytes)) {
-    case FileStoreManager::SettingsRead::Ok: {
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        if (!doc.isObject()) {
-            qWarning() << "doc is not a json file." << doc.toJson();
-            FileStoreManager::setAsideDamaged(fileStorePath_, QStringLiteral("not a JSON object"));
-        } else {
-            Value2Json(doc.object());
-        }
-        break;
-    }
-    case FileStoreManager::SettingsRead::Missing: qWarning() << "Coundn't open json file." << fileStorePath_; break;
-    case FileStoreManager::SettingsRead::Damaged: break;
-    }
-    qInfo() << "read json finish.";
+    vn::vm::readSettingsJson(fileStorePath_, [this](const QJsonObject& object) { Value2Json(object); });
     updateMicShowByConnectType();
     renewSnapshot();
     emit inputDeviceListChanged(inputDeviceList_);

@@ -183,6 +183,8 @@ private:
     AudioInputItem* senderRow() const;
     // Renews the snapshot the other threads read; after every change of a row or the list.
     void renewSnapshot();
+    // A mic's settings in the snapshot, read from any thread; none for a mic not in it.
+    std::optional<MicSettings> snapshotSettings(quint32 micIndex) const;
     void writeFile();
     void readJson();
     void Value2Json(const QJsonObject& root);

@@ -4,6 +4,7 @@
 #include "Debouncer.h"
 #include "DeviceCapabilityConfig.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QColor>
@@ -200,18 +201,16 @@ void ColorGradingVM::setSelectedFavoriteIndex(int index)
 
 void ColorGradingVM::setColorPickState(ColorPickState state)
 {
-    if (state == colorPickState_)
+    if (!vn::vm::assign(colorPickState_, state))
         return;
-    colorPickState_ = state;
     qInfo().noquote() << "[ColorGradingVM] colorPickState:" << enumName(state);
     emit colorPickStateChanged();
 }
 
 void ColorGradingVM::setSimpleModuleActive(bool active)
 {
-    if (active == simpleModuleActive_)
+    if (!vn::vm::assign(simpleModuleActive_, active))
         return;
-    simpleModuleActive_ = active;
     qInfo().noquote() << "[ColorGradingVM] setSimpleModuleActive:" << boolText(active);
     emit simpleModuleActiveChanged();
 }
@@ -345,9 +344,8 @@ void ColorGradingVM::confirmPickedColor(const QString& hexColor)
 
 void ColorGradingVM::setProtocolIsNew(bool isNew)
 {
-    if (isNew == protocolIsNew_)
+    if (!vn::vm::assign(protocolIsNew_, isNew))
         return;
-    protocolIsNew_ = isNew;
     qInfo().noquote() << "[ColorGradingVM] protocol switched to:" << (isNew ? "new(1+6*N)" : "legacy(36B)");
     if (!isNew && !pickedColors_.isEmpty()) {
         pickedColors_.clear();
@@ -451,9 +449,8 @@ void ColorGradingVM::onFilterIntensityRecv(const QString& deviceKey, quint8 val)
 
 void ColorGradingVM::onUpgradeStartOrDone(bool isStart)
 {
-    if (isStart == upgradeActive_)
+    if (!vn::vm::assign(upgradeActive_, isStart))
         return;
-    upgradeActive_ = isStart;
     emit upgradeActiveChanged();
     if (!isStart && simpleModuleActive_)
         activate();

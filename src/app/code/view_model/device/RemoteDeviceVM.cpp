@@ -1,5 +1,7 @@
 #include "RemoteDeviceVM.h"
 
+#include "VmProperty.h"
+
 #include <QDebug>
 
 RemoteDeviceVM::RemoteDeviceVM(RemoteDeviceManage* remoteManage, QObject* parent)
@@ -10,21 +12,9 @@ RemoteDeviceVM::RemoteDeviceVM(RemoteDeviceManage* remoteManage, QObject* parent
     connect(remoteManage_, &RemoteDeviceManage::deviceCountChanged, this, &RemoteDeviceVM::onDeviceCountChanged);
 }
 
-void RemoteDeviceVM::setSelectedDeviceSn(const QString& sn)
-{
-    if (sn == selectedDeviceSn_)
-        return;
-    selectedDeviceSn_ = sn;
-    emit selectedDeviceChanged();
-}
+VN_VM_SETTER(RemoteDeviceVM, setSelectedDeviceSn, const QString&, selectedDeviceSn_, selectedDeviceChanged)
 
-void RemoteDeviceVM::setShowKeyMapping(bool show)
-{
-    if (show == showKeyMapping_)
-        return;
-    showKeyMapping_ = show;
-    emit showKeyMappingChanged();
-}
+VN_VM_SETTER(RemoteDeviceVM, setShowKeyMapping, bool, showKeyMapping_, showKeyMappingChanged)
 
 QJsonObject RemoteDeviceVM::toJson(const RemoteDeviceInfo& d)
 {

@@ -7,12 +7,11 @@
 #include "SdCardOptVM.h"
 #include "SdCardProgram.h"
 #include "VideoDeviceManage.h"
+#include "VmRows.h"
 #include "VnDeviceViewController.h"
 #include "WirelessDeviceModel.h"
 #include "WirelessNetworkModel.h"
 #include "WirelessProgram.h"
-
-#include <QQmlContext>
 
 namespace device_extras {
 
@@ -21,83 +20,47 @@ namespace {
 using vn::startup::release;
 
 struct Instances {
-    DeviceMicProgramPeers* micPeers = nullptr;
-    DeviceMicInfoVM* mic = nullptr;
-    SdCardProgramPeers* sdPeers = nullptr;
-    SdCardOptVM* sd = nullptr;
-    FirmwareUpgradeProgramPeers* upgradePeers = nullptr;
-    FirmwareUpgradeVM* upgrade = nullptr;
+    vn::startup::PeeredVm<DeviceMicInfoVM, DeviceMicProgramPeers> mic;
+    vn::startup::PeeredVm<SdCardOptVM, SdCardProgramPeers> sd;
+    vn::startup::PeeredVm<FirmwareUpgradeVM, FirmwareUpgradeProgramPeers> upgrade;
     WirelessProgramPeers* wirelessPeers = nullptr;
     WirelessNetworkModel* networks = nullptr;
     WirelessDeviceModel* devices = nullptr;
 };
 
-Instances& instances()
+void installMicHooks()
 {
-    static Instances i;
-    return i;
+    DeviceMicProgramPeers::installControllerHooks(
+        {[](quint32 index) { return VnDeviceViewController::Instance()->getMicIndexByDeviceIndex(index); },
+         [](bool visible) { VnDeviceViewController::Instance()->setAudioSetDialogVisible(visible); }});
 }
 
 }  // namespace
 
 vn::startup::QmlEntries rows()
 {
+    using vn::startup::peeredVmRow;
     using vn::startup::qmlRow;
+    static Instances i;
     return {
-        {qmlRow(16),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             DeviceMicProgramPeers::installControllerHooks(
-                 {[](quint32 index) { return VnDeviceViewController::Instance()->getMicIndexByDeviceIndex(index); },
-                  [](bool visible) { VnDeviceViewController::Instance()->setAudioSetDialogVisible(visible); }});
-             i.micPeers = new DeviceMicProgramPeers();
-             i.mic = new DeviceMicInfoVM(VideoDeviceManage::Instance(), i.micPeers);
-             root->setContextProperty(QStringLiteral("deviceMicInfoVM"), i.mic);
-         },
-         [] {
-             release(instances().mic);
-             release(instances().micPeers);
-         }},
-        {qmlRow(17),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             i.sdPeers = new SdCardProgramPeers();
-             i.sd = new SdCardOptVM(VideoDeviceManage::Instance(), i.sdPeers);
-             root->setContextProperty(QStringLiteral("sdCardOptVM"), i.sd);
-         },
-         [] {
-             release(instances().sd);
-             release(instances().sdPeers);
-         }},
-        {qmlRow(21),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             i.upgradePeers = new FirmwareUpgradeProgramPeers();
-             i.upgrade = new FirmwareUpgradeVM(VideoDeviceManage::Instance(), i.upgradePeers);
-             root->setContextProperty(QStringLiteral("firmwareUpgradeVM"), i.upgrade);
-         },
-         [] {
-             release(instances().upgrade);
-             release(instances().upgradePeers);
-         }},
+        peeredVmRow(qmlRow(16), QStringLiteral("deviceMicInfoVM"), i.mic, VideoDeviceManage::Instance, installMicHooks),
+        peeredVmRow(qmlRow(17), QStringLiteral("sdCardOptVM"), i.sd, VideoDeviceManage::Instance),
+        peeredVmRow(qmlRow(21), QStringLiteral("firmwareUpgradeVM"), i.upgrade, VideoDeviceManage::Instance),
         // Both list models are built here, before either is set.
         {qmlRow(33),
          [](QQmlContext* root) {
-             Instances& i = instances();
              i.wirelessPeers = new WirelessProgramPeers();
              i.networks = new WirelessNetworkModel(VideoDeviceManage::Instance(), i.wirelessPeers);
              i.devices = new WirelessDeviceModel(VideoDeviceManage::Instance(), i.wirelessPeers);
              root->setContextProperty(QStringLiteral("wirelessNetworkModel"), i.networks);
          },
          [] {
-             release(instances().networks);
-             release(instances().wirelessPeers);
+             release(i.networks);
+             release(i.wirelessPeers);
          }},
         {qmlRow(34),
-         [](QQmlContext* root) {
-             root->setContextProperty(QStringLiteral("wirelessDeviceModel"), instances().devices);
-         },
-         [] { release(instances().devices); }},
+         [](QQmlContext* root) { root->setContextProperty(QStringLiteral("wirelessDeviceModel"), i.devices); },
+         [] { release(i.devices); }},
     };
 }
 

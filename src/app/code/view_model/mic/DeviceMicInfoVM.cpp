@@ -2,6 +2,7 @@
 
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 #include "VnGlobalSignalSlot.h"
 
 #include <QCoreApplication>
@@ -61,21 +62,9 @@ void DeviceMicInfoVM::setDeviceMicOptions(const QList<ListItemConfig*>& value)
     }
 }
 
-void DeviceMicInfoVM::setDeviceMicInfo(const QJsonObject& value)
-{
-    if (value == deviceMicInfo_)
-        return;
-    deviceMicInfo_ = value;
-    emit deviceMicInfoChanged(value);
-}
+VN_VM_SETTER(DeviceMicInfoVM, setDeviceMicInfo, const QJsonObject&, deviceMicInfo_, deviceMicInfoChanged)
 
-void DeviceMicInfoVM::setMicLevel(int value)
-{
-    if (value == micLevel_)
-        return;
-    micLevel_ = value;
-    emit micLevelChanged(value);
-}
+VN_VM_SETTER(DeviceMicInfoVM, setMicLevel, int, micLevel_, micLevelChanged)
 
 void DeviceMicInfoVM::initDeviceMicOptions()
 {

@@ -1,6 +1,7 @@
 #include "PerfStatusVM.h"
 
 #include "CanvasPreviewItemBase.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 #include "VnOBSApp.h"
 #include "VnScreenInfo.h"
@@ -77,37 +78,10 @@ PerfStatusVM::PerfStatusVM(PerfStatusSource* source, vn::Clock clock, WindowSour
 
 PerfStatusVM::~PerfStatusVM() = default;
 
-void PerfStatusVM::setHasStream(bool v)
-{
-    if (hasStream_ != v) {
-        hasStream_ = v;
-        emit hasStreamChanged(v);
-    }
-}
-
-void PerfStatusVM::setPercent(int v)
-{
-    if (percent_ != v) {
-        percent_ = v;
-        emit percentChanged(v);
-    }
-}
-
-void PerfStatusVM::setLevel(int v)
-{
-    if (level_ != v) {
-        level_ = v;
-        emit levelChanged(v);
-    }
-}
-
-void PerfStatusVM::setFpsActual(double v)
-{
-    if (fpsActual_ != v) {
-        fpsActual_ = v;
-        emit fpsActualChanged(v);
-    }
-}
+VN_VM_SETTER(PerfStatusVM, setHasStream, bool, hasStream_, hasStreamChanged)
+VN_VM_SETTER(PerfStatusVM, setPercent, int, percent_, percentChanged)
+VN_VM_SETTER(PerfStatusVM, setLevel, int, level_, levelChanged)
+VN_VM_SETTER(PerfStatusVM, setFpsActual, double, fpsActual_, fpsActualChanged)
 
 void PerfStatusVM::start()
 {

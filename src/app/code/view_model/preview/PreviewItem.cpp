@@ -111,13 +111,7 @@ VN_VM_SETTER(PreviewItem, setDeviceZoomMode, int, deviceZoomMode_, deviceZoomMod
 VN_VM_SETTER(PreviewItem, setDeviceZoomAvailable, bool, deviceZoomAvailable_, deviceZoomAvailableChanged)
 VN_VM_SETTER(PreviewItem, setDeviceZoomLensSwitchOnly, bool, deviceZoomLensSwitchOnly_, deviceZoomLensSwitchOnlyChanged)
 
-void PreviewItem::setItem(QQuickItem* item)
-{
-    if (item_ == item)
-        return;
-    item_ = item;
-    emit itemChanged();
-}
+VN_VM_SETTER(PreviewItem, setItem, QQuickItem*, item_, itemChanged)
 
 VN_VM_SETTER(PreviewItem, setDeviceKey, const QString&, deviceKey_, deviceKeyChanged)
 

@@ -1208,13 +1208,7 @@ void PtzDeviceOptVM::changeUnionRemote(QString deviceKey)
 
 // ---- presets, joystick and power-on position
 
-void PtzDeviceOptVM::setPresetPosGroupData(const QVariantList& v)
-{
-    if (presetPosGroupData_ == v)
-        return;
-    presetPosGroupData_ = v;
-    emit presetPosListChanged();
-}
+VN_VM_SETTER(PtzDeviceOptVM, setPresetPosGroupData, const QVariantList&, presetPosGroupData_, presetPosListChanged)
 
 // A screenshot's URL with a suffix that makes every rebuilt URL new, so QML reloads a
 // picture overwritten under the same name.

@@ -2,6 +2,7 @@
 
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QCoreApplication>
@@ -61,37 +62,15 @@ SdCardOptVM::SdCardOptVM(VideoDeviceManage* registry, SdCardPeers* peers, vn::Cl
 
 SdCardOptVM::~SdCardOptVM() = default;
 
-void SdCardOptVM::setSdRecordResolutions(const QList<ListItemConfig*>& value)
-{
-    if (value == resolutions_)
-        return;
-    resolutions_ = value;
-    emit sdRecordResolutionsChanged(value);
-}
+VN_VM_SETTER(SdCardOptVM, setSdRecordResolutions, const QList<ListItemConfig*>&, resolutions_,
+             sdRecordResolutionsChanged)
 
-void SdCardOptVM::setSdRecordFpsOptions(const QList<ListItemConfig*>& value)
-{
-    if (value == fpsOptions_)
-        return;
-    fpsOptions_ = value;
-    emit sdRecordFpsOptionsChanged(value);
-}
+VN_VM_SETTER(SdCardOptVM, setSdRecordFpsOptions, const QList<ListItemConfig*>&, fpsOptions_, sdRecordFpsOptionsChanged)
 
-void SdCardOptVM::setSdRecordSegDurationOptions(const QList<ListItemConfig*>& value)
-{
-    if (value == segOptions_)
-        return;
-    segOptions_ = value;
-    emit sdRecordSegDurationOptionsChanged(value);
-}
+VN_VM_SETTER(SdCardOptVM, setSdRecordSegDurationOptions, const QList<ListItemConfig*>&, segOptions_,
+             sdRecordSegDurationOptionsChanged)
 
-void SdCardOptVM::setSdCardRecordInfo(const QJsonObject& value)
-{
-    if (value == recordInfo_)
-        return;
-    recordInfo_ = value;
-    emit sdCardRecordInfoChanged(value);
-}
+VN_VM_SETTER(SdCardOptVM, setSdCardRecordInfo, const QJsonObject&, recordInfo_, sdCardRecordInfoChanged)
 
 void SdCardOptVM::buildSegOptions()
 {

@@ -184,9 +184,8 @@ VN_VM_SETTER(GlobalViewModel, setAspectRatioProgress, double, aspectRatioProgres
 
 bool GlobalViewModel::setActiveSettingMenu(const QString& v)
 {
-    if (activeSettingMenu_ == v)
+    if (!vn::vm::assign(activeSettingMenu_, v))
         return false;
-    activeSettingMenu_ = v;
     emit activeSettingMenuChanged(v);
     return true;
 }
@@ -336,9 +335,8 @@ void GlobalViewModel::changeGlobalHotkeysEnabled(bool enabled)
 
 bool GlobalViewModel::changeActiveMenu(const QString& menuKey)
 {
-    if (menuKey == activeMenu_)
+    if (!vn::vm::assign(activeMenu_, menuKey))
         return false;
-    activeMenu_ = menuKey;
     emit activeMenuChanged();
     VnGlobalSignalSlot::instance()->setActiveMenu(menuKey);
     return true;

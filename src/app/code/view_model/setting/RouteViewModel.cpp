@@ -1,6 +1,7 @@
 #include "RouteViewModel.h"
 
 #include "RouteModel.h"
+#include "VmProperty.h"
 
 #include <QVariantMap>
 
@@ -26,18 +27,6 @@ QVariantList RouteViewModel::getRoutes() const
     return routes;
 }
 
-void VnSwitchViewModel::setIsAutoMode(bool value)
-{
-    if (isAutoMode_ == value)
-        return;
-    isAutoMode_ = value;
-    emit sigIsAutoModeChanged();
-}
+VN_VM_SETTER(VnSwitchViewModel, setIsAutoMode, bool, isAutoMode_, sigIsAutoModeChanged)
 
-void VnSwitchViewModel::setIsDarkMode(bool value)
-{
-    if (isDarkMode_ == value)
-        return;
-    isDarkMode_ = value;
-    emit sigIsDarkModeChanged();
-}
+VN_VM_SETTER(VnSwitchViewModel, setIsDarkMode, bool, isDarkMode_, sigIsDarkModeChanged)

@@ -4,11 +4,9 @@
 #include "GlobalViewModel.h"
 #include "LinkAppDownloadVM.h"
 #include "RouteViewModel.h"
+#include "VmRows.h"
 
 #include <QPointer>
-#include <QQmlContext>
-
-#include <memory>
 
 namespace setting_vm {
 
@@ -16,12 +14,11 @@ namespace {
 QPointer<GlobalViewModel> g_global;
 }
 
+using vn::startup::madeRow;
 using vn::startup::qmlRow;
 
 vn::startup::QmlEntries rows()
 {
-    auto sw = std::make_shared<std::unique_ptr<VnSwitchViewModel>>();
-    auto global = std::make_shared<std::unique_ptr<GlobalViewModel>>();
     return {
         {qmlRow(8),
          [](QQmlContext* root) { root->setContextProperty(QStringLiteral("appUpgradeVM"), AppUpgradeVM::instance()); },
@@ -31,19 +28,13 @@ vn::startup::QmlEntries rows()
              root->setContextProperty(QStringLiteral("linkAppDownloadVM"), LinkAppDownloadVM::instance());
          },
          {}},
-        {qmlRow(27),
-         [sw](QQmlContext* root) {
-             *sw = std::make_unique<VnSwitchViewModel>();
-             root->setContextProperty(QStringLiteral("cppSwitchViewModel"), sw->get());
-         },
-         [sw] { sw->reset(); }},
-        {qmlRow(28),
-         [global](QQmlContext* root) {
-             *global = std::make_unique<GlobalViewModel>();
-             g_global = global->get();
-             root->setContextProperty(QStringLiteral("cppGlobalViewModel"), global->get());
-         },
-         [global] { global->reset(); }},
+        madeRow(qmlRow(27), QStringLiteral("cppSwitchViewModel"), [] { return new VnSwitchViewModel(); }),
+        madeRow(qmlRow(28), QStringLiteral("cppGlobalViewModel"),
+                [] {
+                    auto* global = new GlobalViewModel();
+                    g_global = global;
+                    return global;
+                }),
     };
 }
 

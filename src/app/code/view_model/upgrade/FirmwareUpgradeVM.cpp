@@ -3,6 +3,7 @@
 #include "OfflineFirmwareInspector.h"
 #include "SupportDeviceConfig.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,13 +172,7 @@ QVariantMap FirmwareUpgradeVM::inspectOfflineFirmwareDir(const QString& deviceKe
     return verdict;
 }
 
-void FirmwareUpgradeVM::lock(const QString& deviceKey)
-{
-    if (upgradingKey_ == deviceKey)
-        return;
-    upgradingKey_ = deviceKey;
-    emit upgradingDeviceKeyChanged();
-}
+VN_VM_SETTER(FirmwareUpgradeVM, lock, const QString&, upgradingKey_, upgradingDeviceKeyChanged)
 
 void FirmwareUpgradeVM::setUpgradeDevice(const QString& deviceKey)
 {
@@ -221,44 +216,35 @@ void FirmwareUpgradeVM::changeUpgradeStatusNum(const QString& deviceKey, int sta
         setStatus(status);
 }
 
+bool FirmwareUpgradeVM::offlineReady(const QString& deviceKey, const QString& path, const char* emptyText,
+                                     bool (*fits)(int), const char* typeText)
+{
+    const char* failed = path.isEmpty() ? emptyText : !fits(offlineUpgradeFileCount(deviceKey)) ? typeText : nullptr;
+    if (failed)
+        qWarning().noquote() << failed << deviceKey;
+    if (failed || !validateUpgrade(deviceKey)) {
+        setStatus(InFailed);
+        return false;
+    }
+    return true;
+}
+
 void FirmwareUpgradeVM::startOfflineUpgrade(const QString& deviceKey, const QString& filePath)
 {
     lock(deviceKey);
-    if (filePath.isEmpty()) {
-        qWarning().noquote() << "startOfflineUpgrade,empty file path,deviceKey:" << deviceKey;
-        setStatus(InFailed);
-        return;
-    }
-    if (offlineUpgradeFileCount(deviceKey) != 1) {
-        qWarning().noquote() << "startOfflineUpgrade,device is not single firmware type,deviceKey:" << deviceKey;
-        setStatus(InFailed);
-        return;
-    }
-    if (!validateUpgrade(deviceKey)) {
-        setStatus(InFailed);
-        return;
-    }
-    setStatus(peers_ && peers_->upgradeFirmwareOffline(deviceKey, filePath) ? Upgrading : InFailed);
+    if (offlineReady(
+            deviceKey, filePath, "startOfflineUpgrade,empty file path,deviceKey:", [](int files) { return files == 1; },
+            "startOfflineUpgrade,device is not single firmware type,deviceKey:"))
+        setStatus(peers_ && peers_->upgradeFirmwareOffline(deviceKey, filePath) ? Upgrading : InFailed);
 }
 
 void FirmwareUpgradeVM::startOfflineUpgradeFromDir(const QString& deviceKey, const QString& dirPath)
 {
     lock(deviceKey);
-    if (dirPath.isEmpty()) {
-        qWarning().noquote() << "startOfflineUpgradeFromDir,empty dir,deviceKey:" << deviceKey;
-        setStatus(InFailed);
-        return;
-    }
-    if (offlineUpgradeFileCount(deviceKey) < 2) {
-        qWarning().noquote() << "startOfflineUpgradeFromDir,device is single firmware type,deviceKey:" << deviceKey;
-        setStatus(InFailed);
-        return;
-    }
-    if (!validateUpgrade(deviceKey)) {
-        setStatus(InFailed);
-        return;
-    }
-    setStatus(peers_ && peers_->upgradeFirmwareOfflineDir(deviceKey, dirPath) ? Upgrading : InFailed);
+    if (offlineReady(
+            deviceKey, dirPath, "startOfflineUpgradeFromDir,empty dir,deviceKey:", [](int files) { return files >= 2; },
+            "startOfflineUpgradeFromDir,device is single firmware type,deviceKey:"))
+        setStatus(peers_ && peers_->upgradeFirmwareOfflineDir(deviceKey, dirPath) ? Upgrading : InFailed);
 }
 
 // Only one upgrade runs in the system, so while this dialog's upgrade runs a report under
@@ -330,10 +316,4 @@ void FirmwareUpgradeVM::initUpgradeStatus()
     }
 }
 
-void FirmwareUpgradeVM::setStatus(int status)
-{
-    if (status == status_)
-        return;
-    status_ = status;
-    emit upgradeStatusChanged();
-}
+VN_VM_SETTER(FirmwareUpgradeVM, setStatus, int, status_, upgradeStatusChanged)

@@ -75,6 +75,10 @@ signals:
 private:
     void lock(const QString& deviceKey);
     bool validateUpgrade(const QString& deviceKey);
+    // The checks before an offline upgrade from `path`: a path, a firmware file count that
+    // `fits`, then validateUpgrade. A failed one is logged with its text and sets InFailed.
+    bool offlineReady(const QString& deviceKey, const QString& path, const char* emptyText, bool (*fits)(int),
+                      const char* typeText);
     void setStatus(int status);
     bool acceptReport(const QString& deviceKey, const char* what) const;
     void fillModelVerdict(QVariantMap& verdict, quint16 pid, const QString& deviceKey) const;

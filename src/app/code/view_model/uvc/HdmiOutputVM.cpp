@@ -7,6 +7,27 @@
 #include <QMetaEnum>
 #include <QVariantMap>
 
+namespace {
+
+// The controlled camera's key for `command`, logged with its value; empty, with a
+// warning, when no camera is controlled.
+QString controlledKeyFor(VideoDeviceManage* registry, const char* command, const char* value)
+{
+    const QString key = registry->controlledDeviceKey();
+    if (key.isEmpty())
+        qWarning().noquote() << QLatin1String(command) + QLatin1String(": no controlled device");
+    else
+        qInfo().noquote() << QLatin1String(command) + QLatin1Char(':') << value;
+    return key;
+}
+
+const char* onOff(bool enabled)
+{
+    return enabled ? "true" : "false";
+}
+
+}  // namespace
+
 HdmiOutputVM::HdmiOutputVM(VideoDeviceManage* registry, UvcConfigPeers* peers, QObject* parent)
     : QObject(parent), registry_(registry ? registry : VideoDeviceManage::Instance()), peers_(peers)
 {}
@@ -24,14 +45,10 @@ QVariantList HdmiOutputVM::orientationList() const
 
 void HdmiOutputVM::setOrientation(HdmiOutputVM::Orientation orientation)
 {
-    const QString key = registry_->controlledDeviceKey();
-    if (key.isEmpty()) {
-        qWarning().noquote() << "[HdmiOutputVM] setOrientation: no controlled device";
-        return;
-    }
     const char* name = QMetaEnum::fromType<Orientation>().valueToKey(orientation);
-    qInfo().noquote() << "[HdmiOutputVM] setOrientation:" << (name ? name : "Unknown");
-    peers_->sendSetHdmiVideoDir(key, quint8(orientation));
+    const QString key = controlledKeyFor(registry_, "[HdmiOutputVM] setOrientation", name ? name : "Unknown");
+    if (!key.isEmpty())
+        peers_->sendSetHdmiVideoDir(key, quint8(orientation));
 }
 
 DetailEnhancementVM::DetailEnhancementVM(VideoDeviceManage* registry, UvcConfigPeers* peers, QObject* parent)
@@ -40,22 +57,14 @@ DetailEnhancementVM::DetailEnhancementVM(VideoDeviceManage* registry, UvcConfigP
 
 void DetailEnhancementVM::setMultiSpectral(bool enabled)
 {
-    const QString key = registry_->controlledDeviceKey();
-    if (key.isEmpty()) {
-        qWarning().noquote() << "[DetailEnhancementVM] setMultiSpectral: no controlled device";
-        return;
-    }
-    qInfo().noquote() << "[DetailEnhancementVM] setMultiSpectral:" << (enabled ? "true" : "false");
-    peers_->sendSetMultiSpectral(key, enabled ? 1 : 0);
+    const QString key = controlledKeyFor(registry_, "[DetailEnhancementVM] setMultiSpectral", onOff(enabled));
+    if (!key.isEmpty())
+        peers_->sendSetMultiSpectral(key, enabled ? 1 : 0);
 }
 
 void DetailEnhancementVM::setHdr(bool enabled)
 {
-    const QString key = registry_->controlledDeviceKey();
-    if (key.isEmpty()) {
-        qWarning().noquote() << "[DetailEnhancementVM] setHdr: no controlled device";
-        return;
-    }
-    qInfo().noquote() << "[DetailEnhancementVM] setHdr:" << (enabled ? "true" : "false");
-    peers_->sendSetImageHdrSwitch(key, enabled);
+    const QString key = controlledKeyFor(registry_, "[DetailEnhancementVM] setHdr", onOff(enabled));
+    if (!key.isEmpty())
+        peers_->sendSetImageHdrSwitch(key, enabled);
 }

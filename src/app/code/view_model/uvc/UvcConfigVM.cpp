@@ -3,6 +3,7 @@
 #include "DeviceCapabilityConfig.h"
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -564,10 +565,4 @@ void UvcConfigVM::onUvcExtLockStatusLoaded(const QString& deviceKey, bool exposu
     onUvcExtFocusLockChanged(deviceKey, focusLock);
 }
 
-void UvcConfigVM::setExposureSectionOpen(bool open)
-{
-    if (open == exposureSectionOpen_)
-        return;
-    exposureSectionOpen_ = open;
-    emit exposureSectionOpenChanged();
-}
+VN_VM_SETTER(UvcConfigVM, setExposureSectionOpen, bool, exposureSectionOpen_, exposureSectionOpenChanged)

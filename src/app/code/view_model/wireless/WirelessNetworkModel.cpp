@@ -1,6 +1,7 @@
 #include "WirelessNetworkModel.h"
 
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 
 WirelessNetworkModel::WirelessNetworkModel(VideoDeviceManage* registry, WirelessPeers* peers, QObject* parent)
     : QAbstractListModel(parent), peers_(peers)
@@ -76,18 +77,16 @@ void WirelessNetworkModel::updateHostNetwork()
 
 void WirelessNetworkModel::setHostWifiName(const QString& name)
 {
-    if (name == hostWifiName_)
+    if (!vn::vm::assign(hostWifiName_, name))
         return;
-    hostWifiName_ = name;
     updateHostNetwork();
     emit hostWifiNameChanged();
 }
 
 void WirelessNetworkModel::setIsComputerWifiEncrypt(bool value)
 {
-    if (value == encrypt_)
+    if (!vn::vm::assign(encrypt_, value))
         return;
-    encrypt_ = value;
     updateHostNetwork();
     emit computerWifiEncryptChanged();
     if (peers_)
@@ -96,21 +95,14 @@ void WirelessNetworkModel::setIsComputerWifiEncrypt(bool value)
 
 void WirelessNetworkModel::setIsComputerUseWifi(bool value)
 {
-    if (value == useWifi_)
+    if (!vn::vm::assign(useWifi_, value))
         return;
-    useWifi_ = value;
     emit computerWifiTypeChanged();
     if (peers_)
         peers_->setHostIsComputerUseWifi(value);
 }
 
-void WirelessNetworkModel::setHasNetwork(bool type)
-{
-    if (type == hasNetwork_)
-        return;
-    hasNetwork_ = type;
-    emit hasNetworkChanged();
-}
+VN_VM_SETTER(WirelessNetworkModel, setHasNetwork, bool, hasNetwork_, hasNetworkChanged)
 
 void WirelessNetworkModel::getHostNetwork()
 {

@@ -3,44 +3,20 @@
 #include "ColorGradingProgram.h"
 #include "ColorGradingVM.h"
 #include "VideoDeviceManage.h"
+#include "VmRows.h"
 
-#include <QQmlContext>
 #include <QtQml>
 
 namespace color_grading_vm {
-
-namespace {
-
-struct Instances {
-    ColorGradingProgramPeers* peers = nullptr;
-    ColorGradingVM* vm = nullptr;
-};
-
-Instances& instances()
-{
-    static Instances i;
-    return i;
-}
-
-}  // namespace
 
 vn::startup::QmlEntries rows()
 {
     using vn::startup::qmlAfterRow;
     using vn::startup::qmlRow;
+    static vn::startup::PeeredVm<ColorGradingVM, ColorGradingProgramPeers> grading;
     return {
-        {qmlRow(24),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             installColorLinkPorts();
-             i.peers = new ColorGradingProgramPeers();
-             i.vm = new ColorGradingVM(VideoDeviceManage::Instance(), i.peers);
-             root->setContextProperty(QStringLiteral("colorGradingVM"), i.vm);
-         },
-         [] {
-             vn::startup::release(instances().vm);
-             vn::startup::release(instances().peers);
-         }},
+        vn::startup::peeredVmRow(qmlRow(24), QStringLiteral("colorGradingVM"), grading, VideoDeviceManage::Instance,
+                                 installColorLinkPorts),
         {qmlAfterRow(24),
          [](QQmlContext*) {
              qmlRegisterUncreatableType<ColorGradingVM>("ColorGrading", 1, 0, "ColorGradingVM",

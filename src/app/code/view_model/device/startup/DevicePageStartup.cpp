@@ -6,65 +6,27 @@
 #include "RemoteDeviceVM.h"
 #include "VideoDeviceManage.h"
 #include "VideoDeviceVM.h"
-
-#include <QQmlContext>
+#include "VmRows.h"
 
 namespace device_page {
 
-namespace {
-
-using vn::startup::release;
-
-struct Instances {
-    DevicePageProgramPeers* peers = nullptr;
-    VideoDeviceVM* videoDevice = nullptr;
-    RemoteDeviceVM* remoteDevice = nullptr;
-    DeviceModuleConfigVM* moduleConfig = nullptr;
-    DeviceInfoVM* deviceInfo = nullptr;
-};
-
-Instances& instances()
-{
-    static Instances i;
-    return i;
-}
-
-}  // namespace
-
 vn::startup::QmlEntries rows()
 {
+    using vn::startup::madeRow;
     using vn::startup::qmlRow;
+    // The device-info view model shares the video-device view model's peers.
+    static vn::startup::PeeredVm<VideoDeviceVM, DevicePageProgramPeers> videoDevice;
     return {
-        {qmlRow(14),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             i.peers = new DevicePageProgramPeers();
-             i.videoDevice = new VideoDeviceVM(VideoDeviceManage::Instance(), i.peers);
-             root->setContextProperty(QStringLiteral("videoDeviceVM"), i.videoDevice);
-         },
-         [] {
-             release(instances().videoDevice);
-             release(instances().peers);
-         }},
-        {qmlRow(15),
-         [](QQmlContext* root) {
-             instances().remoteDevice = new RemoteDeviceVM(&RemoteDeviceManage::Instance());
-             root->setContextProperty(QStringLiteral("remoteDeviceVM"), instances().remoteDevice);
-         },
-         [] { release(instances().remoteDevice); }},
-        {qmlRow(19),
-         [](QQmlContext* root) {
-             instances().moduleConfig = new DeviceModuleConfigVM(
-                 VideoDeviceManage::Instance(), DeviceModuleManage::Instance()->getFullDeviceModules());
-             root->setContextProperty(QStringLiteral("deviceModuleConfigVM"), instances().moduleConfig);
-         },
-         [] { release(instances().moduleConfig); }},
-        {qmlRow(20),
-         [](QQmlContext* root) {
-             instances().deviceInfo = new DeviceInfoVM(VideoDeviceManage::Instance(), instances().peers);
-             root->setContextProperty(QStringLiteral("deviceInfoVM"), instances().deviceInfo);
-         },
-         [] { release(instances().deviceInfo); }},
+        vn::startup::peeredVmRow(qmlRow(14), QStringLiteral("videoDeviceVM"), videoDevice, VideoDeviceManage::Instance),
+        madeRow(qmlRow(15), QStringLiteral("remoteDeviceVM"),
+                [] { return new RemoteDeviceVM(&RemoteDeviceManage::Instance()); }),
+        madeRow(qmlRow(19), QStringLiteral("deviceModuleConfigVM"),
+                [] {
+                    return new DeviceModuleConfigVM(VideoDeviceManage::Instance(),
+                                                    DeviceModuleManage::Instance()->getFullDeviceModules());
+                }),
+        madeRow(qmlRow(20), QStringLiteral("deviceInfoVM"),
+                [] { return new DeviceInfoVM(VideoDeviceManage::Instance(), videoDevice.peers); }),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "BeautyFilter.h"
 #include "Debouncer.h"
 #include "FileStoreManager.h"
+#include "VmSettingsFile.h"
 #include "VnOBSApp.h"
 #include "VnOBSManager.h"
 
@@ -81,21 +82,20 @@ BeautyParams BeautyFilterManager::obsParams() const
                              f.beautyWhitenRuddy()};
     const double styles[3] = {f.delicateFeaturesFaceFaceslimmingFaceslimming(),
                               f.delicateFeaturesFaceFaceslimmingGoddess(), f.delicateFeaturesFaceFaceslimmingMalegod()};
+    // A strength is on when it is above zero and its group is on.
+    const auto strength = [](int& value, bool& enable, double setting, bool groupOn) {
+        value = int(setting);
+        enable = value > 0 && groupOn;
+    };
     BeautyParams p;
-    p.smoothValue = int(f.beautySmooth());
-    p.smoothEnable = p.smoothValue > 0 && beautyOn;
+    strength(p.smoothValue, p.smoothEnable, f.beautySmooth(), beautyOn);
     p.whitenType = tint;
-    p.whitenValue = int(tints[tint]);
-    p.whitenEnable = p.whitenValue > 0 && beautyOn;
-    p.sharpenValue = int(f.beautySharpen());
-    p.sharpenEnable = p.sharpenValue > 0 && beautyOn;
-    p.clarityValue = int(f.beautyClarity());
-    p.clarityEnable = p.clarityValue > 0 && beautyOn;
+    strength(p.whitenValue, p.whitenEnable, tints[tint], beautyOn);
+    strength(p.sharpenValue, p.sharpenEnable, f.beautySharpen(), beautyOn);
+    strength(p.clarityValue, p.clarityEnable, f.beautyClarity(), beautyOn);
     p.slimFaceType = style;
-    p.slimFaceValue = int(styles[style]);
-    p.slimFaceEnable = p.slimFaceValue > 0 && faceOn;
-    p.bigEyeValue = int(f.delicateFeaturesEyelidSize());
-    p.bigEyeEnable = p.bigEyeValue > 0 && faceOn;
+    strength(p.slimFaceValue, p.slimFaceEnable, styles[style], faceOn);
+    strength(p.bigEyeValue, p.bigEyeEnable, f.delicateFeaturesEyelidSize(), faceOn);
     return p;
 }
 
@@ -126,22 +126,7 @@ void BeautyFilterManager::writeJson()
 
 void BeautyFilterManager::readJson()
 {
-    QByteArray bytes;
-    switch (FileStoreManager::readSettingsFile(jsonFilePath_, bytes)) {
-    case FileStoreManager::SettingsRead::Ok: {
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        if (!doc.isObject()) {
-            qWarning() << "doc is not a json file." << doc.toJson();
-            FileStoreManager::setAsideDamaged(jsonFilePath_, QStringLiteral("not a JSON object"));
-        } else {
-            Value2Json(doc.object());
-        }
-        break;
-    }
-    case FileStoreManager::SettingsRead::Missing: qWarning() << "Coundn't open json file." << jsonFilePath_; break;
-    case FileStoreManager::SettingsRead::Damaged: break;
-    }
-    qInfo() << "read json finish.";
+    vn::vm::readSettingsJson(jsonFilePath_, [this](const QJsonObject& object) { Value2Json(object); });
 }
 
 QJsonObject BeautyFilterManager::Value2Json() const

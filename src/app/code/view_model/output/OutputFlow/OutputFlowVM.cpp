@@ -5,6 +5,7 @@
 #include "OutputPeers.h"
 #include "RecordVM.h"
 #include "VCameraVM.h"
+#include "VmProperty.h"
 
 #include <QDebug>
 
@@ -12,13 +13,7 @@ OutputFlowVM::OutputFlowVM(RecordVM* record, LiveVM* live, VCameraVM* vcam, Land
     : QObject(parent), record_(record), live_(live), vcam_(vcam), global_(global)
 {}
 
-void OutputFlowVM::setQuickMode(bool value)
-{
-    if (quickMode_ == value)
-        return;
-    quickMode_ = value;
-    emit quickModeChanged();
-}
+VN_VM_SETTER(OutputFlowVM, setQuickMode, bool, quickMode_, quickModeChanged)
 
 bool OutputFlowVM::tipsSkipped() const
 {

@@ -3,40 +3,16 @@
 #include "PtzDeviceOptVM.h"
 #include "PtzProgram.h"
 #include "VideoDeviceManage.h"
-
-#include <QQmlContext>
+#include "VmRows.h"
 
 namespace ptz_startup {
 
-namespace {
-
-struct Instances {
-    PtzProgramPeers* peers = nullptr;
-    PtzDeviceOptVM* vm = nullptr;
-};
-
-Instances& instances()
-{
-    static Instances i;
-    return i;
-}
-
-}  // namespace
-
 vn::startup::QmlEntries rows()
 {
+    static vn::startup::PeeredVm<PtzDeviceOptVM, PtzProgramPeers> ptz;
     return {
-        {vn::startup::qmlRow(22),
-         [](QQmlContext* root) {
-             Instances& i = instances();
-             i.peers = new PtzProgramPeers();
-             i.vm = new PtzDeviceOptVM(VideoDeviceManage::Instance(), i.peers);
-             root->setContextProperty(QStringLiteral("ptzDeviceOptVM"), i.vm);
-         },
-         [] {
-             vn::startup::release(instances().vm);
-             vn::startup::release(instances().peers);
-         }},
+        vn::startup::peeredVmRow(vn::startup::qmlRow(22), QStringLiteral("ptzDeviceOptVM"), ptz,
+                                 VideoDeviceManage::Instance),
     };
 }
 

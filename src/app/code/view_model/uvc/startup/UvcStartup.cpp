@@ -4,15 +4,13 @@
 #include "UvcConfigProgram.h"
 #include "UvcConfigVM.h"
 #include "VideoDeviceManage.h"
+#include "VmRows.h"
 
-#include <QQmlContext>
 #include <QtQml>
 
 namespace uvc_vm {
 
 namespace {
-
-using vn::startup::release;
 
 struct Instances {
     UvcConfigProgramPeers* peers = nullptr;
@@ -40,49 +38,35 @@ void releasePeersIfUnused()
 {
     Instances& i = instances();
     if (!i.uvcConfig && !i.hdmiOutput && !i.detailEnhancement)
-        release(i.peers);
+        vn::startup::release(i.peers);
+}
+
+// A view model on the registry and the shared peers.
+template <typename Vm> Vm* makeOnPeers()
+{
+    return new Vm(VideoDeviceManage::Instance(), peers());
 }
 
 }  // namespace
 
 vn::startup::QmlEntries rows()
 {
+    using vn::startup::madeRow;
     using vn::startup::qmlAfterRow;
     using vn::startup::qmlRow;
+    Instances& i = instances();
     return {
-        {qmlRow(23),
-         [](QQmlContext* root) {
-             instances().uvcConfig = new UvcConfigVM(VideoDeviceManage::Instance(), peers());
-             root->setContextProperty(QStringLiteral("uvcConfigVM"), instances().uvcConfig);
-         },
-         [] {
-             release(instances().uvcConfig);
-             releasePeersIfUnused();
-         }},
-        {qmlRow(25),
-         [](QQmlContext* root) {
-             instances().hdmiOutput = new HdmiOutputVM(VideoDeviceManage::Instance(), peers());
-             root->setContextProperty(QStringLiteral("hdmiOutputVM"), instances().hdmiOutput);
-         },
-         [] {
-             release(instances().hdmiOutput);
-             releasePeersIfUnused();
-         }},
+        madeRow(qmlRow(23), QStringLiteral("uvcConfigVM"), i.uvcConfig, makeOnPeers<UvcConfigVM>, releasePeersIfUnused),
+        madeRow(qmlRow(25), QStringLiteral("hdmiOutputVM"), i.hdmiOutput, makeOnPeers<HdmiOutputVM>,
+                releasePeersIfUnused),
         {qmlAfterRow(25),
          [](QQmlContext*) {
              qmlRegisterUncreatableType<HdmiOutputVM>("HdmiOutput", 1, 0, "HdmiOutputVM",
                                                       QString::fromLatin1(kHdmiOutputVMText));
          },
          {}},
-        {qmlRow(26),
-         [](QQmlContext* root) {
-             instances().detailEnhancement = new DetailEnhancementVM(VideoDeviceManage::Instance(), peers());
-             root->setContextProperty(QStringLiteral("detailEnhancementVM"), instances().detailEnhancement);
-         },
-         [] {
-             release(instances().detailEnhancement);
-             releasePeersIfUnused();
-         }},
+        madeRow(qmlRow(26), QStringLiteral("detailEnhancementVM"), i.detailEnhancement,
+                makeOnPeers<DetailEnhancementVM>, releasePeersIfUnused),
     };
 }
 
