@@ -45,25 +45,26 @@ void Ringbuf::setFrameSize(unsigned n)
     std::lock_guard<std::mutex> lk(mutex_);
     frameSize_ = n;
 }
-unsigned Ringbuf::getFrameSize() const
+unsigned Ringbuf::locked(const unsigned& field) const
 {
     std::lock_guard<std::mutex> lk(mutex_);
-    return frameSize_;
+    return field;
+}
+unsigned Ringbuf::getFrameSize() const
+{
+    return locked(frameSize_);
 }
 unsigned Ringbuf::totalSize() const
 {
-    std::lock_guard<std::mutex> lk(mutex_);
-    return capacity_;
+    return locked(capacity_);
 }
 unsigned Ringbuf::usedSize() const
 {
-    std::lock_guard<std::mutex> lk(mutex_);
-    return used_;
+    return locked(used_);
 }
 unsigned Ringbuf::getUnfragmentedSize() const
 {
-    std::lock_guard<std::mutex> lk(mutex_);
-    return unfragmented_;
+    return locked(unfragmented_);
 }
 
 void Ringbuf::clear()

@@ -38,6 +38,9 @@ public:
     void pop(unsigned n);
 
 private:
+    // A field's value read under the mutex.
+    unsigned locked(const unsigned& field) const;
+
     mutable std::mutex mutex_;
     uint8_t* storage_ = nullptr;
     uint32_t capacity_ = 0;

@@ -71,6 +71,13 @@ template <class Decide> void Throttle::emitIf(Decide&& decide)
         emit throttled();
 }
 
+bool Throttle::startWindow()
+{
+    windowOpen_ = true;
+    timer_->start(intervalMs_);
+    return true;
+}
+
 void Throttle::trigger()
 {
     emitIf([this] {
@@ -79,9 +86,7 @@ void Throttle::trigger()
                 trailingPending_ = true;
             return false;
         }
-        windowOpen_ = true;
-        timer_->start(intervalMs_);
-        return true;
+        return startWindow();
     });
 }
 
@@ -93,8 +98,7 @@ void Throttle::onTimerTimeout()
             return false;
         }
         trailingPending_ = false;
-        timer_->start(intervalMs_);
-        return true;
+        return startWindow();
     });
 }
 

@@ -58,6 +58,8 @@ private slots:
 private:
     // decide() runs under the mutex; throttled() follows, unlocked, when it is true.
     template <class Decide> void emitIf(Decide&& decide);
+    // A window starts (or starts again at a trailing emission): true, to emit. Under the mutex.
+    bool startWindow();
 
     vn::ClockTimer* timer_;
     std::mutex mutex_;

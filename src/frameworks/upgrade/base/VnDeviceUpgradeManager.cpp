@@ -157,6 +157,12 @@ std::shared_ptr<VnDeviceClientSevice> VnDeviceUpgradeManager::genClientService(D
     return service;
 }
 
+void VnDeviceUpgradeManager::beginAttempt()
+{
+    ++attempt_;
+    attemptFailed_ = false;
+}
+
 void VnDeviceUpgradeManager::abandonAttempt()
 {
     resetLocalUpgradeState();
@@ -179,10 +185,8 @@ void VnDeviceUpgradeManager::failAttempt()
 
 void VnDeviceUpgradeManager::startDeviceUpgrade(DeviceType type, const VnDeviceLocalInfo& local)
 {
-    if (!localUpgrade_) {
-        ++attempt_;
-        attemptFailed_ = false;
-    }
+    if (!localUpgrade_)
+        beginAttempt();
     VnDeviceRemoteInfo* info = cachedRemoteInfo(type);
     if (!info) {
         qInfo() << "no json info! type:" << type;
@@ -261,8 +265,7 @@ void VnDeviceUpgradeManager::downloadNeedFiles(DeviceType type, VnDeviceRemoteIn
 void VnDeviceUpgradeManager::startDeviceUpgradeOffline(DeviceType type, const VnDeviceLocalInfo& local,
                                                        const QString& filePath)
 {
-    ++attempt_;
-    attemptFailed_ = false;
+    beginAttempt();
     if (!QFileInfo::exists(filePath)) {
         qCritical() << "offline upgrade, firmware file not exist:" << filePath;
         failAttempt();
@@ -281,8 +284,7 @@ void VnDeviceUpgradeManager::startDeviceUpgradeOffline(DeviceType type, const Vn
 void VnDeviceUpgradeManager::startLocalDeviceUpgrade(DeviceType type, const VnDeviceLocalInfo& local, QString dir,
                                                      QString jsonName)
 {
-    ++attempt_;
-    attemptFailed_ = false;
+    beginAttempt();
     if (type == kUnknownDeviceType) {
         qInfo() << "unknown device type!";
         failAttempt();

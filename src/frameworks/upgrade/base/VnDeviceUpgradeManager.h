@@ -85,6 +85,8 @@ private:
     void onQueryReply(DeviceType type, bool ok, VnDeviceRemoteInfo* info);
     // The attempt's one failure report.
     void failAttempt();
+    // A new attempt: the reports of earlier ones change nothing from now on.
+    void beginAttempt();
     // The local source forgotten, then failAttempt.
     void abandonAttempt();
     // The same when no client service could be made for type.

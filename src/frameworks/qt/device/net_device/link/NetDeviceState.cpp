@@ -22,6 +22,19 @@ template <class State> int NetDeviceState::switchTo()
     return 0;
 }
 
+template <class State> int NetDeviceState::switchAfter(quint64 now, quint64 deadlineMs)
+{
+    if (now > deadlineMs)
+        switchTo<State>();
+    return 0;
+}
+
+int NetDeviceState::startVerifying()
+{
+    device_->verify();
+    return switchTo<NetDeviceStateVerifying>();
+}
+
 int NetDeviceStateInit::connectManually()
 {
     return switchTo<NetDeviceStateConnecting>();
@@ -36,21 +49,17 @@ int NetDeviceStateConnecting::onEnter()
 
 int NetDeviceStateConnecting::onConnected()
 {
-    device_->verify();
-    return switchTo<NetDeviceStateVerifying>();
+    return startVerifying();
 }
 
 int NetDeviceStateConnecting::onTimerSupply(quint64 now)
 {
-    if (now > enterMs_ + 2000)
-        switchTo<NetDeviceStateConnectTimeout>();
-    return 0;
+    return switchAfter<NetDeviceStateConnectTimeout>(now, enterMs_ + 2000);
 }
 
 int NetDeviceStateConnected::onEnter()
 {
-    device_->verify();
-    return switchTo<NetDeviceStateVerifying>();
+    return startVerifying();
 }
 
 int NetDeviceStateConnectTimeout::onEnter()
@@ -89,9 +98,7 @@ int NetDeviceStateVerifying::onDisconnected()
 
 int NetDeviceStateVerifying::onTimerSupply(quint64 now)
 {
-    if (now > enterMs_ + 1000)
-        switchTo<NetDeviceStateVerifyTimeout>();
-    return 0;
+    return switchAfter<NetDeviceStateVerifyTimeout>(now, enterMs_ + 1000);
 }
 
 int NetDeviceStateVerified::onEnter()

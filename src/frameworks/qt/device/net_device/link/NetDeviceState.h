@@ -41,6 +41,10 @@ public:
 protected:
     // Hands the device a new State; 0. Nothing of this state is touched afterwards.
     template <class State> int switchTo();
+    // switchTo once now is past deadlineMs; 0 either way.
+    template <class State> int switchAfter(quint64 now, quint64 deadlineMs);
+    // Asks the camera to verify the application and waits for the answer in Verifying.
+    int startVerifying();
 
     VnNetDevice* const device_;
 };
