@@ -40,6 +40,10 @@ class VnStreamPusher;
 // its own thread "[AV][MediaCtrl thread]"; its slots run there, reached by queued calls.
 class VntpInput;
 
+namespace vn {
+class VideoSourceInterface;
+}
+
 class VnMediaController : public QObject {
     Q_OBJECT
 public:
@@ -323,6 +327,12 @@ private:
     void stopVideoEffectManager(quint32 index);
     quint32 videoIndexOf(quint64 serial) const;
     template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
+    // Adds (`add`) or removes the index's effect stage as a receiver of the source's
+    // video; false when there is no source or no stage, after `noSource` or `noStage`.
+    bool linkStageInput(quint32 index, const std::shared_ptr<vn::VideoSourceInterface>& source, bool add,
+                        const std::function<void()>& noSource, const std::function<void()>& noStage);
+    // connectVideoGraph and disconnectVideoGraph, named `name` in their log lines.
+    bool linkVideoGraph(quint32 index, bool add, const char* name);
 
     // RIST network cameras.
     void openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps);

@@ -273,41 +273,21 @@ void VnMediaController::stopMediaCapturer(quint32 index)
 
 bool VnMediaController::connectMediaGraph(quint32 index)
 {
-    if (index == 0)
+    if (index == 0 || !linkStageInput(
+                          index, mediaCapturer(index), true,
+                          [index] { qCritical() << "connectMediaGraph: MediaCapturer not found, index:" << index; },
+                          [index] { qCritical() << "connectMediaGraph: VEM not found, index:" << index; }))
         return false;
-    const auto capturer = mediaCapturer(index);
-    if (!capturer) {
-        qCritical() << "connectMediaGraph: MediaCapturer not found, index:" << index;
-        return false;
-    }
-    std::lock_guard<std::mutex> g(effectMapMutex_);
-    const auto it = indexEffectMap_.find(index);
-    if (it == indexEffectMap_.end()) {
-        qCritical() << "connectMediaGraph: VEM not found, index:" << index;
-        return false;
-    }
-    capturer->insertVideoSender(it->second->getVideoSender());
     qInfo() << "connectMediaGraph: connected MediaCapturer -> VEM, index:" << index;
     return true;
 }
 
 bool VnMediaController::disconnectMediaGraph(quint32 index)
 {
-    if (index == 0)
-        return false;
-    const auto capturer = mediaCapturer(index);
-    if (!capturer) {
-        qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()";
-        return false;
-    }
-    std::lock_guard<std::mutex> g(effectMapMutex_);
-    const auto it = indexEffectMap_.find(index);
-    if (it == indexEffectMap_.end()) {
-        qInfo() << "effectIt == indexEffectMap_.end()";
-        return false;
-    }
-    capturer->removeVideoSender(it->second->getVideoSender());
-    return true;
+    return index != 0 &&
+           linkStageInput(
+               index, mediaCapturer(index), false, [] { qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()"; },
+               [] { qInfo() << "effectIt == indexEffectMap_.end()"; });
 }
 
 void VnMediaController::removeMediaAudioLine(quint32 index, MediaCapturer& capturer)
