@@ -195,18 +195,26 @@ std::shared_ptr<MediaCaptureInfo> VnMediaController::makeMediaCaptureInfo(quint3
     return info;
 }
 
-void VnMediaController::createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid)
+bool VnMediaController::mediaSlotFree(uint deviceIndex, const char* takenText)
 {
     if (deviceIndex < 1) {
         qCritical() << "deviceIndex < 1, logic error";
         emit startMediaCapturerDone(false, 0);
-        return;
+        return false;
     }
     if (indexMediaCapMap_.count(deviceIndex)) {
-        qInfo().noquote() << QStringLiteral("MediaCapturer deviceIndex %1 exist, do not start").arg(deviceIndex);
+        qInfo().noquote()
+            << QStringLiteral("MediaCapturer deviceIndex %1 %2").arg(deviceIndex).arg(QLatin1String(takenText));
         emit startMediaCapturerDone(false, deviceIndex);
-        return;
+        return false;
     }
+    return true;
+}
+
+void VnMediaController::createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid)
+{
+    if (!mediaSlotFree(deviceIndex, "exist, do not start"))
+        return;
     qInfo().noquote() << QStringLiteral("createMediaCapturerSlot %1").arg(deviceIndex) << "url:" << ristUrl;
     auto info = makeMediaCaptureInfo(deviceIndex, ristUrl, uuid);
     qInfo() << "createMediaCapturerSlot deviceIndex:" << deviceIndex << "volume:" << info->volume
@@ -335,11 +343,7 @@ void VnMediaController::recycleFailedMediaCapturer(quint32 index)
 
 quint32 VnMediaController::mediaIndexOf(quint64 serial) const
 {
-    for (const auto& [index, s] : mediaCapSerials_) {
-        if (s == serial && indexMediaCapMap_.count(index))
-            return index;
-    }
-    return 0;
+    return indexOfSerial(mediaCapSerials_, indexMediaCapMap_, serial);
 }
 
 void VnMediaController::onStartMediaCapturer(quint64 serial, bool success)
@@ -441,16 +445,8 @@ void VnMediaController::releaseMediaCapturerSlot(uint deviceIndex)
 
 void VnMediaController::createAudioOnlyCapturerSlot(uint deviceIndex, QString uuid)
 {
-    if (deviceIndex < 1) {
-        qCritical() << "deviceIndex < 1, logic error";
-        emit startMediaCapturerDone(false, 0);
+    if (!mediaSlotFree(deviceIndex, "exist"))
         return;
-    }
-    if (indexMediaCapMap_.count(deviceIndex)) {
-        qInfo().noquote() << QStringLiteral("MediaCapturer deviceIndex %1 exist").arg(deviceIndex);
-        emit startMediaCapturerDone(false, deviceIndex);
-        return;
-    }
     auto& converter = UIToAVConverter::instance();
     const std::pair<int, int> size = converter.getInputResolution(deviceIndex);
     const int fps = converter.getInputFps(deviceIndex);

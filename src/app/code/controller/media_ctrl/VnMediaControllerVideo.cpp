@@ -342,11 +342,7 @@ bool VnMediaController::hasEffectStage(quint32 index)
 
 quint32 VnMediaController::videoIndexOf(quint64 serial) const
 {
-    for (const auto& [index, s] : videoCapSerials_) {
-        if (s == serial && indexVideoCapMap_.count(index))
-            return index;
-    }
-    return 0;
+    return indexOfSerial(videoCapSerials_, indexVideoCapMap_, serial);
 }
 
 void VnMediaController::setSinksAudioEnabled(bool enabled, quint32 index, bool afterSwitch, bool success)
