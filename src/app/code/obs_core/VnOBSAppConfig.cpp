@@ -75,18 +75,27 @@ void makeDirectory(const char* name)
     }
 }
 
+// A migration's target folder, made when it is missing; false when it was there already
+// (nothing to migrate) or cannot be made (logged after `failText`).
+bool makeMigrationTarget(const fs::path& target, const char* failText)
+{
+    std::error_code ec;
+    if (fs::exists(target, ec))
+        return false;
+    if (!fs::create_directories(target, ec) && ec) {
+        blog(LOG_ERROR, "%s\n%s", failText, ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 void migrateBasicProfile(const fs::path& configBase, const fs::path& profilesLocation)
 {
     const fs::path basic = configBase / "basic";
     const fs::path target = profilesLocation / "basic/profiles";
+    if (!makeMigrationTarget(target, "Failed to create profiles directory for migration from basic profile"))
+        return;
     std::error_code ec;
-    if (fs::exists(target, ec))
-        return;
-    if (!fs::create_directories(target, ec) && ec) {
-        blog(LOG_ERROR, "Failed to create profiles directory for migration from basic profile\n%s",
-             ec.message().c_str());
-        return;
-    }
     const fs::path untitled = target / "Untitled";
     for (const fs::directory_entry& entry : fs::directory_iterator(basic, ec)) {
         if (entry.is_directory() || entry.path().filename() == "scenes.json")
@@ -107,14 +116,10 @@ void migrateBasicProfile(const fs::path& configBase, const fs::path& profilesLoc
 void migrateBasicSceneCollection(const fs::path& configBase, const fs::path& collectionsLocation)
 {
     const fs::path target = collectionsLocation / "basic/scenes";
+    if (!makeMigrationTarget(target,
+                             "Failed to create scene collection directory for migration from basic scene collection"))
+        return;
     std::error_code ec;
-    if (fs::exists(target, ec))
-        return;
-    if (!fs::create_directories(target, ec) && ec) {
-        blog(LOG_ERROR, "Failed to create scene collection directory for migration from basic scene collection\n%s",
-             ec.message().c_str());
-        return;
-    }
     const fs::path old = configBase / "basic/scenes.json";
     if (!fs::exists(old, ec))
         return;

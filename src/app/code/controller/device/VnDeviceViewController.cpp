@@ -306,15 +306,21 @@ void VnDeviceViewController::loadScenesFromJson(const QString& path)
     qDebug() << "场景加载成功，加载了" << scenesMap_.size() << "个场景";
 }
 
-void VnDeviceViewController::saveScenesToJson(const QString& path)
+void VnDeviceViewController::debounceSave(QPointer<Debouncer> VnDeviceViewController::*debouncer,
+                                          std::function<void()> save)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, path] {
-            if (scenesSaveDebouncer_)
-                scenesSaveDebouncer_->emitSignal([this, path] { onSaveScenesToJson(path); });
+        [this, debouncer, save = std::move(save)] {
+            if (const QPointer<Debouncer>& d = this->*debouncer)
+                d->emitSignal(save);
         },
         Qt::QueuedConnection);
+}
+
+void VnDeviceViewController::saveScenesToJson(const QString& path)
+{
+    debounceSave(&VnDeviceViewController::scenesSaveDebouncer_, [this, path] { onSaveScenesToJson(path); });
 }
 
 void VnDeviceViewController::onSaveScenesToJson(const QString& path)

@@ -570,6 +570,8 @@ signals:
 private:
     void initialize();
     void initRemote();
+    // On this object's thread: `save` through the debouncer, when there is one then.
+    void debounceSave(QPointer<Debouncer> VnDeviceViewController::*debouncer, std::function<void()> save);
     void initRecord();
     void setAudioModeOptions();
     void onWhiteBoardStatusChanged(bool status);

@@ -11,6 +11,14 @@ namespace {
 constexpr quint8 kHidTimeout = 50;
 constexpr int kGimbalCameraType = 0x00C0;
 
+// A command to a device's HID control when it has one: asynchronous, without a callback.
+template <typename Send, typename... Args>
+void sendIfControlled(const std::shared_ptr<UsbHidCtrl>& ctrl, Send send, Args&&... args)
+{
+    if (ctrl)
+        send(ctrl.get(), std::forward<Args>(args)..., false, HidCmdCallback{}, kHidTimeout);
+}
+
 }  // namespace
 
 VnHidConfig& VnDeviceViewController::getHidConfigImpl(quint32 deviceIndex)
@@ -44,14 +52,14 @@ void VnDeviceViewController::onSetActiveDeviceMode(DeviceMode mode, quint32 devi
 
 void VnDeviceViewController::onSetDefaultPosMode(DefaultPosMode mode, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode(ctrl.get(), mode, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode,
+                     mode);
 }
 
 void VnDeviceViewController::onSetPresetPosMode(DefaultPosMode mode, quint8 index, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorPresetPosMode(ctrl.get(), index, mode, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorPresetPosMode, index,
+                     mode);
 }
 
 void VnDeviceViewController::setPresetPosMode(DefaultPosMode mode, quint8 index, quint32)
@@ -62,8 +70,7 @@ void VnDeviceViewController::setPresetPosMode(DefaultPosMode mode, quint8 index,
 
 void VnDeviceViewController::onSetToPresetPos(quint8 index, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorPresetPos(ctrl.get(), index, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorPresetPos, index);
 }
 
 void VnDeviceViewController::onSetToDefaultPos(quint32 deviceIndex)
@@ -77,20 +84,18 @@ void VnDeviceViewController::onSetToDefaultPos(quint32 deviceIndex)
 
 void VnDeviceViewController::getDefaultPosMode(quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendGetMotorPowerOnDefaultPosMode(ctrl.get(), false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendGetMotorPowerOnDefaultPosMode);
 }
 
 void VnDeviceViewController::setMotorPos(MotorType motor, float position, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorPos(ctrl.get(), motor, position, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorPos, motor, position);
 }
 
 void VnDeviceViewController::onSetRelativePos(MotorType motor, float delta, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorRelativePos(ctrl.get(), motor, delta, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorRelativePos, motor,
+                     delta);
 }
 
 void VnDeviceViewController::setRelativePos(MotorType motor, float delta, quint32)
@@ -101,20 +106,19 @@ void VnDeviceViewController::setRelativePos(MotorType motor, float delta, quint3
 
 void VnDeviceViewController::onSetJoystickPos(float first, float second, float third, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorRunning(ctrl.get(), first, second, third, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorRunning, first, second,
+                     third);
 }
 
 void VnDeviceViewController::onSetSpeed(MotorType motor, float speed, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetMotorSpeed(ctrl.get(), motor, speed, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetMotorSpeed, motor, speed);
 }
 
 void VnDeviceViewController::onSetGestureRecogSta(GestureType gesture, quint8 value, quint32 deviceIndex)
 {
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getHidCtrlByDeviceIndex(deviceIndex))
-        VnHidCmdHelper::hidCmdSendSetGestureRecogSta(ctrl.get(), gesture, value, false, {}, kHidTimeout);
+    sendIfControlled(getHidCtrlByDeviceIndex(deviceIndex), &VnHidCmdHelper::hidCmdSendSetGestureRecogSta, gesture,
+                     value);
 }
 
 bool VnDeviceViewController::isEnabledClounPlatform()

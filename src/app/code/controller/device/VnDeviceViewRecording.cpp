@@ -33,12 +33,7 @@ void VnDeviceViewController::sureToggleRecording(bool start, bool, quint32 devic
     if (start) {
         if (deviceIndex == 0)
             deviceIndex = controlledDeviceIndex_;
-        const quint32 old = recordDeviceIndex_;
-        emit sigChangeRecordForUI(deviceIndex, old, isFollowControlled);
-        if (old != 0 && old != deviceIndex)
-            emit sigChangeRecordDeviceId(deviceIndex, old);
-        recordDeviceIndex_ = deviceIndex;
-        isRecordFollowControlled_ = isFollowControlled;
+        setRecordDevicePair(deviceIndex, isFollowControlled);
         if (checkDiskSpace(recordPath_))
             return;
     }

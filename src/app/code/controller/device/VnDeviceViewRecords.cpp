@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -47,6 +48,44 @@ bool readInt(const QJsonObject& json, const char* key, int& v)
     return true;
 }
 
+// An enumeration stored as its number.
+template <typename E> void readEnum(const QJsonObject& json, const char* key, E& v)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isDouble())
+        v = E(std::underlying_type_t<E>(value.toInt()));
+}
+
+// Records stored as an array of their objects, and read back from one.
+template <typename T> QJsonArray recordsToJson(const QList<T>& records)
+{
+    QJsonArray array;
+    for (const T& r : records)
+        array.append(r.toJson());
+    return array;
+}
+
+template <typename T> QList<T> recordsFromJson(const QJsonArray& array)
+{
+    QList<T> records;
+    for (const QJsonValue& v : array) {
+        T r;
+        r.fromJson(v.toObject());
+        records.append(r);
+    }
+    return records;
+}
+
+// Records stored as an object by their names; a record without a name is not stored.
+template <typename T> QJsonObject namedRecordsToJson(const QMap<QString, T>& records)
+{
+    QJsonObject json;
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+        if (!it.key().isEmpty())
+            json.insert(it.key(), it->toJson());
+    return json;
+}
+
 QString translated(const char* key)
 {
     return LanguageManagerV2::getInstance()->vntr(key);
@@ -80,9 +119,7 @@ void VnAudioDeviceConfig::fromJson(const QJsonObject& json)
     readString(json, "deviceKey", deviceKey);
     readBool(json, "isMuted", isMuted);
     readDouble(json, "offset", offset);
-    const QJsonValue m = json.value(QStringLiteral("mode"));
-    if (m.isDouble())
-        mode = AudioFollowMode(quint8(m.toInt()));
+    readEnum(json, "mode", mode);
     const QJsonValue v = json.value(QStringLiteral("volume"));
     if (v.isDouble())
         volume = QString::number(v.toDouble(), 'f', 2).toDouble();
@@ -106,11 +143,7 @@ QJsonObject VnAudioConfig::toJson() const
     json.insert(QStringLiteral("monitorSpeakerKey"), monitorSpeakerKey);
     json.insert(QStringLiteral("audioOutPutMode"), int(audioOutPutMode));
     json.insert(QStringLiteral("activeSingleModeMicDeviceKey_"), activeSingleModeMicDeviceKey);
-    QJsonObject mics;
-    for (auto it = micDevicesMap.constBegin(); it != micDevicesMap.constEnd(); ++it)
-        if (!it.key().isEmpty())
-            mics.insert(it.key(), it->toJson());
-    json.insert(QStringLiteral("micDevicesMap"), mics);
+    json.insert(QStringLiteral("micDevicesMap"), namedRecordsToJson(micDevicesMap));
     return json;
 }
 
@@ -120,9 +153,7 @@ void VnAudioConfig::fromJson(const QJsonObject& json)
     readDouble(json, "monitorVolume", monitorVolume);
     readBool(json, "isMuteMonitor", isMuteMonitor);
     readString(json, "monitorSpeakerKey", monitorSpeakerKey);
-    const QJsonValue m = json.value(QStringLiteral("audioOutPutMode"));
-    if (m.isDouble())
-        audioOutPutMode = AudioOutputMode(quint8(m.toInt()));
+    readEnum(json, "audioOutPutMode", audioOutPutMode);
     readString(json, "activeSingleModeMicDeviceKey_", activeSingleModeMicDeviceKey);
     const QJsonValue mics = json.value(QStringLiteral("micDevicesMap"));
     if (!mics.isObject())
@@ -198,10 +229,7 @@ void VnDeviceViewConfig::setUvcParamJson(QJsonObject& json) const
 
 void VnDeviceViewConfig::setCustomFiltersJson(QJsonObject& json) const
 {
-    QJsonArray list;
-    for (const auto& p : customFilters)
-        list.append(p.toJson());
-    json.insert(QStringLiteral("customFilters"), list);
+    json.insert(QStringLiteral("customFilters"), recordsToJson(customFilters));
 }
 
 void VnDeviceViewConfig::setHidConfigJson(QJsonObject& json) const
@@ -233,9 +261,7 @@ void VnDeviceViewConfig::fromJson(const QJsonObject& json)
 {
     readString(json, "deviceKey", deviceKey);
     readDouble(json, "scalingFactor", scalingFactor_);
-    const QJsonValue r = json.value(QStringLiteral("rotationType"));
-    if (r.isDouble())
-        rotationType_ = RotationType(r.toInt());
+    readEnum(json, "rotationType", rotationType_);
     readBool(json, "horizontalFlip", horizontalFlip_);
     readBool(json, "verticalFlip", verticalFlip_);
     const QJsonValue params = json.value(QStringLiteral("uvcParamsMap"));
@@ -252,13 +278,8 @@ void VnDeviceViewConfig::fromJson(const QJsonObject& json)
         }
     }
     const QJsonValue custom = json.value(QStringLiteral("customFilters"));
-    if (custom.isArray()) {
-        for (const QJsonValue& v : custom.toArray()) {
-            PresetFilterParam p;
-            p.fromJson(v.toObject());
-            customFilters.append(p);
-        }
-    }
+    if (custom.isArray())
+        customFilters += recordsFromJson<PresetFilterParam>(custom.toArray());
     const QJsonValue hid = json.value(QStringLiteral("hidConfig"));
     if (hid.isObject()) {
         VnHidConfig h;
@@ -282,11 +303,7 @@ QJsonObject VnDeviceViewSceneConfig::toJson() const
     json.insert(QStringLiteral("videoConfig"), videoConfig.toJson());
     json.insert(QStringLiteral("withAudioConfig"), withAudioConfig);
     json.insert(QStringLiteral("audioConfig"), audioConfig.toJson());
-    QJsonObject devices;
-    for (auto it = devicesMap.constBegin(); it != devicesMap.constEnd(); ++it)
-        if (!it.key().isEmpty())
-            devices.insert(it.key(), it->toJson());
-    json.insert(QStringLiteral("devicesMap"), devices);
+    json.insert(QStringLiteral("devicesMap"), namedRecordsToJson(devicesMap));
     return json;
 }
 
@@ -369,20 +386,13 @@ bool positionsFromDocument(const QJsonDocument& doc, QList<VnDevicePositionConfi
         qWarning() << "Failed to loadPosAndSliderFromJson or parse JSON document.";
         return false;
     }
-    for (const QJsonValue& v : doc.array()) {
-        VnDevicePositionConfig p;
-        p.fromJson(v.toObject());
-        out.append(p);
-    }
+    out = recordsFromJson<VnDevicePositionConfig>(doc.array());
     return true;
 }
 
 QJsonArray positionsToJson(const QList<VnDevicePositionConfig>& list)
 {
-    QJsonArray array;
-    for (const auto& p : list)
-        array.append(p.toJson());
-    return array;
+    return recordsToJson(list);
 }
 
 }  // namespace vn::device_view

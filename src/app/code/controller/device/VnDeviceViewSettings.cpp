@@ -167,13 +167,7 @@ void VnDeviceViewController::updateSilderByPos(int sliderId)
 
 void VnDeviceViewController::savePosAndSliderToJson(const QString& path)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            if (sliderSaveDebouncer_)
-                sliderSaveDebouncer_->emitSignal([this, path] { onSavePosAndSliderToJson(path); });
-        },
-        Qt::QueuedConnection);
+    debounceSave(&VnDeviceViewController::sliderSaveDebouncer_, [this, path] { onSavePosAndSliderToJson(path); });
 }
 
 void VnDeviceViewController::onSavePosAndSliderToJson(const QString& path)

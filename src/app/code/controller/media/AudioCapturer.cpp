@@ -46,27 +46,15 @@ void AudioCapturer::setAudioSetDialogVisibleQuery(std::function<bool()> query)
 }
 
 AudioCapturer::AudioCapturer(unsigned long long index, std::shared_ptr<MicContext> context, QObject* parent)
-    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), index_(uint32_t(index)), context_(std::move(context))
-{
-    initialized_ = context_ != nullptr;
-}
+    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), VnCapturerInfo(std::move(context)),
+      index_(uint32_t(index))
+{}
 
 AudioCapturer::~AudioCapturer()
 {
     waitTasks();
-    context_.reset();
+    info_.reset();
     captureImpl_.reset();
-}
-
-void AudioCapturer::init(std::shared_ptr<MicContext> context)
-{
-    context_ = std::move(context);
-    initialized_ = true;
-}
-
-std::shared_ptr<MicContext> AudioCapturer::context() const
-{
-    return copyOf(context_);
 }
 
 void AudioCapturer::startWork()
@@ -97,21 +85,14 @@ void AudioCapturer::onSyncOpenStream()
         emit sigStart(false);
         return;
     }
-    const MicContext ctx = *context_;
+    const MicContext ctx = *info_;
     qInfo().noquote() << QStringLiteral("audio_device:%1, sampleRate:%2, channels:%3")
                              .arg(ctx.path)
                              .arg(ctx.sampleRate)
                              .arg(ctx.channels);
     const QByteArray path = ctx.path.toUtf8();
     if (captureImpl_->open(path.constData(), ctx.sampleRate, ctx.channels, ctx.delayMs)) {
-        qInfo() << "AudioCapturer::open succeeded";
-        setUpGain(captureImpl_->getMediaParams(), ctx.volume);
-        qInfo() << "AudioCapturer initial volume:" << ctx.volume;
-        if (ctx.delayMs > 0) {
-            captureImpl_->setAudioDelay(ctx.delayMs);
-            qInfo() << "AudioCapturer initial delayMs:" << ctx.delayMs;
-        }
-        captureImpl_->startCapture();
+        startOpened(*captureImpl_, captureImpl_->getMediaParams(), ctx.volume, ctx.delayMs, "AudioCapturer", "delayMs");
         working_ = true;
         emit sigStart(true);
         return;
@@ -162,7 +143,7 @@ void AudioCapturer::setAudioDelay(int delayMs)
     std::lock_guard<std::mutex> lock(captureMutex_);
     if (!captureImpl_)
         return;
-    if (context_)
-        context_->delayMs = delayMs;
+    if (info_)
+        info_->delayMs = delayMs;
     captureImpl_->setAudioDelay(delayMs);
 }

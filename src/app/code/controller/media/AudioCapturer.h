@@ -25,7 +25,10 @@ struct MicContext {
 // Media-graph source of one microphone: opens and closes its engine on a thread of its
 // own per request, applies the volume and fans each frame out to its senders as a vn::Frame
 // that owns a copy of the samples.
-class AudioCapturer : public QObject, public VnCapturerBase, public VnCapturerAudioSenders {
+class AudioCapturer : public QObject,
+                      public VnCapturerBase,
+                      public VnCapturerInfo<MicContext>,
+                      public VnCapturerAudioSenders {
     Q_OBJECT
     Q_INTERFACES(vn::AudioSourceInterface vn::StreamControllerInterface vn::VolumeProperty)
 public:
@@ -34,9 +37,6 @@ public:
 
     AudioCapturer(unsigned long long index, std::shared_ptr<MicContext> context, QObject* parent = nullptr);
     ~AudioCapturer() override;
-
-    void init(std::shared_ptr<MicContext> context);
-    std::shared_ptr<MicContext> context() const;
 
     void startWork() override;
     void stopWork() override;
@@ -56,7 +56,5 @@ private:
     const uint32_t index_;
     std::unique_ptr<AudioCaptureImpl> captureImpl_;
     std::mutex captureMutex_;
-    std::shared_ptr<MicContext> context_;
-    bool initialized_ = false;
     std::atomic<bool> captureEnded_{false};
 };

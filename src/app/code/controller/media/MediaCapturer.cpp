@@ -202,14 +202,8 @@ void MediaCapturer::onSyncOpenStream()
                              .arg(info.fps);
     RistStreamStats::Instance()->registerStream(info.url, deviceIndex_);
     if (captureImpl_->open(ctx)) {
-        qInfo() << "MediaCapturer::open succeeded";
-        setUpGain(*captureImpl_->getMediaParams(), info.volume);
-        qInfo() << "MediaCapturer initial volume:" << info.volume;
-        if (info.audioDelayMs > 0) {
-            captureImpl_->setAudioDelay(info.audioDelayMs);
-            qInfo() << "MediaCapturer initial audioDelayMs:" << info.audioDelayMs;
-        }
-        captureImpl_->startCapture();
+        startOpened(*captureImpl_, *captureImpl_->getMediaParams(), info.volume, info.audioDelayMs, "MediaCapturer",
+                    "audioDelayMs");
         working_ = true;
         emit sigStart(true);
         return;
@@ -322,12 +316,7 @@ void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
 
 void MediaCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
 {
-    const int target = info_ ? info_->fps : 0;
-    if (target > 0) {
-        gapMonitor_->expectedFps = target;
-        gapMonitor_->thresholdMs = VnFrameGapMonitor::thresholdForFps(target);
-    }
-    PerfMonitor::instance()->reportCaptureFps(int(deviceIndex_), fps, target, minGapMs, recentMaxGapMs);
+    vn_capturer::reportWindow(*gapMonitor_, int(deviceIndex_), info_ ? info_->fps : 0, fps, minGapMs, recentMaxGapMs);
 }
 
 void MediaCapturer::onLinkHealthSample()

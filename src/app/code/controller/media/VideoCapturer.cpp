@@ -62,13 +62,11 @@ void VideoCapturer::setLatencyReport(LatencyReport report)
 
 VideoCapturer::VideoCapturer(unsigned camIndex, std::shared_ptr<VideoCaptureInfo> info, QObject* parent,
                              vn::Clock clock)
-    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), camIndex_(camIndex), info_(std::move(info)),
+    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), VnCapturerInfo(std::move(info)), camIndex_(camIndex),
       fpsPolicy_(std::make_unique<MacFpsPolicy>()), clock_(clock)
 {
-    if (info_) {
-        initialized_ = true;
+    if (info_)
         uuid_ = info_->uuid;
-    }
     gapMonitor_ = std::make_unique<VnFrameGapMonitor>(QStringLiteral("UVC采集 cam=%1").arg(camIndex_));
     gapMonitor_->onWindow = [this](const VnFrameWindowStat& s) { onWindow(s.fps, s.minGapMs, s.recentMaxGapMs); };
     connect(this, &VideoCapturer::sigVideoFrameComing, this, &VideoCapturer::onVideoFrameComing, Qt::DirectConnection);
@@ -84,17 +82,6 @@ VideoCapturer::~VideoCapturer()
     }
     gapMonitor_.reset();
     capImpl_.reset();
-}
-
-void VideoCapturer::init(std::shared_ptr<VideoCaptureInfo> info)
-{
-    info_ = std::move(info);
-    initialized_ = true;
-}
-
-std::shared_ptr<VideoCaptureInfo> VideoCapturer::context() const
-{
-    return copyOf(info_);
 }
 
 double VideoCapturer::expectedFps() const
@@ -260,12 +247,7 @@ void VideoCapturer::onVideoFrameComing(AVFrame* frame)
 
 void VideoCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
 {
-    const int userFps = info_ ? info_->fps : 0;
-    if (userFps > 0) {
-        gapMonitor_->expectedFps = userFps;
-        gapMonitor_->thresholdMs = VnFrameGapMonitor::thresholdForFps(userFps);
-    }
-    PerfMonitor::instance()->reportCaptureFps(int(camIndex_), fps, userFps, minGapMs, recentMaxGapMs);
+    vn_capturer::reportWindow(*gapMonitor_, int(camIndex_), info_ ? info_->fps : 0, fps, minGapMs, recentMaxGapMs);
     fpsPolicy_->verifyOnce(camIndex_, fps);
 }
 

@@ -32,7 +32,10 @@ struct VideoCaptureInfo {
 // Media-graph source of one USB camera: opens and closes its engine on a thread of its
 // own per request, wraps each delivered frame into a vn::Frame for its senders, and keeps
 // the liveness data the controller judges a stream by.
-class VideoCapturer : public QObject, public VnCapturerBase, public VnCapturerVideoSenders {
+class VideoCapturer : public QObject,
+                      public VnCapturerBase,
+                      public VnCapturerInfo<VideoCaptureInfo>,
+                      public VnCapturerVideoSenders {
     Q_OBJECT
     Q_INTERFACES(vn::VideoSourceInterface vn::StreamControllerInterface)
 public:
@@ -48,8 +51,6 @@ public:
                   vn::Clock clock = vn::Clock::wall());
     ~VideoCapturer() override;
 
-    void init(std::shared_ptr<VideoCaptureInfo> info);
-    std::shared_ptr<VideoCaptureInfo> context() const;
     double expectedFps() const;
 
     void startWork() override;
@@ -89,8 +90,6 @@ private:
     void startWatchdogTimer(int generation);
 
     const uint32_t camIndex_;
-    std::shared_ptr<VideoCaptureInfo> info_;
-    bool initialized_ = false;
     QString uuid_;
     std::unique_ptr<VideoCaptureImpl> capImpl_;
     mutable std::mutex captureMutex_;

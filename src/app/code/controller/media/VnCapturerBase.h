@@ -1,13 +1,16 @@
 #pragma once
 
+#include "PerfMonitor.h"
 #include "VnAudioGainer.h"
 #include "VnFrame.h"
+#include "VnFrameGapMonitor.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnMediaParams.h"
 #include "VnMediaTool.h"
 #include "VnStream.h"
 #include "VnStreamInterfaces.h"
 
+#include <QDebug>
 #include <QThreadPool>
 
 #include <atomic>
@@ -32,6 +35,18 @@ inline std::shared_ptr<vn::Frame> makeRecord(uint32_t index, vn::Frame::TYPE kin
     record->frame = frame;
     record->pts = frame->pts;
     return record;
+}
+
+// A frame window of a video source: the gap monitor follows the wanted rate (when one is
+// set) and the window goes to the performance monitor.
+inline void reportWindow(VnFrameGapMonitor& monitor, int index, int targetFps, double fps, double minGapMs,
+                         double recentMaxGapMs)
+{
+    if (targetFps > 0) {
+        monitor.expectedFps = targetFps;
+        monitor.thresholdMs = VnFrameGapMonitor::thresholdForFps(targetFps);
+    }
+    PerfMonitor::instance()->reportCaptureFps(index, fps, targetFps, minGapMs, recentMaxGapMs);
 }
 
 }  // namespace vn_capturer
@@ -80,6 +95,8 @@ protected:
         return info ? std::make_shared<Info>(*info) : std::make_shared<Info>();
     }
 
+    template <typename Info> friend class VnCapturerInfo;
+
     std::atomic<bool> working_{false};
 
 private:
@@ -87,6 +104,24 @@ private:
     std::mutex tasksMutex_;
     std::condition_variable tasksDone_;
     int pendingTasks_ = 0;
+};
+
+// A capture source's parameters: set at construction or by init, which counts as set even
+// without parameters; context() hands out a copy.
+template <typename Info> class VnCapturerInfo {
+public:
+    void init(std::shared_ptr<Info> info)
+    {
+        info_ = std::move(info);
+        initialized_ = true;
+    }
+    std::shared_ptr<Info> context() const { return VnCapturerBase::copyOf(info_); }
+
+protected:
+    explicit VnCapturerInfo(std::shared_ptr<Info> info) : info_(std::move(info)), initialized_(info_ != nullptr) {}
+
+    std::shared_ptr<Info> info_;
+    bool initialized_ = false;
 };
 
 // A capture source's video senders and their switch.
@@ -131,6 +166,21 @@ protected:
         gainer_.setInputFormat({srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
         gainer_.setVolumeSettingMode(VOLUME_LINEAR);
         gainer_.setVolume(volume);
+    }
+    // An opened engine's volume stage and delay set up and its capture started; `who`
+    // names the capturer and `delayName` its delay in the log.
+    template <typename Engine>
+    void startOpened(Engine& engine, const VnSrcMediaParamContext& params, double volume, int delayMs, const char* who,
+                     const char* delayName)
+    {
+        qInfo().nospace() << who << "::open succeeded";
+        setUpGain(params, volume);
+        qInfo().nospace() << who << " initial volume: " << volume;
+        if (delayMs > 0) {
+            engine.setAudioDelay(delayMs);
+            qInfo().nospace() << who << " initial " << delayName << ": " << delayMs;
+        }
+        engine.startCapture();
     }
     // The frame through the volume stage with the input's timing; null while the stage
     // holds it back.

@@ -40,6 +40,10 @@ class VnStreamPusher;
 // its own thread "[AV][MediaCtrl thread]"; its slots run there, reached by queued calls.
 class VntpInput;
 
+namespace vn {
+class VideoSourceInterface;
+}
+
 class VnMediaController : public QObject {
     Q_OBJECT
 public:
@@ -322,7 +326,23 @@ private:
     void stopVideoCapturer(quint32 index);
     void stopVideoEffectManager(quint32 index);
     quint32 videoIndexOf(quint64 serial) const;
+    // The index whose capturer got the serial and is still held; 0 when there is none.
+    template <typename Capturers>
+    static quint32 indexOfSerial(const std::map<quint32, quint64>& serials, const Capturers& capturers, quint64 serial)
+    {
+        for (const auto& [index, s] : serials) {
+            if (s == serial && capturers.count(index))
+                return index;
+        }
+        return 0;
+    }
     template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
+    // Adds (`add`) or removes the index's effect stage as a receiver of the source's
+    // video; false when there is no source or no stage, after `noSource` or `noStage`.
+    bool linkStageInput(quint32 index, const std::shared_ptr<vn::VideoSourceInterface>& source, bool add,
+                        const std::function<void()>& noSource, const std::function<void()>& noStage);
+    // connectVideoGraph and disconnectVideoGraph, named `name` in their log lines.
+    bool linkVideoGraph(quint32 index, bool add, const char* name);
 
     // RIST network cameras.
     void openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps);
@@ -345,6 +365,9 @@ private:
     void onStartMediaCapturer(quint64 serial, bool success);
     void onStopMediaCapturer(quint64 serial);
     quint32 mediaIndexOf(quint64 serial) const;
+    // Whether a network camera capturer may be made at the index; else the start is
+    // answered as failed (with "MediaCapturer deviceIndex <index> <takenText>" when one is there).
+    bool mediaSlotFree(uint deviceIndex, const char* takenText);
     void eraseMediaCapturer(quint32 index);
 
     QString getMacMicEnumUid(quint32 micIndex) const;

@@ -155,11 +155,7 @@ void VnMediaController::stopPlayAudio(quint32 index)
 
 quint32 VnMediaController::audioIndexOf(quint64 serial) const
 {
-    for (const auto& [index, s] : audioCapSerials_) {
-        if (s == serial && indexAudioCapMap_.count(index))
-            return index;
-    }
-    return 0;
+    return indexOfSerial(audioCapSerials_, indexAudioCapMap_, serial);
 }
 
 void VnMediaController::onStartAudioCapturer(quint64 serial, bool success)

@@ -195,18 +195,26 @@ std::shared_ptr<MediaCaptureInfo> VnMediaController::makeMediaCaptureInfo(quint3
     return info;
 }
 
-void VnMediaController::createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid)
+bool VnMediaController::mediaSlotFree(uint deviceIndex, const char* takenText)
 {
     if (deviceIndex < 1) {
         qCritical() << "deviceIndex < 1, logic error";
         emit startMediaCapturerDone(false, 0);
-        return;
+        return false;
     }
     if (indexMediaCapMap_.count(deviceIndex)) {
-        qInfo().noquote() << QStringLiteral("MediaCapturer deviceIndex %1 exist, do not start").arg(deviceIndex);
+        qInfo().noquote()
+            << QStringLiteral("MediaCapturer deviceIndex %1 %2").arg(deviceIndex).arg(QLatin1String(takenText));
         emit startMediaCapturerDone(false, deviceIndex);
-        return;
+        return false;
     }
+    return true;
+}
+
+void VnMediaController::createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid)
+{
+    if (!mediaSlotFree(deviceIndex, "exist, do not start"))
+        return;
     qInfo().noquote() << QStringLiteral("createMediaCapturerSlot %1").arg(deviceIndex) << "url:" << ristUrl;
     auto info = makeMediaCaptureInfo(deviceIndex, ristUrl, uuid);
     qInfo() << "createMediaCapturerSlot deviceIndex:" << deviceIndex << "volume:" << info->volume
@@ -273,41 +281,21 @@ void VnMediaController::stopMediaCapturer(quint32 index)
 
 bool VnMediaController::connectMediaGraph(quint32 index)
 {
-    if (index == 0)
+    if (index == 0 || !linkStageInput(
+                          index, mediaCapturer(index), true,
+                          [index] { qCritical() << "connectMediaGraph: MediaCapturer not found, index:" << index; },
+                          [index] { qCritical() << "connectMediaGraph: VEM not found, index:" << index; }))
         return false;
-    const auto capturer = mediaCapturer(index);
-    if (!capturer) {
-        qCritical() << "connectMediaGraph: MediaCapturer not found, index:" << index;
-        return false;
-    }
-    std::lock_guard<std::mutex> g(effectMapMutex_);
-    const auto it = indexEffectMap_.find(index);
-    if (it == indexEffectMap_.end()) {
-        qCritical() << "connectMediaGraph: VEM not found, index:" << index;
-        return false;
-    }
-    capturer->insertVideoSender(it->second->getVideoSender());
     qInfo() << "connectMediaGraph: connected MediaCapturer -> VEM, index:" << index;
     return true;
 }
 
 bool VnMediaController::disconnectMediaGraph(quint32 index)
 {
-    if (index == 0)
-        return false;
-    const auto capturer = mediaCapturer(index);
-    if (!capturer) {
-        qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()";
-        return false;
-    }
-    std::lock_guard<std::mutex> g(effectMapMutex_);
-    const auto it = indexEffectMap_.find(index);
-    if (it == indexEffectMap_.end()) {
-        qInfo() << "effectIt == indexEffectMap_.end()";
-        return false;
-    }
-    capturer->removeVideoSender(it->second->getVideoSender());
-    return true;
+    return index != 0 &&
+           linkStageInput(
+               index, mediaCapturer(index), false, [] { qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()"; },
+               [] { qInfo() << "effectIt == indexEffectMap_.end()"; });
 }
 
 void VnMediaController::removeMediaAudioLine(quint32 index, MediaCapturer& capturer)
@@ -355,11 +343,7 @@ void VnMediaController::recycleFailedMediaCapturer(quint32 index)
 
 quint32 VnMediaController::mediaIndexOf(quint64 serial) const
 {
-    for (const auto& [index, s] : mediaCapSerials_) {
-        if (s == serial && indexMediaCapMap_.count(index))
-            return index;
-    }
-    return 0;
+    return indexOfSerial(mediaCapSerials_, indexMediaCapMap_, serial);
 }
 
 void VnMediaController::onStartMediaCapturer(quint64 serial, bool success)
@@ -461,16 +445,8 @@ void VnMediaController::releaseMediaCapturerSlot(uint deviceIndex)
 
 void VnMediaController::createAudioOnlyCapturerSlot(uint deviceIndex, QString uuid)
 {
-    if (deviceIndex < 1) {
-        qCritical() << "deviceIndex < 1, logic error";
-        emit startMediaCapturerDone(false, 0);
+    if (!mediaSlotFree(deviceIndex, "exist"))
         return;
-    }
-    if (indexMediaCapMap_.count(deviceIndex)) {
-        qInfo().noquote() << QStringLiteral("MediaCapturer deviceIndex %1 exist").arg(deviceIndex);
-        emit startMediaCapturerDone(false, deviceIndex);
-        return;
-    }
     auto& converter = UIToAVConverter::instance();
     const std::pair<int, int> size = converter.getInputResolution(deviceIndex);
     const int fps = converter.getInputFps(deviceIndex);

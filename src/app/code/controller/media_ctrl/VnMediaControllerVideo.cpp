@@ -270,46 +270,46 @@ void VnMediaController::startVideoCapturer(quint32 index, const std::shared_ptr<
     capturer->startWork();
 }
 
-bool VnMediaController::connectVideoGraph(quint32 index)
+bool VnMediaController::linkStageInput(quint32 index, const std::shared_ptr<vn::VideoSourceInterface>& source, bool add,
+                                       const std::function<void()>& noSource, const std::function<void()>& noStage)
 {
-    if (index == 0) {
-        qWarning() << "connectVideoGraph: index == 0";
-        return false;
-    }
-    const auto capturer = videoCapturer(index);
-    if (!capturer) {
-        qWarning() << "connectVideoGraph: videoCapturer not found, index:" << index;
+    if (!source) {
+        noSource();
         return false;
     }
     std::lock_guard<std::mutex> g(effectMapMutex_);
     const auto it = indexEffectMap_.find(index);
     if (it == indexEffectMap_.end()) {
-        qWarning() << "connectVideoGraph: effectManager not found, index:" << index;
+        noStage();
         return false;
     }
-    capturer->insertVideoSender(it->second->getVideoSender());
+    if (add)
+        source->insertVideoSender(it->second->getVideoSender());
+    else
+        source->removeVideoSender(it->second->getVideoSender());
     return true;
+}
+
+bool VnMediaController::linkVideoGraph(quint32 index, bool add, const char* name)
+{
+    if (index == 0) {
+        qWarning().nospace() << name << ": index == 0";
+        return false;
+    }
+    return linkStageInput(
+        index, videoCapturer(index), add,
+        [=] { qWarning().nospace() << name << ": videoCapturer not found, index: " << index; },
+        [=] { qWarning().nospace() << name << ": effectManager not found, index: " << index; });
+}
+
+bool VnMediaController::connectVideoGraph(quint32 index)
+{
+    return linkVideoGraph(index, true, "connectVideoGraph");
 }
 
 bool VnMediaController::disconnectVideoGraph(quint32 index)
 {
-    if (index == 0) {
-        qWarning() << "disconnectVideoGraph: index == 0";
-        return false;
-    }
-    const auto capturer = videoCapturer(index);
-    if (!capturer) {
-        qWarning() << "disconnectVideoGraph: videoCapturer not found, index:" << index;
-        return false;
-    }
-    std::lock_guard<std::mutex> g(effectMapMutex_);
-    const auto it = indexEffectMap_.find(index);
-    if (it == indexEffectMap_.end()) {
-        qWarning() << "disconnectVideoGraph: effectManager not found, index:" << index;
-        return false;
-    }
-    capturer->removeVideoSender(it->second->getVideoSender());
-    return true;
+    return linkVideoGraph(index, false, "disconnectVideoGraph");
 }
 
 void VnMediaController::stopVideoCapturer(quint32 index)
@@ -342,11 +342,7 @@ bool VnMediaController::hasEffectStage(quint32 index)
 
 quint32 VnMediaController::videoIndexOf(quint64 serial) const
 {
-    for (const auto& [index, s] : videoCapSerials_) {
-        if (s == serial && indexVideoCapMap_.count(index))
-            return index;
-    }
-    return 0;
+    return indexOfSerial(videoCapSerials_, indexVideoCapMap_, serial);
 }
 
 void VnMediaController::setSinksAudioEnabled(bool enabled, quint32 index, bool afterSwitch, bool success)

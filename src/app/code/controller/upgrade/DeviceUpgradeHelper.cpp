@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <optional>
+
 namespace {
 
 constexpr int kProbeIntervalMs = 600;
@@ -234,23 +236,46 @@ bool headIs(const QByteArray& data, const VnHidCmdV2Head& head)
            d[3] == head.cmd;
 }
 
+// A start or end acknowledgement: from the device or from a master chip (`sub`), and
+// whether the device took the command.
+struct UpgradeAck {
+    bool device = false;
+    LibDeviceType_e sub{};
+    bool ok = false;
+};
+
+using DeviceAckParse = int (*)(const quint8*, quint16, quint8&);
+using MasterAckParse = int (*)(const quint8*, quint16, LibDeviceType_e&, quint8&);
+
+// The acknowledgement under one of the two heads; none when the data carries neither.
+std::optional<UpgradeAck> readUpgradeAck(const QByteArray& data, size_t len, const VnHidCmdV2Head& deviceHead,
+                                         const VnHidCmdV2Head& masterHead, DeviceAckParse parseDevice,
+                                         MasterAckParse parseMaster)
+{
+    UpgradeAck ack;
+    ack.device = headIs(data, deviceHead);
+    if (!ack.device && !headIs(data, masterHead))
+        return std::nullopt;
+    const auto* d = reinterpret_cast<const quint8*>(data.constData());
+    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
+    quint8 result = 0;
+    const int rc = ack.device ? parseDevice(d, n, result) : parseMaster(d, n, ack.sub, result);
+    ack.ok = rc == 0 && result == 0x20;
+    return ack;
+}
+
 }  // namespace
 
 bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseHid)
 {
-    const bool device = headIs(data, VnHidCmdHelper::CMD_SET_START_UPG_DEVICE);
-    const bool master = headIs(data, VnHidCmdHelper::CMD_SET_START_UPG_MASTER);
-    if (!device && !master) {
+    const auto ack =
+        readUpgradeAck(data, len, VnHidCmdHelper::CMD_SET_START_UPG_DEVICE, VnHidCmdHelper::CMD_SET_START_UPG_MASTER,
+                       &VnHidCmdHelper::hidCmdParseSetStartUpgDevice, &VnHidCmdHelper::hidCmdParseSetStartUpgMaster);
+    if (!ack) {
         qDebug() << "start upgrade parse error or not need hid cmd!";
         return false;
     }
-    const auto* d = reinterpret_cast<const quint8*>(data.constData());
-    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
-    quint8 result = 0;
-    LibDeviceType_e sub{};
-    const int rc = device ? VnHidCmdHelper::hidCmdParseSetStartUpgDevice(d, n, result)
-                          : VnHidCmdHelper::hidCmdParseSetStartUpgMaster(d, n, sub, result);
-    if (rc != 0 || result != 0x20) {
+    if (!ack->ok) {
         qCritical() << "start upgrade error!";
         finishUpgradeSession(UpgradeStatusInFailed);
         return true;
@@ -263,31 +288,26 @@ bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseH
     } else {
         qWarning() << "[HID_RACE_FIX] pauseHid=false, HID read thread NOT paused";
     }
-    emit sigStartUpgradeIC(device ? 0 : int(sub));
+    emit sigStartUpgradeIC(ack->device ? 0 : int(ack->sub));
     return true;
 }
 
 bool DeviceUpgradeHelper::onCmdEndAck(QByteArray data, size_t len)
 {
-    const bool device = headIs(data, VnHidCmdHelper::CMD_SET_END_UPG_DEVICE);
-    const bool master = headIs(data, VnHidCmdHelper::CMD_SET_END_UPG_MASTER);
-    if (!device && !master) {
+    const auto ack =
+        readUpgradeAck(data, len, VnHidCmdHelper::CMD_SET_END_UPG_DEVICE, VnHidCmdHelper::CMD_SET_END_UPG_MASTER,
+                       &VnHidCmdHelper::hidCmdParseSetEndUpgDevice, &VnHidCmdHelper::hidCmdParseSetEndUpgMaster);
+    if (!ack) {
         qDebug() << "end upgrade parse error or not need hid cmd!";
         return false;
     }
-    const auto* d = reinterpret_cast<const quint8*>(data.constData());
-    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
-    quint8 result = 0;
-    LibDeviceType_e sub{};
-    const int rc = device ? VnHidCmdHelper::hidCmdParseSetEndUpgDevice(d, n, result)
-                          : VnHidCmdHelper::hidCmdParseSetEndUpgMaster(d, n, sub, result);
-    if (rc != 0 || result != 0x20) {
+    if (!ack->ok) {
         qCritical() << "end upgrade error!";
         finishUpgradeSession(UpgradeStatusInFailed);
         return true;
     }
-    if (!device && int(sub) != 0) {
-        qInfo() << "主控" << int(sub) << "升级完成";
+    if (!ack->device && int(ack->sub) != 0) {
+        qInfo() << "主控" << int(ack->sub) << "升级完成";
         return true;
     }
     qInfo() << "整机升级完成！";

@@ -28,6 +28,29 @@ void reportStage(av::LatencyStage stage, int64_t timestampMs)
 
 LatencyStats::LatencyStats() : clock_(vn::Clock::wall()) {}
 
+void LatencyStats::ReportWindow::note(qint64 t)
+{
+    if (windowStart == 0)
+        windowStart = t;
+    if (lastReport != 0) {
+        const double gap = double(t - lastReport);
+        gapSum += gap;
+        if (gapMin == 0 || gapMin > gap)
+            gapMin = gap;
+        if (gap > gapMax)
+            gapMax = gap;
+    }
+    lastReport = t;
+}
+
+void LatencyStats::ReportWindow::restart(qint64 t)
+{
+    gapSum = 0;
+    gapMin = 0;
+    gapMax = 0;
+    windowStart = t;
+}
+
 LatencyStats& LatencyStats::Instance()
 {
     static LatencyStats instance;
@@ -76,19 +99,9 @@ void LatencyStats::report(Node node, qint64 timestampMs)
     }
     s.ring[s.pos] = {timestampMs, lat};
     s.pos = (s.pos + 1) % kRingSize;
-    if (s.windowStart == 0)
-        s.windowStart = t;
     ++s.frames;
     s.latSum += lat;
-    if (s.lastReport != 0) {
-        const double gap = double(t - s.lastReport);
-        s.gapSum += gap;
-        if (s.gapMin == 0 || s.gapMin > gap)
-            s.gapMin = gap;
-        if (gap > s.gapMax)
-            s.gapMax = gap;
-    }
-    s.lastReport = t;
+    s.window.note(t);
 }
 
 std::array<LatencyStats::NodeStats, LatencyStats::NodeCount> LatencyStats::takeSnapshot()
@@ -100,7 +113,7 @@ std::array<LatencyStats::NodeStats, LatencyStats::NodeCount> LatencyStats::takeS
         Slot& s = slots_[i];
         const qint64 t = now();
         vn::LockGuard<vn::Mutex> lock(s.mutex);
-        const qint64 elapsed = s.windowStart > 0 ? t - s.windowStart : 0;
+        const qint64 elapsed = s.window.elapsed(t);
         if (s.frames > 0 && elapsed > 0) {
             r.active = true;
             r.frames = s.frames;
@@ -109,19 +122,16 @@ std::array<LatencyStats::NodeStats, LatencyStats::NodeCount> LatencyStats::takeS
             if (s.segCount > 0)
                 r.segMs = s.segSum / s.segCount;
             if (s.frames >= 2) {
-                r.gapAvgMs = s.gapSum / (s.frames - 1);
-                r.gapMinMs = s.gapMin;
-                r.gapMaxMs = s.gapMax;
+                r.gapAvgMs = s.window.gapSum / (s.frames - 1);
+                r.gapMinMs = s.window.gapMin;
+                r.gapMaxMs = s.window.gapMax;
             }
         }
         s.frames = 0;
         s.latSum = 0;
         s.segSum = 0;
         s.segCount = 0;
-        s.gapSum = 0;
-        s.gapMin = 0;
-        s.gapMax = 0;
-        s.windowStart = t;
+        s.window.restart(t);
     }
     return out;
 }
@@ -132,18 +142,10 @@ void LatencyStats::reportAudio(qint64 timestampMs, double sinkMs)
         return;
     const qint64 t = now();
     vn::LockGuard<vn::Mutex> lock(audio_.mutex);
-    if (audio_.windowStart == 0)
-        audio_.windowStart = t;
     ++audio_.reports;
     audio_.mixSum += double(t - timestampMs);
     audio_.sinkSum += sinkMs;
-    if (audio_.lastReport != 0) {
-        const double gap = double(t - audio_.lastReport);
-        audio_.gapSum += gap;
-        if (gap > audio_.gapMax)
-            audio_.gapMax = gap;
-    }
-    audio_.lastReport = t;
+    audio_.window.note(t);
 }
 
 LatencyStats::AudioStats LatencyStats::takeAudioSnapshot()
@@ -151,7 +153,7 @@ LatencyStats::AudioStats LatencyStats::takeAudioSnapshot()
     AudioStats r;
     const qint64 t = now();
     vn::LockGuard<vn::Mutex> lock(audio_.mutex);
-    const qint64 elapsed = audio_.windowStart > 0 ? t - audio_.windowStart : 0;
+    const qint64 elapsed = audio_.window.elapsed(t);
     if (audio_.reports > 0 && elapsed > 0) {
         r.valid = true;
         r.fps = 1000.0 * audio_.reports / double(elapsed);
@@ -159,16 +161,14 @@ LatencyStats::AudioStats LatencyStats::takeAudioSnapshot()
         r.sinkMs = audio_.sinkSum / audio_.reports;
         r.totalMs = r.mixMs + r.sinkMs;
         if (audio_.reports >= 2) {
-            r.gapAvgMs = audio_.gapSum / (audio_.reports - 1);
-            r.gapMaxMs = audio_.gapMax;
+            r.gapAvgMs = audio_.window.gapSum / (audio_.reports - 1);
+            r.gapMaxMs = audio_.window.gapMax;
         }
     }
     audio_.reports = 0;
     audio_.mixSum = 0;
     audio_.sinkSum = 0;
-    audio_.gapSum = 0;
-    audio_.gapMax = 0;
-    audio_.windowStart = t;
+    audio_.window.restart(t);
     return r;
 }
 

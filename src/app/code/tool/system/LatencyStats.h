@@ -95,6 +95,21 @@ private:
         double lat = 0;
     };
 
+    // The time window of a report stream and the gaps between its reports.
+    struct ReportWindow {
+        // A report at t: the first opens the window, each later one adds its gap.
+        void note(qint64 t);
+        qint64 elapsed(qint64 t) const { return windowStart > 0 ? t - windowStart : 0; }
+        // A new window from t; the last report stays for the next gap.
+        void restart(qint64 t);
+
+        double gapSum = 0;
+        double gapMin = 0;
+        double gapMax = 0;
+        qint64 lastReport = 0;
+        qint64 windowStart = 0;
+    };
+
     struct Slot {
         mutable vn::Mutex mutex;
         std::array<Entry, kRingSize> ring VN_GUARDED_BY(mutex){};
@@ -103,11 +118,7 @@ private:
         double latSum VN_GUARDED_BY(mutex) = 0;
         double segSum VN_GUARDED_BY(mutex) = 0;
         quint32 segCount VN_GUARDED_BY(mutex) = 0;
-        double gapSum VN_GUARDED_BY(mutex) = 0;
-        double gapMin VN_GUARDED_BY(mutex) = 0;
-        double gapMax VN_GUARDED_BY(mutex) = 0;
-        qint64 lastReport VN_GUARDED_BY(mutex) = 0;
-        qint64 windowStart VN_GUARDED_BY(mutex) = 0;
+        ReportWindow window VN_GUARDED_BY(mutex);
     };
 
     struct AudioBlock {
@@ -115,10 +126,7 @@ private:
         quint32 reports VN_GUARDED_BY(mutex) = 0;
         double mixSum VN_GUARDED_BY(mutex) = 0;
         double sinkSum VN_GUARDED_BY(mutex) = 0;
-        double gapSum VN_GUARDED_BY(mutex) = 0;
-        double gapMax VN_GUARDED_BY(mutex) = 0;
-        qint64 lastReport VN_GUARDED_BY(mutex) = 0;
-        qint64 windowStart VN_GUARDED_BY(mutex) = 0;
+        ReportWindow window VN_GUARDED_BY(mutex);
     };
 
     struct DropWindow {

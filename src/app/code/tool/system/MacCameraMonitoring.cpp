@@ -263,27 +263,30 @@ MacFpsLockResult MacCameraMonitoring::lockVideoFrameRate(int deviceIndex, double
     return res;
 }
 
-void MacCameraMonitoring::lockVideo(int deviceIndex)
+namespace {
+
+// The device at a valid index for a configuration lock; null (with a warning when the
+// index is valid but names no device) otherwise.
+std::shared_ptr<CaptureDevice> deviceToConfigure(int deviceIndex)
 {
     const Lookup l = lookUp(deviceIndex);
-    if (!l.valid)
-        return;
-    if (!l.device) {
+    if (l.valid && !l.device)
         qWarning() << "not found camera device";
-        return;
+    return l.valid ? l.device : nullptr;
+}
+
+}  // namespace
+
+void MacCameraMonitoring::lockVideo(int deviceIndex)
+{
+    if (const auto device = deviceToConfigure(deviceIndex)) {
+        std::string error;
+        device->lockForConfiguration(&error);
     }
-    std::string error;
-    l.device->lockForConfiguration(&error);
 }
 
 void MacCameraMonitoring::unlockVideo(int deviceIndex)
 {
-    const Lookup l = lookUp(deviceIndex);
-    if (!l.valid)
-        return;
-    if (!l.device) {
-        qWarning() << "not found camera device";
-        return;
-    }
-    l.device->unlockForConfiguration();
+    if (const auto device = deviceToConfigure(deviceIndex))
+        device->unlockForConfiguration();
 }

@@ -92,6 +92,25 @@ bool UartUpgradeFsm::expect(UartUpgSta s, const char* input) const
     return false;
 }
 
+bool UartUpgradeFsm::acked(UartUpgSta s, const char* input, bool ok, quint64 nowMs, AckNames names)
+{
+    if (!expect(s, input))
+        return false;
+    if (ok)
+        return true;
+    {
+        QDebug error = qCritical();  // written out at the end of this block, before the state change's line
+        if (names == AckNames::None)
+            error << input << "error";
+        else
+            error << input << "error, control:" << upgControl_;
+        if (names == AckNames::ControlAndPartition)
+            error << ", partition:" << upgPartition_;
+    }
+    chgUpgSta(UartUpgSta::Fail, nowMs);
+    return false;
+}
+
 void UartUpgradeFsm::afterCmdStartUpgradeDevice(quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
@@ -117,13 +136,8 @@ void UartUpgradeFsm::nextTarget(quint64 now, bool fromStartDevice)
 void UartUpgradeFsm::onAckStartUpgradeDevice(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::StartDevice, "onAckStartUpgradeDevice"))
+    if (!acked(UartUpgSta::StartDevice, "onAckStartUpgradeDevice", ok, nowMs, AckNames::None))
         return;
-    if (!ok) {
-        qCritical() << "onAckStartUpgradeDevice error";
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     nextTarget(nowMs, true);
 }
 
@@ -140,13 +154,8 @@ void UartUpgradeFsm::startUpgradeTarget(quint8 t, quint64 now)
 void UartUpgradeFsm::onAckStartUpgradeTarget(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::StartTarget, "onAckStartUpgradeTarget"))
+    if (!acked(UartUpgSta::StartTarget, "onAckStartUpgradeTarget", ok, nowMs, AckNames::Control))
         return;
-    if (!ok) {
-        qCritical() << "onAckStartUpgradeTarget error, control:" << upgControl_;
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     startUpgradePartition(upgControl_, 0, nowMs);
 }
 
@@ -162,13 +171,8 @@ void UartUpgradeFsm::startUpgradePartition(quint8 t, quint8 i, quint64 now)
 void UartUpgradeFsm::onAckStartUpgradePartition(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::StartPartition, "onAckStartUpgradePartition"))
+    if (!acked(UartUpgSta::StartPartition, "onAckStartUpgradePartition", ok, nowMs, AckNames::ControlAndPartition))
         return;
-    if (!ok) {
-        qCritical() << "onAckStartUpgradePartition error, control:" << upgControl_ << ", partition:" << upgPartition_;
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     chgUpgSta(UartUpgSta::SendFile, nowMs);
     if (sendPartitionFile(upgControl_, upgPartition_, true, nowMs) != 0)
         chgUpgSta(UartUpgSta::Fail, nowMs);
@@ -238,13 +242,8 @@ void UartUpgradeFsm::onAckStreamDataRecv(bool ok, quint64 nowMs)
 void UartUpgradeFsm::onAckEndUpgradePartition(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::EndPartition, "onAckEndUpgradePartition"))
+    if (!acked(UartUpgSta::EndPartition, "onAckEndUpgradePartition", ok, nowMs, AckNames::ControlAndPartition))
         return;
-    if (!ok) {
-        qCritical() << "onAckEndUpgradePartition error, control:" << upgControl_ << ", partition:" << upgPartition_;
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     if (int(upgPartition_) >= int(partitionCount_) - 1) {
         endUpgradeTarget(upgControl_, nowMs);
     } else {
@@ -263,13 +262,8 @@ void UartUpgradeFsm::endUpgradeTarget(quint8 t, quint64 now)
 void UartUpgradeFsm::onAckEndUpgradeTarget(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::EndTarget, "onAckEndUpgradeTarget"))
+    if (!acked(UartUpgSta::EndTarget, "onAckEndUpgradeTarget", ok, nowMs, AckNames::Control))
         return;
-    if (!ok) {
-        qCritical() << "onAckEndUpgradeTarget error, control:" << upgControl_;
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     nextTarget(nowMs, false);
 }
 
@@ -283,13 +277,8 @@ void UartUpgradeFsm::updateDeviceVer(quint64 now)
 void UartUpgradeFsm::onAckUpdateDeviceVer(bool ok, quint64 nowMs)
 {
     vn::LockGuard lock(mutex_);
-    if (!expect(UartUpgSta::UpdateVersion, "onAckUpdateDeviceVer"))
+    if (!acked(UartUpgSta::UpdateVersion, "onAckUpdateDeviceVer", ok, nowMs, AckNames::None))
         return;
-    if (!ok) {
-        qCritical() << "onAckUpdateDeviceVer error";
-        chgUpgSta(UartUpgSta::Fail, nowMs);
-        return;
-    }
     endUpgradeDevice(nowMs);
 }
 

@@ -108,6 +108,14 @@ private:
     void updateDeviceVer(quint64 now) VN_REQUIRES(mutex_);
     void endUpgradeDevice(quint64 now) VN_REQUIRES(mutex_);
     bool expect(UartUpgSta s, const char* input) const VN_REQUIRES(mutex_);
+    // What a failed acknowledgement's log line names besides the input.
+    enum class AckNames {
+        None,
+        Control,
+        ControlAndPartition
+    };
+    // True for a good acknowledgement in state `s`; a failed one is logged and fails the upgrade.
+    bool acked(UartUpgSta s, const char* input, bool ok, quint64 nowMs, AckNames names) VN_REQUIRES(mutex_);
     quint64 timeoutOf(UartUpgSta s) const VN_REQUIRES(mutex_);
 
     mutable vn::RecursiveMutex mutex_;

@@ -34,6 +34,54 @@ void UpgradeStage::releaseWorker(QObject* control)
     }
 }
 
+bool UpgradeStage::skipUnneeded(const char* chip)
+{
+    if (needUpgrade)
+        return false;
+    qInfo().nospace() << chip << " not need";
+    emit sigCompleted(true);
+    return true;
+}
+
+template <typename Control>
+ArmedFlasherStage<Control>::ArmedFlasherStage(QObject* parent, UpgradeStageEnv env) : UpgradeStage(parent)
+{
+    env_ = std::move(env);
+}
+
+template <typename Control> ArmedFlasherStage<Control>::~ArmedFlasherStage()
+{
+    ArmedFlasherStage::release();
+}
+
+template <typename Control> bool ArmedFlasherStage<Control>::isActive() const
+{
+    return control_ && control_->isActive();
+}
+
+template <typename Control> void ArmedFlasherStage<Control>::release()
+{
+    releaseWorker(control_);
+    control_ = nullptr;
+}
+
+template class ArmedFlasherStage<ListenUpgradeControl>;
+template class ArmedFlasherStage<MotorUpgradeControl>;
+
+template <typename Control>
+template <typename Stage>
+void ArmedFlasherStage<Control>::wireFlasher(Stage* stage, const char* threadName)
+{
+    makeThread(threadName);
+    connect(thread_, &QThread::started, control_, &Control::triggerUpgrade);
+    if (env_.controlHidThread)
+        connect(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
+    if (env_.sendHidCmd)
+        connect(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
+    connect(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
+    connect(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
+}
+
 // FIC760x
 
 Fic760xUpgradeStage::Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeStageEnv env)
@@ -72,12 +120,8 @@ bool Fic760xUpgradeStage::init(VnUpgradeInfoModel* model)
 
 void Fic760xUpgradeStage::startImmediately()
 {
-    if (needUpgrade) {
+    if (!skipUnneeded("Fic760x"))
         trigger();
-        return;
-    }
-    qInfo() << "Fic760x not need";
-    emit sigCompleted(true);
 }
 
 void Fic760xUpgradeStage::trigger()
@@ -142,25 +186,13 @@ void Fic760xUpgradeStage::waitRestartTimeout()
 
 // Audio chip
 
-ListenUpgradeStage::ListenUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env) : UpgradeStage(parent)
+ListenUpgradeStage::ListenUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env)
+    : ArmedFlasherStage(parent, std::move(env))
 {
-    env_ = std::move(env);
     control_ = chipVariant == 2 ? new ListenUpgradeControl(true, false, 0xA00000, nullptr)
                                 : new ListenUpgradeControl(false, true, 0x700000, nullptr);
-    makeThread("[UPGRADE][Listen upgrade]");
-    connect(thread_, &QThread::started, control_, &ListenUpgradeControl::triggerUpgrade);
-    if (env_.controlHidThread)
-        connect(control_, &ListenUpgradeControl::sigControlHidThread, this, env_.controlHidThread);
-    if (env_.sendHidCmd)
-        connect(control_, &ListenUpgradeControl::sigSendHidCmd, this, env_.sendHidCmd);
-    connect(control_, &ListenUpgradeControl::sigUpgradeComplete, this, &ListenUpgradeStage::onUpgradeComplete);
-    connect(control_, &ListenUpgradeControl::sigUpgradeProgress, this, &ListenUpgradeStage::receiveUpgradeProgress);
+    wireFlasher(this, "[UPGRADE][Listen upgrade]");
     connect(control_, &ListenUpgradeControl::sigUpgradeStopComplete, this, &UpgradeStage::sigStopComplete);
-}
-
-ListenUpgradeStage::~ListenUpgradeStage()
-{
-    release();
 }
 
 bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)
@@ -174,11 +206,8 @@ bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)
 
 void ListenUpgradeStage::arm()
 {
-    if (!needUpgrade) {
-        qInfo() << "Listen not need";
-        emit sigCompleted(true);
+    if (skipUnneeded("Listen"))
         return;
-    }
     if (!control_ || !thread_)
         return;
     control_->moveToThread(thread_);
@@ -198,17 +227,6 @@ void ListenUpgradeStage::stop()
     qInfo() << "ListenUpgradeStage::stop";
     if (control_)
         control_->upgradeStop();
-}
-
-bool ListenUpgradeStage::isActive() const
-{
-    return control_ && control_->isActive();
-}
-
-void ListenUpgradeStage::release()
-{
-    releaseWorker(control_);
-    control_ = nullptr;
 }
 
 void ListenUpgradeStage::onUpgradeComplete(bool isComplete)
@@ -232,26 +250,14 @@ void ListenUpgradeStage::receiveUpgradeProgress(int progress)
 
 // Motor MCU
 
-MotorUpgradeStage::MotorUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env) : UpgradeStage(parent)
+MotorUpgradeStage::MotorUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env)
+    : ArmedFlasherStage(parent, std::move(env))
 {
-    env_ = std::move(env);
     if (chipVariant == 2)
         control_ = new At32UpgradeControl(nullptr);
     else
         control_ = new Cw32UpgradeControl(nullptr);
-    makeThread("[UPGRADE][MCU upgrade]");
-    connect(thread_, &QThread::started, control_, &MotorUpgradeControl::triggerUpgrade);
-    if (env_.controlHidThread)
-        connect(control_, &MotorUpgradeControl::sigControlHidThread, this, env_.controlHidThread);
-    if (env_.sendHidCmd)
-        connect(control_, &MotorUpgradeControl::sigSendHidCmd, this, env_.sendHidCmd);
-    connect(control_, &MotorUpgradeControl::sigUpgradeProgress, this, &MotorUpgradeStage::receiveUpgradeProgress);
-    connect(control_, &MotorUpgradeControl::sigUpgradeComplete, this, &MotorUpgradeStage::onUpgradeComplete);
-}
-
-MotorUpgradeStage::~MotorUpgradeStage()
-{
-    release();
+    wireFlasher(this, "[UPGRADE][MCU upgrade]");
 }
 
 bool MotorUpgradeStage::init(VnUpgradeInfoModel* model)
@@ -264,11 +270,8 @@ bool MotorUpgradeStage::init(VnUpgradeInfoModel* model)
 
 void MotorUpgradeStage::arm()
 {
-    if (!needUpgrade) {
-        qInfo() << "Motor not need";
-        emit sigCompleted(true);
+    if (skipUnneeded("Motor"))
         return;
-    }
     if (!control_ || !thread_)
         return;
     if (control_->getStopFlag()) {
@@ -294,17 +297,6 @@ void MotorUpgradeStage::stop()
         qInfo() << "Motor upgrade stop!";
         control_->setStopFlag(true);
     }
-}
-
-bool MotorUpgradeStage::isActive() const
-{
-    return control_ && control_->isActive();
-}
-
-void MotorUpgradeStage::release()
-{
-    releaseWorker(control_);
-    control_ = nullptr;
 }
 
 void MotorUpgradeStage::onUpgradeComplete(bool isComplete)

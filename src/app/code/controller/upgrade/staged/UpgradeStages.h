@@ -84,6 +84,9 @@ protected:
     void releaseWorker(QObject* control);
     // The worker thread, named when it starts.
     void makeThread(const char* name);
+    // False while this chip needs its upgrade; else logs "<chip> not need", reports the
+    // step done and answers true.
+    bool skipUnneeded(const char* chip);
 
     UpgradeStageEnv env_;
     QThread* thread_ = nullptr;
@@ -121,22 +124,42 @@ private:
     vn::ClockTimer restartTimer_;
 };
 
-class ListenUpgradeStage : public UpgradeStage {
+// A stage whose flasher is armed first and triggered later: the flasher, started on the
+// worker thread and released with it; it relays its HID requests through the session.
+template <typename Control> class ArmedFlasherStage : public UpgradeStage {
+public:
+    ~ArmedFlasherStage() override;
+
+    void startImmediately() override {}
+    bool isActive() const override;
+    void release() override;
+
+    Control* control() const { return control_; }
+
+protected:
+    ArmedFlasherStage(QObject* parent, UpgradeStageEnv env);
+
+    // The worker thread for the flasher and the flasher's signals: its trigger on the
+    // thread's start, its HID requests, and its outcome and progress to `stage`.
+    template <typename Stage> void wireFlasher(Stage* stage, const char* threadName);
+
+    Control* control_ = nullptr;
+};
+
+// Made once, with the flashers' types at hand, in UpgradeStages.cpp.
+extern template class ArmedFlasherStage<ListenUpgradeControl>;
+extern template class ArmedFlasherStage<MotorUpgradeControl>;
+
+class ListenUpgradeStage : public ArmedFlasherStage<ListenUpgradeControl> {
     Q_OBJECT
 public:
     ListenUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env = UpgradeStageEnv::session());
-    ~ListenUpgradeStage() override;
 
     bool init(VnUpgradeInfoModel* model) override;
-    void startImmediately() override {}
     void arm() override;
     void trigger() override;
     void stop() override;
-    bool isActive() const override;
-    void release() override;
     bool matchesIcType(UpgradeICType type) const override { return type == 2; }
-
-    ListenUpgradeControl* control() const { return control_; }
 
 signals:
     void sigStartListenUpgrade();
@@ -144,28 +167,19 @@ signals:
 public slots:
     void onUpgradeComplete(bool isComplete);
     void receiveUpgradeProgress(int progress);
-
-private:
-    ListenUpgradeControl* control_ = nullptr;
 };
 
-class MotorUpgradeStage : public UpgradeStage {
+class MotorUpgradeStage : public ArmedFlasherStage<MotorUpgradeControl> {
     Q_OBJECT
 public:
     MotorUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env = UpgradeStageEnv::session());
-    ~MotorUpgradeStage() override;
 
     bool init(VnUpgradeInfoModel* model) override;
-    void startImmediately() override {}
     void arm() override;
     void trigger() override;
     void stop() override;
-    bool isActive() const override;
-    void release() override;
     bool matchesIcType(UpgradeICType type) const override { return type == 3; }
     int preArmDelayMs() const override { return env_.motorPreArmMs; }
-
-    MotorUpgradeControl* control() const { return control_; }
 
 signals:
     void sigStartMotorUpgrade();
@@ -173,7 +187,4 @@ signals:
 public slots:
     void onUpgradeComplete(bool isComplete);
     void receiveUpgradeProgress(int progress);
-
-private:
-    MotorUpgradeControl* control_ = nullptr;
 };

@@ -59,6 +59,20 @@ std::unique_ptr<vn::os::audio::AudioOutputStream> openFor(const char* renderer, 
 
 }  // namespace
 
+// ---- both back ends ----
+
+void MRAudioStreamRenderer::pause()
+{
+    if (!output_ || output_->pause() != 0)
+        reportFailure(name().c_str(), "pause");
+}
+
+void MRAudioStreamRenderer::openStream(int sampleFmt, double sampleRate, const std::string& deviceUid)
+{
+    output_ = openFor(name().c_str(), sampleFmt, sampleRate, deviceUid,
+                      [this](void* data, size_t bytes) { render(data, bytes); });
+}
+
 // ---- audio unit ----
 
 MRAudioUnitRenderer::~MRAudioUnitRenderer()
@@ -69,8 +83,7 @@ MRAudioUnitRenderer::~MRAudioUnitRenderer()
 void MRAudioUnitRenderer::setupAudioRender(int sampleFmt, double sampleRate, const std::string& deviceUid)
 {
     stop();
-    output_ = openFor("AudioUnit", sampleFmt, sampleRate, deviceUid,
-                      [this](void* data, size_t bytes) { render(data, bytes); });
+    openStream(sampleFmt, sampleRate, deviceUid);
 }
 
 void MRAudioUnitRenderer::render(void* data, size_t bytes)
@@ -85,12 +98,6 @@ void MRAudioUnitRenderer::play()
 {
     if (!output_ || output_->play() != 0)
         reportFailure("AudioUnit", "play");
-}
-
-void MRAudioUnitRenderer::pause()
-{
-    if (!output_ || output_->pause() != 0)
-        reportFailure("AudioUnit", "pause");
 }
 
 void MRAudioUnitRenderer::stop()
@@ -128,8 +135,7 @@ void MRAudioQueueRenderer::setupAudioRender(int sampleFmt, double sampleRate, co
         b.size = b.read = 0;
     }
     current_ = 0;
-    output_ = openFor("AudioQueue", sampleFmt, sampleRate, deviceUid,
-                      [this](void* data, size_t bytes) { render(data, bytes); });
+    openStream(sampleFmt, sampleRate, deviceUid);
 }
 
 uint32_t MRAudioQueueRenderer::renderFramesToBuffer(int buffer)
@@ -176,12 +182,6 @@ void MRAudioQueueRenderer::play()
     current_ = 0;
     if (output_->play() != 0)
         reportFailure("AudioQueue", "play");
-}
-
-void MRAudioQueueRenderer::pause()
-{
-    if (!output_ || output_->pause() != 0)
-        reportFailure("AudioQueue", "pause");
 }
 
 void MRAudioQueueRenderer::stop()

@@ -38,39 +38,49 @@ public:
     virtual void outputVolume(float volume) = 0;
 };
 
-class MRAudioUnitRenderer final : public MRAudioRendererImpProtocol {
+// What both back ends share: the fetch block and the playback stream, which renders
+// through render() on the output's thread.
+class MRAudioStreamRenderer : public MRAudioRendererImpProtocol {
 public:
-    ~MRAudioUnitRenderer() override;
-    std::string name() const override { return "AudioUnit"; }
-    void play() override;
     void pause() override;
-    void stop() override;
-    void setupAudioRender(int sampleFmt, double sampleRate, const std::string& deviceUid) override;
     void onFetchSamples(MRFetchBlock block) override { fetchBlock_ = std::move(block); }
-    void outputVolume(float volume) override;
 
     bool isOpen() const { return output_ != nullptr; }
-    bool isPacket = false;
 
-private:
-    void render(void* data, size_t bytes);
+protected:
+    // The playback stream of the device (none when it cannot be opened), named after
+    // name() in the log.
+    void openStream(int sampleFmt, double sampleRate, const std::string& deviceUid);
+    virtual void render(void* data, size_t bytes) = 0;
 
     MRFetchBlock fetchBlock_;
     std::unique_ptr<vn::os::audio::AudioOutputStream> output_;
 };
 
-class MRAudioQueueRenderer final : public MRAudioRendererImpProtocol {
+class MRAudioUnitRenderer final : public MRAudioStreamRenderer {
+public:
+    ~MRAudioUnitRenderer() override;
+    std::string name() const override { return "AudioUnit"; }
+    void play() override;
+    void stop() override;
+    void setupAudioRender(int sampleFmt, double sampleRate, const std::string& deviceUid) override;
+    void outputVolume(float volume) override;
+
+    bool isPacket = false;
+
+private:
+    void render(void* data, size_t bytes) override;
+};
+
+class MRAudioQueueRenderer final : public MRAudioStreamRenderer {
 public:
     ~MRAudioQueueRenderer() override;
     std::string name() const override { return "AudioQueue"; }
     void play() override;
-    void pause() override;
     void stop() override;
     void setupAudioRender(int sampleFmt, double sampleRate, const std::string& deviceUid) override;
-    void onFetchSamples(MRFetchBlock block) override { fetchBlock_ = std::move(block); }
     void outputVolume(float volume) override;
 
-    bool isOpen() const { return output_ != nullptr; }
     // Fills one buffer through the fetch block (a whole buffer of silence when it gives
     // nothing); answers the bytes the buffer plays.
     uint32_t renderFramesToBuffer(int buffer);
@@ -81,10 +91,8 @@ private:
         uint32_t size = 0;  // bytes to play
         uint32_t read = 0;  // bytes played
     };
-    void render(void* data, size_t bytes);
+    void render(void* data, size_t bytes) override;
 
-    MRFetchBlock fetchBlock_;
-    std::unique_ptr<vn::os::audio::AudioOutputStream> output_;
     Buffer buffers_[3];
     int current_ = 0;  // the buffer playing; the render thread's once playing
 };
