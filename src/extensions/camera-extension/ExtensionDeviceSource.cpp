@@ -1,6 +1,7 @@
 #include "ExtensionDeviceSource.h"
 
 #include "VirtualCameraLogger.h"
+#include "VnLockedAccess.h"
 
 #include <QFileInfo>
 
@@ -228,11 +229,7 @@ Error ExtensionDeviceSource::setDeviceProperties(const PropertyValues&)
     return Error::none();
 }
 
-uint32_t ExtensionDeviceSource::streamingCounter() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return streamingCounter_;
-}
+VN_LOCKED_GETTER(uint32_t ExtensionDeviceSource::streamingCounter, state_, streamingCounter_)
 
 bool ExtensionDeviceSource::startStreaming()
 {
@@ -348,11 +345,7 @@ void ExtensionDeviceSource::rebuild(int32_t w, int32_t h, const QString& localiz
 
 // --- frame path -----------------------------------------------------------------------
 
-void ExtensionDeviceSource::ensureBufferPool(int index)
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    ensureBufferPoolLocked(index);
-}
+VN_LOCKED_DO(ExtensionDeviceSource::ensureBufferPool(int index), state_, ensureBufferPoolLocked(index))
 
 void ExtensionDeviceSource::ensureBufferPoolLocked(int i)
 {
@@ -633,44 +626,17 @@ void ExtensionDeviceSource::frameTick()
     source->stream()->sendSampleBuffer(sb, 0, sb.timing.presentationNs);
 }
 
-std::shared_ptr<ExtensionStreamSource> ExtensionDeviceSource::streamSource() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return streamSource_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<ExtensionStreamSource> ExtensionDeviceSource::streamSource, state_, streamSource_)
 
-std::shared_ptr<ExtensionSinkStreamSource> ExtensionDeviceSource::sinkStreamSource() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return sinkStreamSource_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<ExtensionSinkStreamSource> ExtensionDeviceSource::sinkStreamSource, state_,
+                 sinkStreamSource_)
 
-uint64_t ExtensionDeviceSource::scaleFailureCount() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return scaleFailureCount_;
-}
+VN_LOCKED_GETTER(uint64_t ExtensionDeviceSource::scaleFailureCount, state_, scaleFailureCount_)
 
-bool ExtensionDeviceSource::frameTimerRunning() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return timer_ && !timer_->cancelled();
-}
+VN_LOCKED_GETTER(bool ExtensionDeviceSource::frameTimerRunning, state_, timer_ && !timer_->cancelled())
 
-int ExtensionDeviceSource::activePoolIndex() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return activePoolIndex_;
-}
+VN_LOCKED_GETTER(int ExtensionDeviceSource::activePoolIndex, state_, activePoolIndex_)
 
-std::shared_ptr<PixelBufferPool> ExtensionDeviceSource::bufferPool() const
-{
-    vn::LockGuard<vn::Mutex> lock(state_);
-    return bufferPool_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<PixelBufferPool> ExtensionDeviceSource::bufferPool, state_, bufferPool_)
 
-PixelBufferRef ExtensionDeviceSource::latestPixelBuffer() const
-{
-    vn::LockGuard<vn::Mutex> lock(latestFrameLock_);
-    return latestPixelBuffer_;
-}
+VN_LOCKED_GETTER(PixelBufferRef ExtensionDeviceSource::latestPixelBuffer, latestFrameLock_, latestPixelBuffer_)

@@ -3,6 +3,7 @@
 #include "ExtensionDeviceSource.h"
 #include "VirtualCameraLogger.h"
 #include "VirtualCameraMode.h"
+#include "VnLockedAccess.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,23 +37,11 @@ ExtensionDeviceSource& ExtensionSinkStreamSource::deviceSource() const
     return ExtensionDeviceSource::of(device_, QStringLiteral("sink-stream"));
 }
 
-void ExtensionSinkStreamSource::setConsumeSampleBuffer(Consumer consumer)
-{
-    vn::LockGuard<vn::Mutex> lock(mutex_);
-    consumeSampleBuffer_ = std::move(consumer);
-}
+VN_LOCKED_SETTER(ExtensionSinkStreamSource::setConsumeSampleBuffer, Consumer, mutex_, consumeSampleBuffer_)
 
-bool ExtensionSinkStreamSource::hasConsumer() const
-{
-    vn::LockGuard<vn::Mutex> lock(mutex_);
-    return bool(consumeSampleBuffer_);
-}
+VN_LOCKED_GETTER(bool ExtensionSinkStreamSource::hasConsumer, mutex_, bool(consumeSampleBuffer_))
 
-int ExtensionSinkStreamSource::activeFormatIndex() const
-{
-    vn::LockGuard<vn::Mutex> lock(mutex_);
-    return activeFormatIndex_;
-}
+VN_LOCKED_GETTER(int ExtensionSinkStreamSource::activeFormatIndex, mutex_, activeFormatIndex_)
 
 PropertyNames ExtensionSinkStreamSource::availableProperties()
 {

@@ -2,6 +2,7 @@
 
 #include "ExtensionDeviceSource.h"
 #include "VirtualCameraLogger.h"
+#include "VnLockedAccess.h"
 
 #include <QString>
 
@@ -62,17 +63,9 @@ ExtensionDeviceSource& ExtensionStreamSource::deviceSource() const
     return ExtensionDeviceSource::of(device_, QStringLiteral("source-stream"));
 }
 
-int ExtensionStreamSource::activeFormatIndex() const
-{
-    vn::LockGuard<vn::Mutex> lock(mutex_);
-    return activeFormatIndex_;
-}
+VN_LOCKED_GETTER(int ExtensionStreamSource::activeFormatIndex, mutex_, activeFormatIndex_)
 
-int32_t ExtensionStreamSource::activeFps() const
-{
-    vn::LockGuard<vn::Mutex> lock(mutex_);
-    return activeFps_;
-}
+VN_LOCKED_GETTER(int32_t ExtensionStreamSource::activeFps, mutex_, activeFps_)
 
 PropertyNames ExtensionStreamSource::availableProperties()
 {

@@ -1,5 +1,7 @@
 #include "VnSimAudioBackend.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -40,11 +42,7 @@ bool SimAudioBackend::removeDevice(uint32_t id)
     return true;
 }
 
-int SimAudioBackend::listenerCount() const
-{
-    std::lock_guard<std::mutex> lock(listenerMutex_);
-    return static_cast<int>(listeners_.size());
-}
+VN_LOCKED_GETTER(int SimAudioBackend::listenerCount, listenerMutex_, static_cast<int>(listeners_.size()))
 
 std::vector<vn::os::audio::AudioDeviceEntry> SimAudioBackend::devices()
 {
@@ -61,11 +59,7 @@ int SimAudioBackend::addDevicesListener(std::function<void()> listener)
     return nextToken_;
 }
 
-void SimAudioBackend::removeDevicesListener(int token)
-{
-    std::lock_guard<std::mutex> lock(listenerMutex_);
-    listeners_.erase(token);
-}
+VN_LOCKED_DO(SimAudioBackend::removeDevicesListener(int token), listenerMutex_, listeners_.erase(token))
 
 void SimAudioBackend::notify()
 {
@@ -81,11 +75,7 @@ namespace vn::sim {
 using vn::os::audio::SourceListener;
 using vn::os::audio::SourceProperty;
 
-void SimAudioBackend::setSource(uint32_t id, const Source& source)
-{
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    sources_[id].state = source;
-}
+VN_LOCKED_DO(SimAudioBackend::setSource(uint32_t id, const Source& source), sourceMutex_, sources_[id].state = source)
 
 SimAudioBackend::Source SimAudioBackend::source(uint32_t id) const
 {
@@ -101,11 +91,8 @@ void SimAudioBackend::setRange(uint32_t id, double minDb, double maxDb)
     sources_[id].state.maxDb = maxDb;
 }
 
-void SimAudioBackend::setFailure(uint32_t id, Op op, bool failing)
-{
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    sources_[id].failing[op] = failing;
-}
+VN_LOCKED_DO(SimAudioBackend::setFailure(uint32_t id, Op op, bool failing), sourceMutex_,
+             sources_[id].failing[op] = failing)
 
 int SimAudioBackend::calls(uint32_t id, Op op) const
 {
@@ -129,75 +116,52 @@ SimAudioBackend::Source* SimAudioBackend::usable(uint32_t id, Op op)
     return &it->second.state;
 }
 
-int SimAudioBackend::getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb)
+template <class F> int SimAudioBackend::onSource(uint32_t id, Op op, F&& apply)
 {
     std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::Range);
+    Source* s = usable(id, op);
     if (!s)
         return -1;
-    minDb = s->minDb;
-    maxDb = s->maxDb;
+    apply(*s);
     return 0;
+}
+
+int SimAudioBackend::getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb)
+{
+    return onSource(id, Op::Range, [&](Source& s) {
+        minDb = s.minDb;
+        maxDb = s.maxDb;
+    });
 }
 
 int SimAudioBackend::getSourceVolumeScalar(uint32_t id, float& scalar)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::GetScalar);
-    if (!s)
-        return -1;
-    scalar = s->scalar;
-    return 0;
+    return onSource(id, Op::GetScalar, [&](Source& s) { scalar = s.scalar; });
 }
 
 int SimAudioBackend::setSourceVolumeScalar(uint32_t id, float scalar)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::SetScalar);
-    if (!s)
-        return -1;
-    s->scalar = scalar;
-    return 0;
+    return onSource(id, Op::SetScalar, [&](Source& s) { s.scalar = scalar; });
 }
 
 int SimAudioBackend::getSourceVolumeDb(uint32_t id, float& db)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::GetDb);
-    if (!s)
-        return -1;
-    db = s->db;
-    return 0;
+    return onSource(id, Op::GetDb, [&](Source& s) { db = s.db; });
 }
 
 int SimAudioBackend::setSourceVolumeDb(uint32_t id, float db)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::SetDb);
-    if (!s)
-        return -1;
-    s->db = db;
-    return 0;
+    return onSource(id, Op::SetDb, [&](Source& s) { s.db = db; });
 }
 
 int SimAudioBackend::getSourceMute(uint32_t id, uint32_t& mute)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::GetMute);
-    if (!s)
-        return -1;
-    mute = s->mute;
-    return 0;
+    return onSource(id, Op::GetMute, [&](Source& s) { mute = s.mute; });
 }
 
 int SimAudioBackend::setSourceMute(uint32_t id, uint32_t mute)
 {
-    std::lock_guard<std::mutex> lock(sourceMutex_);
-    Source* s = usable(id, Op::SetMute);
-    if (!s)
-        return -1;
-    s->mute = mute;
-    return 0;
+    return onSource(id, Op::SetMute, [&](Source& s) { s.mute = mute; });
 }
 
 int SimAudioBackend::addSourceListener(uint32_t id, SourceProperty, SourceListener listener)
@@ -320,11 +284,7 @@ bool SimAudioBackend::setDefaultOutput(const std::string& uid)
     return true;
 }
 
-int SimAudioBackend::outputListenerCount() const
-{
-    std::lock_guard<std::mutex> lock(listenerMutex_);
-    return static_cast<int>(outputListeners_.size());
-}
+VN_LOCKED_GETTER(int SimAudioBackend::outputListenerCount, listenerMutex_, static_cast<int>(outputListeners_.size()))
 
 std::vector<vn::os::audio::AudioOutputEntry> SimAudioBackend::outputDevices()
 {
@@ -353,11 +313,7 @@ int SimAudioBackend::addOutputListener(std::function<void(vn::os::audio::OutputE
     return token;
 }
 
-void SimAudioBackend::removeOutputListener(int token)
-{
-    std::lock_guard<std::mutex> lock(listenerMutex_);
-    outputListeners_.erase(token);
-}
+VN_LOCKED_DO(SimAudioBackend::removeOutputListener(int token), listenerMutex_, outputListeners_.erase(token))
 
 void SimAudioBackend::notifyOutput(vn::os::audio::OutputEvent event)
 {
@@ -457,29 +413,13 @@ std::vector<uint8_t> SimPlayback::takeRendered()
     return std::exchange(rendered_, {});
 }
 
-bool SimPlayback::isPlaying() const
-{
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    return playing_ && !stopped_;
-}
+VN_LOCKED_GETTER(bool SimPlayback::isPlaying, stateMutex_, playing_ && !stopped_)
 
-bool SimPlayback::isStopped() const
-{
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    return stopped_;
-}
+VN_LOCKED_GETTER(bool SimPlayback::isStopped, stateMutex_, stopped_)
 
-float SimPlayback::volume() const
-{
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    return volume_;
-}
+VN_LOCKED_GETTER(float SimPlayback::volume, stateMutex_, volume_)
 
-void SimPlayback::setPlaying(bool playing)
-{
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    playing_ = playing;
-}
+VN_LOCKED_SETTER(SimPlayback::setPlaying, bool, stateMutex_, playing_)
 
 void SimPlayback::stop()
 {
@@ -490,11 +430,7 @@ void SimPlayback::stop()
     playing_ = false;
 }
 
-void SimPlayback::setVolume(float volume)
-{
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    volume_ = volume;
-}
+VN_LOCKED_SETTER(SimPlayback::setVolume, float, stateMutex_, volume_)
 
 std::unique_ptr<vn::os::audio::AudioOutputStream>
 SimAudioBackend::openOutput(const std::string& uid, const vn::os::audio::AudioOutputFormat& format,
@@ -512,16 +448,8 @@ SimAudioBackend::openOutput(const std::string& uid, const vn::os::audio::AudioOu
     return std::make_unique<SimOutputStream>(playback_);
 }
 
-std::shared_ptr<SimPlayback> SimAudioBackend::playback() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return playback_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<SimPlayback> SimAudioBackend::playback, mutex_, playback_)
 
-int SimAudioBackend::playbackCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return playbackCount_;
-}
+VN_LOCKED_GETTER(int SimAudioBackend::playbackCount, mutex_, playbackCount_)
 
 }  // namespace vn::sim

@@ -143,6 +143,8 @@ private:
     void notifyOutput(vn::os::audio::OutputEvent event);
     // Under sourceMutex_: the state of id when op may run on it (counted either way).
     Source* usable(uint32_t id, Op op);
+    // Counts the call, and applies `apply` to the source under its lock unless it fails: 0, or -1.
+    template <class F> int onSource(uint32_t id, Op op, F&& apply);
 
     struct SourceEntry {
         Source state;

@@ -1,23 +1,16 @@
 #include "VnSimCapture.h"
 
+#include "VnLockedAccess.h"
+
 namespace vn::os::capture {
 
 SimCaptureDevice::SimCaptureDevice(std::string name, std::vector<VideoFormat> formats)
     : name_(std::move(name)), formats_(std::move(formats))
-{
-}
+{}
 
-void SimCaptureDevice::setFormats(std::vector<VideoFormat> formats)
-{
-    std::lock_guard l(mutex_);
-    formats_ = std::move(formats);
-}
+VN_LOCKED_SETTER(SimCaptureDevice::setFormats, std::vector<VideoFormat>, mutex_, formats_)
 
-void SimCaptureDevice::setActiveFormatIndex(int index)
-{
-    std::lock_guard l(mutex_);
-    active_ = index;
-}
+VN_LOCKED_SETTER(SimCaptureDevice::setActiveFormatIndex, int, mutex_, active_)
 
 void SimCaptureDevice::setActiveDurations(FrameDuration min, FrameDuration max)
 {
@@ -26,11 +19,7 @@ void SimCaptureDevice::setActiveDurations(FrameDuration min, FrameDuration max)
     max_ = max;
 }
 
-void SimCaptureDevice::failLock(std::string error)
-{
-    std::lock_guard l(mutex_);
-    lockError_ = std::move(error);
-}
+VN_LOCKED_SETTER(SimCaptureDevice::failLock, std::string, mutex_, lockError_)
 
 void SimCaptureDevice::failNextSets(int count, SetError error)
 {
@@ -39,41 +28,17 @@ void SimCaptureDevice::failNextSets(int count, SetError error)
     setError_ = std::move(error);
 }
 
-void SimCaptureDevice::setQuantizer(std::function<FrameDuration(FrameDuration)> q)
-{
-    std::lock_guard l(mutex_);
-    quantizer_ = std::move(q);
-}
+VN_LOCKED_SETTER(SimCaptureDevice::setQuantizer, std::function<FrameDuration(FrameDuration)>, mutex_, quantizer_)
 
-std::vector<SimCaptureDevice::SetCall> SimCaptureDevice::setCalls() const
-{
-    std::lock_guard l(mutex_);
-    return calls_;
-}
+VN_LOCKED_GETTER(std::vector<SimCaptureDevice::SetCall> SimCaptureDevice::setCalls, mutex_, calls_)
 
-int SimCaptureDevice::lockDepth() const
-{
-    std::lock_guard l(mutex_);
-    return depth_;
-}
+VN_LOCKED_GETTER(int SimCaptureDevice::lockDepth, mutex_, depth_)
 
-int SimCaptureDevice::lockCalls() const
-{
-    std::lock_guard l(mutex_);
-    return lockCalls_;
-}
+VN_LOCKED_GETTER(int SimCaptureDevice::lockCalls, mutex_, lockCalls_)
 
-std::string SimCaptureDevice::name() const
-{
-    std::lock_guard l(mutex_);
-    return name_;
-}
+VN_LOCKED_GETTER(std::string SimCaptureDevice::name, mutex_, name_)
 
-std::vector<VideoFormat> SimCaptureDevice::formats() const
-{
-    std::lock_guard l(mutex_);
-    return formats_;
-}
+VN_LOCKED_GETTER(std::vector<VideoFormat> SimCaptureDevice::formats, mutex_, formats_)
 
 std::optional<VideoFormat> SimCaptureDevice::activeFormat() const
 {
@@ -83,17 +48,9 @@ std::optional<VideoFormat> SimCaptureDevice::activeFormat() const
     return formats_[static_cast<size_t>(active_)];
 }
 
-FrameDuration SimCaptureDevice::activeMinFrameDuration() const
-{
-    std::lock_guard l(mutex_);
-    return min_;
-}
+VN_LOCKED_GETTER(FrameDuration SimCaptureDevice::activeMinFrameDuration, mutex_, min_)
 
-FrameDuration SimCaptureDevice::activeMaxFrameDuration() const
-{
-    std::lock_guard l(mutex_);
-    return max_;
-}
+VN_LOCKED_GETTER(FrameDuration SimCaptureDevice::activeMaxFrameDuration, mutex_, max_)
 
 bool SimCaptureDevice::lockForConfiguration(std::string* error)
 {
@@ -142,23 +99,11 @@ std::optional<SetError> SimCaptureDevice::set(bool min, FrameDuration d)
     return std::nullopt;
 }
 
-void SimCaptureBackend::setDevices(std::vector<std::shared_ptr<CaptureDevice>> devices)
-{
-    std::lock_guard l(mutex_);
-    devices_ = std::move(devices);
-}
+VN_LOCKED_SETTER(SimCaptureBackend::setDevices, std::vector<std::shared_ptr<CaptureDevice>>, mutex_, devices_)
 
-void SimCaptureBackend::setCameraAuthorization(AuthorizationStatus s)
-{
-    std::lock_guard l(mutex_);
-    camera_ = s;
-}
+VN_LOCKED_SETTER(SimCaptureBackend::setCameraAuthorization, AuthorizationStatus, mutex_, camera_)
 
-void SimCaptureBackend::setMicrophoneAuthorization(AuthorizationStatus s)
-{
-    std::lock_guard l(mutex_);
-    microphone_ = s;
-}
+VN_LOCKED_SETTER(SimCaptureBackend::setMicrophoneAuthorization, AuthorizationStatus, mutex_, microphone_)
 
 void SimCaptureBackend::setRequestAnswer(bool granted, bool deferred)
 {
@@ -181,11 +126,7 @@ void SimCaptureBackend::answerPendingRequests()
         done(answer);
 }
 
-int SimCaptureBackend::requestCount() const
-{
-    std::lock_guard l(mutex_);
-    return requests_;
-}
+VN_LOCKED_GETTER(int SimCaptureBackend::requestCount, mutex_, requests_)
 
 std::vector<std::shared_ptr<CaptureDevice>> SimCaptureBackend::videoDevices()
 {

@@ -1,5 +1,7 @@
 #include "VnSimCaptureInput.h"
 
+#include "VnLockedAccess.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -9,6 +11,19 @@ extern "C" {
 #include <chrono>
 
 namespace vn::os::capture {
+
+namespace {
+
+// The ids of a list of inputs, in order.
+template <class T> std::vector<std::string> idsOf(const std::vector<T>& inputs, std::string T::*id)
+{
+    std::vector<std::string> out;
+    for (const T& input : inputs)
+        out.push_back(input.*id);
+    return out;
+}
+
+}  // namespace
 
 SimScriptedSource::SimScriptedSource(int width, int height) : width_(width), height_(height) {}
 
@@ -48,11 +63,7 @@ void SimScriptedSource::pushBadPackets(int count)
     cv_.notify_all();
 }
 
-void SimScriptedSource::setBlocking(bool blocking)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    blocking_ = blocking;
-}
+VN_LOCKED_SETTER(SimScriptedSource::setBlocking, bool, mutex_, blocking_)
 
 void SimScriptedSource::pushError(int code)
 {
@@ -68,17 +79,9 @@ void SimScriptedSource::end()
     cv_.notify_all();
 }
 
-bool SimScriptedSource::readWaiting() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return waiting_;
-}
+VN_LOCKED_GETTER(bool SimScriptedSource::readWaiting, mutex_, waiting_)
 
-int SimScriptedSource::framesPushed() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pushed_;
-}
+VN_LOCKED_GETTER(int SimScriptedSource::framesPushed, mutex_, pushed_)
 
 int SimScriptedSource::read(uint8_t* buffer, int size, const std::function<bool()>& interrupted)
 {
@@ -110,23 +113,15 @@ int SimScriptedSource::read(uint8_t* buffer, int size, const std::function<bool(
     return int(n);
 }
 
-void SimCaptureInputBackend::addCamera(const std::string& uniqueId)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    cameras_.push_back({uniqueId, nullptr});
-}
+VN_LOCKED_DO(SimCaptureInputBackend::addCamera(const std::string& uniqueId), mutex_,
+             cameras_.push_back({uniqueId, nullptr}))
 
-void SimCaptureInputBackend::addScriptedCamera(const std::string& uniqueId, std::shared_ptr<SimScriptedSource> source)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    cameras_.push_back({uniqueId, std::move(source)});
-}
+VN_LOCKED_DO(SimCaptureInputBackend::addScriptedCamera(const std::string& uniqueId,
+                                                       std::shared_ptr<SimScriptedSource> source),
+             mutex_, cameras_.push_back({uniqueId, std::move(source)}))
 
-void SimCaptureInputBackend::addMicrophone(const std::string& uid, int frequency)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    mics_.push_back({uid, frequency, nullptr, 44100});
-}
+VN_LOCKED_DO(SimCaptureInputBackend::addMicrophone(const std::string& uid, int frequency), mutex_,
+             mics_.push_back({uid, frequency, nullptr, 44100}))
 
 void SimCaptureInputBackend::addScriptedMicrophone(const std::string& uid, std::shared_ptr<CaptureInputReader> source,
                                                    int sampleRate)
@@ -145,19 +140,13 @@ void SimCaptureInputBackend::clear()
 std::vector<std::string> SimCaptureInputBackend::videoInputIds()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> out;
-    for (const Camera& c : cameras_)
-        out.push_back(c.id);
-    return out;
+    return idsOf(cameras_, &Camera::id);
 }
 
 std::vector<std::string> SimCaptureInputBackend::audioInputIds()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> out;
-    for (const Mic& m : mics_)
-        out.push_back(m.uid);
-    return out;
+    return idsOf(mics_, &Mic::uid);
 }
 
 std::optional<CaptureInput> SimCaptureInputBackend::videoInput(const std::string& uniqueId, int width, int height,

@@ -1,5 +1,7 @@
 #include "VnSimColorLink.h"
 
+#include "VnLockedAccess.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -121,17 +123,9 @@ QByteArray SimColorLink::state() const
     return out + presets_ + picked_;
 }
 
-std::vector<SimColorLink::Record> SimColorLink::records() const
-{
-    std::lock_guard lock(mutex_);
-    return records_;
-}
+VN_LOCKED_GETTER(std::vector<SimColorLink::Record> SimColorLink::records, mutex_, records_)
 
-void SimColorLink::setObserver(std::function<void(const Record&)> observer)
-{
-    std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimColorLink::setObserver, std::function<void(const Record&)>, mutex_, observer_)
 
 QByteArray SimColorLink::encodeFrame(uint8_t type, uint8_t cmd, uint8_t subcmd, const QByteArray& payload)
 {

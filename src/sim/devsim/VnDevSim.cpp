@@ -1,5 +1,6 @@
 #include "VnDevSim.h"
 
+#include "VnLockedAccess.h"
 #include "VnSimVntpSender.h"
 
 #include <algorithm>
@@ -443,11 +444,7 @@ void DevSim::stopVntpPush()
     vntpSender_.reset();
 }
 
-bool DevSim::vntpStreaming() const
-{
-    std::lock_guard<std::mutex> lock(cameraMutex_);
-    return vntpSender_ != nullptr;
-}
+VN_LOCKED_GETTER(bool DevSim::vntpStreaming, cameraMutex_, vntpSender_ != nullptr)
 
 void DevSim::stopPush()
 {
@@ -470,11 +467,8 @@ Bytes DevSim::lastRequest(lib_vlink_cmd_id_e id) const
     return camera_ ? camera_->lastRequest(id) : Bytes{};
 }
 
-std::vector<lib_vlink_cmd_id_e> DevSim::requestLog() const
-{
-    std::lock_guard<std::mutex> lock(cameraMutex_);
-    return camera_ ? camera_->requestLog() : std::vector<lib_vlink_cmd_id_e>{};
-}
+VN_LOCKED_GETTER(std::vector<lib_vlink_cmd_id_e> DevSim::requestLog, cameraMutex_,
+                 camera_ ? camera_->requestLog() : std::vector<lib_vlink_cmd_id_e>{})
 
 void DevSim::setReply(lib_vlink_cmd_id_e id, const void *record, size_t size)
 {

@@ -1,5 +1,8 @@
 #include "VnSimFic760x.h"
 
+#include "VnLockedAccess.h"
+#include "VnSimFlash.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -110,123 +113,49 @@ void SimFic760xChip::powerOff()
     finishArrival();
 }
 
-uint64_t SimFic760xChip::generation() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return generation_;
-}
+VN_LOCKED_GETTER(uint64_t SimFic760xChip::generation, mutex_, generation_)
 
-void SimFic760xChip::writeFlash(uint32_t address, const std::vector<uint8_t>& bytes)
-{
-    LockGuard<Mutex> lock(mutex_);
-    for (size_t i = 0; i < bytes.size() && address + i < flash_.size(); ++i)
-        flash_[address + i] = bytes[i];
-}
+VN_LOCKED_DO(SimFic760xChip::writeFlash(uint32_t address, const std::vector<uint8_t>& bytes), mutex_,
+             simFlashStore(flash_, address, bytes))
 
 std::vector<uint8_t> SimFic760xChip::readFlash(uint32_t address, uint32_t length) const
 {
     LockGuard<Mutex> lock(mutex_);
-    std::vector<uint8_t> out(length, 0xFF);
-    for (uint32_t i = 0; i < length && uint64_t(address) + i < flash_.size(); ++i)
-        out[i] = flash_[address + i];
-    return out;
+    return simFlashCopy(flash_, address, length);
 }
 
-void SimFic760xChip::setBootBlockValid(bool valid)
-{
-    LockGuard<Mutex> lock(mutex_);
-    bootBlockValid_ = valid;
-}
+VN_LOCKED_SETTER(SimFic760xChip::setBootBlockValid, bool, mutex_, bootBlockValid_)
 
-bool SimFic760xChip::bootBlockValid() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return bootBlockValid_;
-}
+VN_LOCKED_GETTER(bool SimFic760xChip::bootBlockValid, mutex_, bootBlockValid_)
 
-int SimFic760xChip::state() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return state_;
-}
+VN_LOCKED_GETTER(int SimFic760xChip::state, mutex_, state_)
 
-bool SimFic760xChip::present() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return present_;
-}
+VN_LOCKED_GETTER(bool SimFic760xChip::present, mutex_, present_)
 
-uint16_t SimFic760xChip::vendorId() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return vendorId_;
-}
+VN_LOCKED_GETTER(uint16_t SimFic760xChip::vendorId, mutex_, vendorId_)
 
-uint16_t SimFic760xChip::productId() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return productId_;
-}
+VN_LOCKED_GETTER(uint16_t SimFic760xChip::productId, mutex_, productId_)
 
-std::string SimFic760xChip::serialNumber() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return serial_;
-}
+VN_LOCKED_GETTER(std::string SimFic760xChip::serialNumber, mutex_, serial_)
 
-std::shared_ptr<SimUvcCamera> SimFic760xChip::camera() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return camera_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<SimUvcCamera> SimFic760xChip::camera, mutex_, camera_)
 
-void SimFic760xChip::powerLossAtFlashByte(uint64_t n)
-{
-    LockGuard<Mutex> lock(mutex_);
-    lossAtByte_ = flashWritten_ + n;
-}
+VN_LOCKED_DO(SimFic760xChip::powerLossAtFlashByte(uint64_t n), mutex_, lossAtByte_ = flashWritten_ + n)
 
-void SimFic760xChip::powerLossAtRequest(uint64_t n)
-{
-    LockGuard<Mutex> lock(mutex_);
-    lossAtRequest_ = requests_ + n;
-}
+VN_LOCKED_DO(SimFic760xChip::powerLossAtRequest(uint64_t n), mutex_, lossAtRequest_ = requests_ + n)
 
-void SimFic760xChip::corruptNextDataPacket()
-{
-    LockGuard<Mutex> lock(mutex_);
-    corruptPacket_ = true;
-}
+VN_LOCKED_DO(SimFic760xChip::corruptNextDataPacket(), mutex_, corruptPacket_ = true)
 
-void SimFic760xChip::corruptNextRecordCheck()
-{
-    LockGuard<Mutex> lock(mutex_);
-    corruptRecord_ = true;
-}
+VN_LOCKED_DO(SimFic760xChip::corruptNextRecordCheck(), mutex_, corruptRecord_ = true)
 
-void SimFic760xChip::corruptReadBackByte(uint32_t flashAddress)
-{
-    LockGuard<Mutex> lock(mutex_);
-    corruptReadAt_ = flashAddress;
-}
+VN_LOCKED_SETTER(SimFic760xChip::corruptReadBackByte, uint32_t, mutex_, corruptReadAt_)
 
-void SimFic760xChip::setAnswering(bool answering)
-{
-    LockGuard<Mutex> lock(mutex_);
-    answering_ = answering;
-}
+VN_LOCKED_SETTER(SimFic760xChip::setAnswering, bool, mutex_, answering_)
 
-void SimFic760xChip::failRequest(uint8_t selector, uint8_t request, int nth, IOReturn status)
-{
-    LockGuard<Mutex> lock(mutex_);
-    failures_.push_back({selector, request, nth, status});
-}
+VN_LOCKED_DO(SimFic760xChip::failRequest(uint8_t selector, uint8_t request, int nth, IOReturn status), mutex_,
+             failures_.push_back({selector, request, nth, status}))
 
-void SimFic760xChip::setEraseBusyReads(int n)
-{
-    LockGuard<Mutex> lock(mutex_);
-    eraseBusy_ = n;
-}
+VN_LOCKED_SETTER(SimFic760xChip::setEraseBusyReads, int, mutex_, eraseBusy_)
 
 void SimFic760xChip::setFaults(const SimChipFaults& faults)
 {
@@ -235,29 +164,13 @@ void SimFic760xChip::setFaults(const SimChipFaults& faults)
     lostFrom_ = requests_ + uint64_t(std::max<int64_t>(faults.repliesLostAfter, 0));
 }
 
-uint64_t SimFic760xChip::flashBytesWritten() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return flashWritten_;
-}
+VN_LOCKED_GETTER(uint64_t SimFic760xChip::flashBytesWritten, mutex_, flashWritten_)
 
-uint64_t SimFic760xChip::requestCount() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return requests_;
-}
+VN_LOCKED_GETTER(uint64_t SimFic760xChip::requestCount, mutex_, requests_)
 
-void SimFic760xChip::setRunObserver(std::function<void(uint32_t version)> observer)
-{
-    LockGuard<Mutex> lock(mutex_);
-    runObserver_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimFic760xChip::setRunObserver, std::function<void(uint32_t version)>, mutex_, runObserver_)
 
-void SimFic760xChip::setLeaveObserver(std::function<void()> observer)
-{
-    LockGuard<Mutex> lock(mutex_);
-    leaveObserver_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimFic760xChip::setLeaveObserver, std::function<void()>, mutex_, leaveObserver_)
 
 void SimFic760xChip::restartLater(uint64_t generation)
 {

@@ -1,5 +1,7 @@
 #include "VnSimAt32Loader.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 
 namespace vn::sim {
@@ -21,11 +23,7 @@ uint8_t xorOf(const uint8_t* p, size_t n)
 
 SimAt32Loader::SimAt32Loader() : SimBootLoader(SimFlash(kFlashBase, kFlashSize, kSectorSize)) {}
 
-std::vector<uint16_t> SimAt32Loader::lastErased() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lastErased_;
-}
+VN_LOCKED_GETTER(std::vector<uint16_t> SimAt32Loader::lastErased, mutex_, lastErased_)
 
 void SimAt32Loader::onReset()
 {

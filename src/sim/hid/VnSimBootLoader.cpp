@@ -1,5 +1,7 @@
 #include "VnSimBootLoader.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 
 namespace vn::sim {
@@ -105,23 +107,11 @@ bool SimBootLoader::store(uint32_t address, const uint8_t* data, uint32_t length
     return flash_.program(address, bytes.data(), stored) || stored == 0;
 }
 
-void SimBootLoader::setFaults(const SimLoaderFaults& faults)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    faults_ = faults;
-}
+VN_LOCKED_SETTER(SimBootLoader::setFaults, const SimLoaderFaults&, mutex_, faults_)
 
-SimLoaderFaults SimBootLoader::faults() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return faults_;
-}
+VN_LOCKED_GETTER(SimLoaderFaults SimBootLoader::faults, mutex_, faults_)
 
-void SimBootLoader::enterBootLoader()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    onReset();
-}
+VN_LOCKED_DO(SimBootLoader::enterBootLoader(), mutex_, onReset())
 
 void SimBootLoader::powerCycle()
 {
@@ -131,23 +121,11 @@ void SimBootLoader::powerCycle()
     onReset();
 }
 
-bool SimBootLoader::powered() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return powered_;
-}
+VN_LOCKED_GETTER(bool SimBootLoader::powered, mutex_, powered_)
 
-int SimBootLoader::writes() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return writes_;
-}
+VN_LOCKED_GETTER(int SimBootLoader::writes, mutex_, writes_)
 
-uint32_t SimBootLoader::jumpedTo() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return jumpedTo_;
-}
+VN_LOCKED_GETTER(uint32_t SimBootLoader::jumpedTo, mutex_, jumpedTo_)
 
 Bytes SimBootLoader::readFlash(uint32_t address, uint32_t length) const
 {
@@ -162,17 +140,9 @@ void SimBootLoader::programFlash(uint32_t address, const Bytes& data)
     flash_.program(address, data.data(), uint32_t(data.size()));
 }
 
-uint32_t SimBootLoader::flashBase() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return flash_.base();
-}
+VN_LOCKED_GETTER(uint32_t SimBootLoader::flashBase, mutex_, flash_.base())
 
-uint32_t SimBootLoader::flashSize() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return flash_.size();
-}
+VN_LOCKED_GETTER(uint32_t SimBootLoader::flashSize, mutex_, flash_.size())
 
 bool SimBootLoader::take(int& counter, int code)
 {

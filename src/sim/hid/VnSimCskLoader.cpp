@@ -1,5 +1,7 @@
 #include "VnSimCskLoader.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 #include <openssl/evp.h>
 
@@ -24,23 +26,11 @@ Bytes md5Of(const Bytes& data)
 
 SimCskLoader::SimCskLoader() : SimBootLoader(SimFlash(0, kFlashSize, kSectorSize)) {}
 
-uint32_t SimCskLoader::baud() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return baud_;
-}
+VN_LOCKED_GETTER(uint32_t SimCskLoader::baud, mutex_, baud_)
 
-int SimCskLoader::syncs() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return syncs_;
-}
+VN_LOCKED_GETTER(int SimCskLoader::syncs, mutex_, syncs_)
 
-std::vector<uint8_t> SimCskLoader::opcodes() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return opcodes_;
-}
+VN_LOCKED_GETTER(std::vector<uint8_t> SimCskLoader::opcodes, mutex_, opcodes_)
 
 void SimCskLoader::onReset()
 {

@@ -1,5 +1,7 @@
 #include "VnSimCw32Loader.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 
 namespace vn::sim {
@@ -8,17 +10,9 @@ SimCw32Loader::SimCw32Loader(std::string chipId)
     : SimBootLoader(SimFlash(0, kFlashSize, kSectorSize)), chipId_(std::move(chipId))
 {}
 
-void SimCw32Loader::setChipId(const std::string& chipId)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    chipId_ = chipId;
-}
+VN_LOCKED_SETTER(SimCw32Loader::setChipId, const std::string&, mutex_, chipId_)
 
-std::vector<uint8_t> SimCw32Loader::commands() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return commands_;
-}
+VN_LOCKED_GETTER(std::vector<uint8_t> SimCw32Loader::commands, mutex_, commands_)
 
 void SimCw32Loader::onReset()
 {

@@ -1,5 +1,6 @@
 #include "VnSimHidCamera.h"
 
+#include "VnLockedAccess.h"
 #include "VnSimHidFamilies.h"
 
 #include <algorithm>
@@ -10,6 +11,36 @@
 namespace vn::sim {
 
 using wire::f32;
+
+namespace {
+
+// Cuts a payload into 32-byte reports: the head's first `headLength` bytes, the report's
+// index, the payload's size (two bytes, little- or big-endian), the chunk's size, then as
+// many payload bytes as fill the report. At least one report.
+std::vector<Bytes> encodeReports(const Bytes& head, size_t headLength, const Bytes& payload, bool bigEndianSize)
+{
+    const size_t at = headLength + 4;
+    const uint8_t low = uint8_t(payload.size());
+    const uint8_t high = uint8_t(payload.size() >> 8);
+    std::vector<Bytes> out;
+    size_t off = 0;
+    uint8_t index = 0;
+    do {
+        const size_t chunk = std::min<size_t>(32 - at, payload.size() - off);
+        Bytes r(32, 0);
+        std::copy(head.begin(), head.begin() + long(headLength), r.begin());
+        r[headLength] = index++;
+        r[headLength + 1] = bigEndianSize ? high : low;
+        r[headLength + 2] = bigEndianSize ? low : high;
+        r[headLength + 3] = uint8_t(chunk);
+        std::copy(payload.begin() + long(off), payload.begin() + long(off + chunk), r.begin() + long(at));
+        out.push_back(std::move(r));
+        off += chunk;
+    } while (off < payload.size());
+    return out;
+}
+
+}  // namespace
 
 SimCameraState simModelPtzV2()
 {
@@ -159,17 +190,9 @@ void SimHidCamera::reportSdRecordError(uint8_t error)
     sendOwn(reports);
 }
 
-void SimHidCamera::setClock(std::function<int64_t()> nowMs)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    clock_ = std::move(nowMs);
-}
+VN_LOCKED_SETTER(SimHidCamera::setClock, std::function<int64_t()>, mutex_, clock_)
 
-void SimHidCamera::setRequestObserver(std::function<void(const SimHidRequest&)> observer)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    observer_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimHidCamera::setRequestObserver, std::function<void(const SimHidRequest&)>, mutex_, observer_)
 
 float simMotorCurrent(const SimCameraState& s, uint8_t axis)
 {
@@ -197,11 +220,8 @@ bool simSoftLimitReached(const SimCameraState& s, uint8_t axis)
     return false;
 }
 
-void SimHidCamera::setBootLoader(uint8_t chip, std::shared_ptr<SimBootLoader> loader)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    loaders_[chip] = std::move(loader);
-}
+VN_LOCKED_DO(SimHidCamera::setBootLoader(uint8_t chip, std::shared_ptr<SimBootLoader> loader), mutex_,
+             loaders_[chip] = std::move(loader))
 
 std::shared_ptr<SimBootLoader> SimHidCamera::bootLoader(uint8_t chip) const
 {
@@ -210,23 +230,11 @@ std::shared_ptr<SimBootLoader> SimHidCamera::bootLoader(uint8_t chip) const
     return it == loaders_.end() ? nullptr : it->second;
 }
 
-uint8_t SimHidCamera::relayTarget() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return relayTarget_;
-}
+VN_LOCKED_GETTER(uint8_t SimHidCamera::relayTarget, mutex_, relayTarget_)
 
-void SimHidCamera::setRelayFaults(const SimRelayFaults& faults)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    relayFaults_ = faults;
-}
+VN_LOCKED_SETTER(SimHidCamera::setRelayFaults, const SimRelayFaults&, mutex_, relayFaults_)
 
-size_t SimHidCamera::relayedReports() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return relayed_;
-}
+VN_LOCKED_GETTER(size_t SimHidCamera::relayedReports, mutex_, relayed_)
 
 void SimHidCamera::noteUpgradeTarget(const SimHidRequest& request)
 {
@@ -288,86 +296,28 @@ std::vector<Bytes> SimHidCamera::relay(const Bytes& report)
     return out;
 }
 
-std::vector<SimHidRequest> SimHidCamera::requests() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
+VN_LOCKED_GETTER(std::vector<SimHidRequest> SimHidCamera::requests, mutex_, requests_)
 
-void SimHidCamera::clearRequests()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.clear();
-}
+VN_LOCKED_DO(SimHidCamera::clearRequests(), mutex_, requests_.clear())
 
-SimCameraState SimHidCamera::state() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return s_;
-}
+VN_LOCKED_GETTER(SimCameraState SimHidCamera::state, mutex_, s_)
 
-void SimHidCamera::setState(const SimCameraState& state)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    s_ = state;
-}
+VN_LOCKED_SETTER(SimHidCamera::setState, const SimCameraState&, mutex_, s_)
 
-void SimHidCamera::setVersion(uint8_t subDevice, uint16_t version)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    s_.versions[subDevice] = version;
-}
+VN_LOCKED_DO(SimHidCamera::setVersion(uint8_t subDevice, uint16_t version), mutex_, s_.versions[subDevice] = version)
 
-void SimHidCamera::muteNextReplies(int count)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    mute_ = count;
-}
+VN_LOCKED_SETTER(SimHidCamera::muteNextReplies, int, mutex_, mute_)
 
-void SimHidCamera::muteHead(const Bytes& head, int count)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    mutedHeads_[head] = count;
-}
+VN_LOCKED_DO(SimHidCamera::muteHead(const Bytes& head, int count), mutex_, mutedHeads_[head] = count)
 
 std::vector<Bytes> SimHidCamera::encodeV2(const Bytes& head, const Bytes& payload)
 {
-    std::vector<Bytes> out;
-    size_t off = 0;
-    uint8_t index = 0;
-    do {
-        const size_t chunk = std::min<size_t>(24, payload.size() - off);
-        Bytes r(32, 0);
-        std::copy(head.begin(), head.begin() + 4, r.begin());
-        r[4] = index++;
-        r[5] = uint8_t(payload.size());
-        r[6] = uint8_t(payload.size() >> 8);
-        r[7] = uint8_t(chunk);
-        std::copy(payload.begin() + long(off), payload.begin() + long(off + chunk), r.begin() + 8);
-        out.push_back(std::move(r));
-        off += chunk;
-    } while (off < payload.size());
-    return out;
+    return encodeReports(head, 4, payload, false);
 }
 
 std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payload)
 {
-    std::vector<Bytes> out;
-    size_t off = 0;
-    uint8_t index = 0;
-    do {
-        const size_t chunk = std::min<size_t>(25, payload.size() - off);
-        Bytes r(32, 0);
-        std::copy(head.begin(), head.begin() + 3, r.begin());
-        r[3] = index++;
-        r[4] = uint8_t(payload.size() >> 8);
-        r[5] = uint8_t(payload.size());
-        r[6] = uint8_t(chunk);
-        std::copy(payload.begin() + long(off), payload.begin() + long(off + chunk), r.begin() + 7);
-        out.push_back(std::move(r));
-        off += chunk;
-    } while (off < payload.size());
-    return out;
+    return encodeReports(head, 3, payload, true);
 }
 
 std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
@@ -387,6 +337,24 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
     return replies;
 }
 
+bool SimHidCamera::Partial::take(const Bytes& reportHead, uint8_t index, uint16_t size, Bytes::const_iterator from,
+                                 size_t n)
+{
+    if (index == 0) {
+        *this = Partial{reportHead, size, 0, {}, true};
+    } else if (!active || head != reportHead || index != uint8_t(lastIndex + 1)) {
+        active = false;
+        return false;
+    }
+    lastIndex = index;
+    payload.insert(payload.end(), from, from + long(n));
+    if (payload.size() < total)
+        return false;
+    active = false;
+    payload.resize(total);
+    return true;
+}
+
 std::vector<Bytes> SimHidCamera::answerReport(const Bytes& report, std::unique_lock<std::mutex>& lock)
 {
     s_.nowMs = clock_ ? clock_() : 0;
@@ -401,42 +369,18 @@ std::vector<Bytes> SimHidCamera::answerReport(const Bytes& report, std::unique_l
     if (report.size() >= 4 && report[0] == 9 && report[1] == 0x1F)
         return relay(report);
     if (s_.protocol == 2 && report[0] == 9 && report.size() >= 8) {
-        const Bytes head(report.begin(), report.begin() + 4);
-        const uint8_t index = report[4];
-        const uint16_t total = uint16_t(report[5] | (report[6] << 8));
         const uint8_t n = std::min<uint8_t>(report[7], uint8_t(report.size() - 8));
-        if (index == 0) {
-            v2_ = Partial{head, total, 0, {}, true};
-        } else if (!v2_.active || v2_.head != head || index != uint8_t(v2_.lastIndex + 1)) {
-            v2_.active = false;
+        if (!v2_.take(Bytes(report.begin(), report.begin() + 4), report[4], uint16_t(report[5] | (report[6] << 8)),
+                      report.begin() + 8, n))
             return replies;
-        }
-        v2_.lastIndex = index;
-        v2_.payload.insert(v2_.payload.end(), report.begin() + 8, report.begin() + 8 + n);
-        if (v2_.payload.size() < v2_.total)
-            return replies;
-        v2_.active = false;
-        v2_.payload.resize(v2_.total);
         requests_.push_back({v2_.head, v2_.payload, {}, {}, arrivedMs, {}, SIZE_MAX});
         replies = dispatchV2(requests_.back());
         noteUpgradeTarget(requests_.back());
     } else if (s_.protocol == 1 && report[0] == 7 && report.size() >= 7) {
-        const Bytes head(report.begin(), report.begin() + 3);
-        const uint8_t index = report[3];
-        const uint16_t total = uint16_t((report[4] << 8) | report[5]);
         const uint8_t n = std::min<uint8_t>(report[6], uint8_t(report.size() - 7));
-        if (index == 0) {
-            v1_ = Partial{head, total, 0, {}, true};
-        } else if (!v1_.active || v1_.head != head || index != uint8_t(v1_.lastIndex + 1)) {
-            v1_.active = false;
+        if (!v1_.take(Bytes(report.begin(), report.begin() + 3), report[3], uint16_t((report[4] << 8) | report[5]),
+                      report.begin() + 7, n))
             return replies;
-        }
-        v1_.lastIndex = index;
-        v1_.payload.insert(v1_.payload.end(), report.begin() + 7, report.begin() + 7 + n);
-        if (v1_.payload.size() < v1_.total)
-            return replies;
-        v1_.active = false;
-        v1_.payload.resize(v1_.total);
         requests_.push_back({v1_.head, v1_.payload, {}, {}, arrivedMs, {}, SIZE_MAX});
         replies = dispatchV1(requests_.back());
     } else if (s_.protocol == 0 && report[0] == 7 && report.size() >= 32) {

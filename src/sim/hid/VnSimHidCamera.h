@@ -240,6 +240,10 @@ private:
         uint8_t lastIndex = 0;
         Bytes payload;
         bool active = false;
+        // Takes report `index` (n payload bytes at `from`) of a payload of `size` bytes under
+        // `reportHead`; true once the payload is whole. A report out of order drops what was
+        // gathered.
+        bool take(const Bytes& reportHead, uint8_t index, uint16_t size, Bytes::const_iterator from, size_t n);
     };
     // Answer a decoded request through the family tables (VnSimHidFamilies.h).
     std::vector<Bytes> dispatchV2(SimHidRequest& request);

@@ -1,5 +1,7 @@
 #include "VnSimHidDevice.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,41 +50,18 @@ private:
 
 SimHidDevice::SimHidDevice(vn::os::hid::HidDeviceInfo info) : info_(std::move(info)) {}
 
-void SimHidDevice::setHandler(Handler handler)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    handler_ = std::move(handler);
-}
+VN_LOCKED_SETTER(SimHidDevice::setHandler, Handler, mutex_, handler_)
 
-void SimHidDevice::addScript(Bytes prefix, std::vector<Bytes> replies, bool once)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    rules_.push_back({std::move(prefix), std::move(replies), once});
-}
+VN_LOCKED_DO(SimHidDevice::addScript(Bytes prefix, std::vector<Bytes> replies, bool once), mutex_,
+             rules_.push_back({std::move(prefix), std::move(replies), once}))
 
-void SimHidDevice::clearScript()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    rules_.clear();
-}
+VN_LOCKED_DO(SimHidDevice::clearScript(), mutex_, rules_.clear())
 
-void SimHidDevice::sendReport(Bytes report)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    queueInput(std::move(report), false);
-}
+VN_LOCKED_DO(SimHidDevice::sendReport(Bytes report), mutex_, queueInput(std::move(report), false))
 
-void SimHidDevice::setReplyDelayMs(int ms)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    delayMs_ = ms;
-}
+VN_LOCKED_SETTER(SimHidDevice::setReplyDelayMs, int, mutex_, delayMs_)
 
-void SimHidDevice::dropNextReplies(int count)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    dropCount_ = count;
-}
+VN_LOCKED_SETTER(SimHidDevice::dropNextReplies, int, mutex_, dropCount_)
 
 void SimHidDevice::corruptNextReplies(int count, std::function<void(Bytes&)> corrupt)
 {
@@ -106,17 +85,9 @@ void SimHidDevice::failWrites(int count, std::wstring error)
     writeError_ = std::move(error);
 }
 
-std::vector<SimHidReport> SimHidDevice::writes() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return writes_;
-}
+VN_LOCKED_GETTER(std::vector<SimHidReport> SimHidDevice::writes, mutex_, writes_)
 
-size_t SimHidDevice::writeCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return writes_.size();
-}
+VN_LOCKED_GETTER(size_t SimHidDevice::writeCount, mutex_, writes_.size())
 
 bool SimHidDevice::waitForWrites(size_t count, int timeoutMs) const
 {
@@ -124,23 +95,11 @@ bool SimHidDevice::waitForWrites(size_t count, int timeoutMs) const
     return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return writes_.size() >= count; });
 }
 
-int SimHidDevice::openCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return opens_;
-}
+VN_LOCKED_GETTER(int SimHidDevice::openCount, mutex_, opens_)
 
-int SimHidDevice::closeCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return closes_;
-}
+VN_LOCKED_GETTER(int SimHidDevice::closeCount, mutex_, closes_)
 
-size_t SimHidDevice::pendingInput() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return input_.size();
-}
+VN_LOCKED_GETTER(size_t SimHidDevice::pendingInput, mutex_, input_.size())
 
 void SimHidDevice::queueInput(Bytes report, bool isReply)
 {
@@ -197,7 +156,8 @@ int SimHidDevice::hostWrite(const uint8_t* data, size_t length)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!handler) {
         for (auto it = rules_.begin(); it != rules_.end(); ++it) {
-            if (report.size() >= it->prefix.size() && std::equal(it->prefix.begin(), it->prefix.end(), report.begin())) {
+            if (report.size() >= it->prefix.size() &&
+                std::equal(it->prefix.begin(), it->prefix.end(), report.begin())) {
                 replies = it->replies;
                 if (it->once)
                     rules_.erase(it);
@@ -244,29 +204,14 @@ int SimHidDevice::hostReadTimeout(uint8_t* data, size_t length, int timeoutMs)
     }
 }
 
-std::wstring SimHidDevice::lastError() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lastError_;
-}
+VN_LOCKED_GETTER(std::wstring SimHidDevice::lastError, mutex_, lastError_)
 
-void SimHidDevice::noteOpen()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++opens_;
-}
+VN_LOCKED_DO(SimHidDevice::noteOpen(), mutex_, ++opens_)
 
-void SimHidDevice::noteClose()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++closes_;
-}
+VN_LOCKED_DO(SimHidDevice::noteClose(), mutex_, ++closes_)
 
-void SimHidBackend::addDevice(std::shared_ptr<SimHidDevice> device)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    devices_.push_back(std::move(device));
-}
+VN_LOCKED_DO(SimHidBackend::addDevice(std::shared_ptr<SimHidDevice> device), mutex_,
+             devices_.push_back(std::move(device)))
 
 std::shared_ptr<SimHidDevice> SimHidBackend::addDevice(const std::string& path, uint16_t vendorId, uint16_t productId,
                                                        const std::wstring& serial, uint16_t usagePage,
@@ -288,34 +233,18 @@ std::shared_ptr<SimHidDevice> SimHidBackend::addDevice(const std::string& path, 
 void SimHidBackend::removeDevice(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
-                                  [&](const auto& d) { return d->info().path == path; }),
-                   devices_.end());
+    devices_.erase(
+        std::remove_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d->info().path == path; }),
+        devices_.end());
 }
 
-void SimHidBackend::failOpen(const std::string& path, int count)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    openFailures_[path] = count;
-}
+VN_LOCKED_DO(SimHidBackend::failOpen(const std::string& path, int count), mutex_, openFailures_[path] = count)
 
-std::vector<std::string> SimHidBackend::openedPaths() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return opened_;
-}
+VN_LOCKED_GETTER(std::vector<std::string> SimHidBackend::openedPaths, mutex_, opened_)
 
-int SimHidBackend::initCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return inits_;
-}
+VN_LOCKED_GETTER(int SimHidBackend::initCount, mutex_, inits_)
 
-int SimHidBackend::exitCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return exits_;
-}
+VN_LOCKED_GETTER(int SimHidBackend::exitCount, mutex_, exits_)
 
 int SimHidBackend::init()
 {

@@ -1,5 +1,7 @@
 #include "VnSimUdpRelay.h"
 
+#include "VnLockedAccess.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <deque>
@@ -84,11 +86,7 @@ VnSimUdpRelay::~VnSimUdpRelay()
             ::close(fd);
 }
 
-void VnSimUdpRelay::setScript(Script script)
-{
-    std::lock_guard<std::mutex> lock(scriptMutex_);
-    script_ = std::move(script);
-}
+VN_LOCKED_SETTER(VnSimUdpRelay::setScript, Script, scriptMutex_, script_)
 
 void VnSimUdpRelay::run()
 {

@@ -343,6 +343,26 @@ bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent
     return true;
 }
 
+// Parses each item of the list at `key` into `out`; a list that is not required may be
+// missing.
+template <class T, class Parse>
+bool parseList(const QJsonObject& root, const char* key, bool required, std::vector<T>* out, std::string* error,
+               Parse parse)
+{
+    const QJsonValue value = root.value(QLatin1String(key));
+    if (!value.isArray() && (required || !value.isUndefined()))
+        return fail(error, QString::fromLatin1(key),
+                    required ? QStringLiteral("missing or not a list") : QStringLiteral("not a list"));
+    const QJsonArray list = value.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        T item;
+        if (!parse(list[i], i, &item, error))
+            return false;
+        out->push_back(std::move(item));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
@@ -367,36 +387,14 @@ bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
         return fail(error, QStringLiteral("name"), QStringLiteral("not text"));
     if (!readText(root, "description", &s.description))
         return fail(error, QStringLiteral("description"), QStringLiteral("not text"));
-    const QJsonValue devices = root.value(QLatin1String("devices"));
-    if (!devices.isArray())
-        return fail(error, QStringLiteral("devices"), QStringLiteral("missing or not a list"));
-    const QJsonArray list = devices.toArray();
-    for (int i = 0; i < list.size(); ++i) {
-        ScenarioDevice d;
-        if (!parseDevice(list[i], i, &d, error))
-            return false;
-        s.devices.push_back(std::move(d));
-    }
-    const QJsonValue remotes = root.value(QLatin1String("remotes"));
-    if (!remotes.isUndefined() && !remotes.isArray())
-        return fail(error, QStringLiteral("remotes"), QStringLiteral("not a list"));
-    const QJsonArray remoteList = remotes.toArray();
-    for (int i = 0; i < remoteList.size(); ++i) {
-        ScenarioRemote r;
-        if (!parseRemote(remoteList[i], i, &r, error))
-            return false;
-        s.remotes.push_back(std::move(r));
-    }
-    const QJsonValue events = root.value(QLatin1String("events"));
-    if (!events.isUndefined() && !events.isArray())
-        return fail(error, QStringLiteral("events"), QStringLiteral("not a list"));
-    const QJsonArray eventList = events.toArray();
-    for (int i = 0; i < eventList.size(); ++i) {
-        ScenarioEvent e;
-        if (!parseEvent(eventList[i], i, s, &e, error))
-            return false;
-        s.events.push_back(e);
-    }
+    if (!parseList(root, "devices", true, &s.devices, error, parseDevice) ||
+        !parseList(root, "remotes", false, &s.remotes, error, parseRemote))
+        return false;
+    const auto event = [&s](const QJsonValue& v, int index, ScenarioEvent* e, std::string* why) {
+        return parseEvent(v, index, s, e, why);
+    };
+    if (!parseList(root, "events", false, &s.events, error, event))
+        return false;
     std::stable_sort(s.events.begin(), s.events.end(),
                      [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.atMs < b.atMs; });
     *out = std::move(s);

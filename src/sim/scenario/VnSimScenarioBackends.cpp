@@ -4,6 +4,7 @@
 #include "VnCaptureInput.h"
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
+#include "VnLockedAccess.h"
 #include "VnNetworkPlatform.h"
 #include "VnSecureStore.h"
 #include "VnSimAudioBackend.h"
@@ -462,17 +463,9 @@ void ScenarioBackends::stopEvents()
         events_.join();
 }
 
-std::vector<std::shared_ptr<SimColorLink>> ScenarioBackends::colorLinks() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return colorLinks_;
-}
+VN_LOCKED_GETTER(std::vector<std::shared_ptr<SimColorLink>> ScenarioBackends::colorLinks, mutex_, colorLinks_)
 
-size_t ScenarioBackends::eventsDone() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return eventsDone_;
-}
+VN_LOCKED_GETTER(size_t ScenarioBackends::eventsDone, mutex_, eventsDone_)
 
 void ScenarioBackends::runEvents()
 {
@@ -728,10 +721,6 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     return nullptr;
 }
 
-std::vector<std::shared_ptr<SimHidCamera>> ScenarioBackends::cameras() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return cameras_;
-}
+VN_LOCKED_GETTER(std::vector<std::shared_ptr<SimHidCamera>> ScenarioBackends::cameras, mutex_, cameras_)
 
 }  // namespace vn::sim

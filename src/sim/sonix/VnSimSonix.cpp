@@ -1,5 +1,8 @@
 #include "VnSimSonix.h"
 
+#include "VnLockedAccess.h"
+#include "VnSimFlash.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -103,51 +106,24 @@ void SimSonixCamera::powerOn()
     finishArrival();
 }
 
-void SimSonixCamera::powerOff()
-{
-    LockGuard<Mutex> lock(mutex_);
-    leaveLocked();
-}
+VN_LOCKED_DO(SimSonixCamera::powerOff(), mutex_, leaveLocked())
 
-void SimSonixCamera::setForeignUnitFirst(bool foreign)
-{
-    LockGuard<Mutex> lock(mutex_);
-    foreignFirst_ = foreign;
-}
+VN_LOCKED_SETTER(SimSonixCamera::setForeignUnitFirst, bool, mutex_, foreignFirst_)
 
-void SimSonixCamera::writeFlash(uint32_t address, const std::vector<uint8_t>& bytes)
-{
-    LockGuard<Mutex> lock(mutex_);
-    for (size_t i = 0; i < bytes.size() && address + i < flash_.size(); ++i)
-        flash_[address + i] = bytes[i];
-}
+VN_LOCKED_DO(SimSonixCamera::writeFlash(uint32_t address, const std::vector<uint8_t>& bytes), mutex_,
+             simFlashStore(flash_, address, bytes))
 
 std::vector<uint8_t> SimSonixCamera::readFlash(uint32_t address, uint32_t length) const
 {
     LockGuard<Mutex> lock(mutex_);
-    std::vector<uint8_t> out(length, 0xFF);
-    for (uint32_t i = 0; i < length && uint64_t(address) + i < flash_.size(); ++i)
-        out[i] = flash_[address + i];
-    return out;
+    return simFlashCopy(flash_, address, length);
 }
 
-uint8_t SimSonixCamera::statusRegister() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return status1_;
-}
+VN_LOCKED_GETTER(uint8_t SimSonixCamera::statusRegister, mutex_, status1_)
 
-void SimSonixCamera::setStatusRegister(uint8_t value)
-{
-    LockGuard<Mutex> lock(mutex_);
-    status1_ = value;
-}
+VN_LOCKED_SETTER(SimSonixCamera::setStatusRegister, uint8_t, mutex_, status1_)
 
-bool SimSonixCamera::wpPinHigh() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return wpLocked();
-}
+VN_LOCKED_GETTER(bool SimSonixCamera::wpPinHigh, mutex_, wpLocked())
 
 uint8_t SimSonixCamera::reg(uint16_t address) const
 {
@@ -155,11 +131,7 @@ uint8_t SimSonixCamera::reg(uint16_t address) const
     return regs_[address];
 }
 
-void SimSonixCamera::setReg(uint16_t address, uint8_t value)
-{
-    LockGuard<Mutex> lock(mutex_);
-    regs_[address] = value;
-}
+VN_LOCKED_DO(SimSonixCamera::setReg(uint16_t address, uint8_t value), mutex_, regs_[address] = value)
 
 std::vector<std::pair<uint8_t, uint32_t>> SimSonixCamera::erases() const
 {
@@ -167,47 +139,19 @@ std::vector<std::pair<uint8_t, uint32_t>> SimSonixCamera::erases() const
     return erases_;
 }
 
-bool SimSonixCamera::present() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return present_;
-}
+VN_LOCKED_GETTER(bool SimSonixCamera::present, mutex_, present_)
 
-uint16_t SimSonixCamera::productId() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return productId_;
-}
+VN_LOCKED_GETTER(uint16_t SimSonixCamera::productId, mutex_, productId_)
 
-std::shared_ptr<SimUvcCamera> SimSonixCamera::camera() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return camera_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<SimUvcCamera> SimSonixCamera::camera, mutex_, camera_)
 
-void SimSonixCamera::powerLossAtFlashByte(uint64_t n)
-{
-    LockGuard<Mutex> lock(mutex_);
-    lossAt_ = programmed_ + n;
-}
+VN_LOCKED_DO(SimSonixCamera::powerLossAtFlashByte(uint64_t n), mutex_, lossAt_ = programmed_ + n)
 
-void SimSonixCamera::corruptNextWindowWrite()
-{
-    LockGuard<Mutex> lock(mutex_);
-    corruptWrite_ = true;
-}
+VN_LOCKED_DO(SimSonixCamera::corruptNextWindowWrite(), mutex_, corruptWrite_ = true)
 
-void SimSonixCamera::corruptReadBackByte(uint32_t address)
-{
-    LockGuard<Mutex> lock(mutex_);
-    corruptReadAt_ = address;
-}
+VN_LOCKED_SETTER(SimSonixCamera::corruptReadBackByte, uint32_t, mutex_, corruptReadAt_)
 
-void SimSonixCamera::setAnswering(bool answering)
-{
-    LockGuard<Mutex> lock(mutex_);
-    answering_ = answering;
-}
+VN_LOCKED_SETTER(SimSonixCamera::setAnswering, bool, mutex_, answering_)
 
 void SimSonixCamera::setFaults(const SimChipFaults& faults)
 {
@@ -216,11 +160,7 @@ void SimSonixCamera::setFaults(const SimChipFaults& faults)
     lostFrom_ = faults.repliesLostAfter >= 0 ? requests_ + uint64_t(faults.repliesLostAfter) : 0;
 }
 
-uint64_t SimSonixCamera::flashBytesProgrammed() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return programmed_;
-}
+VN_LOCKED_GETTER(uint64_t SimSonixCamera::flashBytesProgrammed, mutex_, programmed_)
 
 void SimSonixCamera::leaveLocked()
 {
@@ -504,17 +444,9 @@ uint8_t SimSonixCamera::regReadLocked(uint16_t address)
     }
 }
 
-void SimSonixCamera::refuseLockWrites(int count)
-{
-    LockGuard<Mutex> lock(mutex_);
-    lockRefusals_ = std::max(count, 0);
-}
+VN_LOCKED_DO(SimSonixCamera::refuseLockWrites(int count), mutex_, lockRefusals_ = std::max(count, 0))
 
-void SimSonixCamera::setLockObserver(std::function<void(uint8_t value, bool taken)> observer)
-{
-    LockGuard<Mutex> lock(mutex_);
-    lockObserver_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimSonixCamera::setLockObserver, std::function<void(uint8_t value, bool taken)>, mutex_, lockObserver_)
 
 void SimSonixCamera::regWriteLocked(uint16_t address, uint8_t value)
 {

@@ -1,3 +1,4 @@
+#include "VnLockedAccess.h"
 #include "VnSimSonix.h"
 
 #include <algorithm>
@@ -64,11 +65,7 @@ void SimSonixCamera::setI2cRegister(int bus, uint8_t slave, uint32_t address, ui
         d->second.registers[address] = value;
 }
 
-std::vector<SimSonixCamera::I2cTransfer> SimSonixCamera::i2cTransfers() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return i2cLog_;
-}
+VN_LOCKED_GETTER(std::vector<SimSonixCamera::I2cTransfer> SimSonixCamera::i2cTransfers, mutex_, i2cLog_)
 
 uint16_t SimSonixCamera::chipIdLocked() const
 {

@@ -1,5 +1,7 @@
 #include "VnSimUsbBackend.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 
 namespace vn::os::usb {
@@ -28,53 +30,21 @@ bool SimUsbBackend::unplug(uint16_t vendorId, uint16_t productId, const std::str
     return true;
 }
 
-void SimUsbBackend::clear()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    devices_.clear();
-}
+VN_LOCKED_DO(SimUsbBackend::clear(), mutex_, devices_.clear())
 
-void SimUsbBackend::setInitResult(int result)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    initResult_ = result;
-}
+VN_LOCKED_SETTER(SimUsbBackend::setInitResult, int, mutex_, initResult_)
 
-void SimUsbBackend::setWalkResult(int result)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    walkResult_ = result;
-}
+VN_LOCKED_SETTER(SimUsbBackend::setWalkResult, int, mutex_, walkResult_)
 
-void SimUsbBackend::setListError(int negativeCode)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    listError_ = negativeCode;
-}
+VN_LOCKED_SETTER(SimUsbBackend::setListError, int, mutex_, listError_)
 
-void SimUsbBackend::setFakeBusList(std::optional<std::vector<UsbBusEntry>> list)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    fakeList_ = std::move(list);
-}
+VN_LOCKED_SETTER(SimUsbBackend::setFakeBusList, std::optional<std::vector<UsbBusEntry>>, mutex_, fakeList_)
 
-int SimUsbBackend::initCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return inits_;
-}
+VN_LOCKED_GETTER(int SimUsbBackend::initCount, mutex_, inits_)
 
-int SimUsbBackend::exitCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return exits_;
-}
+VN_LOCKED_GETTER(int SimUsbBackend::exitCount, mutex_, exits_)
 
-bool SimUsbBackend::hotplugActive() const
-{
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    return static_cast<bool>(handler_);
-}
+VN_LOCKED_GETTER(bool SimUsbBackend::hotplugActive, handlerMutex_, static_cast<bool>(handler_))
 
 int SimUsbBackend::initLibrary()
 {
@@ -83,11 +53,7 @@ int SimUsbBackend::initLibrary()
     return initResult_;
 }
 
-void SimUsbBackend::exitLibrary()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++exits_;
-}
+VN_LOCKED_DO(SimUsbBackend::exitLibrary(), mutex_, ++exits_)
 
 int SimUsbBackend::listBus(std::vector<UsbBusEntry>& out)
 {
@@ -148,11 +114,7 @@ int SimUsbBackend::startHotplug(std::function<void(const UsbHotplugEvent&)> hand
     return 0;
 }
 
-void SimUsbBackend::stopHotplug()
-{
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    handler_ = nullptr;
-}
+VN_LOCKED_DO(SimUsbBackend::stopHotplug(), handlerMutex_, handler_ = nullptr)
 
 void SimUsbBackend::fire(const UsbHotplugEvent& ev)
 {

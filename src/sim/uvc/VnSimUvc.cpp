@@ -1,5 +1,7 @@
 #include "VnSimUvc.h"
 
+#include "VnLockedAccess.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -160,23 +162,13 @@ std::shared_ptr<SimUvcCamera> SimUvcCamera::webcam()
     return cam;
 }
 
-void SimUvcCamera::setDescriptors(std::vector<uint8_t> bytes)
-{
-    LockGuard<Mutex> lock(mutex_);
-    descriptors_ = std::move(bytes);
-}
+VN_LOCKED_SETTER(SimUvcCamera::setDescriptors, std::vector<uint8_t>, mutex_, descriptors_)
 
-void SimUvcCamera::setControl(UvcUnitKind kind, uint8_t selector, SimUvcControl control)
-{
-    LockGuard<Mutex> lock(mutex_);
-    controls_[{int(kind), selector}] = std::move(control);
-}
+VN_LOCKED_DO(SimUvcCamera::setControl(UvcUnitKind kind, uint8_t selector, SimUvcControl control), mutex_,
+             controls_[{int(kind), selector}] = std::move(control))
 
-void SimUvcCamera::removeControl(UvcUnitKind kind, uint8_t selector)
-{
-    LockGuard<Mutex> lock(mutex_);
-    controls_.erase({int(kind), selector});
-}
+VN_LOCKED_DO(SimUvcCamera::removeControl(UvcUnitKind kind, uint8_t selector), mutex_,
+             controls_.erase({int(kind), selector}))
 
 std::optional<SimUvcControl> SimUvcCamera::control(UvcUnitKind kind, uint8_t selector) const
 {
@@ -187,47 +179,20 @@ std::optional<SimUvcControl> SimUvcCamera::control(UvcUnitKind kind, uint8_t sel
     return it->second;
 }
 
-void SimUvcCamera::setExtensionHandler(ExtensionHandler handler)
-{
-    LockGuard<Mutex> lock(mutex_);
-    extension_ = std::move(handler);
-}
+VN_LOCKED_SETTER(SimUvcCamera::setExtensionHandler, ExtensionHandler, mutex_, extension_)
 
-void SimUvcCamera::setSetObserver(std::function<void(const SimUvcRequest&)> observer)
-{
-    LockGuard<Mutex> lock(mutex_);
-    setObserver_ = std::move(observer);
-}
+VN_LOCKED_SETTER(SimUvcCamera::setSetObserver, std::function<void(const SimUvcRequest&)>, mutex_, setObserver_)
 
-void SimUvcCamera::setLatency(std::chrono::microseconds latency)
-{
-    LockGuard<Mutex> lock(mutex_);
-    latency_ = latency;
-}
+VN_LOCKED_SETTER(SimUvcCamera::setLatency, std::chrono::microseconds, mutex_, latency_)
 
-void SimUvcCamera::failNext(UvcUnitKind kind, uint8_t selector, uint8_t request, IOReturn status, int count)
-{
-    LockGuard<Mutex> lock(mutex_);
-    failures_.push_back({{int(kind), selector}, request, status, count});
-}
+VN_LOCKED_DO(SimUvcCamera::failNext(UvcUnitKind kind, uint8_t selector, uint8_t request, IOReturn status, int count),
+             mutex_, failures_.push_back({{int(kind), selector}, request, status, count}))
 
-void SimUvcCamera::setOpenStatus(IOReturn status)
-{
-    LockGuard<Mutex> lock(mutex_);
-    openStatus_ = status;
-}
+VN_LOCKED_SETTER(SimUvcCamera::setOpenStatus, IOReturn, mutex_, openStatus_)
 
-void SimUvcCamera::setChangeEventsSupported(bool supported)
-{
-    LockGuard<Mutex> lock(mutex_);
-    eventsSupported_ = supported;
-}
+VN_LOCKED_SETTER(SimUvcCamera::setChangeEventsSupported, bool, mutex_, eventsSupported_)
 
-void SimUvcCamera::unplug()
-{
-    LockGuard<Mutex> lock(mutex_);
-    present_ = false;
-}
+VN_LOCKED_DO(SimUvcCamera::unplug(), mutex_, present_ = false)
 
 void SimUvcCamera::emitChange(UvcUnitKind kind, uint8_t selector)
 {
@@ -240,35 +205,15 @@ void SimUvcCamera::emitChange(UvcUnitKind kind, uint8_t selector)
         handler(kind, selector);
 }
 
-std::vector<SimUvcRequest> SimUvcCamera::requests() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return log_;
-}
+VN_LOCKED_GETTER(std::vector<SimUvcRequest> SimUvcCamera::requests, mutex_, log_)
 
-void SimUvcCamera::clearRequests()
-{
-    LockGuard<Mutex> lock(mutex_);
-    log_.clear();
-}
+VN_LOCKED_DO(SimUvcCamera::clearRequests(), mutex_, log_.clear())
 
-int SimUvcCamera::opens() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return opens_;
-}
+VN_LOCKED_GETTER(int SimUvcCamera::opens, mutex_, opens_)
 
-int SimUvcCamera::closes() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return closes_;
-}
+VN_LOCKED_GETTER(int SimUvcCamera::closes, mutex_, closes_)
 
-std::vector<uint8_t> SimUvcCamera::descriptors() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return descriptors_;
-}
+VN_LOCKED_GETTER(std::vector<uint8_t> SimUvcCamera::descriptors, mutex_, descriptors_)
 
 IOReturn SimUvcCamera::open()
 {
@@ -364,17 +309,10 @@ IOReturn SimUvcCamera::answerLocked(UvcControlRequest& r)
     }
 }
 
-bool SimUvcCamera::changeEventsSupported() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return eventsSupported_;
-}
+VN_LOCKED_GETTER(bool SimUvcCamera::changeEventsSupported, mutex_, eventsSupported_)
 
-void SimUvcCamera::setChangeHandler(std::function<void(UvcUnitKind, uint8_t)> handler)
-{
-    LockGuard<Mutex> lock(mutex_);
-    handler_ = eventsSupported_ ? std::move(handler) : nullptr;
-}
+VN_LOCKED_DO(SimUvcCamera::setChangeHandler(std::function<void(UvcUnitKind, uint8_t)> handler), mutex_,
+             handler_ = eventsSupported_ ? std::move(handler) : nullptr)
 
 namespace {
 
@@ -398,11 +336,8 @@ private:
 
 }  // namespace
 
-void SimUvcBackend::addCamera(const std::string& videoNode, std::shared_ptr<SimUvcCamera> camera)
-{
-    LockGuard<Mutex> lock(mutex_);
-    cameras_[videoNode] = std::move(camera);
-}
+VN_LOCKED_DO(SimUvcBackend::addCamera(const std::string& videoNode, std::shared_ptr<SimUvcCamera> camera), mutex_,
+             cameras_[videoNode] = std::move(camera))
 
 std::shared_ptr<SimUvcCamera> SimUvcBackend::camera(const std::string& videoNode) const
 {

@@ -1,5 +1,7 @@
 #include "VlinkSimCamera.h"
 
+#include "VnLockedAccess.h"
+
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -50,7 +52,7 @@ const lib_vlink_cmd_desc_s *matchingValueGet(const lib_vlink_cmd_desc_s *set)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 VlinkSimCamera::VlinkSimCamera(const VlinkLinkConfig &config, Sender out) : out_(std::move(out))
 {
@@ -79,35 +81,16 @@ void VlinkSimCamera::setReply(lib_vlink_cmd_id_e id, const void *record, size_t 
     pinned_[id] = true;
 }
 
-void VlinkSimCamera::setResult(lib_vlink_cmd_id_e id, int result)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    results_[id] = result;
-}
+VN_LOCKED_DO(VlinkSimCamera::setResult(lib_vlink_cmd_id_e id, int result), mutex_, results_[id] = result)
 
-void VlinkSimCamera::setSilent(lib_vlink_cmd_id_e id, bool silent)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    silent_[id] = silent;
-}
+VN_LOCKED_DO(VlinkSimCamera::setSilent(lib_vlink_cmd_id_e id, bool silent), mutex_, silent_[id] = silent)
 
-void VlinkSimCamera::setSilentCount(lib_vlink_cmd_id_e id, int n)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    silentCount_[id] = n;
-}
+VN_LOCKED_DO(VlinkSimCamera::setSilentCount(lib_vlink_cmd_id_e id, int n), mutex_, silentCount_[id] = n)
 
-void VlinkSimCamera::setRawReply(lib_vlink_cmd_id_e id, const std::string &text)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    rawReplies_[id] = text;
-}
+VN_LOCKED_DO(VlinkSimCamera::setRawReply(lib_vlink_cmd_id_e id, const std::string &text), mutex_,
+             rawReplies_[id] = text)
 
-void VlinkSimCamera::setRequestHook(RequestHook hook)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    hook_ = std::move(hook);
-}
+VN_LOCKED_SETTER(VlinkSimCamera::setRequestHook, RequestHook, mutex_, hook_)
 
 Bytes VlinkSimCamera::lastRequest(lib_vlink_cmd_id_e id) const
 {
@@ -123,11 +106,7 @@ int VlinkSimCamera::requestCount(lib_vlink_cmd_id_e id) const
     return it == counts_.end() ? 0 : it->second;
 }
 
-std::vector<lib_vlink_cmd_id_e> VlinkSimCamera::requestLog() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_;
-}
+VN_LOCKED_GETTER(std::vector<lib_vlink_cmd_id_e> VlinkSimCamera::requestLog, mutex_, log_)
 
 void VlinkSimCamera::onSend(lib_vlink_init_info info, const uint8_t *frame, uint16_t len)
 {
@@ -231,7 +210,7 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
         const int gid = static_cast<int>(get - lib_vlink_cmd_table());
         Bytes &rec = replies_[gid];
         rec.resize(get->rep_size, 0);
-        std::memcpy(rec.data(), &value, sizeof value); // current_value or the single value
+        std::memcpy(rec.data(), &value, sizeof value);  // current_value or the single value
     } else if (const lib_vlink_cmd_desc_s *got = matchingValueGet(cmd); got && request) {
         // so does a one-number setting (device mode, privacy time, ...) unless its answer is pinned
         const int gid = static_cast<int>(got - lib_vlink_cmd_table());
@@ -265,17 +244,9 @@ void VlinkAppEndpoint::feed(const uint8_t *data, size_t len)
     lib_vlink_receive_stream(inst_, data, len);
 }
 
-std::vector<VlinkAppEndpoint::Reply> VlinkAppEndpoint::replies() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return replies_;
-}
+VN_LOCKED_GETTER(std::vector<VlinkAppEndpoint::Reply> VlinkAppEndpoint::replies, mutex_, replies_)
 
-size_t VlinkAppEndpoint::replyCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return replies_.size();
-}
+VN_LOCKED_GETTER(size_t VlinkAppEndpoint::replyCount, mutex_, replies_.size())
 
 void VlinkAppEndpoint::onSend(lib_vlink_init_info info, const uint8_t *frame, uint16_t len)
 {
@@ -286,7 +257,7 @@ int VlinkAppEndpoint::onResponse(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *
                                  const void *reply)
 {
     auto *self = static_cast<VlinkAppEndpoint *>(lib_vlink_get_init_info(inst)->user_data);
-    Reply r{ static_cast<lib_vlink_cmd_id_e>(cmd - lib_vlink_cmd_table()), {} };
+    Reply r{static_cast<lib_vlink_cmd_id_e>(cmd - lib_vlink_cmd_table()), {}};
     size_t size = cmd->rep_size;
     if (cmd->special == LIB_VLINK_SP_HEARTBEAT || cmd->special == LIB_VLINK_SP_RAW)
         size = 0;
@@ -302,8 +273,7 @@ int VlinkAppEndpoint::onResponse(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *
 VlinkPipe::VlinkPipe(const VlinkLinkConfig &config)
     : app_(config, [this](const uint8_t *f, size_t n) { toCamera_.emplace_back(f, f + n); }),
       camera_(config, [this](const uint8_t *f, size_t n) { toApp_.emplace_back(f, f + n); })
-{
-}
+{}
 
 int VlinkPipe::pump(size_t chunk)
 {
@@ -370,7 +340,7 @@ void VlinkTcpCamera::run()
     std::vector<uint8_t> buf(65536);
     while (!stop_) {
         int fd = clientFd_.load();
-        pollfd p{ fd >= 0 ? fd : listenFd_, POLLIN, 0 };
+        pollfd p{fd >= 0 ? fd : listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
             continue;
         if (fd < 0) {
@@ -387,4 +357,4 @@ void VlinkTcpCamera::run()
     }
 }
 
-} // namespace vn::sim
+}  // namespace vn::sim

@@ -7,23 +7,7 @@
 
 namespace vn::os::audio {
 
-namespace {
-BackendSlot<AudioBackend>& slot()
-{
-    static BackendSlot<AudioBackend> s("audio", [] { return makePulseAudioBackend(); });
-    return s;
-}
-}  // namespace
-
-std::shared_ptr<AudioBackend> audioBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<AudioBackend> setAudioBackend(std::shared_ptr<AudioBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(AudioBackend, "audio", makePulseAudioBackend, audioBackend, setAudioBackend)
 
 std::string makeUsbAudioModelUid(uint16_t vendorId, uint16_t productId)
 {

@@ -101,12 +101,6 @@ private:
     }
 };
 
-BackendSlot<CaptureInputBackend>& slot()
-{
-    static BackendSlot<CaptureInputBackend> s("capture input", [] { return makeLinuxCaptureInputBackend(); });
-    return s;
-}
-
 }  // namespace
 
 std::string ffmpegInputFormatName(uint32_t fourcc)
@@ -127,15 +121,8 @@ std::shared_ptr<CaptureInputBackend> makeLinuxCaptureInputBackend()
     return std::make_shared<LinuxCaptureInputBackend>();
 }
 
-std::shared_ptr<CaptureInputBackend> captureInputBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<CaptureInputBackend> setCaptureInputBackend(std::shared_ptr<CaptureInputBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(CaptureInputBackend, "capture input", makeLinuxCaptureInputBackend, captureInputBackend,
+                     setCaptureInputBackend)
 
 int videoCaptureIndex(const std::string& uniqueId)
 {

@@ -21,22 +21,6 @@ int compare(const FrameDuration& a, const FrameDuration& b)
     return l < r ? -1 : (l > r ? 1 : 0);
 }
 
-namespace {
-BackendSlot<CaptureBackend>& slot()
-{
-    static BackendSlot<CaptureBackend> s("capture", [] { return makeV4l2CaptureBackend(); });
-    return s;
-}
-}  // namespace
-
-std::shared_ptr<CaptureBackend> captureBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<CaptureBackend> setCaptureBackend(std::shared_ptr<CaptureBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(CaptureBackend, "capture", makeV4l2CaptureBackend, captureBackend, setCaptureBackend)
 
 }  // namespace vn::os::capture

@@ -67,12 +67,6 @@ private:
     std::map<std::pair<QString, QString>, QByteArray> items_ VN_GUARDED_BY(mutex_);
 };
 
-BackendSlot<SecureStore>& slot()
-{
-    static BackendSlot<SecureStore> s("keychain", [] { return makeSecretServiceStore(); });
-    return s;
-}
-
 }  // namespace
 
 std::shared_ptr<SecureStore> makeMemorySecureStore()
@@ -85,14 +79,6 @@ std::shared_ptr<SecureStore> makeSecretServiceStore(int timeoutMs)
     return std::make_shared<SecretServiceStore>(timeoutMs);
 }
 
-std::shared_ptr<SecureStore> secureStore()
-{
-    return slot().get();
-}
-
-std::shared_ptr<SecureStore> setSecureStore(std::shared_ptr<SecureStore> store)
-{
-    return slot().set(std::move(store));
-}
+VN_BACKEND_ACCESSORS(SecureStore, "keychain", makeSecretServiceStore, secureStore, setSecureStore)
 
 }  // namespace vn::os::keychain

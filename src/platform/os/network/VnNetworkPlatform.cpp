@@ -18,12 +18,6 @@ extern char** environ;
 namespace vn::os::network {
 
 namespace {
-BackendSlot<WifiBackend>& slot()
-{
-    static BackendSlot<WifiBackend> s("network", [] { return makeNmcliWifiBackend(); });
-    return s;
-}
-
 std::string trimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -34,18 +28,9 @@ std::string trimmed(const std::string& s)
 }
 }  // namespace
 
-std::shared_ptr<WifiBackend> wifiBackend()
-{
-    return slot().get();
-}
+VN_BACKEND_ACCESSORS(WifiBackend, "network", makeNmcliWifiBackend, wifiBackend, setWifiBackend)
 
-std::shared_ptr<WifiBackend> setWifiBackend(std::shared_ptr<WifiBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
-
-ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, int timeoutMs,
-                         size_t maxOutput)
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, int timeoutMs, size_t maxOutput)
 {
     ProgramResult result;
     int fds[2];

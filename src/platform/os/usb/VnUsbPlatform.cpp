@@ -8,23 +8,7 @@
 
 namespace vn::os::usb {
 
-namespace {
-BackendSlot<UsbBackend>& slot()
-{
-    static BackendSlot<UsbBackend> s("usb", [] { return makeLinuxUsbBackend(); });
-    return s;
-}
-}  // namespace
-
-std::shared_ptr<UsbBackend> usbBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<UsbBackend> setUsbBackend(std::shared_ptr<UsbBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(UsbBackend, "usb", makeLinuxUsbBackend, usbBackend, setUsbBackend)
 
 std::string makeUvcUniqueId(uint32_t locationId, uint16_t vendorId, uint16_t productId)
 {
@@ -69,23 +53,7 @@ uint32_t locationIdFromPortPath(unsigned busNumber, const std::string& portPath)
 
 namespace vn::os::hid {
 
-namespace {
-BackendSlot<HidBackend>& slot()
-{
-    static BackendSlot<HidBackend> s("hid", [] { return makeHidapiBackend(); });
-    return s;
-}
-}  // namespace
-
-std::shared_ptr<HidBackend> hidBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<HidBackend> setHidBackend(std::shared_ptr<HidBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(HidBackend, "hid", makeHidapiBackend, hidBackend, setHidBackend)
 
 std::string hidPathId(const HidDeviceInfo& info)
 {

@@ -8,23 +8,7 @@
 
 namespace vn::os::uvc {
 
-namespace {
-BackendSlot<UvcBackend>& slot()
-{
-    static BackendSlot<UvcBackend> s("uvc", [] { return makeLinuxUvcBackend(); });
-    return s;
-}
-}  // namespace
-
-std::shared_ptr<UvcBackend> uvcBackend()
-{
-    return slot().get();
-}
-
-std::shared_ptr<UvcBackend> setUvcBackend(std::shared_ptr<UvcBackend> backend)
-{
-    return slot().set(std::move(backend));
-}
+VN_BACKEND_ACCESSORS(UvcBackend, "uvc", makeLinuxUvcBackend, uvcBackend, setUvcBackend)
 
 std::string ioReturnName(IOReturn status)
 {

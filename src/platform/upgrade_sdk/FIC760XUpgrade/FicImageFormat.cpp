@@ -42,6 +42,15 @@ void putBe16(uint8_t* p, uint16_t v)
     p[1] = uint8_t(v);
 }
 
+// The sum of `count` words, `step` bytes apart, each read by `read`.
+template <class Read> uint64_t wordSum(const uint8_t* words, uint32_t count, uint32_t step, Read read)
+{
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        sum += read(words + step * i);
+    return sum;
+}
+
 uint16_t fold16(uint64_t sum)
 {
     while (sum >> 16)
@@ -259,34 +268,22 @@ uint8_t Fic_CheckSum8_Calc_Back(const uint8_t* data, uint16_t count)
 
 uint16_t Fic_CheckSum16_Calc_Back(const uint8_t* words, uint32_t count)
 {
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += le16(words + 2 * i);
-    return fold16(sum);
+    return fold16(wordSum(words, count, 2, le16));
 }
 
 uint16_t Fic_CheckSum16_Calc_BigEnding(const uint8_t* words, uint16_t count)
 {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += be16(words + 2 * i);
-    return uint16_t(sum ^ 0xFFFF);
+    return uint16_t(wordSum(words, count, 2, be16) ^ 0xFFFF);
 }
 
 uint16_t Fic_CheckSum16_Calc_BigEnding_Back(const uint8_t* words, uint32_t count)
 {
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += be16(words + 2 * i);
-    return fold16(sum);
+    return fold16(wordSum(words, count, 2, be16));
 }
 
 uint32_t Fic_CheckSum32_Calc(const uint8_t* words, uint32_t count)
 {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += le32(words + 4 * i);
-    return ~sum;
+    return ~uint32_t(wordSum(words, count, 4, le32));
 }
 
 uint16_t UsbDescFlash_Crc16_Get(const uint8_t* words, uint32_t count, uint16_t version)
@@ -428,34 +425,44 @@ int Fic_UsbDescOffset_Check(const uint8_t* table)
     return 0;
 }
 
+namespace {
+
+// The descriptor offset table `at` bytes into a flash head or a firmware image.
+int usbDescOffsetCheckAt(const uint8_t* bytes, uint32_t length, uint32_t at)
+{
+    if (!bytes || length < at + 64)
+        return -1;
+    return Fic_UsbDescOffset_Check(bytes + at);
+}
+
+int usbDescOffsetGetAt(const uint8_t* bytes, uint32_t length, uint32_t at, USB_DESC_OFFSET_S* out)
+{
+    if (!out || usbDescOffsetCheckAt(bytes, length, at) != 0)
+        return -1;
+    std::memcpy(out->bytes, bytes + at, 64);
+    return 0;
+}
+
+}  // namespace
+
 int Fic_Device_UsbDescOffset_Check(const uint8_t* flashHead, uint32_t length)
 {
-    if (!flashHead || length < 272 + 64)
-        return -1;
-    return Fic_UsbDescOffset_Check(flashHead + 272);
+    return usbDescOffsetCheckAt(flashHead, length, 272);
 }
 
 int Fic_Device_UsbDescOffset_Get(const uint8_t* flashHead, uint32_t length, USB_DESC_OFFSET_S* out)
 {
-    if (!out || Fic_Device_UsbDescOffset_Check(flashHead, length) != 0)
-        return -1;
-    std::memcpy(out->bytes, flashHead + 272, 64);
-    return 0;
+    return usbDescOffsetGetAt(flashHead, length, 272, out);
 }
 
 int Fic_Firmware_UsbDescOffset_Check(const uint8_t* image, uint32_t length)
 {
-    if (!image || length < 768 + 64)
-        return -1;
-    return Fic_UsbDescOffset_Check(image + 768);
+    return usbDescOffsetCheckAt(image, length, 768);
 }
 
 int Fic_Firmware_UsbDescOffset_Get(const uint8_t* image, uint32_t length, USB_DESC_OFFSET_S* out)
 {
-    if (!out || Fic_Firmware_UsbDescOffset_Check(image, length) != 0)
-        return -1;
-    std::memcpy(out->bytes, image + 768, 64);
-    return 0;
+    return usbDescOffsetGetAt(image, length, 768, out);
 }
 
 uint8_t Fic_UsbDescOffset_Count(const USB_DESC_OFFSET_S& table)

@@ -106,19 +106,8 @@ public:
         std::vector<AudioDeviceEntry> out;
         if (!connect())
             return out;
-        pa_threaded_mainloop_lock(loop_);
         ListRequest request{this, &out, false};
-        // libpulse's own locks are invisible to thread checkers: the result is also
-        // handed over under a mutex of ours.
-        { std::lock_guard<std::mutex> handover(resultMutex_); }
-        pa_operation* op = pa_context_get_source_info_list(ctx_, &PulseAudioBackend::onSource, &request);
-        if (op) {
-            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
-                pa_threaded_mainloop_wait(loop_);
-            pa_operation_unref(op);
-        }
-        pa_threaded_mainloop_unlock(loop_);
-        std::lock_guard<std::mutex> handover(resultMutex_);
+        runQuery([&] { return pa_context_get_source_info_list(ctx_, &PulseAudioBackend::onSource, &request); });
         return out;
     }
 
@@ -330,8 +319,10 @@ private:
         bool done;
     };
 
-    // Under connectMutex_, connected: starts the query and waits for its end.
-    template <class Start> void runQuery(Start start)
+    // Under connectMutex_, connected: starts the query and waits for its end; false when
+    // it did not start. libpulse's own locks are invisible to thread checkers: the result
+    // is also handed over under a mutex of ours.
+    template <class Start> bool runQuery(Start start)
     {
         pa_threaded_mainloop_lock(loop_);
         {
@@ -345,6 +336,7 @@ private:
         }
         pa_threaded_mainloop_unlock(loop_);
         std::lock_guard<std::mutex> handover(resultMutex_);
+        return op != nullptr;
     }
 
     static void onSink(pa_context*, const pa_sink_info* info, int eol, void* user)
@@ -557,19 +549,9 @@ private:
     template <class Start> bool runSuccessOp(Start start)
     {
         SuccessRequest request{this, false, false};
-        pa_threaded_mainloop_lock(loop_);
-        {
-            std::lock_guard<std::mutex> handover(resultMutex_);
-        }
-        pa_operation* op = start(&PulseAudioBackend::onSuccess, &request);
-        if (op) {
-            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
-                pa_threaded_mainloop_wait(loop_);
-            pa_operation_unref(op);
-        }
-        pa_threaded_mainloop_unlock(loop_);
+        const bool started = runQuery([&] { return start(&PulseAudioBackend::onSuccess, &request); });
         std::lock_guard<std::mutex> handover(resultMutex_);
-        return op && request.done && request.success;
+        return started && request.done && request.success;
     }
 
     // Under connectMutex_, connected.
@@ -578,20 +560,12 @@ private:
         if (id == 0)
             return false;
         InfoRequest request{this, &out, false, false};
-        pa_threaded_mainloop_lock(loop_);
-        {
-            std::lock_guard<std::mutex> handover(resultMutex_);
-        }
-        pa_operation* op =
-            pa_context_get_source_info_by_index(ctx_, paIndexOf(id), &PulseAudioBackend::onSourceState, &request);
-        if (op) {
-            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
-                pa_threaded_mainloop_wait(loop_);
-            pa_operation_unref(op);
-        }
-        pa_threaded_mainloop_unlock(loop_);
+        const bool started = runQuery([&] {
+            return pa_context_get_source_info_by_index(ctx_, paIndexOf(id), &PulseAudioBackend::onSourceState,
+                                                       &request);
+        });
         std::lock_guard<std::mutex> handover(resultMutex_);
-        return op && request.found;
+        return started && request.found;
     }
 
     bool readSource(uint32_t id, SourceState& out)

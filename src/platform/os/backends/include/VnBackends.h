@@ -94,3 +94,23 @@ private:
 };
 
 }  // namespace vn::os
+
+// Defines an area's accessors over its process-wide BackendSlot, named `area` for the log
+// with the Linux backend linuxBackend(): `Type getter()` and `Type setter(Type backend)`
+// returning the previous one.
+#define VN_BACKEND_ACCESSORS(T, area, linuxBackend, getter, setter)             \
+    namespace {                                                                 \
+    ::vn::os::BackendSlot<T>& getter##Slot()                                    \
+    {                                                                           \
+        static ::vn::os::BackendSlot<T> s(area, [] { return linuxBackend(); }); \
+        return s;                                                               \
+    }                                                                           \
+    }                                                                           \
+    std::shared_ptr<T> getter()                                                 \
+    {                                                                           \
+        return getter##Slot().get();                                            \
+    }                                                                           \
+    std::shared_ptr<T> setter(std::shared_ptr<T> backend)                       \
+    {                                                                           \
+        return getter##Slot().set(std::move(backend));                          \
+    }

@@ -1,6 +1,7 @@
 #include "VcamExtension.h"
 
 #include "VcamHost.h"
+#include "VnLockedAccess.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,11 +16,7 @@ Stream::Stream(std::string name, std::string uuid, Direction direction, ClockTyp
 
 Stream::~Stream() = default;
 
-void Stream::setListener(std::shared_ptr<Listener> listener)
-{
-    LockGuard<Mutex> lock(mutex_);
-    listener_ = std::move(listener);
-}
+VN_LOCKED_SETTER(Stream::setListener, std::shared_ptr<Listener>, mutex_, listener_)
 
 void Stream::sendSampleBuffer(const SampleBuffer& buffer, uint32_t discontinuity, uint64_t hostTimeNs)
 {
@@ -96,11 +93,7 @@ Status Stream::enqueueFromClient(const ClientRef& client, SampleBuffer buffer)
     return Status::Ok;
 }
 
-bool Stream::queueFull() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return queue_.size() >= kSinkQueueCapacity;
-}
+VN_LOCKED_GETTER(bool Stream::queueFull, mutex_, queue_.size() >= kSinkQueueCapacity)
 
 void Stream::clientStopped(const ClientRef& client, bool gone)
 {
@@ -125,17 +118,9 @@ void Stream::clientStopped(const ClientRef& client, bool gone)
         (*completion)(std::nullopt, 0, 0, false, std::nullopt);
 }
 
-int Stream::pendingRequests() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return pending_ ? 1 : 0;
-}
+VN_LOCKED_GETTER(int Stream::pendingRequests, mutex_, pending_ ? 1 : 0)
 
-uint64_t Stream::requestsMade() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return requests_;
-}
+VN_LOCKED_GETTER(uint64_t Stream::requestsMade, mutex_, requests_)
 
 // --- Device ---------------------------------------------------------------------------
 
@@ -181,23 +166,11 @@ Error Device::removeStream(const StreamRef& stream)
     return Error::none();
 }
 
-std::vector<StreamRef> Device::streams() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return streams_;
-}
+VN_LOCKED_GETTER(std::vector<StreamRef> Device::streams, mutex_, streams_)
 
-void Device::failNextStreamChange(Error error)
-{
-    LockGuard<Mutex> lock(mutex_);
-    failNext_ = std::move(error);
-}
+VN_LOCKED_SETTER(Device::failNextStreamChange, Error, mutex_, failNext_)
 
-void Device::setStreamsObserver(std::function<void(const StreamRef&, bool)> observer)
-{
-    LockGuard<Mutex> lock(mutex_);
-    observer_ = std::move(observer);
-}
+VN_LOCKED_SETTER(Device::setStreamsObserver, std::function<void(const StreamRef&, bool)>, mutex_, observer_)
 
 // --- Provider -------------------------------------------------------------------------
 
@@ -227,17 +200,9 @@ Error Provider::removeDevice(const DeviceRef& device)
     return Error::none();
 }
 
-std::vector<DeviceRef> Provider::devices() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return devices_;
-}
+VN_LOCKED_GETTER(std::vector<DeviceRef> Provider::devices, mutex_, devices_)
 
-void Provider::failNextAddDevice(Error error)
-{
-    LockGuard<Mutex> lock(mutex_);
-    failNext_ = std::move(error);
-}
+VN_LOCKED_SETTER(Provider::failNextAddDevice, Error, mutex_, failNext_)
 
 Error Provider::startService(const std::shared_ptr<Provider>& provider)
 {

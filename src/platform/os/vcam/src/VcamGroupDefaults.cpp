@@ -1,5 +1,7 @@
 #include "VcamGroupDefaults.h"
 
+#include "VnLockedAccess.h"
+
 #include <cerrno>
 #include <cjson/cJSON.h>
 #include <cmath>
@@ -169,17 +171,9 @@ bool GroupDefaults::hasKey(const std::string& key)
     return values_.count(key) > 0;
 }
 
-void GroupDefaults::setInteger(const std::string& key, int64_t value)
-{
-    LockGuard<Mutex> lock(mutex_);
-    pending_[key] = value;
-}
+VN_LOCKED_DO(GroupDefaults::setInteger(const std::string& key, int64_t value), mutex_, pending_[key] = value)
 
-void GroupDefaults::removeObjectForKey(const std::string& key)
-{
-    LockGuard<Mutex> lock(mutex_);
-    pending_[key] = std::nullopt;
-}
+VN_LOCKED_DO(GroupDefaults::removeObjectForKey(const std::string& key), mutex_, pending_[key] = std::nullopt)
 
 bool GroupDefaults::synchronize()
 {

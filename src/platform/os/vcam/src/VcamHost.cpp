@@ -1,6 +1,7 @@
 #include "VcamHost.h"
 
 #include "VcamSocket.h"
+#include "VnLockedAccess.h"
 
 #include <algorithm>
 
@@ -254,11 +255,7 @@ Error InProcessHost::publish(const std::shared_ptr<Provider>& provider)
     return Error::none();
 }
 
-std::shared_ptr<Provider> InProcessHost::provider() const
-{
-    LockGuard<Mutex> lock(mutex_);
-    return provider_;
-}
+VN_LOCKED_GETTER(std::shared_ptr<Provider> InProcessHost::provider, mutex_, provider_)
 
 std::shared_ptr<Connection> InProcessHost::connect(Client client)
 {

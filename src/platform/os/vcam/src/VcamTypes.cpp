@@ -63,42 +63,22 @@ std::optional<PropertyAddress> parsePropertyName(std::string_view name)
 }
 
 namespace prop {
-std::string providerManufacturer()
-{
-    return propertyName({fourcc("mfgr")});
-}
-std::string deviceTransportType()
-{
-    return propertyName({fourcc("tran")});
-}
-std::string deviceModel()
-{
-    return propertyName({fourcc("modl")});
-}
-std::string streamActiveFormatIndex()
-{
-    return propertyName({fourcc("fidx")});
-}
-std::string streamFrameDuration()
-{
-    return propertyName({fourcc("fdur")});
-}
-std::string sinkBufferQueueSize()
-{
-    return propertyName({fourcc("qsiz")});
-}
-std::string sinkBuffersRequiredForStartup()
-{
-    return propertyName({fourcc("sbrq")});
-}
-std::string sinkBufferUnderrunCount()
-{
-    return propertyName({fourcc("sbun")});
-}
-std::string sinkEndOfData()
-{
-    return propertyName({fourcc("seod")});
-}
+// Each property name from its selector code.
+#define VN_VCAM_PROPERTY(name, code)         \
+    std::string name()                       \
+    {                                        \
+        return propertyName({fourcc(code)}); \
+    }
+VN_VCAM_PROPERTY(providerManufacturer, "mfgr")
+VN_VCAM_PROPERTY(deviceTransportType, "tran")
+VN_VCAM_PROPERTY(deviceModel, "modl")
+VN_VCAM_PROPERTY(streamActiveFormatIndex, "fidx")
+VN_VCAM_PROPERTY(streamFrameDuration, "fdur")
+VN_VCAM_PROPERTY(sinkBufferQueueSize, "qsiz")
+VN_VCAM_PROPERTY(sinkBuffersRequiredForStartup, "sbrq")
+VN_VCAM_PROPERTY(sinkBufferUnderrunCount, "sbun")
+VN_VCAM_PROPERTY(sinkEndOfData, "seod")
+#undef VN_VCAM_PROPERTY
 }  // namespace prop
 
 std::optional<FormatDescription> makeVideoFormatDescription(FourCC pixelFormat, int64_t width, int64_t height)
