@@ -260,6 +260,27 @@ TEST_F(HidConfigTest, V1CameraGetsOneV1QueryAndKeepsItsVersionText)
     EXPECT_EQ(w.record(cam)->firmwareConfig()->firmwareVer(FirmwareModule(0)), "2.10.5");
 }
 
+TEST_F(HidConfigTest, V1LockRepliesLogTheStateTheyCarry)
+{
+    struct Row {
+        quint8 cmd;
+        const char* line;
+    };
+    const Row rows[] = {
+        {110, "VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA_VAL deviceKey: %1 | sta: 1 | ret:"},
+        {112, "VnHidCmdV1Helper::CMD_GET_EV_LOCK_STA_VAL deviceKey: %1 | sta: 1 | ret:"},
+        {114, "VnHidCmdV1Helper::CMD_GET_FOCUS_LOCK_STA_VAL deviceKey: %1 | sta: 1 | ret:"},
+        {113, "VnHidCmdV1Helper::CMD_SET_EV_LOCK_STA_VAL deviceKey: %1 | code: 1 | ret:"},
+    };
+    auto& cam = w.plug(0x00F3, vn::sim::simModelV1());
+    w.make();
+    for (const Row& row : rows) {
+        for (const Bytes& report : vn::sim::SimHidCamera::encodeV1({7, 6, row.cmd}, {1}))
+            w.inject(cam, report);
+        EXPECT_TRUE(log.waitFor(QString::fromLatin1(row.line).arg(cam.key))) << int(row.cmd);
+    }
+}
+
 TEST_F(HidConfigTest, UpdateRootFlagsEveryUpgradableDevice)
 {
     auto& a = w.plug(0x00C7, vn::sim::simModelPtzV2(), "SN-A", 1);

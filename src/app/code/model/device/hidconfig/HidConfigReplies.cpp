@@ -207,7 +207,8 @@ bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString
     const auto* b = dataOf(bytes);
     const quint32 value = (quint32(b[0]) << 16) | (quint32(b[1]) << 8) | b[2];
     using V1 = VnHidCmdV1Helper;
-    auto lockLine = [&](const char* label, const char* field, int parsed, quint8 v) {
+    // v by reference: the parse that fills it is an argument of the same call.
+    auto lockLine = [&](const char* label, const char* field, int parsed, const quint8& v) {
         qInfo().noquote() << label << "deviceKey:" << deviceKey << field << v << "| ret:" << parsed;
         return parsed >= 0;
     };
