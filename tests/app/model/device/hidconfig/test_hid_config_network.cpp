@@ -90,7 +90,8 @@ TEST_F(HidNetworkTest, StationReplyStoresTheNetworkAndAsksForAnUnknownSsid)
         return e && e->psk == QStringLiteral("Secr3tKeyHome");
     }));
     EXPECT_TRUE(entry(QStringLiteral("HomeNet"))->isSaved);
-    EXPECT_GT(storedOffGui.load(), 0);
+    // The change signal follows the store on the history thread: await it, do not race it.
+    EXPECT_TRUE(waitUntil([&] { return storedOffGui.load() > 0; }));
     // Known now: a second report asks nothing.
     w.inject(*cam, staReply({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}, "HomeNet", 7));
     EXPECT_TRUE(log.contains("updateDeviceNetworkInfo, ssid: HomeNet  | isSaved: true  | isEncrypted: true"));
