@@ -126,11 +126,6 @@ void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey
         &H::hidCmdSendSetMotorPowerOnDefaultPosMode, mode);
 }
 
-void HidConfigManage::sendGetMotorPowerOnDefaultPosMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPowerOnDefaultPosMode);
-}
-
 void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
 {
     sendOn(
@@ -140,69 +135,6 @@ void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, 
                               << "| motorType:" << motorType << "| enable:" << boolText(enable);
         },
         &H::hidCmdSendSetMotorEnable, motorType, enable);
-}
-
-void HidConfigManage::sendGetMotorEnable(const QString& deviceKey, quint8 motorType)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendGetMotorEnable. deviceKey:" << deviceKey
-                              << "| motorType:" << motorType;
-        },
-        &H::hidCmdSendGetMotorEnable, motorType);
-}
-
-void HidConfigManage::sendGetMotorSoftLimit(const QString& deviceKey, const MotorType& type)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendGetMotorSoftLimit. deviceKey:" << deviceKey
-                              << "| motorType:" << int(type);
-        },
-        &H::hidCmdSendGetMotorSoftLimit, type);
-}
-
-void HidConfigManage::sendResetGimbal(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendResetGimbal. deviceKey:", deviceKey),
-           &H::hidCmdSendResetGimbal);
-}
-
-void HidConfigManage::sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:", int(mode)),
-           &H::hidCmdSendSetGimbalMode, mode);
-}
-
-void HidConfigManage::sendGetGimbalMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalMode. deviceKey:", deviceKey),
-           &H::hidCmdSendGetGimbalMode);
-}
-
-void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendSetGimbalFollowSpeed. deviceKey:" << deviceKey
-                              << "| speed:" << int(speed);
-        },
-        &H::hidCmdSendSetGimbalFollowSpeed, speed);
-}
-
-void HidConfigManage::sendGetGimbalFollowSpeed(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:", deviceKey),
-           &H::hidCmdSendGetGimbalFollowSpeed);
-}
-
-void HidConfigManage::sendGetDevicePostureMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetDevicePostureMode. deviceKey:", deviceKey),
-           &H::hidCmdSendGetDevicePostureMode);
 }
 
 bool HidConfigManage::hasRollAxis(const QString& deviceKey)

@@ -29,11 +29,7 @@ std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceK
 }  // namespace
 
 // ---- getters ----
-
-void HidConfigManage::sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetHdrSta);
-}
+// (the one-command requests are rows of HidConfigRequests.def)
 
 void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
@@ -58,12 +54,6 @@ void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared
     qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode returned, deviceKey:" << deviceKey << "| ret:" << ret;
 }
 
-void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:", deviceKey), &H::hidCmdSendGetHdmiVideoDir);
-}
-
 void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
     if (!ensure(*this, deviceKey, ctrl)) {
@@ -74,55 +64,7 @@ void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::sh
     H::hidCmdSendGetHdmiConnectStatus(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:", deviceKey), &H::hidCmdSendGetUvcVideoDir);
-}
-
-void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetUvcSupportZoomParam);
-}
-
-void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:", deviceKey),
-           &H::hidCmdSendGetMultiSpectralFunc);
-}
-
-void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), logLine("to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:", deviceKey),
-           &H::hidCmdSendGetWbFineTune);
-}
-
-void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLut3dMode);
-}
-
-void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:", deviceKey),
-           &H::hidCmdSendGetVideoFilterIntensity);
-}
-
 // ---- setters ----
-
-void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:", boolText(isOpen)),
-           &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
-}
-
-void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:", boolText(isOpen)),
-           &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
-}
 
 void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
 {
@@ -135,12 +77,6 @@ void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAuto
     H::hidCmdSendSetPowerLineMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:", enable),
-           &H::hidCmdSendSetMultiSpectralFunc, enable);
-}
-
 void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 {
     auto ctrl = getUsbHidCtrlByKey(deviceKey);
@@ -149,30 +85,6 @@ void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
     const quint8 protoVal = quint8(std::clamp(uiVal, -50, 50) + 50);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetWbFineTune, uiVal:" << uiVal << "protoVal:" << protoVal;
     H::hidCmdSendSetWbFineTune(ctrl.get(), protoVal, false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:", mode),
-           &H::hidCmdSendSetLut3dMode, mode);
-}
-
-void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:", val),
-           &H::hidCmdSendSetVideoFilterIntensity, val);
-}
-
-void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:", dir),
-           &H::hidCmdSendSetUvcVideoDir, dir);
-}
-
-void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:", dir),
-           &H::hidCmdSendSetHdmiVideoDir, dir);
 }
 
 // ---- locks ----
