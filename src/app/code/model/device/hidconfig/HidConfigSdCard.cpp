@@ -121,6 +121,11 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
 {
     const quint8* b = dataOf(bytes);
     quint8 card = 0, code = 0;
+    // The line of a set reply whose result code the parse filled in; true unless the parse failed.
+    auto codeLine = [&](const char* text, int ret) {
+        qInfo().noquote() << text << code << "| ret:" << ret;
+        return ret != -1;
+    };
     switch (value) {
     case dispatchValue(H::CMD_GET_SD_INFO): {
         SdInfo info;
@@ -135,24 +140,21 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         }
         return true;
     }
-    case dispatchValue(H::CMD_SET_SD_FORMAT): {
-        const int ret = H::hidCmdParseSetSdFormat(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_FORMAT_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1 && code == kCodeOk) {
+    case dispatchValue(H::CMD_SET_SD_FORMAT):
+        if (codeLine("VnHidCmdHelper::CMD_SET_SD_FORMAT_VAL isSucced.code:",
+                     H::hidCmdParseSetSdFormat(b, length, card, code)) &&
+            code == kCodeOk) {
             emit control()->sigSdFormatted(deviceKey, RequestSta::Succeeded);
             sendGetSdcardInfo(deviceKey, ctrl);
         } else {
             emit control()->sigSdFormatted(deviceKey, RequestSta::Failed);
         }
         return true;
-    }
-    case dispatchValue(H::CMD_SET_SD_RECORD_INFO): {
-        const int ret = H::hidCmdParseSetSdRecordInfo(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_RECORD_INFO_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_SD_RECORD_INFO):
+        if (codeLine("VnHidCmdHelper::CMD_SET_SD_RECORD_INFO_VAL isSucced.code:",
+                     H::hidCmdParseSetSdRecordInfo(b, length, card, code)))
             sendGetSdcardRecordParam(deviceKey, ctrl);
         return true;
-    }
     case dispatchValue(H::CMD_GET_SD_RECORD_INFO): {
         SdRecordInfo info;
         const int ret = H::hidCmdParseGetSdRecordInfo(b, length, card, info);
@@ -162,13 +164,11 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
             setSdCardRecordInfoConfig(deviceKey, info);
         return true;
     }
-    case dispatchValue(H::CMD_SET_SD_RECORD_STA): {
-        const int ret = H::hidCmdParseSetSdRecordSta(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_RECORD_STA_VAL success.code:" << code << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_SD_RECORD_STA):
+        if (codeLine("VnHidCmdHelper::CMD_SET_SD_RECORD_STA_VAL success.code:",
+                     H::hidCmdParseSetSdRecordSta(b, length, card, code)))
             sendGetSdcardRecordStatus(deviceKey, ctrl);
         return true;
-    }
     case dispatchValue(H::CMD_GET_SD_RECORD_STA): {
         bool recording = false;
         const int ret = H::hidCmdParseGetSdRecordSta(b, length, card, recording);
