@@ -173,6 +173,30 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
         return true;
     };
+    // Set replies that name an outcome and, on success, read the value back.
+    struct ReadBack {
+        VnHidCmdV2Head head;
+        const char* prefix;
+        int (*parse)(const quint8*, quint16, quint8&);
+        void (HidConfigManage::*get)(const QString&, std::shared_ptr<UsbHidCtrl>);
+    };
+    static const ReadBack kReadBacks[] = {
+        {H::CMD_SET_MULTI_SPECTRAL_FUNC, "VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
+         &H::hidCmdParseSetMultiSpectralFunc, &HidConfigManage::sendGetMultiSpectral},
+        {H::CMD_SET_UVC_VIDEO_DIR, "VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", &H::hidCmdParseSetUvcVideoDir,
+         &HidConfigManage::sendGetUvcVideoDir},
+        {H::CMD_SET_HDMI_VIDEO_DIR, "VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", &H::hidCmdParseSetHdmiVideoDir,
+         &HidConfigManage::sendGetHdmiVideoDir},
+        {H::CMD_SET_WB_FINE_TUNE, "VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", &H::hidCmdParseSetWbFineTune,
+         &HidConfigManage::sendGetWbFineTune},
+    };
+    for (const ReadBack& r : kReadBacks) {
+        if (value != dispatchValue(r.head))
+            continue;
+        if (outcome(r.prefix, r.parse(b, length, v)))
+            (this->*r.get)(deviceKey, ctrl);
+        return true;
+    }
     switch (value) {
     case dispatchValue(H::CMD_GET_UVCARGS_STATUS):
         qInfo().noquote() << "[UvcLoadTrace] HID uvc-args-changed report, deviceKey:" << deviceKey;
@@ -195,19 +219,10 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_VAL(preview) enable:", v, ret);
         return true;
     }
-    case dispatchValue(H::CMD_SET_MULTI_SPECTRAL_FUNC):
-        if (outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
-                    H::hidCmdParseSetMultiSpectralFunc(b, length, v)))
-            sendGetMultiSpectral(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC):
         if (got("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:",
                 H::hidCmdParseGetMultiSpectralFunc(b, length, v)))
             control()->setMultiSpectralConfig(deviceKey, v == 1);
-        return true;
-    case dispatchValue(H::CMD_SET_UVC_VIDEO_DIR):
-        if (outcome("VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", H::hidCmdParseSetUvcVideoDir(b, length, v)))
-            sendGetUvcVideoDir(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_UVC_VIDEO_DIR): {
         const int ret = H::hidCmdParseGetUvcVideoDir(b, length, v);
@@ -245,10 +260,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             emit sigUvcSupportZoomParamChanged(deviceKey, list);
         return true;
     }
-    case dispatchValue(H::CMD_SET_HDMI_VIDEO_DIR):
-        if (outcome("VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", H::hidCmdParseSetHdmiVideoDir(b, length, v)))
-            sendGetHdmiVideoDir(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR):
         if (got("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", H::hidCmdParseGetHdmiVideoDir(b, length, v)))
             control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
@@ -257,10 +268,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (got("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:",
                 H::hidCmdParseGetHdmiConnectStatus(b, length, v)))
             control()->setHdmiConnectedConfig(deviceKey, v == 1);
-        return true;
-    case dispatchValue(H::CMD_SET_WB_FINE_TUNE):
-        if (outcome("VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", H::hidCmdParseSetWbFineTune(b, length, v)))
-            sendGetWbFineTune(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_WB_FINE_TUNE):
         if (got("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", H::hidCmdParseGetWbFineTune(b, length, v)))
