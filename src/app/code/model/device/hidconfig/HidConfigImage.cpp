@@ -173,27 +173,36 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
         return true;
     };
-    // Set replies that name an outcome and, on success, read the value back.
+    // Set replies that, on success, read the value back; their line names an outcome or
+    // shows the value the reply carries.
     struct ReadBack {
         VnHidCmdV2Head head;
-        const char* prefix;
+        bool named;
+        const char* text;
         int (*parse)(const quint8*, quint16, quint8&);
         void (HidConfigManage::*get)(const QString&, std::shared_ptr<UsbHidCtrl>);
     };
     static const ReadBack kReadBacks[] = {
-        {H::CMD_SET_MULTI_SPECTRAL_FUNC, "VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
+        {H::CMD_SET_HDR_STA, false, "VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", &H::hidCmdParseSetHdrSta,
+         &HidConfigManage::sendGetImageHdrSwitch},
+        {H::CMD_SET_POWER_LINE_MODE, false, "VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
+         &H::hidCmdParseSetPowerLineMode, &HidConfigManage::sendGetPowerLineMode},
+        {H::CMD_SET_LOW_LIGHT_STA, false, "VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:",
+         &H::hidCmdParseSetLowLightSta, &HidConfigManage::sendGetLowLightSwitch},
+        {H::CMD_SET_MULTI_SPECTRAL_FUNC, true, "VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
          &H::hidCmdParseSetMultiSpectralFunc, &HidConfigManage::sendGetMultiSpectral},
-        {H::CMD_SET_UVC_VIDEO_DIR, "VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", &H::hidCmdParseSetUvcVideoDir,
+        {H::CMD_SET_UVC_VIDEO_DIR, true, "VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", &H::hidCmdParseSetUvcVideoDir,
          &HidConfigManage::sendGetUvcVideoDir},
-        {H::CMD_SET_HDMI_VIDEO_DIR, "VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", &H::hidCmdParseSetHdmiVideoDir,
+        {H::CMD_SET_HDMI_VIDEO_DIR, true, "VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", &H::hidCmdParseSetHdmiVideoDir,
          &HidConfigManage::sendGetHdmiVideoDir},
-        {H::CMD_SET_WB_FINE_TUNE, "VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", &H::hidCmdParseSetWbFineTune,
+        {H::CMD_SET_WB_FINE_TUNE, true, "VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", &H::hidCmdParseSetWbFineTune,
          &HidConfigManage::sendGetWbFineTune},
     };
     for (const ReadBack& r : kReadBacks) {
         if (value != dispatchValue(r.head))
             continue;
-        if (outcome(r.prefix, r.parse(b, length, v)))
+        const int ret = r.parse(b, length, v);
+        if (r.named ? outcome(r.text, ret) : got(r.text, ret))
             (this->*r.get)(deviceKey, ctrl);
         return true;
     }
@@ -202,10 +211,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << "[UvcLoadTrace] HID uvc-args-changed report, deviceKey:" << deviceKey;
         if (options_.refreshUvcArgs)
             options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
-        return true;
-    case dispatchValue(H::CMD_SET_HDR_STA):
-        if (got("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", H::hidCmdParseSetHdrSta(b, length, v)))
-            sendGetImageHdrSwitch(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_HDR_STA):
         if (got("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", H::hidCmdParseGetHdrSta(b, length, v)))
@@ -234,11 +239,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
         return true;
     }
-    case dispatchValue(H::CMD_SET_POWER_LINE_MODE):
-        if (got("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
-                H::hidCmdParseSetPowerLineMode(b, length, v)))
-            sendGetPowerLineMode(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_POWER_LINE_MODE):
         if (got("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:",
                 H::hidCmdParseGetPowerLineMode(b, length, v)))
@@ -281,10 +281,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (got("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:",
                 H::hidCmdParseGetVideoFilterIntensity(b, length, v)))
             emit sigVideoFilterIntensityRecv(deviceKey, v);
-        return true;
-    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA):
-        if (got("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseSetLowLightSta(b, length, v)))
-            sendGetLowLightSwitch(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_LOW_LIGHT_STA):
         if (got("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseGetLowLightSta(b, length, v)))
