@@ -3,6 +3,7 @@
 #include "HIDOldCmdHelper.h"
 #include "ImageSourceLoader.h"
 #include "UsbUvcCtrl.h"
+#include "UvcParamKeys.h"
 #include "VnDeviceViewController.h"
 
 #include <QDebug>
@@ -23,26 +24,6 @@ constexpr double kViewZoomMax = 150.0;
 bool zoomPassesThrough(int deviceType)
 {
     return deviceType == kZoomPassThroughA || deviceType == kZoomPassThroughB;
-}
-
-// The twelve keys that the camera's standard controls serve, in key order.
-const QList<FilterParamKey>& allUvcKeys()
-{
-    static const QList<FilterParamKey> keys = {
-        FilterParamKey::Brightness,
-        FilterParamKey::Contrast,
-        FilterParamKey::EV,
-        FilterParamKey::Gain,
-        FilterParamKey::Sharpness,
-        FilterParamKey::Saturation,
-        FilterParamKey::Hue,
-        FilterParamKey::WhiteBalance,
-        FilterParamKey::BacklightContrast,
-        FilterParamKey::PowerLineFrequency,
-        FilterParamKey::Zoom,
-        FilterParamKey::Focus,
-    };
-    return keys;
 }
 
 // The control's getter for a key other than Zoom; false for a key no control serves.
@@ -328,7 +309,7 @@ void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool
     const auto ctrl = uvcCtrlOf(deviceIndex);
     if (!ctrl)
         return;
-    QList<FilterParamKey> keys = allUvcKeys().mid(0, 8);
+    QList<FilterParamKey> keys = standardUvcParamKeys().mid(0, 8);
     if (!partial)
         keys << FilterParamKey::PowerLineFrequency << FilterParamKey::Zoom << FilterParamKey::Focus;
     const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
@@ -348,7 +329,7 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
         uvcLoadPool_ = std::make_unique<VnTaskWorker>(1);
     const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
     uvcLoadPool_->post([this, ctrl, target] {
-        const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, allUvcKeys());
+        const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, standardUvcParamKeys());
         postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
     });
     qDebug() << "end loadUvcParamsByDevice";

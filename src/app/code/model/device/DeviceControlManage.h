@@ -347,6 +347,10 @@ private:
     };
     // Queues a request; one for another device first sends the pending one.
     static void queueArea(PendingArea& pending, const QString& deviceKey, FocusMode mode, const SquareInfo& square);
+    // Queues a request for a known device; with skipUnchanged, not when its control record
+    // already holds mode in stored.
+    void queueAreaUnlessStored(PendingArea& pending, const QString& deviceKey, FocusMode mode, const SquareInfo& square,
+                               std::optional<FocusMode> DeviceCtrlConfig::*stored, bool skipUnchanged);
     // The pending request's device, once the request is logged under sender; none when
     // the registry no longer holds it.
     std::optional<VideoDeviceInfo> pendingDevice(const char* sender, const PendingArea& pending) const;
@@ -430,6 +434,17 @@ private:
     template <typename Edit> bool editMicInfo(const QString& deviceKey, Edit edit)
     {
         return editRecord(deviceKey, &micInfoOf, &DeviceControlManage::storeMicInfo, std::move(edit));
+    }
+    // Looks the device up, lets edit change a copy of its SD-record record and stores the
+    // copy under deviceKey as the caller passed it.
+    template <typename Edit> void editSdRecordInfo(const QString& deviceKey, Edit edit)
+    {
+        const auto device = findDevice(deviceKey);
+        if (!device)
+            return;
+        SDCardRecordInfo info = device->sdCardRecordInfo().value_or(SDCardRecordInfo());
+        edit(info);
+        setSdCardRecordInfoConfig(deviceKey, info);
     }
 
     VideoDeviceManage* registry_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "DeviceControlManage.h"
 #include "RegistryNeighbours.h"
+#include "ServiceForwardCore.h"
 #include "VideoDeviceManage.h"
 
 #include <QDebug>
@@ -14,23 +15,19 @@
 namespace {
 
 // The registry's calls into device control.
-class DeviceControlNeighbour final : public RegistryDeviceControl {
+class DeviceControlNeighbour final : public RegistryDeviceControl,
+                                     private vn::device::ServiceForward<DeviceControlManage> {
 public:
-    explicit DeviceControlNeighbour(DeviceControlManage* control) : control_(control) {}
+    explicit DeviceControlNeighbour(DeviceControlManage* control) : ServiceForward(control) {}
 
     void initDeviceCtrlConfig(const QString& deviceKey, ConnectedType type, quint32 index) override
     {
-        if (control_)
-            control_->initDeviceCtrlConfig(deviceKey, type, index);
+        call(&DeviceControlManage::initDeviceCtrlConfig, deviceKey, type, index);
     }
     void sendGetStaNetInfo(const QString& deviceKey, ConnectedType type) override
     {
-        if (control_)
-            control_->sendGetStaNetInfo(deviceKey, type);
+        call(&DeviceControlManage::sendGetStaNetInfo, deviceKey, type);
     }
-
-private:
-    QPointer<DeviceControlManage> control_;
 };
 
 // Models whose view shows the reset result prompt.

@@ -127,6 +127,16 @@ void DeviceControlManage::queueArea(PendingArea& pending, const QString& deviceK
     pending.throttle->trigger();
 }
 
+void DeviceControlManage::queueAreaUnlessStored(PendingArea& pending, const QString& deviceKey, FocusMode mode,
+                                                const SquareInfo& square,
+                                                std::optional<FocusMode> DeviceCtrlConfig::*stored, bool skipUnchanged)
+{
+    const bool queue =
+        skipUnchanged ? deviceUnlessStored(deviceKey, stored, mode).has_value() : findDevice(deviceKey).has_value();
+    if (queue)
+        queueArea(pending, deviceKey, mode, square);
+}
+
 std::optional<VideoDeviceInfo> DeviceControlManage::pendingDevice(const char* sender, const PendingArea& pending) const
 {
     auto device = findDevice(pending.key);
@@ -140,13 +150,8 @@ std::optional<VideoDeviceInfo> DeviceControlManage::pendingDevice(const char* se
 
 void DeviceControlManage::sendSetFocusMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (config && mode != FocusMode::Custom && config->focusMode == mode)
-        return;
-    queueArea(pendingFocus_, deviceKey, mode, square);
+    queueAreaUnlessStored(pendingFocus_, deviceKey, mode, square, &DeviceCtrlConfig::focusMode,
+                          mode != FocusMode::Custom);
 }
 
 void DeviceControlManage::doSendSetFocusMode()
@@ -164,13 +169,8 @@ void DeviceControlManage::sendSetMeterMode(const QString& deviceKey, FocusMode m
 void DeviceControlManage::queueMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square,
                                          bool skipUnchanged)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    const auto& config = device->deviceCtrlConfig();
-    if (skipUnchanged && config && mode != FocusMode::Custom && mode != FocusMode::Spot && config->meterMode == mode)
-        return;
-    queueArea(pendingMeter_, deviceKey, mode, square);
+    queueAreaUnlessStored(pendingMeter_, deviceKey, mode, square, &DeviceCtrlConfig::meterMode,
+                          skipUnchanged && mode != FocusMode::Custom && mode != FocusMode::Spot);
 }
 
 void DeviceControlManage::doSendSetMeterMode()

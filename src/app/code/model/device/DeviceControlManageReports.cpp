@@ -74,41 +74,28 @@ void DeviceControlManage::setSdCardRecordInfoConfig(const QString& deviceKey, co
 
 void DeviceControlManage::setSdRecordSegDurationConfig(const QString& deviceKey, const TimeType& duration)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    SDCardRecordInfo info = device->sdCardRecordInfo().value_or(SDCardRecordInfo());
-    const quint16 seconds = quint16(quint32(duration) & 0xFFFF);
-    if (info.sdRecordSegDuration() != seconds)
-        info.setSdRecordSegDuration(seconds);
-    registry()->updateDeviceSdCardRecordInfo(deviceKey, info);
+    editSdRecordInfo(deviceKey, [&](SDCardRecordInfo& info) {
+        const quint16 seconds = quint16(quint32(duration) & 0xFFFF);
+        if (info.sdRecordSegDuration() != seconds)
+            info.setSdRecordSegDuration(seconds);
+    });
 }
 
 void DeviceControlManage::setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    SDCardRecordInfo info = device->sdCardRecordInfo().value_or(SDCardRecordInfo());
-    info.setSdRecordSta(sta);
-    registry()->updateDeviceSdCardRecordInfo(deviceKey, info);
+    editSdRecordInfo(deviceKey, [&](SDCardRecordInfo& info) { info.setSdRecordSta(sta); });
 }
 
 void DeviceControlManage::setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    SDCardRecordInfo info = device->sdCardRecordInfo().value_or(SDCardRecordInfo());
-    if (info.totalRecordTime() != int(seconds))
-        info.setTotalRecordTime(int(seconds));
-    registry()->updateDeviceSdCardRecordInfo(deviceKey, info);
+    editSdRecordInfo(deviceKey, [&](SDCardRecordInfo& info) {
+        if (info.totalRecordTime() != int(seconds))
+            info.setTotalRecordTime(int(seconds));
+    });
 }
 
 void DeviceControlManage::setSdErrorConfig(const QString& deviceKey, const SdErrorType&)
 {
-    const auto device = findDevice(deviceKey);
-    if (!device)
-        return;
-    registry()->updateDeviceSdCardRecordInfo(deviceKey, device->sdCardRecordInfo().value_or(SDCardRecordInfo()));
+    // Stores the record back unchanged.
+    editSdRecordInfo(deviceKey, [](SDCardRecordInfo&) {});
 }

@@ -52,59 +52,9 @@ void HidConfigManage::sendSetMusicMode(const QString& deviceKey, const MusicMode
     H::hidCmdSendSetMusicMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetMicrophoneInUse(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetMicCur);
-}
-
 void HidConfigManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
 {
     sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMicSwitch, toHidDeviceMicType(type));
-}
-
-void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetAudioAgcSta);
-}
-
-void HidConfigManage::sendSetMicIsAgc(const QString& deviceKey, bool isAgc)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:", boolText(isAgc)),
-           &H::hidCmdSendSetAudioAgcSta, isAgc ? 1 : 0);
-}
-
-void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetAudioInputGain);
-}
-
-void HidConfigManage::sendSetMicDecibelsLevel(const QString& deviceKey, qint8 level)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:", int(level)),
-           &H::hidCmdSendSetAudioInputGain, level);
-}
-
-void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetMicMuteSta);
-}
-
-void HidConfigManage::sendSetMicIsMute(const QString& deviceKey, bool isMute)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:", boolText(isMute)),
-           &H::hidCmdSendSetMicMuteSta, isMute ? 1 : 0);
-}
-
-void HidConfigManage::sendGetDenoiseSta(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetDenoiseSta);
-}
-
-void HidConfigManage::sendSetDeviceDenoiseSta(const QString& deviceKey, bool isChecked)
-{
-    sendOn(*this, deviceKey, nullptr,
-           logLine("to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:", boolText(isChecked)),
-           &H::hidCmdSendSetDenoiseSta, isChecked ? 1 : 0);
 }
 
 void HidConfigManage::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)

@@ -42,6 +42,12 @@ template <class V> auto logLine(const char* text, V value)
     return [text, value] { qInfo().noquote() << text << value; };
 }
 
+// The log line of a request: its text, the device key, then a label and the value shown.
+template <class V> auto keyLine(const char* text, const QString& deviceKey, const char* label, V value)
+{
+    return [text, deviceKey, label, value] { qInfo().noquote() << text << deviceKey << label << value; };
+}
+
 // Sends one request on `ctrl`, or on the device's controller when `ctrl` is null, and does
 // nothing when there is none. `line` writes the request's log line first; `send` takes the
 // controller, `args`, then the sync flag, the reply callback and the timeout.

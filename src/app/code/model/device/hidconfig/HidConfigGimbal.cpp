@@ -126,11 +126,6 @@ void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey
         &H::hidCmdSendSetMotorPowerOnDefaultPosMode, mode);
 }
 
-void HidConfigManage::sendGetMotorPowerOnDefaultPosMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPowerOnDefaultPosMode);
-}
-
 void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
 {
     sendOn(
@@ -140,69 +135,6 @@ void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, 
                               << "| motorType:" << motorType << "| enable:" << boolText(enable);
         },
         &H::hidCmdSendSetMotorEnable, motorType, enable);
-}
-
-void HidConfigManage::sendGetMotorEnable(const QString& deviceKey, quint8 motorType)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendGetMotorEnable. deviceKey:" << deviceKey
-                              << "| motorType:" << motorType;
-        },
-        &H::hidCmdSendGetMotorEnable, motorType);
-}
-
-void HidConfigManage::sendGetMotorSoftLimit(const QString& deviceKey, const MotorType& type)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendGetMotorSoftLimit. deviceKey:" << deviceKey
-                              << "| motorType:" << int(type);
-        },
-        &H::hidCmdSendGetMotorSoftLimit, type);
-}
-
-void HidConfigManage::sendResetGimbal(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendResetGimbal. deviceKey:", deviceKey),
-           &H::hidCmdSendResetGimbal);
-}
-
-void HidConfigManage::sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:", int(mode)),
-           &H::hidCmdSendSetGimbalMode, mode);
-}
-
-void HidConfigManage::sendGetGimbalMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalMode. deviceKey:", deviceKey),
-           &H::hidCmdSendGetGimbalMode);
-}
-
-void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed)
-{
-    sendOn(
-        *this, deviceKey, nullptr,
-        [&] {
-            qInfo().noquote() << "[HidConfigManage] sendSetGimbalFollowSpeed. deviceKey:" << deviceKey
-                              << "| speed:" << int(speed);
-        },
-        &H::hidCmdSendSetGimbalFollowSpeed, speed);
-}
-
-void HidConfigManage::sendGetGimbalFollowSpeed(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:", deviceKey),
-           &H::hidCmdSendGetGimbalFollowSpeed);
-}
-
-void HidConfigManage::sendGetDevicePostureMode(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("[HidConfigManage] sendGetDevicePostureMode. deviceKey:", deviceKey),
-           &H::hidCmdSendGetDevicePostureMode);
 }
 
 bool HidConfigManage::hasRollAxis(const QString& deviceKey)
@@ -229,6 +161,13 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
                                           const QByteArray& bytes, quint16 length)
 {
     const quint8* b = dataOf(bytes);
+    // A set reply carrying its result code: parsed from `init`, logged, true unless the parse failed.
+    auto setReply = [&](const char* text, int (*parse)(const quint8*, quint16, quint8&), quint8 init) {
+        quint8 code = init;
+        const int ret = parse(b, length, code);
+        qInfo().noquote() << text << code << "| ret:" << ret;
+        return ret != -1;
+    };
     switch (value) {
     case dispatchValue(H::CMD_SET_MOTOR_POS): {
         MotorType type{};
@@ -285,15 +224,11 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
             control()->setGimbalProtectConfig(deviceKey, !enable);
         return true;
     }
-    case dispatchValue(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE): {
-        quint8 code = 0;
-        const int ret = H::hidCmdParseSetMotorPowerOnDefaultPosMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE_VAL isSucced.code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE):
+        if (setReply("VnHidCmdHelper::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE_VAL isSucced.code:",
+                     &H::hidCmdParseSetMotorPowerOnDefaultPosMode, 0))
             sendGetMotorPowerOnDefaultPosMode(deviceKey);
         return true;
-    }
     case dispatchValue(H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE): {
         DefaultPosMode mode{};
         float yaw = 0.f, pitch = 0.f, roll = 0.f;
@@ -350,15 +285,11 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
             control()->setGimbalModeConfig(deviceKey, mode);
         return true;
     }
-    case dispatchValue(H::CMD_SET_GIMBAL_FOLLOW_SPEED): {
-        quint8 code = 0x40;
-        const int ret = H::hidCmdParseSetGimbalFollowSpeed(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_GIMBAL_FOLLOW_SPEED_VAL isSucced.code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_GIMBAL_FOLLOW_SPEED):
+        if (setReply("VnHidCmdHelper::CMD_SET_GIMBAL_FOLLOW_SPEED_VAL isSucced.code:",
+                     &H::hidCmdParseSetGimbalFollowSpeed, 0x40))
             sendGetGimbalFollowSpeed(deviceKey);
         return true;
-    }
     case dispatchValue(H::CMD_GET_GIMBAL_FOLLOW_SPEED): {
         GimbalFollowSpeed speed = GimbalFollowSpeed::Middle;
         const int ret = H::hidCmdParseGetGimbalFollowSpeed(b, length, speed);

@@ -29,11 +29,7 @@ std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceK
 }  // namespace
 
 // ---- getters ----
-
-void HidConfigManage::sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetHdrSta);
-}
+// (the one-command requests are rows of HidConfigRequests.def)
 
 void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
@@ -58,12 +54,6 @@ void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared
     qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode returned, deviceKey:" << deviceKey << "| ret:" << ret;
 }
 
-void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:", deviceKey), &H::hidCmdSendGetHdmiVideoDir);
-}
-
 void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
     if (!ensure(*this, deviceKey, ctrl)) {
@@ -74,55 +64,7 @@ void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::sh
     H::hidCmdSendGetHdmiConnectStatus(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:", deviceKey), &H::hidCmdSendGetUvcVideoDir);
-}
-
-void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetUvcSupportZoomParam);
-}
-
-void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:", deviceKey),
-           &H::hidCmdSendGetMultiSpectralFunc);
-}
-
-void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), logLine("to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:", deviceKey),
-           &H::hidCmdSendGetWbFineTune);
-}
-
-void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLut3dMode);
-}
-
-void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:", deviceKey),
-           &H::hidCmdSendGetVideoFilterIntensity);
-}
-
 // ---- setters ----
-
-void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:", boolText(isOpen)),
-           &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
-}
-
-void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:", boolText(isOpen)),
-           &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
-}
 
 void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
 {
@@ -135,12 +77,6 @@ void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAuto
     H::hidCmdSendSetPowerLineMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:", enable),
-           &H::hidCmdSendSetMultiSpectralFunc, enable);
-}
-
 void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 {
     auto ctrl = getUsbHidCtrlByKey(deviceKey);
@@ -149,30 +85,6 @@ void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
     const quint8 protoVal = quint8(std::clamp(uiVal, -50, 50) + 50);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetWbFineTune, uiVal:" << uiVal << "protoVal:" << protoVal;
     H::hidCmdSendSetWbFineTune(ctrl.get(), protoVal, false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:", mode),
-           &H::hidCmdSendSetLut3dMode, mode);
-}
-
-void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:", val),
-           &H::hidCmdSendSetVideoFilterIntensity, val);
-}
-
-void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:", dir),
-           &H::hidCmdSendSetUvcVideoDir, dir);
-}
-
-void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:", dir),
-           &H::hidCmdSendSetHdmiVideoDir, dir);
 }
 
 // ---- locks ----
@@ -261,15 +173,44 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
         return true;
     };
+    // Set replies that, on success, read the value back; their line names an outcome or
+    // shows the value the reply carries.
+    struct ReadBack {
+        VnHidCmdV2Head head;
+        bool named;
+        const char* text;
+        int (*parse)(const quint8*, quint16, quint8&);
+        void (HidConfigManage::*get)(const QString&, std::shared_ptr<UsbHidCtrl>);
+    };
+    static const ReadBack kReadBacks[] = {
+        {H::CMD_SET_HDR_STA, false, "VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", &H::hidCmdParseSetHdrSta,
+         &HidConfigManage::sendGetImageHdrSwitch},
+        {H::CMD_SET_POWER_LINE_MODE, false, "VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
+         &H::hidCmdParseSetPowerLineMode, &HidConfigManage::sendGetPowerLineMode},
+        {H::CMD_SET_LOW_LIGHT_STA, false, "VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:",
+         &H::hidCmdParseSetLowLightSta, &HidConfigManage::sendGetLowLightSwitch},
+        {H::CMD_SET_MULTI_SPECTRAL_FUNC, true, "VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
+         &H::hidCmdParseSetMultiSpectralFunc, &HidConfigManage::sendGetMultiSpectral},
+        {H::CMD_SET_UVC_VIDEO_DIR, true, "VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", &H::hidCmdParseSetUvcVideoDir,
+         &HidConfigManage::sendGetUvcVideoDir},
+        {H::CMD_SET_HDMI_VIDEO_DIR, true, "VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", &H::hidCmdParseSetHdmiVideoDir,
+         &HidConfigManage::sendGetHdmiVideoDir},
+        {H::CMD_SET_WB_FINE_TUNE, true, "VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", &H::hidCmdParseSetWbFineTune,
+         &HidConfigManage::sendGetWbFineTune},
+    };
+    for (const ReadBack& r : kReadBacks) {
+        if (value != dispatchValue(r.head))
+            continue;
+        const int ret = r.parse(b, length, v);
+        if (r.named ? outcome(r.text, ret) : got(r.text, ret))
+            (this->*r.get)(deviceKey, ctrl);
+        return true;
+    }
     switch (value) {
     case dispatchValue(H::CMD_GET_UVCARGS_STATUS):
         qInfo().noquote() << "[UvcLoadTrace] HID uvc-args-changed report, deviceKey:" << deviceKey;
         if (options_.refreshUvcArgs)
             options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
-        return true;
-    case dispatchValue(H::CMD_SET_HDR_STA):
-        if (got("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", H::hidCmdParseSetHdrSta(b, length, v)))
-            sendGetImageHdrSwitch(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_HDR_STA):
         if (got("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", H::hidCmdParseGetHdrSta(b, length, v)))
@@ -283,19 +224,10 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_VAL(preview) enable:", v, ret);
         return true;
     }
-    case dispatchValue(H::CMD_SET_MULTI_SPECTRAL_FUNC):
-        if (outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
-                    H::hidCmdParseSetMultiSpectralFunc(b, length, v)))
-            sendGetMultiSpectral(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC):
         if (got("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:",
                 H::hidCmdParseGetMultiSpectralFunc(b, length, v)))
             control()->setMultiSpectralConfig(deviceKey, v == 1);
-        return true;
-    case dispatchValue(H::CMD_SET_UVC_VIDEO_DIR):
-        if (outcome("VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", H::hidCmdParseSetUvcVideoDir(b, length, v)))
-            sendGetUvcVideoDir(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_UVC_VIDEO_DIR): {
         const int ret = H::hidCmdParseGetUvcVideoDir(b, length, v);
@@ -307,11 +239,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
         return true;
     }
-    case dispatchValue(H::CMD_SET_POWER_LINE_MODE):
-        if (got("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
-                H::hidCmdParseSetPowerLineMode(b, length, v)))
-            sendGetPowerLineMode(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_POWER_LINE_MODE):
         if (got("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:",
                 H::hidCmdParseGetPowerLineMode(b, length, v)))
@@ -333,10 +260,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             emit sigUvcSupportZoomParamChanged(deviceKey, list);
         return true;
     }
-    case dispatchValue(H::CMD_SET_HDMI_VIDEO_DIR):
-        if (outcome("VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", H::hidCmdParseSetHdmiVideoDir(b, length, v)))
-            sendGetHdmiVideoDir(deviceKey, ctrl);
-        return true;
     case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR):
         if (got("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", H::hidCmdParseGetHdmiVideoDir(b, length, v)))
             control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
@@ -345,10 +268,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (got("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:",
                 H::hidCmdParseGetHdmiConnectStatus(b, length, v)))
             control()->setHdmiConnectedConfig(deviceKey, v == 1);
-        return true;
-    case dispatchValue(H::CMD_SET_WB_FINE_TUNE):
-        if (outcome("VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", H::hidCmdParseSetWbFineTune(b, length, v)))
-            sendGetWbFineTune(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_WB_FINE_TUNE):
         if (got("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", H::hidCmdParseGetWbFineTune(b, length, v)))
@@ -362,10 +281,6 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (got("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:",
                 H::hidCmdParseGetVideoFilterIntensity(b, length, v)))
             emit sigVideoFilterIntensityRecv(deviceKey, v);
-        return true;
-    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA):
-        if (got("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseSetLowLightSta(b, length, v)))
-            sendGetLowLightSwitch(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_LOW_LIGHT_STA):
         if (got("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseGetLowLightSta(b, length, v)))

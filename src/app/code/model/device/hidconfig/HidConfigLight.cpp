@@ -125,11 +125,6 @@ void HidConfigManage::sendGetLightRgbBrightness(const QString& deviceKey, std::s
                                        kSendTimeout);
 }
 
-void HidConfigManage::sendGetLightAdjustAllowSta(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightAdjustAllowSta);
-}
-
 // ---- set senders ----
 
 void HidConfigManage::sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open)

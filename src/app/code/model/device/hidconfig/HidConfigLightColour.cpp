@@ -92,21 +92,6 @@ void HidConfigManage::sendGetLightRgbColor(const QString& deviceKey, std::shared
     sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightRgbColor, quint8(id));
 }
 
-void HidConfigManage::sendGetLightPaletteColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightPaletteColor);
-}
-
-void HidConfigManage::sendGetLightColorType(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightColorType);
-}
-
-void HidConfigManage::sendGetLightFavoriteColors(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightFavoriteColor);
-}
-
 // ---- sets ----
 
 void HidConfigManage::sendSetLightRgbColor(const QString& deviceKey, const LightId& id, const LightColor& color)
@@ -143,12 +128,6 @@ void HidConfigManage::sendSetLightPaletteColor(const QString& deviceKey, quint16
 {
     sendColour(*this, deviceKey, "sendSetLightPaletteColor, H:", &H::hidCmdSendSetLightPaletteColor, hue, saturation,
                lightness);
-}
-
-void HidConfigManage::sendSetLightColorType(const QString& deviceKey, const LightColorType& type)
-{
-    sendOn(*this, deviceKey, nullptr, logLine("sendSetLightColorType, type:", int(type)),
-           &H::hidCmdSendSetLightColorType, type);
 }
 
 void HidConfigManage::ensureLightColorType(const QString& deviceKey, const LightColorType& type)

@@ -39,11 +39,6 @@ void HidConfigManage::sendGetStaNetInfo(const QString& deviceKey)
     H::hidCmdSendGetStaInfo(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetWifiByUsb(const QString& deviceKey)
-{
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetWifiList);
-}
-
 void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)
 {
     std::call_once(ssidHistoryStart_, [this] {

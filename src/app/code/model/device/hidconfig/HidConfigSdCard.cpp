@@ -121,6 +121,11 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
 {
     const quint8* b = dataOf(bytes);
     quint8 card = 0, code = 0;
+    // The line of a reply: `value`, which the parse (giving `ret`) filled in; true unless it failed.
+    auto valueLine = [&](const char* text, const auto& value, int ret) {
+        qInfo().noquote() << text << value << "| ret:" << ret;
+        return ret != -1;
+    };
     switch (value) {
     case dispatchValue(H::CMD_GET_SD_INFO): {
         SdInfo info;
@@ -135,24 +140,21 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         }
         return true;
     }
-    case dispatchValue(H::CMD_SET_SD_FORMAT): {
-        const int ret = H::hidCmdParseSetSdFormat(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_FORMAT_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1 && code == kCodeOk) {
+    case dispatchValue(H::CMD_SET_SD_FORMAT):
+        if (valueLine("VnHidCmdHelper::CMD_SET_SD_FORMAT_VAL isSucced.code:", code,
+                      H::hidCmdParseSetSdFormat(b, length, card, code)) &&
+            code == kCodeOk) {
             emit control()->sigSdFormatted(deviceKey, RequestSta::Succeeded);
             sendGetSdcardInfo(deviceKey, ctrl);
         } else {
             emit control()->sigSdFormatted(deviceKey, RequestSta::Failed);
         }
         return true;
-    }
-    case dispatchValue(H::CMD_SET_SD_RECORD_INFO): {
-        const int ret = H::hidCmdParseSetSdRecordInfo(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_RECORD_INFO_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_SD_RECORD_INFO):
+        if (valueLine("VnHidCmdHelper::CMD_SET_SD_RECORD_INFO_VAL isSucced.code:", code,
+                      H::hidCmdParseSetSdRecordInfo(b, length, card, code)))
             sendGetSdcardRecordParam(deviceKey, ctrl);
         return true;
-    }
     case dispatchValue(H::CMD_GET_SD_RECORD_INFO): {
         SdRecordInfo info;
         const int ret = H::hidCmdParseGetSdRecordInfo(b, length, card, info);
@@ -162,13 +164,11 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
             setSdCardRecordInfoConfig(deviceKey, info);
         return true;
     }
-    case dispatchValue(H::CMD_SET_SD_RECORD_STA): {
-        const int ret = H::hidCmdParseSetSdRecordSta(b, length, card, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_SD_RECORD_STA_VAL success.code:" << code << "| ret:" << ret;
-        if (ret != -1)
+    case dispatchValue(H::CMD_SET_SD_RECORD_STA):
+        if (valueLine("VnHidCmdHelper::CMD_SET_SD_RECORD_STA_VAL success.code:", code,
+                      H::hidCmdParseSetSdRecordSta(b, length, card, code)))
             sendGetSdcardRecordStatus(deviceKey, ctrl);
         return true;
-    }
     case dispatchValue(H::CMD_GET_SD_RECORD_STA): {
         bool recording = false;
         const int ret = H::hidCmdParseGetSdRecordSta(b, length, card, recording);
@@ -200,10 +200,8 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
     }
     case dispatchValue(H::CMD_GET_SD_RECORD_RUN_DURATION): {
         quint32 seconds = 0;
-        const int ret = H::hidCmdParseGetSdRecordRunDuration(b, length, card, seconds);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SD_RECORD_RUN_DURATION_VAL success.duration:" << seconds
-                          << "| ret:" << ret;
-        if (ret != -1)
+        if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_RUN_DURATION_VAL success.duration:", seconds,
+                      H::hidCmdParseGetSdRecordRunDuration(b, length, card, seconds)))
             control()->setSdRecordTimeConfig(deviceKey, seconds);
         return true;
     }
@@ -217,20 +215,16 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
     }
     case dispatchValue(H::CMD_GET_SD_RECORD_MAX_DURATION): {
         quint16 seconds = 0;
-        const int ret = H::hidCmdParseGetSdRecordMaxDuration(b, length, card, seconds);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SD_RECORD_SEGMENT_DURATION_VAL isSucced.duration:" << seconds
-                          << "| ret:" << ret;
-        if (ret != -1)
+        if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_SEGMENT_DURATION_VAL isSucced.duration:", seconds,
+                      H::hidCmdParseGetSdRecordMaxDuration(b, length, card, seconds)))
             control()->setSdRecordSegDurationConfig(deviceKey, TimeType(seconds));
         return true;
     }
     case dispatchValue(H::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM): {
         quint8 count = 0;
         QList<SupportVideoParam> list;
-        const int ret = H::hidCmdParseGetSdRecordSupportVideoParam(b, length, card, count, list);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM_VAL isize:" << count
-                          << "| ret:" << ret;
-        if (ret != -1)
+        if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM_VAL isize:", count,
+                      H::hidCmdParseGetSdRecordSupportVideoParam(b, length, card, count, list)))
             emit sigSdRecordSupportVideoParamChanged(deviceKey, list);
         return true;
     }

@@ -54,19 +54,6 @@ void HidConfigManage::sendSetGestureRecogSta(const QString& deviceKey, const Ges
                                         kSendTimeout);
 }
 
-void HidConfigManage::sendGetObjectTrack(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl), logLine("[HidConfigManage] sendGetObjectTrack. deviceKey:", deviceKey),
-           &H::hidCmdSendGetObjectTrack);
-}
-
-void HidConfigManage::sendGetObjectTrackReport(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    sendOn(*this, deviceKey, std::move(ctrl),
-           logLine("[HidConfigManage] sendGetObjectTrackReport. deviceKey:", deviceKey),
-           &H::hidCmdSendGetObjectTrackReport);
-}
-
 void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x,
                                          float y, float w, float h, float conf)
 {
@@ -78,13 +65,6 @@ void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectT
                       << "| w:" << w << "| h:" << h;
     H::hidCmdSendSetObjectTrack(ctrl.get(), mode, objId, x, y, w, h, conf, false, getCallback(deviceKey, QString()),
                                 kSendTimeout);
-}
-
-void HidConfigManage::sendSetObjectTrackReport(const QString& deviceKey, bool enable)
-{
-    sendOn(*this, deviceKey, nullptr,
-           logLine("to VnHidCmdHelper::hidCmdSendSetObjectTrackReport,enable:", boolText(enable)),
-           &H::hidCmdSendSetObjectTrackReport, enable ? 1 : 0);
 }
 
 bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,

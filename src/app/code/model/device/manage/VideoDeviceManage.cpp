@@ -20,6 +20,22 @@
 
 namespace {
 
+// On owner's thread, once the queue gets there: before runs and debouncer takes action; neither
+// runs when the debouncer is gone by then.
+template <typename Before>
+void debounceQueued(QObject* owner, const QPointer<Debouncer>& debouncer, Before before, std::function<void()> action)
+{
+    QMetaObject::invokeMethod(
+        owner,
+        [&debouncer, before = std::move(before), action = std::move(action)] {
+            if (!debouncer)
+                return;
+            before();
+            debouncer->emitSignal(action);
+        },
+        Qt::QueuedConnection);
+}
+
 // Marks the user's pick of the controlled camera on its entry of the saved list.
 constexpr const char* kChosenEntryKey = "controlled";
 
@@ -523,14 +539,8 @@ VideoDeviceInfo VideoDeviceManage::loadDeviceInfo(const QJsonObject& entry)
 
 void VideoDeviceManage::saveWiressDeviceListToJson(const QString& path)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            if (!saveDebouncer_)
-                return;
-            saveDebouncer_->emitSignal([this, path] { onSaveWiressDeviceListToJson(path); });
-        },
-        Qt::QueuedConnection);
+    debounceQueued(
+        this, saveDebouncer_, [] {}, [this, path] { onSaveWiressDeviceListToJson(path); });
 }
 
 void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
@@ -600,15 +610,9 @@ std::optional<VideoDeviceInfo> VideoDeviceManage::findControlledVideoDevice() co
 
 void VideoDeviceManage::setControlledDevice(const DevicePair& device)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, device] {
-            if (!controlledDebouncer_)
-                return;
-            pendingControlledKey_ = device.first;
-            controlledDebouncer_->emitSignal([this, device] { realSetControlledDevice(device); });
-        },
-        Qt::QueuedConnection);
+    debounceQueued(
+        this, controlledDebouncer_, [this, key = device.first] { pendingControlledKey_ = key; },
+        [this, device] { realSetControlledDevice(device); });
 }
 
 void VideoDeviceManage::chooseControlledDevice(const DevicePair& device)

@@ -295,6 +295,10 @@ private:
     void loadDeviceListFromJson(const QString& path);
     void onSaveWiressDeviceListToJson(const QString& path);
     void realSetControlledDevice(const DevicePair& device);
+    // Announces a change of the found network cameras and looks up the record of deviceId,
+    // logging notFound or found.
+    std::optional<VideoDeviceInfo> netDeviceRecordAfterChange(const QString& deviceId, const char* notFound,
+                                                              const char* found);
     void onDeviceUpdated(const QString& deviceKey, const VideoDeviceInfo& newDevice, const VideoDeviceInfo& oldDevice);
     void onDeviceConnectedStaChanged(const QString& deviceKey, const ConnectedSta& sta,
                                      const ConnectedType& connectedType, quint32 deviceIndex);
@@ -332,8 +336,8 @@ private:
     DevicePair controlledDevice_{QString(), 0};
     mutable std::mutex controlledMutex_;
     QPointer<Debouncer> controlledDebouncer_;
-    QString pendingControlledKey_;  // the key of a choice waiting in controlledDebouncer_
-    QString chosenControlledKey_;   // the user's pick (controlled lock)
+    QString pendingControlledKey_;     // the key of a choice waiting in controlledDebouncer_
+    QString chosenControlledKey_;      // the user's pick (controlled lock)
     bool chosenAwaitsCamera_ = false;  // the pick read from the saved list is not yet taken
     QString savedListPath_;
     std::mutex saveMutex_;

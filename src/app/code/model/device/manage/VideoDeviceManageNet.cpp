@@ -148,18 +148,24 @@ void VideoDeviceManage::onNetDeviceStateChanged(QString deviceName, quint32 inde
     }
 }
 
+std::optional<VideoDeviceInfo> VideoDeviceManage::netDeviceRecordAfterChange(const QString& deviceId,
+                                                                             const char* notFound, const char* found)
+{
+    emit sigFoundNetDevicesChanged();
+    auto record = findVideoDeviceByProductName(deviceId);
+    qInfo() << (record ? found : notFound);
+    return record;
+}
+
 void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index)
 {
     qInfo() << "onNetDeviceAdded.deviceModel && index:" << deviceModel << "| deviceName :" << deviceId
             << "| index :" << index;
     addOrUpdateNetDevice(deviceId, index);
-    emit sigFoundNetDevicesChanged();
-    auto record = findVideoDeviceByProductName(deviceId);
-    if (!record) {
-        qInfo() << "onNetDeviceAdded.not find videoDevice";
+    const auto record = netDeviceRecordAfterChange(deviceId, "onNetDeviceAdded.not find videoDevice",
+                                                   "onNetDeviceAdded. find videoDevice");
+    if (!record)
         return;
-    }
-    qInfo() << "onNetDeviceAdded. find videoDevice";
     const QString key = record->deviceKey();
     bool timedOut = false;
     {
@@ -203,13 +209,10 @@ void VideoDeviceManage::onNetDeviceRemoved(QString deviceModel, QString deviceId
     qInfo() << "onNetDeviceRemoved.deviceName:" << deviceId << "| index:" << index;
     if (foundNetAdds_.remove(index))
         emit sigFoundNetDeviceAddResult(deviceId, false);
-    emit sigFoundNetDevicesChanged();
-    auto record = findVideoDeviceByProductName(deviceId);
-    if (!record) {
-        qInfo() << "onNetDeviceRemoved.not find videoDevice:";
+    const auto record = netDeviceRecordAfterChange(
+        deviceId, "onNetDeviceRemoved.not find videoDevice:", "onNetDeviceRemoved.find videoDevice:");
+    if (!record)
         return;
-    }
-    qInfo() << "onNetDeviceRemoved.find videoDevice:";
     updateDeviceIsSavedByProductName(deviceId, false);
     if (record->connectedType() == WIFI_CONNECTED) {
         qInfo() << "onNetDeviceRemoved.find videoDevice.WIFI_CONNECTED to updateDeviceConnectedSta(Init):";

@@ -4,6 +4,7 @@
 #include "NetDeviceManager.h"
 #include "NetDeviceState.h"
 #include "NetworkManage.h"
+#include "ServiceForwardCore.h"
 #include "VideoDeviceManage.h"
 #include "VnClockTimer.h"
 #include "VnNetCmdHelper.h"
@@ -17,32 +18,19 @@ namespace {
 NetConfigManage* g_instance = nullptr;
 
 // Forwards the registry's calls while the service lives.
-class RegistryNeighbour : public RegistryNetConfig {
+class RegistryNeighbour : public RegistryNetConfig, private vn::device::ServiceForward<NetConfigManage> {
 public:
-    explicit RegistryNeighbour(NetConfigManage* cfg) : cfg_(cfg) {}
+    explicit RegistryNeighbour(NetConfigManage* cfg) : ServiceForward(cfg) {}
     void updateConnStaByProductName(const QString& productName) override
     {
-        if (cfg_)
-            cfg_->updateConnStaByProductName(productName);
+        call(&NetConfigManage::updateConnStaByProductName, productName);
     }
-    void finishDisconnect(const QString& deviceKey) override
-    {
-        if (cfg_)
-            cfg_->finishDisconnect(deviceKey);
-    }
-    void sendGetStaNetInfo(const QString& deviceKey) override
-    {
-        if (cfg_)
-            cfg_->sendGetStaNetInfo(deviceKey);
-    }
+    void finishDisconnect(const QString& deviceKey) override { call(&NetConfigManage::finishDisconnect, deviceKey); }
+    void sendGetStaNetInfo(const QString& deviceKey) override { call(&NetConfigManage::sendGetStaNetInfo, deviceKey); }
     void refreshIsSameNetAsComputer(const QString& deviceKey) override
     {
-        if (cfg_)
-            cfg_->refreshIsSameNetAsComputer(deviceKey);
+        call(&NetConfigManage::refreshIsSameNetAsComputer, deviceKey);
     }
-
-private:
-    QPointer<NetConfigManage> cfg_;
 };
 
 bool isVerified(const std::shared_ptr<VnNetDevice>& d)

@@ -4,9 +4,11 @@
 #include "NetDeviceManager.h"
 #include "NetDeviceState.h"
 #include "RegistryNeighbours.h"
+#include "ServiceForwardCore.h"
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
 #include "UsbUvcCtrl.h"
+#include "UvcParamKeys.h"
 #include "VideoDeviceManage.h"
 #include "VnClockTimer.h"
 #include "VnNetDevice.h"
@@ -46,23 +48,20 @@ const char* boolText(bool b)
 }
 
 // The registry's view of the service.
-class RegistryNeighbour final : public RegistryUvcFilter {
+class RegistryNeighbour final : public RegistryUvcFilter, private vn::device::ServiceForward<UvcFilterManage> {
 public:
-    explicit RegistryNeighbour(UvcFilterManage* service) : service_(service) {}
+    explicit RegistryNeighbour(UvcFilterManage* service) : ServiceForward(service) {}
     void loadUvcParamsByUsbAsyncCtrl(const QString& deviceKey, ConnectedType type, quint32 index) override
     {
-        if (service_)
-            service_->loadUvcParamsByUsbAsyncCtrl(deviceKey, type, index);
+        call(&UvcFilterManage::loadUvcParamsByUsbAsyncCtrl, deviceKey, type, index);
     }
     void announceUvcParamChanged(const QString& deviceKey, FilterParamKey paramKey, const FilterParam& param) override
     {
-        if (service_)
-            emit service_->sigUvcParamChanged(deviceKey, paramKey, param);
+        call(&UvcFilterManage::sigUvcParamChanged, deviceKey, paramKey, param);
     }
     void announceCurrentFilterChanged(const QString& deviceKey, FilterKey filterKey) override
     {
-        if (service_)
-            emit service_->sigCurrentFilterChanged(deviceKey, filterKey);
+        call(&UvcFilterManage::sigCurrentFilterChanged, deviceKey, filterKey);
     }
     std::optional<Filter> matchFilter(const QList<Filter>& filters,
                                       const QHash<FilterParamKey, FilterParam>& params) override
@@ -74,9 +73,6 @@ public:
     {
         UvcFilterManage::updatedFiltersByUvcKey(filters, filterKey, paramKey, param);
     }
-
-private:
-    QPointer<UvcFilterManage> service_;
 };
 
 }  // namespace
@@ -739,20 +735,8 @@ void UvcFilterManage::snapshotUvcParams(const char* reason)
             memory->snapshotRunning.store(0);
             return;
         }
-        static const FilterParamKey kKeys[] = {FilterParamKey::Brightness,
-                                               FilterParamKey::Contrast,
-                                               FilterParamKey::EV,
-                                               FilterParamKey::Gain,
-                                               FilterParamKey::Sharpness,
-                                               FilterParamKey::Saturation,
-                                               FilterParamKey::Hue,
-                                               FilterParamKey::WhiteBalance,
-                                               FilterParamKey::BacklightContrast,
-                                               FilterParamKey::PowerLineFrequency,
-                                               FilterParamKey::Zoom,
-                                               FilterParamKey::Focus};
         QHash<FilterParamKey, FilterParam> snapshot;
-        for (FilterParamKey key : kKeys) {
+        for (FilterParamKey key : standardUvcParamKeys()) {
             bool handled = false;
             snapshot.insert(key, FilterParam(key, readSync(*ctrl, key, &handled)));
         }

@@ -43,14 +43,7 @@ int H::hidCmdParseGetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, Defa
     if (!exact(m, l, 9, CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE))
         return -1;
     mode = DefaultPosMode(m[8]);
-    if (m[8] != 1) {
-        yaw = pitch = roll = 0.0f;
-        return 0;
-    }
-    if (l < 21)
-        return -1;
-    rdFloats(m + 9, yaw, pitch, roll);
-    return 0;
+    return floatsIf(m, l, m[8] == 1, yaw, pitch, roll);
 }
 int H::hidCmdParseGetMotorPresetPosMode(const quint8* m, quint16 l, quint8& preset, DefaultPosMode& mode, float& yaw,
                                          float& pitch, float& roll)

@@ -39,6 +39,19 @@ inline void rdFloats(const quint8* p, float& a, float& b, float& c)
     b = rdFloat(p + 4);
     c = rdFloat(p + 8);
 }
+// Three floats at byte 9 when `present` (the message then must hold 21 bytes), else all zero.
+inline int floatsIf(const quint8* m, quint16 len, bool present, float& a, float& b, float& c)
+{
+    if (!present) {
+        a = b = c = 0.0f;
+        return 0;
+    }
+    if (len < 21)
+        return -1;
+    rdFloats(m + 9, a, b, c);
+    return 0;
+}
+
 // Width and height, 16 bits each, at the start of a format entry.
 template <typename T> void readSize(const quint8* p, T& entry)
 {

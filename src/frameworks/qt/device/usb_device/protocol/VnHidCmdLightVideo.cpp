@@ -139,14 +139,7 @@ int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mo
     if (!exact(m, l, 9, CMD_GET_TARGET_TRACK))
         return -1;
     mode = TargetTrackMode(m[8]);
-    if (m[8] == 0) {
-        f1 = f2 = f3 = 0.0f;
-        return 0;
-    }
-    if (l < 21)
-        return -1;
-    rdFloats(m + 9, f1, f2, f3);
-    return 0;
+    return floatsIf(m, l, m[8] != 0, f1, f2, f3);
 }
 int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mode, quint8& id, float& x, float& y,
                                  float& w, float& h, float& conf)
