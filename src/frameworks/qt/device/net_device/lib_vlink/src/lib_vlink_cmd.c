@@ -66,39 +66,30 @@ static float to_f32(double d)
     return (float)d;
 }
 
+/* The number kinds of a field: type id, C type, and its value read from a JSON item. */
+#define VLINK_NUMBER_FIELDS(X)                                  \
+    X(LIB_VLINK_FIELD_I32, int32_t, (int32_t)item->valueint)    \
+    X(LIB_VLINK_FIELD_F32, float, to_f32(item->valuedouble))    \
+    X(LIB_VLINK_FIELD_U64, uint64_t, to_u64(item->valuedouble)) \
+    X(LIB_VLINK_FIELD_U32, uint32_t, (uint32_t)item->valueint)  \
+    X(LIB_VLINK_FIELD_U16, uint16_t, (uint16_t)item->valueint)
+
 /* Stores a typed item into the record; the caller checked the type. */
 static void store_item(void *rec, const lib_vlink_field_s *f, const cJSON *item)
 {
     uint8_t *p = (uint8_t *)rec + f->offset;
     switch (f->type) {
-    case LIB_VLINK_FIELD_I32: {
-        int32_t v = (int32_t)item->valueint;
-        memcpy(p, &v, sizeof v);
-        break;
+#define STORE_NUMBER(id, T, value) \
+    case id: {                     \
+        T v = value;               \
+        memcpy(p, &v, sizeof v);   \
+        break;                     \
     }
-    case LIB_VLINK_FIELD_F32: {
-        float v = to_f32(item->valuedouble);
-        memcpy(p, &v, sizeof v);
-        break;
-    }
+        VLINK_NUMBER_FIELDS(STORE_NUMBER)
+#undef STORE_NUMBER
     case LIB_VLINK_FIELD_STR:
         copy_text((char *)p, f->size, item->valuestring);
         break;
-    case LIB_VLINK_FIELD_U64: {
-        uint64_t v = to_u64(item->valuedouble);
-        memcpy(p, &v, sizeof v);
-        break;
-    }
-    case LIB_VLINK_FIELD_U32: {
-        uint32_t v = (uint32_t)item->valueint;
-        memcpy(p, &v, sizeof v);
-        break;
-    }
-    case LIB_VLINK_FIELD_U16: {
-        uint16_t v = (uint16_t)item->valueint;
-        memcpy(p, &v, sizeof v);
-        break;
-    }
     default:
         break;
     }
@@ -125,42 +116,21 @@ static int add_field(cJSON *obj, const lib_vlink_field_s *f, const void *rec)
     const uint8_t *p = (const uint8_t *)rec + f->offset;
     cJSON *item = NULL;
     switch (f->type) {
-    case LIB_VLINK_FIELD_I32: {
-        int32_t v;
-        memcpy(&v, p, sizeof v);
-        item = cJSON_CreateNumber((double)v);
-        break;
+#define ADD_NUMBER(id, T, value)              \
+    case id: {                                \
+        T v;                                  \
+        memcpy(&v, p, sizeof v);              \
+        item = cJSON_CreateNumber((double)v); \
+        break;                                \
     }
-    case LIB_VLINK_FIELD_F32: {
-        float v;
-        memcpy(&v, p, sizeof v);
-        item = cJSON_CreateNumber((double)v);
-        break;
-    }
+        VLINK_NUMBER_FIELDS(ADD_NUMBER)
+#undef ADD_NUMBER
     case LIB_VLINK_FIELD_STR: {
         char buf[512];
         size_t n = strnlen((const char *)p, f->size ? f->size - 1u : 0u);
         memcpy(buf, p, n);
         buf[n] = 0;
         item = cJSON_CreateString(buf);
-        break;
-    }
-    case LIB_VLINK_FIELD_U64: {
-        uint64_t v;
-        memcpy(&v, p, sizeof v);
-        item = cJSON_CreateNumber((double)v);
-        break;
-    }
-    case LIB_VLINK_FIELD_U32: {
-        uint32_t v;
-        memcpy(&v, p, sizeof v);
-        item = cJSON_CreateNumber((double)v);
-        break;
-    }
-    case LIB_VLINK_FIELD_U16: {
-        uint16_t v;
-        memcpy(&v, p, sizeof v);
-        item = cJSON_CreateNumber((double)v);
         break;
     }
     default:
@@ -215,6 +185,20 @@ static int send_json(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, uint8_t d
     return rc;
 }
 
+/* Sends the record's fields as one JSON object. */
+static int send_record(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, uint8_t data_type,
+                       const lib_vlink_packet_info_s *info, const lib_vlink_field_s *fields, const void *rec)
+{
+    cJSON *obj = cJSON_CreateObject();
+    if (!obj)
+        return -1;
+    int rc = -1;
+    if (add_fields(obj, fields, rec) == 0)
+        rc = send_json(inst, d, data_type, info, obj, 0, NULL);
+    cJSON_Delete(obj);
+    return rc;
+}
+
 int lib_vlink_cmd_send(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, uint8_t data_type,
                        const lib_vlink_packet_info_s *info, const void *request)
 {
@@ -225,14 +209,7 @@ int lib_vlink_cmd_send(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, uint8_t
                                                      d->subcmd, NULL, 0);
     if (!request)
         return -1;
-    cJSON *obj = cJSON_CreateObject();
-    if (!obj)
-        return -1;
-    int rc = -1;
-    if (add_fields(obj, d->req, request) == 0)
-        rc = send_json(inst, d, data_type, info, obj, 0, NULL);
-    cJSON_Delete(obj);
-    return rc;
+    return send_record(inst, d, data_type, info, d->req, request);
 }
 
 int lib_vlink_cmd_send_resp(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, uint8_t data_type,
@@ -240,14 +217,7 @@ int lib_vlink_cmd_send_resp(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, ui
 {
     if (!inst || !d || !info || !reply)
         return -1;
-    cJSON *obj = cJSON_CreateObject();
-    if (!obj)
-        return -1;
-    int rc = -1;
-    if (add_fields(obj, d->rep, reply) == 0)
-        rc = send_json(inst, d, data_type, info, obj, 0, NULL);
-    cJSON_Delete(obj);
-    return rc;
+    return send_record(inst, d, data_type, info, d->rep, reply);
 }
 
 int lib_vlink_reply_status(lib_vlink_t *inst, uint32_t kind, uint32_t device_type,
@@ -319,6 +289,22 @@ static int send_answer(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
     return rc;
 }
 
+/* Answers with the record's fields as one JSON object. */
+static int answer_record(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
+                         const lib_vlink_high_speed_complete_ctrl_packet_s *pkt,
+                         const lib_vlink_packet_info_s *info, const lib_vlink_field_s *fields,
+                         const void *rec)
+{
+    cJSON *obj = cJSON_CreateObject();
+    if (!obj)
+        return -1;
+    int rc = -1;
+    if (add_fields(obj, fields, rec) == 0)
+        rc = send_answer(inst, d, pkt, info, obj);
+    cJSON_Delete(obj);
+    return rc;
+}
+
 static int answer_status(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
                          const lib_vlink_high_speed_complete_ctrl_packet_s *pkt,
                          const lib_vlink_packet_info_s *info, int32_t status)
@@ -331,23 +317,9 @@ static int answer_status(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
 #define BL_T lib_vlink_battery_level_info_s
 #define CS_T lib_vlink_charge_status_info_s
 #define BI_T lib_vlink_device_basic_info_s
-static const lib_vlink_field_s A_battery[] = {
-    { "battery_level", LIB_VLINK_FIELD_I32, 0, offsetof(BL_T, battery_level), 4 },
-    { "status_code", LIB_VLINK_FIELD_I32, 0, offsetof(BL_T, status_code), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
-static const lib_vlink_field_s A_charge[] = {
-    { "charge_status", LIB_VLINK_FIELD_I32, 0, offsetof(CS_T, charge_status), 4 },
-    { "status_code", LIB_VLINK_FIELD_I32, 0, offsetof(CS_T, status_code), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
-static const lib_vlink_field_s A_basic_info[] = {
-    { "device_name", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_name), 128 },
-    { "device_model", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_model), 32 },
-    { "device_id", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_id), 64 },
-    { "sn", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, sn), 32 },
-    { NULL, 0, 0, 0, 0 },
-};
+LIST(A_battery, FI(BL_T, battery_level), FI(BL_T, status_code))
+LIST(A_charge, FI(CS_T, charge_status), FI(CS_T, status_code))
+LIST(A_basic_info, FS(BI_T, device_name), FS(BI_T, device_model), FS(BI_T, device_id), FS(BI_T, sn))
 
 static const lib_vlink_field_s *answer_fields(const lib_vlink_cmd_desc_s *d)
 {
@@ -483,60 +455,24 @@ static int parse_request_generic(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *
         return lib_vlink_high_speed_send_ctrl_packet(inst, &ai, (uint8_t)(pkt->flags >> 5), d->function_type,
                                                      d->cmd, d->subcmd, NULL, 0);
     }
-    cJSON *obj = cJSON_CreateObject();
-    if (!obj)
-        return -1;
-    int rc = -1;
-    if (add_fields(obj, answer_fields(d), rep) == 0)
-        rc = send_answer(inst, d, pkt, info, obj);
-    cJSON_Delete(obj);
-    return rc;
+    return answer_record(inst, d, pkt, info, answer_fields(d), rep);
 }
 
 /* ---- lists -------------------------------------------------------------------- */
 
 #define RP_T lib_vlink_rist_supported_video_param_s
-static const lib_vlink_field_s F_rist_param[] = {
-    { "width", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, width), 4 },
-    { "height", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, height), 4 },
-    { "fps", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, fps), 4 },
-    { "max_bitrate", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, max_bitrate), 4 },
-    { "min_bitrate", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, min_bitrate), 4 },
-    { "default_bitrate", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, default_bitrate), 4 },
-    { "is_supported", LIB_VLINK_FIELD_I32, 0, offsetof(RP_T, is_supported), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
+LIST(F_rist_param, FI(RP_T, width), FI(RP_T, height), FI(RP_T, fps), FI(RP_T, max_bitrate),
+     FI(RP_T, min_bitrate), FI(RP_T, default_bitrate), FI(RP_T, is_supported))
 #define SDP_T lib_vlink_sdcard_record_supported_param_s
-static const lib_vlink_field_s F_sd_param[] = {
-    { "width", LIB_VLINK_FIELD_I32, 0, offsetof(SDP_T, width), 4 },
-    { "height", LIB_VLINK_FIELD_I32, 0, offsetof(SDP_T, height), 4 },
-    { "fps", LIB_VLINK_FIELD_I32, 0, offsetof(SDP_T, fps), 4 },
-    { "default_bitrate", LIB_VLINK_FIELD_I32, 0, offsetof(SDP_T, default_bitrate), 4 },
-    { "is_supported", LIB_VLINK_FIELD_I32, 0, offsetof(SDP_T, is_supported), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
+LIST(F_sd_param, FI(SDP_T, width), FI(SDP_T, height), FI(SDP_T, fps), FI(SDP_T, default_bitrate),
+     FI(SDP_T, is_supported))
 #define VI_T lib_vlink_sdcard_record_video_info_s
-static const lib_vlink_field_s F_video_info[] = {
-    { "video_name", LIB_VLINK_FIELD_STR, 0, offsetof(VI_T, video_name), 64 },
-    { "video_url", LIB_VLINK_FIELD_STR, 0, offsetof(VI_T, video_url), 64 },
-    { "jpg_url", LIB_VLINK_FIELD_STR, 0, offsetof(VI_T, jpg_url), 128 },
-    { "create_time", LIB_VLINK_FIELD_STR, 0, offsetof(VI_T, create_time), 32 },
-    { "width", LIB_VLINK_FIELD_U16, 0, offsetof(VI_T, width), 2 },
-    { "height", LIB_VLINK_FIELD_U16, 0, offsetof(VI_T, height), 2 },
-    { "bitrate", LIB_VLINK_FIELD_U16, 0, offsetof(VI_T, bitrate), 2 },
-    { "fps", LIB_VLINK_FIELD_U16, 0, offsetof(VI_T, fps), 2 },
-    { "size", LIB_VLINK_FIELD_U64, 0, offsetof(VI_T, size), 8 },
-    { "duration", LIB_VLINK_FIELD_U32, 0, offsetof(VI_T, duration), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
+LIST(F_video_info, FS(VI_T, video_name), FS(VI_T, video_url), FS(VI_T, jpg_url), FS(VI_T, create_time),
+     FU16(VI_T, width), FU16(VI_T, height), FU16(VI_T, bitrate), FU16(VI_T, fps), FU64(VI_T, size),
+     FU32(VI_T, duration))
 #define VL_T lib_vlink_sdcard_record_video_list_info_s
-static const lib_vlink_field_s F_video_list_head[] = {
-    { "video_count", LIB_VLINK_FIELD_I32, 0, offsetof(VL_T, video_count), 4 },
-    { "sdcard_id", LIB_VLINK_FIELD_I32, 0, offsetof(VL_T, sdcard_id), 4 },
-    { "start_index", LIB_VLINK_FIELD_I32, 0, offsetof(VL_T, start_index), 4 },
-    { "end_index", LIB_VLINK_FIELD_I32, 0, offsetof(VL_T, end_index), 4 },
-    { NULL, 0, 0, 0, 0 },
-};
+LIST(F_video_list_head, FI(VL_T, video_count), FI(VL_T, sdcard_id), FI(VL_T, start_index),
+     FI(VL_T, end_index))
 
 typedef struct {
     const char *list_key;
@@ -732,12 +668,7 @@ static int answer_video_delete(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
         }
         call_request(inst, d, info, req, rec, 0);
     }
-    cJSON *obj = cJSON_CreateObject();
-    int rc = -1;
-    if (obj && add_fields(obj, d->rep, rec) == 0)
-        rc = send_answer(inst, d, pkt, info, obj);
-    cJSON_Delete(obj);
-    return rc;
+    return answer_record(inst, d, pkt, info, d->rep, rec);
 }
 
 /* ---- special commands ---------------------------------------------------------- */
@@ -800,6 +731,23 @@ static int answer_version(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
     return rc;
 }
 
+/* The text item `key` of an identity request; NULL, logged as `shown`, when it is
+ * missing or not a string. */
+static const cJSON *identity_text(lib_vlink_t *inst, const char *fn, const cJSON *root, const char *key,
+                                  const char *shown)
+{
+    const cJSON *item = cJSON_GetObjectItem(root, key);
+    if (!item) {
+        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, json get %s is failed\n", fn, shown);
+        return NULL;
+    }
+    if (!cJSON_IsString(item) || !item->valuestring) {
+        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, %s is NULL\n", fn, key);
+        return NULL;
+    }
+    return item;
+}
+
 static int answer_identity(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
                            const lib_vlink_high_speed_complete_ctrl_packet_s *pkt,
                            const lib_vlink_packet_info_s *info, const cJSON *root,
@@ -810,24 +758,12 @@ static int answer_identity(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
         lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, json data parse json item is failed\n", fn);
         return answer_status(inst, d, pkt, info, LIB_VLINK_STATUS_FAIL);
     }
-    const cJSON *av = cJSON_GetObjectItem(root, "app_version");
-    if (!av) {
-        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, json get app version is failed\n", fn);
+    const cJSON *av = identity_text(inst, fn, root, "app_version", "app version");
+    if (!av)
         return answer_status(inst, d, pkt, info, LIB_VLINK_STATUS_FAIL);
-    }
-    if (!cJSON_IsString(av) || !av->valuestring) {
-        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, app_version is NULL\n", fn);
+    const cJSON *os = identity_text(inst, fn, root, "app_operating_system", "app_operating_system");
+    if (!os)
         return answer_status(inst, d, pkt, info, LIB_VLINK_STATUS_FAIL);
-    }
-    const cJSON *os = cJSON_GetObjectItem(root, "app_operating_system");
-    if (!os) {
-        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, json get app_operating_system is failed\n", fn);
-        return answer_status(inst, d, pkt, info, LIB_VLINK_STATUS_FAIL);
-    }
-    if (!cJSON_IsString(os) || !os->valuestring) {
-        lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s, app_operating_system is NULL\n", fn);
-        return answer_status(inst, d, pkt, info, LIB_VLINK_STATUS_FAIL);
-    }
     copy_text(req->app_version, sizeof req->app_version, av->valuestring);
     copy_text(req->app_operating_system, sizeof req->app_operating_system, os->valuestring);
     int result = call_request(inst, d, info, req, NULL, 0);
@@ -970,37 +906,34 @@ int lib_vlink_cmd_parse(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
 
 /* ---- named functions and the dispatch table ---------------------------------------- */
 
-#define VLINK_CMD_R(id, parse, ft, c, s, REQ_T, ...)                                                        \
-    int lib_vlink_send_##id##_cmd(lib_vlink_t *inst, lib_vlink_data_type_e data_type,                      \
-                                  const lib_vlink_packet_info_s *info, const REQ_T *request)              \
-    {                                                                                                      \
-        return lib_vlink_cmd_send(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), (uint8_t)data_type, info,   \
-                                  request);                                                                \
-    }                                                                                                      \
-    int lib_vlink_parse_##parse##_cmd(lib_vlink_t *inst, const lib_vlink_high_speed_complete_ctrl_packet_s *pkt) \
-    {                                                                                                      \
-        return lib_vlink_cmd_parse(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), pkt);                      \
+#define VLINK_DEF_PARSE(id, parse)                                                            \
+    int lib_vlink_parse_##parse##_cmd(lib_vlink_t *inst,                                      \
+                                      const lib_vlink_high_speed_complete_ctrl_packet_s *pkt) \
+    {                                                                                         \
+        return lib_vlink_cmd_parse(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), pkt);         \
     }
-#define VLINK_CMD_N(id, parse, ...)                                                                         \
-    int lib_vlink_send_##id##_cmd(lib_vlink_t *inst, lib_vlink_data_type_e data_type,                      \
-                                  const lib_vlink_packet_info_s *info)                                     \
-    {                                                                                                      \
-        return lib_vlink_cmd_send(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), (uint8_t)data_type, info,   \
-                                  NULL);                                                                   \
-    }                                                                                                      \
-    int lib_vlink_parse_##parse##_cmd(lib_vlink_t *inst, const lib_vlink_high_speed_complete_ctrl_packet_s *pkt) \
-    {                                                                                                      \
-        return lib_vlink_cmd_parse(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), pkt);                      \
-    }
-#define VLINK_ROW_X(id, parse, ...)                                                                         \
-    int lib_vlink_parse_##parse##_cmd(lib_vlink_t *inst, const lib_vlink_high_speed_complete_ctrl_packet_s *pkt) \
-    {                                                                                                      \
-        return lib_vlink_cmd_parse(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), pkt);                      \
-    }
+#define VLINK_CMD_R(id, parse, ft, c, s, REQ_T, ...)                                                     \
+    int lib_vlink_send_##id##_cmd(lib_vlink_t *inst, lib_vlink_data_type_e data_type,                    \
+                                  const lib_vlink_packet_info_s *info, const REQ_T *request)             \
+    {                                                                                                    \
+        return lib_vlink_cmd_send(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), (uint8_t)data_type, info, \
+                                  request);                                                              \
+    }                                                                                                    \
+    VLINK_DEF_PARSE(id, parse)
+#define VLINK_CMD_N(id, parse, ...)                                                                      \
+    int lib_vlink_send_##id##_cmd(lib_vlink_t *inst, lib_vlink_data_type_e data_type,                    \
+                                  const lib_vlink_packet_info_s *info)                                   \
+    {                                                                                                    \
+        return lib_vlink_cmd_send(inst, lib_vlink_cmd_get(LIB_VLINK_CMD_##id), (uint8_t)data_type, info, \
+                                  NULL);                                                                 \
+    }                                                                                                    \
+    VLINK_DEF_PARSE(id, parse)
+#define VLINK_ROW_X(id, parse, ...) VLINK_DEF_PARSE(id, parse)
 #include "lib_vlink_commands.def"
 #undef VLINK_CMD_R
 #undef VLINK_CMD_N
 #undef VLINK_ROW_X
+#undef VLINK_DEF_PARSE
 
 typedef int (*parse_fn)(lib_vlink_t *, const lib_vlink_high_speed_complete_ctrl_packet_s *);
 static const parse_fn kParse[LIB_VLINK_CMD_COUNT] = {

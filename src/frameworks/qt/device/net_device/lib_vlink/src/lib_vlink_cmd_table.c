@@ -1,20 +1,6 @@
 /* The command descriptors: keys, record layouts and behaviour of every command. */
 #include "lib_vlink_cmd_internal.h"
 
-#include <stddef.h>
-
-#define FLD(T, k, ty) { #k, ty, 0, (uint16_t)offsetof(T, k), (uint16_t)sizeof(((T *)0)->k) }
-#define FI(T, k) FLD(T, k, LIB_VLINK_FIELD_I32)
-#define FF(T, k) FLD(T, k, LIB_VLINK_FIELD_F32)
-#define FS(T, k) FLD(T, k, LIB_VLINK_FIELD_STR)
-#define FSECRET(T, k) { #k, LIB_VLINK_FIELD_STR, 1, (uint16_t)offsetof(T, k), (uint16_t)sizeof(((T *)0)->k) }
-#define FU64(T, k) FLD(T, k, LIB_VLINK_FIELD_U64)
-#define FK(key, T, m) { key, LIB_VLINK_FIELD_I32, 0, (uint16_t)offsetof(T, m), 4 }
-#define FV(key) { key, LIB_VLINK_FIELD_I32, 0, 0, 4 }
-#define FVS(key, cap) { key, LIB_VLINK_FIELD_STR, 0, 0, cap }
-#define END { NULL, 0, 0, 0, 0 }
-#define LIST(name, ...) static const lib_vlink_field_s name[] = { __VA_ARGS__, END };
-
 static const lib_vlink_field_s F_none[] = { END };
 LIST(F_status, FV("status_code"))
 LIST(F_power_manage_type, FV("power_manage_type"))
