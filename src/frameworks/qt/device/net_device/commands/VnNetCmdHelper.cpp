@@ -21,11 +21,7 @@ template <class F> void queue(std::shared_ptr<VnNetDevice> device, F send)
     if (!device)
         return;
     VnNetDevice* target = device.get();
-    target->enqueueTask([device = std::move(device), send = std::move(send)] {
-        if (device->getState() != NetDeviceState::Verified) {
-            qDebug() << "heartbeat not verified";
-            return;
-        }
+    target->enqueueVerified([device = std::move(device), send = std::move(send)] {
         if (lib_vlink_t* inst = device->vlinkInstance())
             send(inst, NetDeviceHelper::createReqPacketInfo());
     });
@@ -43,6 +39,27 @@ template <class Send> void queueSet(std::shared_ptr<VnNetDevice> device, Send fn
         const int32_t v = value;
         fn(inst, kDataType, info, &v);
     });
+}
+
+template <class Send, class R> void queueRecord(std::shared_ptr<VnNetDevice> device, Send fn, const R& record)
+{
+    queue(std::move(device),
+          [fn, record](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) { fn(inst, kDataType, info, &record); });
+}
+
+// Queues the command with its record built from `fields`, in member order.
+template <class R, class... F>
+void queueFields(std::shared_ptr<VnNetDevice> device,
+                 int (*send)(lib_vlink_t*, lib_vlink_data_type_e, const lib_vlink_packet_info_s*, const R*),
+                 F... fields)
+{
+    queueRecord(std::move(device), send, R{fields...});
+}
+
+// Copies text into a fixed field, cut to leave the terminating zero.
+template <size_t N> void copyText(char (&field)[N], const QByteArray& text)
+{
+    std::memcpy(field, text.constData(), std::min<size_t>(static_cast<size_t>(text.size()), N - 1));
 }
 
 }  // namespace
@@ -74,10 +91,8 @@ VN_IMAGE_PAIR(ExposureTime, exposure_time)
 
 void VnNetCmdHelper::setRistPushStart(Device device, const ReqStartStreamPushDto& request)
 {
-    const lib_vlink_rist_push_start_info_s req = NetDeviceDtoUtils::toStartRistPushReq(request);
-    queue(std::move(device), [req](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) {
-        lib_vlink_send_rist_push_start_set_cmd(inst, kDataType, info, &req);
-    });
+    queueRecord(std::move(device), &lib_vlink_send_rist_push_start_set_cmd,
+                NetDeviceDtoUtils::toStartRistPushReq(request));
 }
 
 void VnNetCmdHelper::setRistPushStop(Device device, int streamId)
@@ -88,41 +103,15 @@ void VnNetCmdHelper::setRistPushStop(Device device, int streamId)
 void VnNetCmdHelper::setNtpTimeSyncStart(Device device, const QString& ntpServerIp, int ntpServerPort)
 {
     lib_vlink_ntp_time_sync_info_s req{};
-    const QByteArray ip = ntpServerIp.toUtf8();
-    std::memcpy(req.ntp_server_ip, ip.constData(),
-                std::min<size_t>(static_cast<size_t>(ip.size()), sizeof req.ntp_server_ip - 1));
+    copyText(req.ntp_server_ip, ntpServerIp.toUtf8());
     req.ntp_server_port = ntpServerPort;
-    queue(std::move(device), [req](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) {
-        lib_vlink_send_ntp_time_sync_start_set_cmd(inst, kDataType, info, &req);
-    });
+    queueRecord(std::move(device), &lib_vlink_send_ntp_time_sync_start_set_cmd, req);
 }
 
-namespace {
-
-template <class Send> void queueNone(std::shared_ptr<VnNetDevice> device, Send fn)
-{
-    queue(std::move(device),
-          [fn](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) { fn(inst, kDataType, info); });
-}
-
-template <class Send, class R> void queueRecord(std::shared_ptr<VnNetDevice> device, Send fn, const R& record)
-{
-    queue(std::move(device),
-          [fn, record](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) { fn(inst, kDataType, info, &record); });
-}
-
-// Copies text into a fixed field, cut to leave the terminating zero.
-template <size_t N> void copyText(char (&field)[N], const QByteArray& text)
-{
-    std::memcpy(field, text.constData(), std::min<size_t>(static_cast<size_t>(text.size()), N - 1));
-}
-
-}  // namespace
-
-#define VN_CMD_NONE(Fn, cmd)                                       \
-    void VnNetCmdHelper::Fn(Device device)                         \
-    {                                                              \
-        queueNone(std::move(device), &lib_vlink_send_##cmd##_cmd); \
+#define VN_CMD_NONE(Fn, cmd)                                      \
+    void VnNetCmdHelper::Fn(Device device)                        \
+    {                                                             \
+        queueGet(std::move(device), &lib_vlink_send_##cmd##_cmd); \
     }
 #define VN_CMD_INT(Fn, cmd)                                              \
     void VnNetCmdHelper::Fn(Device device, int value)                    \
@@ -177,76 +166,39 @@ VN_CMD_INT(setSdRecordSegmentDuration, sdcard_max_record_duration_set)
 #undef VN_CMD_NONE
 #undef VN_CMD_INT
 
-void VnNetCmdHelper::setAutoShutdownTime(Device device, int enabled, int seconds)
-{
-    queueRecord(std::move(device), &lib_vlink_send_auto_shutdown_time_set_cmd,
-                lib_vlink_auto_shutdown_time_info_s{enabled, seconds});
-}
+// A setter whose arguments are the members of its command's record, in order.
+#define VN_PARAMS(...) __VA_ARGS__
+#define VN_CMD_RECORD(Fn, cmd, Params, ...)                                       \
+    void VnNetCmdHelper::Fn(Device device, VN_PARAMS Params)                      \
+    {                                                                             \
+        queueFields(std::move(device), &lib_vlink_send_##cmd##_cmd, __VA_ARGS__); \
+    }
 
-void VnNetCmdHelper::setGestureRecogSta(Device device, int gestureType, int enabled)
-{
-    queueRecord(std::move(device), &lib_vlink_send_interaction_gesture_recognition_set_cmd,
-                lib_vlink_gesture_recognition_info_s{gestureType, enabled});
-}
+VN_CMD_RECORD(setAutoShutdownTime, auto_shutdown_time_set, (int enabled, int seconds), enabled, seconds)
+VN_CMD_RECORD(setGestureRecogSta, interaction_gesture_recognition_set, (int gestureType, int enabled), gestureType,
+              enabled)
+VN_CMD_RECORD(setImageFlipSwitch, image_all_flip_switch_status_set, (int horizontal, int vertical, int autoFlip),
+              horizontal, vertical, autoFlip)
+VN_CMD_RECORD(setAudioGain, audio_gain_gain_set, (int gainType, int value), gainType, value)
+VN_CMD_RECORD(setMicIsMute, microphone_mute_status_set, (int micType, int mute), micType, mute)
+VN_CMD_RECORD(setLedLightBrightness, interaction_led_light_brightness_set, (int ledType, int brightness), ledType,
+              brightness)
+VN_CMD_RECORD(setSingleClickOfKey, key_action_set, (int keyType, int action), keyType, action)
+VN_CMD_RECORD(setMoveMotorWithOneKey, move_motor_with_one_key_set, (float yaw, float pitch, float roll), yaw, pitch,
+              roll)
+VN_CMD_RECORD(setMotorRelativePosition, motor_relative_position_set, (int motorType, float delta), motorType, delta)
+VN_CMD_RECORD(setMotorPosition, motor_position_set, (int motorType, float position), motorType, position)
+VN_CMD_RECORD(setImageMeterMode, image_exposure_metering_set, (int mode, int x, int y, int width, int height), mode, x,
+              y, width, height)
 
-void VnNetCmdHelper::setImageFlipSwitch(Device device, int horizontal, int vertical, int autoFlip)
-{
-    queueRecord(std::move(device), &lib_vlink_send_image_all_flip_switch_status_set_cmd,
-                lib_vlink_image_flip_switch_status_info_s{horizontal, vertical, autoFlip});
-}
-
-void VnNetCmdHelper::setAudioGain(Device device, int gainType, int value)
-{
-    queueRecord(std::move(device), &lib_vlink_send_audio_gain_gain_set_cmd,
-                lib_vlink_audio_gain_set_info_s{gainType, value});
-}
-
-void VnNetCmdHelper::setMicIsMute(Device device, int micType, int mute)
-{
-    queueRecord(std::move(device), &lib_vlink_send_microphone_mute_status_set_cmd,
-                lib_vlink_microphone_mute_status_info_s{micType, mute});
-}
-
-void VnNetCmdHelper::setLedLightBrightness(Device device, int ledType, int brightness)
-{
-    queueRecord(std::move(device), &lib_vlink_send_interaction_led_light_brightness_set_cmd,
-                lib_vlink_led_light_brightness_info_s{ledType, brightness});
-}
-
-void VnNetCmdHelper::setSingleClickOfKey(Device device, int keyType, int action)
-{
-    queueRecord(std::move(device), &lib_vlink_send_key_action_set_cmd, lib_vlink_key_action_info_s{keyType, action});
-}
+#undef VN_CMD_RECORD
+#undef VN_PARAMS
 
 void VnNetCmdHelper::setDeviceAlias(Device device, const QString& alias)
 {
     lib_vlink_device_alias_info_s req{};
     copyText(req.device_alias_name, alias.toUtf8());
     queueRecord(std::move(device), &lib_vlink_send_device_alias_set_cmd, req);
-}
-
-void VnNetCmdHelper::setMoveMotorWithOneKey(Device device, float yaw, float pitch, float roll)
-{
-    queueRecord(std::move(device), &lib_vlink_send_move_motor_with_one_key_set_cmd,
-                lib_vlink_move_motor_with_one_key_info_s{yaw, pitch, roll});
-}
-
-void VnNetCmdHelper::setMotorRelativePosition(Device device, int motorType, float delta)
-{
-    queueRecord(std::move(device), &lib_vlink_send_motor_relative_position_set_cmd,
-                lib_vlink_motor_relative_position_info_s{motorType, delta});
-}
-
-void VnNetCmdHelper::setMotorPosition(Device device, int motorType, float position)
-{
-    queueRecord(std::move(device), &lib_vlink_send_motor_position_set_cmd,
-                lib_vlink_motor_position_info_s{motorType, position});
-}
-
-void VnNetCmdHelper::setImageMeterMode(Device device, int mode, int x, int y, int width, int height)
-{
-    queueRecord(std::move(device), &lib_vlink_send_image_exposure_metering_set_cmd,
-                lib_vlink_metering_info_s{mode, x, y, width, height});
 }
 
 void VnNetCmdHelper::setSdcardRecordParam(Device device, const lib_vlink_sdcard_record_param_info_s& param)

@@ -325,13 +325,17 @@ void VnNetDevice::verify()
     });
 }
 
+bool VnNetDevice::verifiedOrLog() const
+{
+    if (getState() == NetDeviceState::Verified)
+        return true;
+    qDebug() << "heartbeat not verified";
+    return false;
+}
+
 void VnNetDevice::heartbeat()
 {
-    enqueueTask([this] {
-        if (getState() != NetDeviceState::Verified) {
-            qDebug() << "heartbeat not verified";
-            return;
-        }
+    enqueueVerified([this] {
         if (vlinkIns_)
             lib_vlink_send_heart_beat_get_cmd(vlinkIns_, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
                                               NetDeviceHelper::createReqPacketInfo());
@@ -340,11 +344,7 @@ void VnNetDevice::heartbeat()
 
 void VnNetDevice::disconnectTruly()
 {
-    enqueueTask([this] {
-        if (getState() != NetDeviceState::Verified) {
-            qDebug() << "heartbeat not verified";
-            return;
-        }
+    enqueueVerified([this] {
         qInfo() << "disconnectTruly";
         if (vlinkIns_)
             lib_vlink_send_disconnect_set_cmd(vlinkIns_, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
@@ -354,11 +354,7 @@ void VnNetDevice::disconnectTruly()
 
 void VnNetDevice::closeConn()
 {
-    enqueueTask([this] {
-        if (getState() != NetDeviceState::Verified) {
-            qDebug() << "heartbeat not verified";
-            return;
-        }
+    enqueueVerified([this] {
         qInfo() << "closeConn";
         closeSocket();
     });
@@ -464,10 +460,8 @@ QByteArray VnNetDevice::awaitAck(NetDeviceResp resp, quint32 timeoutMs, bool dis
 
 QString VnNetDevice::getRistPushUrl()
 {
-    if (getState() != NetDeviceState::Verified) {
-        qDebug() << "heartbeat not verified";
+    if (!verifiedOrLog())
         return {};
-    }
     QUdpSocket socket;
     // A local port probe: no proxy look-up.
     socket.setProxy(QNetworkProxy::NoProxy);
@@ -480,10 +474,8 @@ QString VnNetDevice::getRistPushUrl()
 
 QString VnNetDevice::getRistPlayUrl() const
 {
-    if (getState() != NetDeviceState::Verified) {
-        qDebug() << "heartbeat not verified";
+    if (!verifiedOrLog())
         return {};
-    }
     return QStringLiteral("rist://@%1:%2").arg(ipFrom_).arg(ristPort_);
 }
 

@@ -40,6 +40,16 @@ public:
     bool isNtpSynced() const { return ntpSynced_.load(); }
     int getState() const;
     void switchState(std::shared_ptr<NetDeviceState> next);
+    // True when verified; otherwise logs that the heartbeat is not verified.
+    bool verifiedOrLog() const;
+    // Queues `task`, which runs only if the device is verified by then.
+    template <class F> void enqueueVerified(F task)
+    {
+        enqueueTask([this, task = std::move(task)] {
+            if (verifiedOrLog())
+                task();
+        });
+    }
 
     // Queue the state event.
     void connectManually();
