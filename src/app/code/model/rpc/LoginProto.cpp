@@ -110,9 +110,7 @@ QByteArray GetVerifyCodeReq::encode() const
 
 GetVerifyCodeResp GetVerifyCodeResp::decode(const QByteArray& data)
 {
-    GetVerifyCodeResp r;
-    readInOrder(ProtobufCodec::decode(data), r.code, r.msg, r.field3);
-    return r;
+    return decodeReply<GetVerifyCodeResp>(data, &GetVerifyCodeResp::field3);
 }
 
 QByteArray BindGoogleOrAppleReq::encode() const

@@ -98,9 +98,7 @@ struct UserInfo {
     static UserInfo decode(const QByteArray& data);
 };
 
-struct LoginResp {
-    qint32 code = 0;
-    QString msg;
+struct LoginResp : ProtoReplyHead {
     UserInfo user;
     static LoginResp decode(const QByteArray& data);
 };
@@ -153,9 +151,7 @@ struct GetVerifyCodeReq {
     qint32 field2 = 0;
     QByteArray encode() const;
 };
-struct GetVerifyCodeResp {
-    qint32 code = 0;
-    QString msg;
+struct GetVerifyCodeResp : ProtoReplyHead {
     QString field3;
     static GetVerifyCodeResp decode(const QByteArray& data);
 };

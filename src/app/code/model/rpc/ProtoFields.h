@@ -129,16 +129,24 @@ template <class Map, class... T> void readInOrder(const Map& m, T&... members)
     (readField(m, n++, members), ...);
 }
 
+// A reply T: fields 1, 2 into its code and msg, fields 3, 4, ... into the members named
+// (pointers to members of T), in that order.
+template <class T, class... M> T decodeReply(const QByteArray& data, M... members)
+{
+    T t;
+    readInOrder(ProtobufCodec::decode(data), t.code, t.msg, (t.*members)...);
+    return t;
+}
+
 }  // namespace proto_fields
 
-// The common reply shape: 1 code (0 is success), 2 msg.
-template <class T> struct ProtoCommonReply {
+// The fields every reply starts with: 1 code (0 is success), 2 msg.
+struct ProtoReplyHead {
     qint32 code = 0;
     QString msg;
-    static T decode(const QByteArray& data)
-    {
-        T t;
-        proto_fields::readInOrder(ProtobufCodec::decode(data), t.code, t.msg);
-        return t;
-    }
+};
+
+// The common reply shape: the head alone.
+template <class T> struct ProtoCommonReply : ProtoReplyHead {
+    static T decode(const QByteArray& data) { return proto_fields::decodeReply<T>(data); }
 };

@@ -11,9 +11,8 @@ QByteArray RefreshUserTokenReq::encode() const
 
 RefreshUserTokenResp RefreshUserTokenResp::decode(const QByteArray& data)
 {
-    RefreshUserTokenResp r;
-    readInOrder(ProtobufCodec::decode(data), r.code, r.msg, r.token, r.expiresTs);
-    return r;
+    using R = RefreshUserTokenResp;
+    return decodeReply<R>(data, &R::token, &R::expiresTs);
 }
 
 QByteArray GetUserInfoReq::encode() const
@@ -23,9 +22,7 @@ QByteArray GetUserInfoReq::encode() const
 
 GetUserInfoResp GetUserInfoResp::decode(const QByteArray& data)
 {
-    GetUserInfoResp r;
-    readInOrder(ProtobufCodec::decode(data), r.code, r.msg, r.userInfo);
-    return r;
+    return decodeReply<GetUserInfoResp>(data, &GetUserInfoResp::userInfo);
 }
 
 QByteArray UpdateProfileReq::encode() const
@@ -40,9 +37,8 @@ QByteArray GetThirdPartyKeyReq::encode() const
 
 GetThirdPartyKeyResp GetThirdPartyKeyResp::decode(const QByteArray& data)
 {
-    GetThirdPartyKeyResp r;
-    readInOrder(ProtobufCodec::decode(data), r.code, r.msg, r.keyCipher, r.appIdCipher, r.appSecretCipher);
-    return r;
+    using R = GetThirdPartyKeyResp;
+    return decodeReply<R>(data, &R::keyCipher, &R::appIdCipher, &R::appSecretCipher);
 }
 
 QByteArray CheckUserTokenReq::encode() const

@@ -14,9 +14,7 @@ struct RefreshUserTokenReq {
     QString refreshToken;
     QByteArray encode() const;
 };
-struct RefreshUserTokenResp {
-    qint32 code = 0;
-    QString msg;
+struct RefreshUserTokenResp : ProtoReplyHead {
     QString token;
     qint64 expiresTs = 0;
     static RefreshUserTokenResp decode(const QByteArray& data);
@@ -28,9 +26,7 @@ struct GetUserInfoReq {
     QByteArray encode() const;
 };
 // userInfo holds the encoding of a LoginProto::UserInfo, decoded by the caller.
-struct GetUserInfoResp {
-    qint32 code = 0;
-    QString msg;
+struct GetUserInfoResp : ProtoReplyHead {
     QByteArray userInfo;
     static GetUserInfoResp decode(const QByteArray& data);
 };
@@ -50,9 +46,7 @@ struct GetThirdPartyKeyReq {
     QString platform;  // lower case
     QByteArray encode() const;
 };
-struct GetThirdPartyKeyResp {
-    qint32 code = 0;
-    QString msg;
+struct GetThirdPartyKeyResp : ProtoReplyHead {
     QString keyCipher;
     QString appIdCipher;
     QString appSecretCipher;
