@@ -12,17 +12,23 @@
 
 static int below_eps(float v) { return fabs((double)v) < LINE_EPS; }
 
+/* The checks of both two-point forms; a macro so that the log names the caller. */
+#define CHECK_TWO_POINTS(p1, p2, out)                                                  \
+    do {                                                                               \
+        if (!(p1) || !(p2) || !(out)) {                                                \
+            VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");                               \
+            return -1;                                                                 \
+        }                                                                              \
+        if ((p1)->x == (p2)->x && (p1)->y == (p2)->y) {                                \
+            VN_IMG_ERR("[%s][%s:%s:%d] same point cannot get general_linear_param\n"); \
+            return -2;                                                                 \
+        }                                                                              \
+    } while (0)
+
 int get_general_linear_param_from_two_points(const pointf_s *p1, const pointf_s *p2,
                                              general_linear_param_s *out)
 {
-    if (!p1 || !p2 || !out) {
-        VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
-        return -1;
-    }
-    if (p1->x == p2->x && p1->y == p2->y) {
-        VN_IMG_ERR("[%s][%s:%s:%d] same point cannot get general_linear_param\n");
-        return -2;
-    }
+    CHECK_TWO_POINTS(p1, p2, out);
     out->a = p1->y - p2->y;
     out->b = p2->x - p1->x;
     out->c = p1->x * p2->y - p2->x * p1->y;
@@ -32,14 +38,7 @@ int get_general_linear_param_from_two_points(const pointf_s *p1, const pointf_s 
 int get_general_linear_param_from_two_points_ii(const point_s *p1, const point_s *p2,
                                                 general_linear_param_s *out)
 {
-    if (!p1 || !p2 || !out) {
-        VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
-        return -1;
-    }
-    if (p1->x == p2->x && p1->y == p2->y) {
-        VN_IMG_ERR("[%s][%s:%s:%d] same point cannot get general_linear_param\n");
-        return -2;
-    }
+    CHECK_TWO_POINTS(p1, p2, out);
     /* 64-bit so that large coordinates cannot overflow */
     out->a = (float)((int64_t)p1->y - p2->y);
     out->b = (float)((int64_t)p2->x - p1->x);
@@ -183,21 +182,48 @@ int get_polygon_xy_range(const point_s *pts, int sides, xy_range_s *out)
     return 0;
 }
 
+/* The x where the line through u and v, not horizontal, is at height y. */
+static float cross_x_at(point_s u, point_s v, int y)
+{
+    if (u.x == v.x)
+        return (float)u.x;
+    return (float)u.x + (float)(y - u.y) / ((float)(v.y - u.y) / (float)(v.x - u.x));
+}
+
+/* The y where the line through u and v, not vertical, is at x. */
+static float cross_y_at(point_s u, point_s v, int x)
+{
+    if (u.y == v.y)
+        return (float)u.y;
+    return (float)u.y + (float)(x - u.x) * ((float)(v.y - u.y) / (float)(v.x - u.x));
+}
+
+/* Whether c lies strictly outside the span from a1 to a2. */
+static bool outside_span(int a1, int a2, int c)
+{
+    return (int64_t)(a2 - c) * (a1 - c) > 0;
+}
+
+/* The answer of both junctions: 1 parallel, 2 on the line, 3 met outside the segment,
+ * 0 met on it. a1, a2 are the ends' coordinates across the line at c; `at` gives the
+ * meeting coordinate along it. */
+static int line_junction(int a1, int a2, int c, float *out, float (*at)(point_s, point_s, int), point_s p1, point_s p2)
+{
+    if (a1 == a2) {
+        *out = 0.0f;
+        return a1 == c ? 2 : 1;
+    }
+    *out = at(p1, p2, c);
+    return outside_span(a1, a2, c) ? 3 : 0;
+}
+
 int get_horizontal_line_junction_point_x(point_s p1, point_s p2, int y, float *x)
 {
     if (!x) {
         VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
         return -1;
     }
-    if (p1.y == p2.y) {
-        *x = 0.0f;
-        return p1.y == y ? 2 : 1;
-    }
-    if (p1.x == p2.x)
-        *x = (float)p1.x;
-    else
-        *x = (float)p1.x + (float)(y - p1.y) / ((float)(p2.y - p1.y) / (float)(p2.x - p1.x));
-    return ((int64_t)(p2.y - y) * (p1.y - y) > 0) ? 3 : 0;
+    return line_junction(p1.y, p2.y, y, x, cross_x_at, p1, p2);
 }
 
 int get_vertical_line_junction_point_y(point_s p1, point_s p2, int x, float *y)
@@ -206,15 +232,7 @@ int get_vertical_line_junction_point_y(point_s p1, point_s p2, int x, float *y)
         VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
         return -1;
     }
-    if (p1.x == p2.x) {
-        *y = 0.0f;
-        return p1.x == x ? 2 : 1;
-    }
-    if (p1.y == p2.y)
-        *y = (float)p1.y;
-    else
-        *y = (float)p1.y + (float)(x - p1.x) * ((float)(p2.y - p1.y) / (float)(p2.x - p1.x));
-    return ((int64_t)(p2.x - x) * (p1.x - x) > 0) ? 3 : 0;
+    return line_junction(p1.x, p2.x, x, y, cross_y_at, p1, p2);
 }
 
 int get_horizontal_line_ploygon_junction_range_x(const point_s *pts, int count, int y, float out[2])
@@ -243,13 +261,9 @@ int get_horizontal_line_ploygon_junction_range_x(const point_s *pts, int count, 
         point_s v = pts[(i + 1) % count];
         if (u.y == v.y)
             continue;
-        if ((int64_t)(v.y - y) * (u.y - y) > 0)
+        if (outside_span(u.y, v.y, y))
             continue;
-        float c;
-        if (u.x == v.x)
-            c = (float)u.x;
-        else
-            c = (float)u.x + (float)(y - u.y) / ((float)(v.y - u.y) / (float)(v.x - u.x));
+        float c = cross_x_at(u, v, y);
         if (c < lo) lo = c;
         if (c > hi) hi = c;
     }
@@ -423,6 +437,14 @@ bool is_point_coincidence(const pointf_s *pts, int count, pointf_s p)
     return false;
 }
 
+/* Appends (x, y) unless it coincides with a point already found. */
+static void add_distinct_point(pointf_s *out, int *n, float x, float y)
+{
+    pointf_s c = {x, y};
+    if (!is_point_coincidence(out, *n, c))
+        out[(*n)++] = c;
+}
+
 int line_border_junction_point(crect_s rect, pointf_s out[4], pointf_s p1, pointf_s p2)
 {
     if (!out) {
@@ -453,35 +475,18 @@ int line_border_junction_point(crect_s rect, pointf_s out[4], pointf_s p1, point
     }
     float k = (p2.y - p1.y) / (p2.x - p1.x);
     int n = 0;
-    pointf_s c;
     float v = (left - p1.x) * k + p1.y;
-    if (top <= v && v <= bottom) {
-        c.x = left;
-        c.y = v;
-        if (!is_point_coincidence(out, n, c))
-            out[n++] = c;
-    }
+    if (top <= v && v <= bottom)
+        add_distinct_point(out, &n, left, v);
     v = (top - p1.y) / k + p1.x;
-    if (left <= v && v <= right) {
-        c.x = v;
-        c.y = top;
-        if (!is_point_coincidence(out, n, c))
-            out[n++] = c;
-    }
+    if (left <= v && v <= right)
+        add_distinct_point(out, &n, v, top);
     v = (bottom - p1.y) / k + p1.x;
-    if (left <= v && v <= right) {
-        c.x = v;
-        c.y = bottom;
-        if (!is_point_coincidence(out, n, c))
-            out[n++] = c;
-    }
+    if (left <= v && v <= right)
+        add_distinct_point(out, &n, v, bottom);
     v = k * (right - p1.x) + p1.y;
-    if (top <= v && v <= bottom) {
-        c.x = right;
-        c.y = v;
-        if (!is_point_coincidence(out, n, c))
-            out[n++] = c;
-    }
+    if (top <= v && v <= bottom)
+        add_distinct_point(out, &n, right, v);
     if (n != 2) {
         VN_IMG_ERR("[%s][%s:%s:%d] junctpoint num:%d\n", n);
         return -1;
