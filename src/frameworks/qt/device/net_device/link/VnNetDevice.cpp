@@ -335,21 +335,21 @@ bool VnNetDevice::verifiedOrLog() const
 
 void VnNetDevice::heartbeat()
 {
-    enqueueVerified([this] {
-        if (vlinkIns_)
-            lib_vlink_send_heart_beat_get_cmd(vlinkIns_, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
-                                              NetDeviceHelper::createReqPacketInfo());
-    });
+    enqueueVerified([this] { sendBare(&lib_vlink_send_heart_beat_get_cmd); });
 }
 
 void VnNetDevice::disconnectTruly()
 {
     enqueueVerified([this] {
         qInfo() << "disconnectTruly";
-        if (vlinkIns_)
-            lib_vlink_send_disconnect_set_cmd(vlinkIns_, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
-                                              NetDeviceHelper::createReqPacketInfo());
+        sendBare(&lib_vlink_send_disconnect_set_cmd);
     });
+}
+
+void VnNetDevice::sendBare(int (*send)(lib_vlink_t*, lib_vlink_data_type_e, const lib_vlink_packet_info_s*))
+{
+    if (vlinkIns_)
+        send(vlinkIns_, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON, NetDeviceHelper::createReqPacketInfo());
 }
 
 void VnNetDevice::closeConn()

@@ -133,6 +133,8 @@ private:
     std::shared_ptr<NetDeviceState> currentState() const;
     void releaseConnection();
     void bindToInterface();
+    // Sends a command without record on the protocol instance, if there is one.
+    void sendBare(int (*send)(lib_vlink_t*, lib_vlink_data_type_e, const lib_vlink_packet_info_s*));
     void readWaitingBytes();
 
     quint32 index_ = 0;

@@ -105,6 +105,14 @@ static int read_field(const cJSON *obj, const lib_vlink_field_s *f, void *rec, i
     return 1;
 }
 
+/* An i32 read from a number item of obj (case-sensitive key); left as it is otherwise. */
+static void read_i32(const cJSON *obj, const char *key, int32_t *out)
+{
+    const cJSON *c = cJSON_GetObjectItemCaseSensitive(obj, key);
+    if (cJSON_IsNumber(c))
+        *out = (int32_t)c->valueint;
+}
+
 static void read_fields(const cJSON *obj, const lib_vlink_field_s *f, void *rec, int ci)
 {
     for (; f && f->key; ++f)
@@ -533,9 +541,7 @@ static void parse_param_list_reply(lib_vlink_t *inst, const lib_vlink_cmd_desc_s
         const cJSON *arr = cJSON_GetObjectItem(root, s->list_key);
         if (!cJSON_IsArray(arr))
             return;
-        const cJSON *c = cJSON_GetObjectItemCaseSensitive(root, "video_param_count");
-        if (cJSON_IsNumber(c))
-            *count = (int32_t)c->valueint;
+        read_i32(root, "video_param_count", count);
         read_list(arr, s, rec, 0);
         if (*count > 30)
             *count = 30;
@@ -649,12 +655,8 @@ static int answer_video_delete(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
     lib_vlink_sdcard_record_video_delete_info_s *req = (lib_vlink_sdcard_record_video_delete_info_s *)reqp;
     const cJSON *arr = root ? cJSON_GetObjectItem(root, "delete_video_list") : NULL;
     if (cJSON_IsArray(arr)) {
-        const cJSON *c = cJSON_GetObjectItemCaseSensitive(root, "sdcard_id");
-        if (cJSON_IsNumber(c))
-            req->sdcard_id = (int32_t)c->valueint;
-        c = cJSON_GetObjectItemCaseSensitive(root, "delete_video_count");
-        if (cJSON_IsNumber(c))
-            req->delete_video_count = (int32_t)c->valueint;
+        read_i32(root, "sdcard_id", &req->sdcard_id);
+        read_i32(root, "delete_video_count", &req->delete_video_count);
         int i = 0;
         const cJSON *el = NULL;
         cJSON_ArrayForEach(el, arr)
@@ -680,9 +682,7 @@ static void parse_version_reply(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d
         const cJSON *arr = cJSON_GetObjectItem(root, "chip_version_info");
         if (!cJSON_IsArray(arr))
             return;
-        const cJSON *c = cJSON_GetObjectItemCaseSensitive(root, "chip_count");
-        if (cJSON_IsNumber(c))
-            rec->chip_count = (int32_t)c->valueint;
+        read_i32(root, "chip_count", &rec->chip_count);
         int n = 0;
         const cJSON *el = NULL;
         cJSON_ArrayForEach(el, arr)
