@@ -6,6 +6,20 @@
 
 class VnNetDevice;
 
+// A control the camera has (in the .cpp) and one it lacks (always -1).
+#define VN_NET_UVC_CONTROL(Name) \
+    int get##Name() override;    \
+    int set##Name(qint64 value, bool isAuto) override;
+#define VN_NET_UVC_LACKING(Name)         \
+    int get##Name() override             \
+    {                                    \
+        return -1;                       \
+    }                                    \
+    int set##Name(qint64, bool) override \
+    {                                    \
+        return -1;                       \
+    }
+
 // UvcAsyncCtrl of a network camera: each operation queues one or two image commands
 // on the camera's queue. -1 and nothing queued unless the camera is verified; the
 // controls a network camera lacks always answer -1 (roll: 0 when verified). Read
@@ -15,45 +29,30 @@ public:
     explicit NetUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device);
     ~NetUvcAsyncCtrl() = default;
 
-    int getBrightness() override;
-    int setBrightness(qint64 value, bool isAuto) override;
-    int getContrast() override;
-    int setContrast(qint64 value, bool isAuto) override;
-    int getHue() override;
-    int setHue(qint64 value, bool isAuto) override;
-    int getSaturation() override;
-    int setSaturation(qint64 value, bool isAuto) override;
-    int getSharpness() override;
-    int setSharpness(qint64 value, bool isAuto) override;
-    int getGamma() override { return -1; }
-    int setGamma(qint64, bool) override { return -1; }
-    int getColorEnable() override { return -1; }
-    int setColorEnable(qint64, bool) override { return -1; }
-    int getWhiteBalance() override;
-    int setWhiteBalance(qint64 value, bool isAuto) override;
-    int getBacklightCompensation() override;
-    int setBacklightCompensation(qint64 value, bool isAuto) override;
-    int getGain() override;
-    int setGain(qint64 value, bool isAuto) override;
-    int getPowerLineFrequency() override;
-    int setPowerLineFrequency(qint64 value, bool isAuto) override;
-    int getPan() override { return -1; }
-    int setPan(qint64, bool) override { return -1; }
-    int getTilt() override { return -1; }
-    int setTilt(qint64, bool) override { return -1; }
-    int getRoll() override;
-    int setRoll(qint64 value, bool isAuto) override;
-    int getZoom() override { return -1; }
-    int setZoom(qint64, bool) override { return -1; }
-    int getExposure() override;
-    int setExposure(qint64 value, bool isAuto) override;
-    int getIris() override { return -1; }
-    int setIris(qint64, bool) override { return -1; }
-    int getFocus() override { return -1; }
-    int setFocus(qint64, bool) override { return -1; }
+    VN_NET_UVC_CONTROL(Brightness)
+    VN_NET_UVC_CONTROL(Contrast)
+    VN_NET_UVC_CONTROL(Hue)
+    VN_NET_UVC_CONTROL(Saturation)
+    VN_NET_UVC_CONTROL(Sharpness)
+    VN_NET_UVC_LACKING(Gamma)
+    VN_NET_UVC_LACKING(ColorEnable)
+    VN_NET_UVC_CONTROL(WhiteBalance)
+    VN_NET_UVC_CONTROL(BacklightCompensation)
+    VN_NET_UVC_CONTROL(Gain)
+    VN_NET_UVC_CONTROL(PowerLineFrequency)
+    VN_NET_UVC_LACKING(Pan)
+    VN_NET_UVC_LACKING(Tilt)
+    VN_NET_UVC_CONTROL(Roll)
+    VN_NET_UVC_LACKING(Zoom)
+    VN_NET_UVC_CONTROL(Exposure)
+    VN_NET_UVC_LACKING(Iris)
+    VN_NET_UVC_LACKING(Focus)
 
 private:
     bool verified() const;
 
     std::shared_ptr<VnNetDevice> netDevice_;
 };
+
+#undef VN_NET_UVC_CONTROL
+#undef VN_NET_UVC_LACKING
