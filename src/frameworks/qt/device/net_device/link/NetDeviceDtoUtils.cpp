@@ -21,6 +21,10 @@ template <size_t N> void putText(char (&field)[N], const QString& value)
     field[n] = '\0';
 }
 
+// The copies of a field pair, record to Dto and back.
+constexpr auto toDto = [](const int32_t& from, int& to) { to = from; };
+constexpr auto toRecord = [](int32_t& to, const int& from) { to = from; };
+
 // The encoder fields, the same in every record that has them, paired with the Dto's.
 template <class R, class D, class F> void eachAvField(R& rec, D& dto, F&& f)
 {
@@ -34,9 +38,17 @@ template <class R, class D, class F> void eachAvField(R& rec, D& dto, F&& f)
     f(rec.audio_channel, dto.audioChannel_);
 }
 
+// The flip switches of the record paired with the Dto's, for both directions.
+template <class R, class D, class F> void eachFlipField(R& rec, D& dto, F&& f)
+{
+    f(rec.is_horizontal_flip_open, dto.isHorizontalFlipOpen_);
+    f(rec.is_vertical_flip_open, dto.isVerticalFlipOpen_);
+    f(rec.is_auto_flip_open, dto.isAutoFlipOpen_);
+}
+
 template <class R> void readAv(NetAvParamsDto& dto, const R& rec)
 {
-    eachAvField(rec, dto, [](const int32_t& from, int& to) { to = from; });
+    eachAvField(rec, dto, toDto);
 }
 
 ResStreamPushAvInfoDto avInfo(const lib_vlink_push_av_resp_info_s& r)
@@ -52,7 +64,7 @@ ResStreamPushAvInfoDto avInfo(const lib_vlink_push_av_resp_info_s& r)
 template <class R> void fillStart(R& rec, const ReqStartStreamPushDto& dto)
 {
     rec.lens_id = dto.lensId_;
-    eachAvField(rec, dto, [](int32_t& to, const int& from) { to = from; });
+    eachAvField(rec, dto, toRecord);
     rec.audio_sample_rate = dto.audioSampleRate_;
 }
 
@@ -202,9 +214,7 @@ QByteArray NetDeviceDtoUtils::fromDefaultPosModeResp(const lib_vlink_motor_power
 QByteArray NetDeviceDtoUtils::fromImageFlipSwitchResp(const lib_vlink_image_flip_switch_status_info_s& r)
 {
     ResImageFlipSwitchDto d;
-    d.isHorizontalFlipOpen_ = r.is_horizontal_flip_open;
-    d.isVerticalFlipOpen_ = r.is_vertical_flip_open;
-    d.isAutoFlipOpen_ = r.is_auto_flip_open;
+    eachFlipField(r, d, toDto);
     return dtoToJson(d);
 }
 
@@ -329,9 +339,7 @@ QByteArray NetDeviceDtoUtils::fromStartStreamPushResp(int code, int streamId, co
 lib_vlink_image_flip_switch_status_info_s NetDeviceDtoUtils::toImageFlipSwitchReq(const ReqImageFlipSwitchDto& dto)
 {
     lib_vlink_image_flip_switch_status_info_s r{};
-    r.is_horizontal_flip_open = dto.isHorizontalFlipOpen_;
-    r.is_vertical_flip_open = dto.isVerticalFlipOpen_;
-    r.is_auto_flip_open = dto.isAutoFlipOpen_;
+    eachFlipField(r, dto, toRecord);
     return r;
 }
 
