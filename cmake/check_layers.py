@@ -260,16 +260,18 @@ def _under(path, folder):
 
 class _Owners:
     """The targets a file belongs to: those that list it as a source, else those whose
-    deepest folder (source folder, folders of its sources, exported include dirs) holds it."""
+    deepest folder (source folder, folders of its sources, exported include dirs) holds it.
+    A test that compiles a product source does not take that source's folder."""
 
-    def __init__(self, files):
+    def __init__(self, files, tests):
         self.by_file = {}
         self.by_folder = {}
         for name, (src_dir, _, sources, _, own) in files.items():
             folders = {src_dir, *own}
             for f in sources:
                 self.by_file.setdefault(f, set()).add(name)
-                folders.add(os.path.dirname(f))
+                if name not in tests:
+                    folders.add(os.path.dirname(f))
             for d in folders:
                 self.by_folder.setdefault(os.path.normpath(d), set()).add(name)
 
@@ -317,7 +319,7 @@ def check_includes(layers, targets, files, source, roots=("src",), allowed=None)
         return layer_of.get(res_owner.get(name, name))
 
     files = {n: f for n, f in files.items() if n in targets and layer(n)}
-    owners = _Owners(files)
+    owners = _Owners(files, {n for n in files if layer(n) == TEST})
     ours = [os.path.join(source, d) for d in ("src",) + TEST_FOLDERS]
     every_path = list(dict.fromkeys(d for n in sorted(files) for d in files[n][3]))
 
