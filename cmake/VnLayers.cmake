@@ -13,7 +13,8 @@
 # A target may link targets of its own layer or of a lower one, never in a cycle.
 # Targets defined under tests/, bench/ and fuzz/ need no line: they may link anything
 # and nothing else may link them. The CTest "layer_check" (cmake/check_layers.py) reads
-# CMake's dependency graph and fails on a cycle, an upward edge or a target missing here.
+# CMake's dependency graph and fails on a cycle, an upward edge or a target missing here;
+# it holds the includes in src/ to the same rules.
 
 set(VN_LAYERS libs platform frameworks app_model controllers view_models main)
 
@@ -303,6 +304,7 @@ vn_layer(vn_virtual_mic_startup main)
 function(vn_write_target_manifest)
   list(JOIN VN_LAYERS " " order)
   set(lines "#layers ${order}\n")
+  set(files "")
   set(dirs "${CMAKE_SOURCE_DIR}")
   while(dirs)
     list(POP_FRONT dirs dir)
@@ -325,9 +327,33 @@ function(vn_write_target_manifest)
         endif()
       endforeach()
       string(APPEND lines "${t}\t${type}\t${rel}\t${layer}\n")
+      _vn_target_files_line(${t} ${type})
+      string(APPEND files "${_vn_line}")
     endforeach()
   endwhile()
   file(WRITE "${CMAKE_BINARY_DIR}/vn_layers/targets.txt" "${lines}")
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/vn_layers/files.txt" CONTENT "${files}")
+endfunction()
+
+# One line of <build>/vn_layers/files.txt for the include check, tab-separated:
+# name, source folder, build folder, source files, the include path the compiler gets
+# (with what the linked targets export), the folders the target itself names as include
+# path for its users; lists are ";"-separated, evaluated at generate time.
+function(_vn_target_files_line t type)
+  get_target_property(src_dir ${t} SOURCE_DIR)
+  get_target_property(bin_dir ${t} BINARY_DIR)
+  get_target_property(own ${t} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT own)
+    set(own "")
+  endif()
+  set(sources "$<TARGET_PROPERTY:${t},SOURCES>")
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(path "$<TARGET_PROPERTY:${t},INTERFACE_INCLUDE_DIRECTORIES>")
+    string(APPEND sources "$<SEMICOLON>$<TARGET_PROPERTY:${t},INTERFACE_SOURCES>")
+  else()
+    set(path "$<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>")
+  endif()
+  set(_vn_line "${t}\t${src_dir}\t${bin_dir}\t${sources}\t${path}\t${own}\n" PARENT_SCOPE)
 endfunction()
 
 vn_write_target_manifest()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the link graph of our CMake targets against the layer table.
+"""Checks the link graph and the includes of our CMake targets against the layer table.
 
 Configures the tree in a scratch folder with `cmake --graphviz`, reads the graph and
 the target list the configure wrote (<scratch>/vn_layers/targets.txt, from
@@ -7,8 +7,13 @@ cmake/VnLayers.cmake) and fails on a cycle among our targets, on an edge from a 
 layer to a higher one, and on a target of ours with no layer. Outside targets (Qt6::,
 GTest::, system libraries) are ignored.
 
+Then reads the includes in src/, resolved with each target's sources and include path
+(<scratch>/vn_layers/files.txt), and fails on a header of ours included across a link the
+layers forbid, and on a Qt header in a plain library; ALLOWED_INCLUDES lists exceptions.
+
     check_layers.py --source <tree> --scratch <folder> [--cmake cmake] [--generator G]
-    check_layers.py --dot <deps.dot> --targets <targets.txt>    (no configure)
+    check_layers.py --dot <deps.dot> --targets <targets.txt> [--source <tree>]
+                                                (no configure; includes only with --source)
 """
 
 import argparse
@@ -141,8 +146,8 @@ def find_cycles(nodes, edges):
     return cycles
 
 
-def check(layers, targets, edges):
-    """The list of failures, one line each."""
+def layer_table(layers, targets):
+    """(rank, resource owners, {target: layer}, failures) from the configure's target list."""
     errors = []
     rank = {name: i for i, name in enumerate(layers)}
     rank[SIM] = rank.get("platform", 0)
@@ -173,6 +178,25 @@ def check(layers, targets, edges):
                           f"(layers: {' '.join(layers)} {SIM})")
             continue
         layer_of[name] = layer
+    return rank, owner, layer_of, errors
+
+
+def forbidden(rank, la, lb):
+    """Why a target of layer la may not use one of layer lb: "test", "sim", "upward" or None."""
+    if la == TEST:
+        return None
+    if lb == TEST:
+        return "test"
+    if lb == SIM and la not in SIM_LINKERS:
+        return "sim"
+    if rank[lb] > rank[la]:
+        return "upward"
+    return None
+
+
+def check(layers, targets, edges):
+    """The list of failures, one line each."""
+    rank, owner, layer_of, errors = layer_table(layers, targets)
 
     ours = set()
     for a, b in edges:
@@ -186,23 +210,190 @@ def check(layers, targets, edges):
         lb = layer_of.get(b)
         if la is None or lb is None:
             continue
-        if la == TEST:
-            continue
-        if lb == TEST:
+        why = forbidden(rank, la, lb)
+        if why == "test":
             errors.append(f"test target linked: {a} ({la}) -> {b}, which is defined under "
                           f"{targets[b][1]}; only tests, benchmarks and fuzz targets may link it")
-            continue
-        if lb == SIM and la not in SIM_LINKERS:
+        elif why == "sim":
             errors.append(f"simulator linked: {a} ({la}) -> {b} ({SIM}); only the platform "
                           f"layer, main and tests may link the simulated devices")
-            continue
-        if rank[lb] > rank[la]:
+        elif why == "upward":
             errors.append(f"upward edge: {a} ({la}) -> {b} ({lb}); a layer may link only "
                           f"its own and lower layers ({' < '.join(layers)})")
 
     for cycle in find_cycles({n for e in ours for n in e}, ours):
         errors.append("cycle: " + " -> ".join(cycle))
     return errors
+
+
+# --- includes ---------------------------------------------------------------------
+
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".c", ".cc", ".cpp", ".cxx",
+                   ".m", ".mm")
+INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>)', re.M)
+QT_HEADER_RE = re.compile(r"^(?:Qt[A-Z][A-Za-z]*/[A-Za-z_]+(?:\.h)?|Q[A-Z][A-Za-z]*)$")
+PLAIN = "libs"
+
+# Includes the layers forbid, kept for now: (including file, include text): reason.
+ALLOWED_INCLUDES = {
+}
+
+
+def parse_files(text):
+    """The configure's file list: {name: (source folder, build folder, sources, include path,
+    exported include dirs)}, paths absolute."""
+    result = {}
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        name, src_dir, bin_dir, sources, path, own = (line.split("\t") + [""] * 6)[:6]
+
+        def paths(field):
+            return [os.path.normpath(os.path.join(src_dir, p)) for p in field.split(";") if p]
+        result[name] = (src_dir, bin_dir, paths(sources), paths(path), paths(own))
+    return result
+
+
+def _under(path, folder):
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+class _Owners:
+    """The targets a file belongs to: those that list it as a source, else those whose
+    deepest folder (source folder, folders of its sources, exported include dirs) holds it.
+    A test that compiles a product source does not take that source's folder."""
+
+    def __init__(self, files, tests):
+        self.by_file = {}
+        self.by_folder = {}
+        for name, (src_dir, _, sources, _, own) in files.items():
+            folders = {src_dir, *own}
+            for f in sources:
+                self.by_file.setdefault(f, set()).add(name)
+                if name not in tests:
+                    folders.add(os.path.dirname(f))
+            for d in folders:
+                self.by_folder.setdefault(os.path.normpath(d), set()).add(name)
+
+    def of(self, path):
+        if path in self.by_file:
+            return self.by_file[path]
+        d = os.path.dirname(path)
+        while d not in self.by_folder:
+            if os.path.dirname(d) == d:
+                return set()
+            d = os.path.dirname(d)
+        return self.by_folder[d]
+
+
+def _source_files(root):
+    for top, dirs, names in os.walk(root):
+        dirs.sort()
+        for n in sorted(names):
+            if n.endswith(SOURCE_SUFFIXES):
+                yield os.path.join(top, n)
+
+
+def _resolve(include, folders):
+    """The first file the compiler would open for include, searching folders in order."""
+    for d in folders:
+        f = os.path.normpath(os.path.join(d, include))
+        if os.path.isfile(f):
+            return f
+    return None
+
+
+def check_includes(layers, targets, files, source, roots=("src",), allowed=None):
+    """Failures of the includes in our sources under roots, and counts: quoted includes
+    read, bracketed includes of our headers, includes let through by the allow list.
+
+    An include is resolved as the compiler would for the target that compiles the file
+    ("..." from the file's folder first, then the target's include path, <...> from the
+    include path), else from any target's include path (a header that only its users'
+    paths complete). Headers outside src/, tests/, bench/ and fuzz/ (system, Qt, generated
+    files in the build folder) are ignored."""
+    allowed = ALLOWED_INCLUDES if allowed is None else allowed
+    rank, res_owner, layer_of, _ = layer_table(layers, targets)
+
+    def layer(name):
+        return layer_of.get(res_owner.get(name, name))
+
+    files = {n: f for n, f in files.items() if n in targets and layer(n)}
+    owners = _Owners(files, {n for n in files if layer(n) == TEST})
+    ours = [os.path.join(source, d) for d in ("src",) + TEST_FOLDERS]
+    every_path = list(dict.fromkeys(d for n in sorted(files) for d in files[n][3]))
+
+    def verdict(user, includer, include, quoted):
+        """(is ours, None or (why, header, owner)) for one target compiling includer."""
+        path = files[user][3]
+        header = _resolve(include, ([os.path.dirname(includer)] if quoted else []) + path)
+        if header is None and quoted:
+            header = _resolve(include, every_path)
+        if header is None or not any(_under(header, d) for d in ours):
+            if layer(user) == PLAIN and QT_HEADER_RE.match(include):
+                return False, ("qt", None, None)
+            return False, None
+        heads = owners.of(header)
+        if user in heads or not heads:
+            return True, None
+        whys = [(forbidden(rank, layer(user), layer(h)), h) for h in sorted(heads)]
+        if any(w is None for w, _ in whys):
+            return True, None
+        return True, (whys[0][0], header, whys[0][1])
+
+    errors = []
+    counts = [0, 0, 0]
+    used = set()
+    for root in roots:
+        for includer in _source_files(os.path.join(source, root)):
+            users = sorted(owners.of(includer))
+            if not users:
+                continue
+            rel = os.path.relpath(includer, source)
+            listed = includer in owners.by_file
+            with open(includer, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for m in INCLUDE_RE.finditer(text):
+                quoted = m.group(1) is not None
+                include = m.group(1) if quoted else m.group(2)
+                verdicts = [verdict(u, includer, include, quoted) for u in users]
+                if quoted:
+                    counts[0] += 1
+                elif any(o for o, _ in verdicts):
+                    counts[1] += 1
+                # Each target that lists a file compiles it; a file no target lists counts
+                # for the targets of its folder, and one that may include the header will do.
+                found = [(u, v) for u, (_, v) in zip(users, verdicts) if v]
+                if not found or (not listed and len(found) < len(users)):
+                    continue
+                if (rel, include) in allowed:
+                    counts[2] += 1
+                    used.add((rel, include))
+                    continue
+                user, (why, header, head) = found[0]
+                shown = f'"{include}"' if quoted else f"<{include}>"
+                what = f"{rel} ({user}, {layer(user)}) includes {shown}"
+                if why == "qt":
+                    errors.append(f"Qt in a plain library: {what}; the plain libraries do not "
+                                  f"depend on Qt")
+                    continue
+                hrel = os.path.relpath(header, source)
+                if why == "test":
+                    errors.append(f"test header included: {what} = {hrel} of {head}, which is "
+                                  f"defined under {targets[head][1]}; only tests, benchmarks "
+                                  f"and fuzz targets may include it")
+                elif why == "sim":
+                    errors.append(f"simulator header included: {what} = {hrel} of {head} "
+                                  f"({SIM}); only the platform layer, main and tests may include "
+                                  f"the simulated devices")
+                else:
+                    errors.append(f"upward include: {what} = {hrel} of {head} ({layer(head)}); "
+                                  f"a layer may include only its own and lower layers' headers "
+                                  f"({' < '.join(layers)})")
+    for rel, include in sorted(set(allowed) - used):
+        errors.append(f'stale allowed include: {rel} no longer includes "{include}" against '
+                      f"the layers; remove it from ALLOWED_INCLUDES in cmake/check_layers.py")
+    return errors, counts
 
 
 def configure(args):
@@ -252,6 +443,16 @@ def main():
         sys.exit(f"layer check: no layer order in {targets_file}")
 
     errors = check(layers, targets, edges)
+    files_file = os.path.join(os.path.dirname(targets_file), "files.txt")
+    includes = None
+    if args.source:
+        with open(files_file) as f:
+            files = parse_files(f.read())
+        found, (quoted, bracketed, let_through) = check_includes(
+            layers, targets, files, os.path.abspath(args.source))
+        errors += found
+        includes = (f", {quoted} quoted and {bracketed} bracketed includes of our headers "
+                    f"({let_through} on the allow list)")
     for e in errors:
         print(e)
     counted = sum(1 for t in targets.values() if t[2] or not in_test_folder(t[1]))
@@ -259,9 +460,9 @@ def main():
         print(f"layer check: {len(errors)} problem(s); the table is {TABLE_FILE}")
         return 1
     print(f"layer check: {counted} listed targets, {len(targets) - counted} test targets, "
-          f"{len(edges)} graph edges: no cycle, no upward edge")
+          f"{len(edges)} graph edges{includes or ''}: no cycle, no upward edge"
+          f"{' or include' if includes else ''}")
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -3,6 +3,7 @@
 
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
@@ -95,6 +96,110 @@ subgraph clusterLegend {
         layers, targets = check_layers.parse_targets(text)
         self.assertEqual(layers, ["libs", "platform"])
         self.assertEqual(targets, {"vn_a": ("STATIC_LIBRARY", "src/a", "libs"), "t": ("EXECUTABLE", "tests/a", "")})
+
+
+# A small tree for the include pass: target: the files in its folder (TARGETS' folders).
+TREE = {
+    "plain": {"plain.h": "", "plain.c": '#include "plain.h"\n#include <string.h>\n'},
+    "os": {"VnOs.h": '#include "plain.h"\n'},
+    "os_select": {"VnSelect.cpp": '#include "VnSimDev.h"\n'},
+    "simdev": {"VnSimDev.h": '#include "VnOs.h"\n'},
+    "fw": {"VnFw.h": '#include <QObject>\n#include "VnOs.h"\n',
+           "VnFw.cpp": '#include "VnFw.h"\n#include <plain.h>\n#include "plain.h"\n'},
+    "model": {"VnModel.h": '#include "VnFw.h"\n#include "VnSetting.h"\n#include "ui_model.h"\n',
+              "VnModel.cpp": '#include "VnModel.h"\n#include "no_such_header.h"\n'
+                             '#include <vector>\n#include "moc_VnModel.cpp"\n'},
+    "model2": {"VnSetting.h": ""},
+    "vm": {"VnVm.h": '#include "VnModel.h"\n'},
+    "prog": {"main.cpp": '#include "VnVm.h"\n#include "VnSimDev.h"\n'},
+    "test_support": {"VnTestSupport.h": '#include "VnVm.h"\n'},
+}
+UNLISTED = {"VnModel.h"}  # found by its folder, as headers that no target lists
+
+
+def make_tree(root, extra=None):
+    """Writes TREE (plus {target: {file: text}}) under root; the files list as the configure
+    writes it: every target's include path holds every folder, so any include resolves."""
+    tree = {t: dict(fs) for t, fs in TREE.items()}
+    for t, fs in (extra or {}).items():
+        for name, text in fs.items():
+            tree[t][name] = tree[t].get(name, "") + text
+    folders = {t: os.path.join(root, TARGETS[t][1]) for t in tree}
+    files = {}
+    for t, fs in tree.items():
+        os.makedirs(folders[t], exist_ok=True)
+        for name, text in fs.items():
+            with open(os.path.join(folders[t], name), "w") as f:
+                f.write(text)
+        sources = [os.path.join(folders[t], n) for n in sorted(fs) if n not in UNLISTED]
+        files[t] = (folders[t], os.path.join(root, "build", t), sources,
+                    sorted(folders.values()), [folders[t]])
+    return files
+
+
+def run_includes(extra=None, allowed=None):
+    with tempfile.TemporaryDirectory() as root:
+        files = make_tree(root, extra)
+        return check_layers.check_includes(LAYERS, TARGETS, files, root, ("src", "tests"),
+                                           allowed or {})
+
+
+class Includes(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        errors, counts = run_includes()
+        self.assertEqual(errors, [])
+        # Quoted includes in the tree, bracketed ones of our headers (<plain.h>), allowed.
+        self.assertEqual(counts, [17, 1, 0])
+
+    def test_each_fault_is_reported(self):
+        fw = "src/frameworks/qt/tool/VnFw.cpp (fw, frameworks)"
+        model = "src/app/code/model/device/VnModel.cpp (model, app_model)"
+        cases = [
+            ("framework includes a model header", {"fw": {"VnFw.cpp": '#include "VnModel.h"\n'}},
+             f'upward include: {fw} includes "VnModel.h" = src/app/code/model/device/VnModel.h '
+             f"of model (app_model)"),
+            ("by a relative path", {"plain": {"plain.c": '#include "../../platform/os/usb/VnOs.h"\n'}},
+             'upward include: src/libs/image/plain.c (plain, libs) includes '
+             '"../../platform/os/usb/VnOs.h" = src/platform/os/usb/VnOs.h of os (platform)'),
+            ("bracketed", {"fw": {"VnFw.cpp": "#include <VnVm.h>\n"}},
+             f"upward include: {fw} includes <VnVm.h> = src/app/code/view_model/VnVm.h of vm"),
+            ("from a header no target lists", {"model": {"VnModel.h": '#include "VnVm.h"\n'}},
+             'upward include: src/app/code/model/device/VnModel.h (model, app_model) includes '
+             '"VnVm.h"'),
+            ("model includes a simulator", {"model": {"VnModel.cpp": '#include "VnSimDev.h"\n'}},
+             f'simulator header included: {model} includes "VnSimDev.h" = src/sim/hid/VnSimDev.h '
+             f"of simdev (sim)"),
+            ("product code includes a test header",
+             {"model": {"VnModel.cpp": '#include "VnTestSupport.h"\n'}},
+             f'test header included: {model} includes "VnTestSupport.h" = '
+             f"tests/common/VnTestSupport.h of test_support, which is defined under tests/common"),
+            ("plain library includes Qt", {"plain": {"plain.c": "#include <QString>\n"}},
+             "Qt in a plain library: src/libs/image/plain.c (plain, libs) includes <QString>"),
+            ("plain library includes a Qt module header", {"plain": {"plain.h": "#include <QtCore/qstring.h>\n"}},
+             "Qt in a plain library: src/libs/image/plain.h (plain, libs) includes <QtCore/qstring.h>"),
+        ]
+        for what, extra, expected in cases:
+            with self.subTest(what):
+                errors, _ = run_includes(extra)
+                self.assertEqual(len(errors), 1, errors)
+                self.assertTrue(errors[0].startswith(expected), errors)
+
+    def test_allow_list(self):
+        extra = {"fw": {"VnFw.cpp": '#include "VnModel.h"\n'}}
+        key = ("src/frameworks/qt/tool/VnFw.cpp", "VnModel.h")
+        errors, counts = run_includes(extra, {key: "kept until the model moves"})
+        self.assertEqual((errors, counts[2]), ([], 1))
+        errors, _ = run_includes(None, {key: "kept until the model moves"})
+        self.assertEqual(len(errors), 1, errors)
+        self.assertTrue(errors[0].startswith(
+            'stale allowed include: src/frameworks/qt/tool/VnFw.cpp no longer includes "VnModel.h"'),
+            errors)
+
+    def test_file_list_parsing(self):
+        text = "vn_a\t/s/src/a\t/b/src/a\tA.h;sub/A.cpp;/b/src/a/gen.cpp\t/s/src/a;/usr/include/qt6\t/s/src/a\n"
+        self.assertEqual(check_layers.parse_files(text), {"vn_a": (
+            "/s/src/a", "/b/src/a", ["/s/src/a/A.h", "/s/src/a/sub/A.cpp", "/b/src/a/gen.cpp"],
+            ["/s/src/a", "/usr/include/qt6"], ["/s/src/a"])})
 
 
 if __name__ == "__main__":
