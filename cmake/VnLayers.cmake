@@ -348,3 +348,15 @@ if(VN_BUILD_TESTS)
   add_test(NAME layer_check_rules
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/test_check_layers.py)
 endif()
+
+# docs/ARCHITECTURE.md's table of folders and targets against this configure's target list;
+# it needs every library of the program, so it is not registered without it.
+if(VN_BUILD_TESTS AND VN_BUILD_APP)
+  add_test(NAME architecture_doc
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_architecture_doc.py
+      --doc ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
+      --targets ${CMAKE_BINARY_DIR}/vn_layers/targets.txt
+      --source ${CMAKE_SOURCE_DIR})
+  add_test(NAME architecture_doc_rules
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/test_check_architecture_doc.py)
+endif()
