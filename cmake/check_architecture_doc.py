@@ -19,32 +19,17 @@ The table's rules (stated in the document too):
 """
 
 import argparse
-import fnmatch
 import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_layers import QT_RESOURCES_RE, TEST_FOLDERS, in_test_folder, parse_targets  # noqa: E402
+
 SECTION = "## Folders and targets"
-TEST_FOLDERS = ("tests", "bench", "fuzz")
 TEST_LAYER = "tests"
 SIM = "sim"
 STARTUP_LAYER = "main"
-QT_RESOURCES_RE = re.compile(r"^.+_resources_\d+$")
-
-
-def parse_targets(text):
-    """The configure's target list: (layer order, {name: (type, folder, layer)})."""
-    layers = []
-    targets = {}
-    for line in text.splitlines():
-        if line.startswith("#layers "):
-            layers = line.split()[1:]
-            continue
-        if not line.strip():
-            continue
-        name, kind, folder, layer = (line.split("\t") + ["", "", ""])[:4]
-        targets[name] = (kind, folder, layer.strip())
-    return layers, targets
 
 
 def split_row(line):
@@ -138,10 +123,6 @@ def parse_names(cell, layer_names):
 def folder_of(cell):
     found = parse_names(cell, set())
     return found[0][0] if len(found) == 1 else None
-
-
-def in_test_folder(folder):
-    return folder.split("/")[0] in TEST_FOLDERS
 
 
 def under(folder, parent):
