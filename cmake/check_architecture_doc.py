@@ -4,13 +4,15 @@
 Reads the table and the target list the configure wrote (<build>/vn_layers/targets.txt,
 from cmake/VnLayers.cmake) and fails, naming each difference, on a folder that does not
 exist or is listed twice, on a target that does not exist, is named twice, sits in
-another folder or layer than the row says, on a row that names no target, and on a
-target of ours that the table does not name.
+another folder or layer than the row says, on a row that names no target or whose layer
+is not its folder's, and on a target of ours that the table does not name.
 
 The table's rules (stated in the document too):
 - one row per folder, the folder whose CMakeLists.txt defines the row's targets;
-- the row's layer is the folder's layer; a target of another layer carries its layer in
-  brackets after its name: `vn_auth_startup` (main);
+- the row's layer is the folder's layer, from the folder layers table of the same
+  section (the longest folder there that holds it; a startup/ or *_startup folder is of
+  the main layer); a target of another layer carries its layer in brackets after its
+  name: `vn_motor_control` (app_model);
 - other words in brackets and names inside them are notes, not targets;
 - rows for folders under tests/, bench/ and fuzz/ summarise: a name with * is a
   pattern, a plain name must be a target under that folder, not every target is named.
