@@ -114,6 +114,7 @@ vn_layer(vn_usb_manager frameworks)
 vn_layer(vn_av_engines frameworks)
 vn_layer(vn_remote_device_manage frameworks)
 vn_layer(vn_media_graph frameworks)
+vn_layer(vn_canvas_capture frameworks)
 vn_layer(vn_blocking_queue frameworks)
 vn_layer(vn_audio_engine frameworks)
 vn_layer(vn_audio_monitor frameworks)
@@ -156,7 +157,6 @@ vn_layer(vn_uvc_filter app_model)
 vn_layer(vn_preset_pos app_model)
 vn_layer(vn_preview_config app_model)
 vn_layer(vn_obs_core app_model)
-vn_layer(vn_canvas_capture app_model)
 vn_layer(vn_video_effect app_model)
 vn_layer(vn_render_probe app_model)
 vn_layer(vn_preview_items app_model)
@@ -373,4 +373,16 @@ if(VN_BUILD_TESTS)
   set_tests_properties(layer_check PROPERTIES TIMEOUT 300)
   add_test(NAME layer_check_rules
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/test_check_layers.py)
+endif()
+
+# docs/ARCHITECTURE.md's table of folders and targets against this configure's target list;
+# it needs every library of the program, so it is not registered without it.
+if(VN_BUILD_TESTS AND VN_BUILD_APP)
+  add_test(NAME architecture_doc
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_architecture_doc.py
+      --doc ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
+      --targets ${CMAKE_BINARY_DIR}/vn_layers/targets.txt
+      --source ${CMAKE_SOURCE_DIR})
+  add_test(NAME architecture_doc_rules
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/test_check_architecture_doc.py)
 endif()
