@@ -5,9 +5,10 @@
 #include "VideoDeviceManage.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
-PtzDeviceContext::PtzDeviceContext(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock)
-    : registry_(registry), peers_(peers), clock_(clock)
+PtzDeviceContext::PtzDeviceContext(PtzDeviceOptVM* view, VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock)
+    : view_(view), registry_(registry), peers_(peers), clock_(clock)
 {}
 
 QString PtzDeviceContext::controlledKey() const
@@ -28,6 +29,22 @@ std::optional<VideoDeviceInfo> PtzDeviceContext::controlledDeviceInfo() const
 std::optional<VideoDeviceInfo> PtzDeviceContext::deviceOrControlled(const QString& deviceKey) const
 {
     return registry_->findVideoDeviceByKey(deviceKey.isEmpty() ? controlledKey() : deviceKey);
+}
+
+std::optional<PtzPeers::PreviewSlot> PtzDeviceContext::previewItemAt(int itemIndex, const char* caller) const
+{
+    const QList<PtzPeers::PreviewSlot> items = peers_->previewItems();
+    if (itemIndex < 0 || itemIndex >= items.size()) {
+        qWarning().noquote() << QStringLiteral("[PtzDeviceOptVM] %1: invalid itemIndex:").arg(QLatin1String(caller))
+                             << itemIndex;
+        return std::nullopt;
+    }
+    if (!items.at(itemIndex).info) {
+        qWarning().noquote()
+            << QStringLiteral("[PtzDeviceOptVM] %1: previewItem or avDeviceInfo is null").arg(QLatin1String(caller));
+        return std::nullopt;
+    }
+    return items.at(itemIndex);
 }
 
 namespace ptz_vm {

@@ -1,6 +1,7 @@
 #include "PtzDeviceName.h"
 
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzPeers.h"
 
@@ -15,9 +16,7 @@ constexpr int kMaxAliasBytes = 255;
 
 }  // namespace
 
-PtzDeviceName::PtzDeviceName(const PtzDeviceContext& context, Events events)
-    : context_(context), events_(std::move(events))
-{}
+PtzDeviceName::PtzDeviceName(const PtzDeviceContext& context) : PtzFeature(context) {}
 
 VN_PTZ_SETTER(PtzDeviceName, setDeviceNameError, const QString&, deviceNameError_, deviceNameErrorChanged)
 

@@ -1,22 +1,14 @@
 #pragma once
 
+#include "PtzDeviceContext.h"
+
 #include <QString>
-
-#include <functional>
-
-class PtzDeviceContext;
 
 // The name of the user's choosing that a camera keeps (its alias): renaming, going back
 // to the factory name, and the error text of a save the camera refused. GUI thread only.
-class PtzDeviceName {
+class PtzDeviceName : private PtzFeature {
 public:
-    struct Events {
-        std::function<void(QString)> deviceNameErrorChanged;
-    };
-
-    PtzDeviceName(const PtzDeviceContext& context, Events events);
-    PtzDeviceName(const PtzDeviceName&) = delete;
-    PtzDeviceName& operator=(const PtzDeviceName&) = delete;
+    explicit PtzDeviceName(const PtzDeviceContext& context);
 
     QString deviceNameError() const { return deviceNameError_; }
     void setDeviceNameError(const QString& v);
@@ -26,7 +18,5 @@ public:
     void onSetDeviceAliasResult(QString deviceKey, bool success);
 
 private:
-    const PtzDeviceContext& context_;
-    Events events_;
     QString deviceNameError_;
 };

@@ -4,40 +4,10 @@
 #include "PtzForwarding.h"
 #include "VideoDeviceManage.h"
 
-// One callback a signal: the feature's event of that name emits this object's signal.
-#define VN_PTZ_RELAY(signal) .signal = ptz_vm::relay(this, &PtzDeviceOptVM::signal)
-
 PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock, QObject* parent)
-    : QObject(parent), context_(registry, peers, clock),
-      options_({VN_PTZ_RELAY(deviceModeOptionsChanged), VN_PTZ_RELAY(privacyTimeOptionsChanged),
-                VN_PTZ_RELAY(musicModeOptionsChanged), VN_PTZ_RELAY(denoiseModeOptionsChanged),
-                VN_PTZ_RELAY(autoPowerOffTimeOptionsChanged), VN_PTZ_RELAY(brightnessOptionsChanged),
-                VN_PTZ_RELAY(singleClickOptionsOfPowerChanged)}),
-      settings_(context_, {VN_PTZ_RELAY(wirelessGainMinChanged), VN_PTZ_RELAY(wirelessGainMaxChanged)}),
-      gimbal_(context_, {VN_PTZ_RELAY(gimbalModeOptionsChanged), VN_PTZ_RELAY(gimbalFollowSpeedOptionsChanged),
-                         VN_PTZ_RELAY(stabilizePitchOnlyChanged), VN_PTZ_RELAY(gimbalProtectExitingChanged)}),
-      tracking_(context_, {VN_PTZ_RELAY(vizaTrackingActiveChanged), VN_PTZ_RELAY(vizaTrackingLostChanged),
-                           VN_PTZ_RELAY(vizaInteractionEnabledChanged), VN_PTZ_RELAY(vizaGuideVisibleChanged),
-                           VN_PTZ_RELAY(deviceModeSelectedValueChanged), VN_PTZ_RELAY(sigVizaTrackingResult),
-                           VN_PTZ_RELAY(sigVizaTrackingResultInvalidated), VN_PTZ_RELAY(sigVizaTrackingExited),
-                           VN_PTZ_RELAY(sigVizaTrackingFailed), VN_PTZ_RELAY(sigVizaTrackTargetFailed),
-                           VN_PTZ_RELAY(sigShowWeakNetworkToast)}),
-      focus_(context_, tracking_,
-             {VN_PTZ_RELAY(meterModeOptionsChanged), VN_PTZ_RELAY(focusModeOptionsChanged),
-              VN_PTZ_RELAY(focusModeIntentChanged), VN_PTZ_RELAY(meterModeIntentChanged),
-              VN_PTZ_RELAY(meterFollowsFocusChanged), VN_PTZ_RELAY(wbFineTuneSupportedChanged),
-              VN_PTZ_RELAY(focusAreaDataChanged)}),
-      presets_(context_, {VN_PTZ_RELAY(presetPosListChanged), VN_PTZ_RELAY(presetPosKeyChanged),
-                          VN_PTZ_RELAY(powerOnPosDataChanged)}),
-      indicators_(context_, options_,
-                  {VN_PTZ_RELAY(ledIndicatorColorOptionsChanged), VN_PTZ_RELAY(ledBrightnessCascadingOptionsChanged),
-                   VN_PTZ_RELAY(sigNeedConfirmTurnOffLed), VN_PTZ_RELAY(sigShowElectricEnoughToast)}),
-      name_(context_, {VN_PTZ_RELAY(deviceNameErrorChanged)}),
-      fillLight_(context_,
-                 {VN_PTZ_RELAY(fillLightColorTempOptionsChanged), VN_PTZ_RELAY(fillLightAmbientColorOptionsChanged),
-                  VN_PTZ_RELAY(morrinLightColorOptionsChanged), VN_PTZ_RELAY(fillLightShowAmbientColorsChanged),
-                  VN_PTZ_RELAY(fillLightHighlightedModeChanged), VN_PTZ_RELAY(fillLightBreathingActiveChanged),
-                  VN_PTZ_RELAY(sigShowFillLightFavoriteExistToast)})
+    : QObject(parent), context_(this, registry, peers, clock), options_(context_), settings_(context_),
+      gimbal_(context_), tracking_(context_), focus_(context_, tracking_), presets_(context_),
+      indicators_(context_, options_), name_(context_), fillLight_(context_)
 {
     connect(&tracking_.retargetGuard(), &ObjectTrackRetargetGuard::refreshRequired, this,
             [this](QString key) { tracking_.onRetargetRefresh(key); });
@@ -93,8 +63,6 @@ PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn:
 
     initOptionLists(false);
 }
-
-#undef VN_PTZ_RELAY
 
 PtzDeviceOptVM::~PtzDeviceOptVM() = default;
 
@@ -193,34 +161,29 @@ void PtzDeviceOptVM::onDeviceCtrlConfigChanged(const QString& deviceKey, const s
 
 #define VN_PTZ_TO(Ret, Name, to, ...) VN_FORWARD(PtzDeviceOptVM, Ret, Name, to., __VA_ARGS__)
 #define VN_PTZ_READ(Ret, Name, to, ...) VN_FORWARD_CONST(PtzDeviceOptVM, Ret, Name, to., __VA_ARGS__)
-#define VN_PTZ_LIST(Name, to) VN_PTZ_READ(QList<ListItemConfig*>, Name, to)
-#define VN_PTZ_SET_LIST(Name, to) VN_PTZ_TO(void, Name, to, const QList<ListItemConfig*>&)
+// A list property: its getter and its setter.
+#define VN_PTZ_LIST(Name, Setter, to)             \
+    VN_PTZ_READ(QList<ListItemConfig*>, Name, to) \
+    VN_PTZ_TO(void, Setter, to, const QList<ListItemConfig*>&)
 
 // Option lists.
-VN_PTZ_LIST(deviceModeOptions, options_)
-VN_PTZ_LIST(privacyTimeOptions, options_)
-VN_PTZ_LIST(musicModeOptions, options_)
-VN_PTZ_LIST(denoiseModeOptions, options_)
-VN_PTZ_LIST(autoPowerOffTimeOptions, options_)
-VN_PTZ_LIST(brightnessOptions, options_)
-VN_PTZ_LIST(singleClickOptionsOfPower, options_)
-VN_PTZ_SET_LIST(setDeviceModeOptions, options_)
-VN_PTZ_SET_LIST(setPrivacyTimeOptions, options_)
-VN_PTZ_SET_LIST(setMusicModeOptions, options_)
-VN_PTZ_SET_LIST(setDenoiseModeOptions, options_)
-VN_PTZ_SET_LIST(setAutoPowerOffTimeOptions, options_)
-VN_PTZ_SET_LIST(setBrightnessOptions, options_)
-VN_PTZ_SET_LIST(setSingleClickOptionsOfPower, options_)
+VN_PTZ_LIST(deviceModeOptions, setDeviceModeOptions, options_)
+VN_PTZ_LIST(privacyTimeOptions, setPrivacyTimeOptions, options_)
+VN_PTZ_LIST(musicModeOptions, setMusicModeOptions, options_)
+VN_PTZ_LIST(denoiseModeOptions, setDenoiseModeOptions, options_)
+VN_PTZ_LIST(autoPowerOffTimeOptions, setAutoPowerOffTimeOptions, options_)
+VN_PTZ_LIST(brightnessOptions, setBrightnessOptions, options_)
+VN_PTZ_LIST(singleClickOptionsOfPower, setSingleClickOptionsOfPower, options_)
 VN_PTZ_TO(void, initDeviceModeOptions, options_)
+VN_PTZ_TO(void, initDeviceModeOptionsForDevice, options_, DeviceType)
 VN_PTZ_TO(void, initMusicModeOptions, options_)
+VN_PTZ_TO(void, initMusicModeOptionsForDevice, options_, DeviceType)
 VN_PTZ_TO(void, initDenoiseModeOptions, options_)
 VN_PTZ_TO(void, initPrivacyTimeOptions, options_)
+VN_PTZ_TO(void, initPrivacyTimeOptionsForDravikDevices, options_, DeviceType)
 VN_PTZ_TO(void, initAutoPowerOffTimeOptions, options_)
 VN_PTZ_TO(void, initBrightnessOptions, options_)
 VN_PTZ_TO(void, initSingleClickOptionsOfPower, options_)
-VN_PTZ_TO(void, initDeviceModeOptionsForDevice, options_, DeviceType)
-VN_PTZ_TO(void, initMusicModeOptionsForDevice, options_, DeviceType)
-VN_PTZ_TO(void, initPrivacyTimeOptionsForDravikDevices, options_, DeviceType)
 
 // Plain device commands and the microphone's gain range.
 VN_PTZ_TO(void, changeMusicMode, settings_, QString, int)
@@ -268,10 +231,8 @@ VN_PTZ_TO(void, onSetObjectTrackResult, tracking_, QString, ObjectTrackMode, boo
 VN_PTZ_TO(void, onWirelessLinkDegraded, tracking_, uint, double, double)
 
 // Focus and metering.
-VN_PTZ_LIST(meterModeOptions, focus_)
-VN_PTZ_LIST(focusModeOptions, focus_)
-VN_PTZ_SET_LIST(setMeterModeOptions, focus_)
-VN_PTZ_SET_LIST(setFocusModeOptions, focus_)
+VN_PTZ_LIST(meterModeOptions, setMeterModeOptions, focus_)
+VN_PTZ_LIST(focusModeOptions, setFocusModeOptions, focus_)
 VN_PTZ_READ(int, focusModeIntent, focus_)
 VN_PTZ_READ(int, meterModeIntent, focus_)
 VN_PTZ_READ(bool, meterFollowsFocus, focus_)
@@ -333,8 +294,7 @@ VN_PTZ_TO(void, onRemoteAppliedPresetPos, presets_, QString, QString)
 VN_PTZ_TO(void, onPowerOnPosChanged, presets_, QString)
 
 // LED indicators and the supply notice.
-VN_PTZ_LIST(ledIndicatorColorOptions, indicators_)
-VN_PTZ_SET_LIST(setLedIndicatorColorOptions, indicators_)
+VN_PTZ_LIST(ledIndicatorColorOptions, setLedIndicatorColorOptions, indicators_)
 VN_PTZ_READ(QList<QJsonObject>, ledBrightnessCascadingOptions, indicators_)
 VN_PTZ_TO(void, setLedBrightnessCascadingOptions, indicators_, const QList<QJsonObject>&)
 VN_PTZ_TO(void, initLedBrightnessCascadingOptions, indicators_)
@@ -361,12 +321,9 @@ VN_FORWARD(PtzDeviceOptVM, bool, isOrvelLXDevice, PtzFillLight::, DeviceType)
 VN_FORWARD(PtzDeviceOptVM, bool, checkOrvelLightNewFirmware, PtzFillLight::, const QString&)
 VN_FORWARD(PtzDeviceOptVM, QString, quantizeColorToHslStr, PtzFillLight::, const QColor&)
 VN_FORWARD(PtzDeviceOptVM, bool, parseHslStr, PtzFillLight::, const QString&, int&, int&, int&)
-VN_PTZ_LIST(fillLightColorTempOptions, fillLight_)
-VN_PTZ_LIST(fillLightAmbientColorOptions, fillLight_)
-VN_PTZ_LIST(morrinLightColorOptions, fillLight_)
-VN_PTZ_SET_LIST(setFillLightColorTempOptions, fillLight_)
-VN_PTZ_SET_LIST(setFillLightAmbientColorOptions, fillLight_)
-VN_PTZ_SET_LIST(setMorrinLightColorOptions, fillLight_)
+VN_PTZ_LIST(fillLightColorTempOptions, setFillLightColorTempOptions, fillLight_)
+VN_PTZ_LIST(fillLightAmbientColorOptions, setFillLightAmbientColorOptions, fillLight_)
+VN_PTZ_LIST(morrinLightColorOptions, setMorrinLightColorOptions, fillLight_)
 VN_PTZ_READ(bool, fillLightShowAmbientColors, fillLight_)
 VN_PTZ_READ(int, fillLightHighlightedMode, fillLight_)
 VN_PTZ_READ(bool, fillLightBreathingActive, fillLight_)

@@ -395,8 +395,8 @@ private:
     void onDeviceConnectedStaChanged(const QString& deviceKey, ConnectedSta sta);
     void onDeviceCtrlConfigChanged(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config);
 
-    // The feature classes, in the order they are made; each tells its changes
-    // through this object's signals.
+    // The feature classes, in the order they are made; each tells its changes by this
+    // object's signals, through the context.
     PtzDeviceContext context_;
     PtzOptionLists options_;
     PtzDeviceSettings settings_;

@@ -1,12 +1,11 @@
 #include "PtzDeviceSettings.h"
 
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzPeers.h"
 
-PtzDeviceSettings::PtzDeviceSettings(const PtzDeviceContext& context, Events events)
-    : context_(context), events_(std::move(events))
-{}
+PtzDeviceSettings::PtzDeviceSettings(const PtzDeviceContext& context) : PtzFeature(context) {}
 
 void PtzDeviceSettings::changeMusicMode(QString deviceKey, int mode)
 {

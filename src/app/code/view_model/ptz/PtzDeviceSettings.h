@@ -1,26 +1,17 @@
 #pragma once
 
 #include "DeviceMicInfo.h"
+#include "PtzDeviceContext.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class PtzDeviceContext;
 
 // The plain setting commands of the device pages (one call into the device control each,
 // nothing kept) and the gain range of the device microphone's slider. GUI thread only.
-class PtzDeviceSettings {
+class PtzDeviceSettings : private PtzFeature {
 public:
-    struct Events {
-        std::function<void(float)> wirelessGainMinChanged;
-        std::function<void(float)> wirelessGainMaxChanged;
-    };
-
-    PtzDeviceSettings(const PtzDeviceContext& context, Events events);
-    PtzDeviceSettings(const PtzDeviceSettings&) = delete;
-    PtzDeviceSettings& operator=(const PtzDeviceSettings&) = delete;
+    explicit PtzDeviceSettings(const PtzDeviceContext& context);
 
     void changeMusicMode(QString deviceKey, int mode);
     void changeDenoiseMode(QString deviceKey, int mode);
@@ -44,8 +35,6 @@ public:
     void onDeviceMicInfoChanged(QString deviceKey, std::optional<DeviceMicInfo> info);
 
 private:
-    const PtzDeviceContext& context_;
-    Events events_;
     float wirelessGainMin_ = -3.0f;
     float wirelessGainMax_ = 3.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "LightColorTables.h"
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzPeers.h"
 #include "VideoDeviceManage.h"
@@ -96,9 +97,7 @@ bool isOrvelLight(DeviceType type)
 
 }  // namespace
 
-PtzFillLight::PtzFillLight(const PtzDeviceContext& context, Events events)
-    : context_(context), events_(std::move(events))
-{}
+PtzFillLight::PtzFillLight(const PtzDeviceContext& context) : PtzFeature(context) {}
 
 PtzFillLight::~PtzFillLight()
 {
@@ -412,7 +411,7 @@ bool PtzFillLight::addFillLightFavoriteColor(QString hexColor)
     }
     if (light->favoriteHslColors.contains(candidate)) {
         qInfo() << "[PtzDeviceOptVM] addFillLightFavoriteColor: already a favourite:" << candidate;
-        events_.sigShowFillLightFavoriteExistToast();
+        context_.tell(&PtzDeviceOptVM::sigShowFillLightFavoriteExistToast);
         return false;
     }
     int h = 0, s = 0, l = 0;

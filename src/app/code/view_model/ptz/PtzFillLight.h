@@ -3,6 +3,7 @@
 #include "DeviceCtrlConfig.h"
 #include "DeviceType.h"
 #include "ListItemConfig.h"
+#include "PtzDeviceContext.h"
 #include "VideoDeviceInfo.h"
 
 #include <QColor>
@@ -10,28 +11,16 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
-
-class PtzDeviceContext;
 
 // The fill light of the light-equipped cameras: option lists by model and firmware,
 // the state the pages highlight, brightness ranges, palette colours and favourites.
 // GUI thread only.
-class PtzFillLight {
+class PtzFillLight : private PtzFeature {
 public:
     static constexpr int kFillLightFavoriteColorsMax = 7;
 
     using List = QList<ListItemConfig*>;
-    struct Events {
-        std::function<void(List)> fillLightColorTempOptionsChanged;
-        std::function<void(List)> fillLightAmbientColorOptionsChanged;
-        std::function<void(List)> morrinLightColorOptionsChanged;
-        std::function<void(bool)> fillLightShowAmbientColorsChanged;
-        std::function<void(int)> fillLightHighlightedModeChanged;
-        std::function<void(bool)> fillLightBreathingActiveChanged;
-        std::function<void()> sigShowFillLightFavoriteExistToast;
-    };
 
     // The models with a fill light.
     static bool isFillLightCapableDevice(DeviceType type);
@@ -43,10 +32,8 @@ public:
     // Reads "H,S,L"; the numbers are written whenever there are three parts, valid or not.
     static bool parseHslStr(const QString& text, int& h, int& s, int& l);
 
-    PtzFillLight(const PtzDeviceContext& context, Events events);
+    explicit PtzFillLight(const PtzDeviceContext& context);
     ~PtzFillLight();
-    PtzFillLight(const PtzFillLight&) = delete;
-    PtzFillLight& operator=(const PtzFillLight&) = delete;
 
     List fillLightColorTempOptions() const { return fillLightColorTempOptions_; }
     List fillLightAmbientColorOptions() const { return fillLightAmbientColorOptions_; }
@@ -74,23 +61,24 @@ public:
     QString getFillLightFavoriteUiColor(QString hslStr) const;
     void removeFillLightFavoriteColor(QString hslStr);
 
-    void initFillLightColorTempOptions(bool newFirmware);
-    void initFillLightAmbientColorOptions(bool newFirmware);
-    void initMorrinLightColorOptions();
-    void initOrvelLXLightModeOptions();
-    void updateFillLightOptionsForDevice(QString deviceKey);
-    void updateFillLightUIState(int lightMode, bool breathingEnabled);
+    // The breathing switch sent again to a light that keeps it on.
     void resendBreathingIfEnabled(QString deviceKey);
+
+    // The lists and the highlighted state of the device's model and firmware.
+    void updateFillLightOptionsForDevice(QString deviceKey);
     // The highlighted state follows a new control record of a light model.
     void followFillLightState(const VideoDeviceInfo& device, const std::optional<DeviceCtrlConfig>& config);
+    void updateFillLightUIState(int lightMode, bool breathingEnabled);
+    void initFillLightColorTempOptions(bool newFirmware);
+    void initOrvelLXLightModeOptions();
+    void initFillLightAmbientColorOptions(bool newFirmware);
+    void initMorrinLightColorOptions();
 
 private:
     using Setter = void (PtzFillLight::*)(const List&);
     // Deletes the old items at once, after the new list is published.
     void replaceLightList(const List& current, Setter setter, List next);
 
-    const PtzDeviceContext& context_;
-    Events events_;
     List fillLightColorTempOptions_;
     List fillLightAmbientColorOptions_;
     List morrinLightColorOptions_;

@@ -4,6 +4,7 @@
 #include "DeviceCapabilityConfig.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzObjectTracking.h"
 #include "PtzPeers.h"
@@ -46,19 +47,39 @@ std::optional<SquareInfo> storedSquare(const std::optional<VideoDeviceInfo>& dev
     return s;
 }
 
-QList<ListItemConfig*> rowsIn(const QList<ListItemConfig*>& all, const QSet<FocusMode>& modes)
+using List = QList<ListItemConfig*>;
+
+// A new full list of modes. Its old rows that are not published go later; the published
+// ones go when the next filtered list replaces them.
+void rebuildAll(List& all, const List& published, List rows)
 {
-    QList<ListItemConfig*> rows;
+    const List old = all;
+    all = std::move(rows);
+    for (ListItemConfig* item : old)
+        if (!published.contains(item))
+            item->deleteLater();
+}
+
+// Publishes the rows of all whose modes the model supports; rows of the list published
+// before that are in no full list any more go later.
+template <typename Set>
+void publishSupported(const List& all, const List& published, const QSet<FocusMode>& modes, Set set)
+{
+    const List old = published;
+    List rows;
     for (ListItemConfig* item : all)
         if (modes.contains(FocusMode(quint8(item->value().toInt()))))
             rows.append(item);
-    return rows;
+    set(rows);
+    for (ListItemConfig* item : old)
+        if (!all.contains(item))
+            item->deleteLater();
 }
 
 }  // namespace
 
-PtzFocusMetering::PtzFocusMetering(const PtzDeviceContext& context, const PtzObjectTracking& tracking, Events events)
-    : context_(context), tracking_(tracking), events_(std::move(events))
+PtzFocusMetering::PtzFocusMetering(const PtzDeviceContext& context, const PtzObjectTracking& tracking)
+    : PtzFeature(context), tracking_(tracking)
 {}
 
 PtzFocusMetering::~PtzFocusMetering()
@@ -83,40 +104,28 @@ VN_PTZ_SETTER(PtzFocusMetering, setWbFineTuneSupported, bool, wbFineTuneSupporte
 
 void PtzFocusMetering::initMeterModeOptions()
 {
-    const QList<ListItemConfig*> old = allMeterModeOptions_;
-    allMeterModeOptions_ =
-        makeRows({{3, "Average"}, {0, "Central"}, {4, "Spot"}, {1, "FaceFocus"}, {2, "CustomFocus"}});
-    // Rows still published go when the next filtered list replaces them.
-    for (ListItemConfig* item : old)
-        if (!meterModeOptions_.contains(item))
-            item->deleteLater();
+    rebuildAll(allMeterModeOptions_, meterModeOptions_,
+               makeRows({{3, "Average"}, {0, "Central"}, {4, "Spot"}, {1, "FaceFocus"}, {2, "CustomFocus"}}));
 }
 
 void PtzFocusMetering::initFocusModeOptions()
 {
-    const QList<ListItemConfig*> old = allFocusModeOptions_;
-    allFocusModeOptions_ = makeRows({{0, "CenterFocus"}, {1, "FaceFocus"}, {2, "CustomFocus"}});
-    for (ListItemConfig* item : old)
-        if (!focusModeOptions_.contains(item))
-            item->deleteLater();
+    rebuildAll(allFocusModeOptions_, focusModeOptions_,
+               makeRows({{0, "CenterFocus"}, {1, "FaceFocus"}, {2, "CustomFocus"}}));
 }
 
 void PtzFocusMetering::filterMeterOptions(DeviceType type)
 {
-    const QList<ListItemConfig*> old = meterModeOptions_;
-    setMeterModeOptions(rowsIn(allMeterModeOptions_, DeviceCtrlConfigHelper::Instance()->getSupportedMeterModes(type)));
-    for (ListItemConfig* item : old)
-        if (!allMeterModeOptions_.contains(item))
-            item->deleteLater();
+    publishSupported(allMeterModeOptions_, meterModeOptions_,
+                     DeviceCtrlConfigHelper::Instance()->getSupportedMeterModes(type),
+                     [this](const List& rows) { setMeterModeOptions(rows); });
 }
 
 void PtzFocusMetering::filterFocusOptions(DeviceType type)
 {
-    const QList<ListItemConfig*> old = focusModeOptions_;
-    setFocusModeOptions(rowsIn(allFocusModeOptions_, DeviceCtrlConfigHelper::Instance()->getSupportedFocusModes(type)));
-    for (ListItemConfig* item : old)
-        if (!allFocusModeOptions_.contains(item))
-            item->deleteLater();
+    publishSupported(allFocusModeOptions_, focusModeOptions_,
+                     DeviceCtrlConfigHelper::Instance()->getSupportedFocusModes(type),
+                     [this](const List& rows) { setFocusModeOptions(rows); });
 }
 
 // ---- following the controlled device
@@ -140,7 +149,7 @@ void PtzFocusMetering::onDeviceCtrlConfigChanged(const QString& deviceKey,
                                                  const std::optional<DeviceCtrlConfig>& config)
 {
     if (config && config->focusSquare)
-        events_.focusAreaDataChanged();
+        context_.tell(&PtzDeviceOptVM::focusAreaDataChanged);
     if (config && config->focusMode && int(*config->focusMode) != focusModeIntent_)
         setFocusModeIntent(int(*config->focusMode));
     if (config && config->meterMode && int(*config->meterMode) != meterModeIntent_)
@@ -214,17 +223,10 @@ void PtzFocusMetering::changeMeterMode(QString deviceKey, int mode)
 
 void PtzFocusMetering::setFocusMeteringAreaFromUI(double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex)
 {
-    const QList<PtzPeers::PreviewSlot> items = context_.peers()->previewItems();
-    if (itemIndex < 0 || itemIndex >= items.size()) {
-        qWarning() << "[PtzDeviceOptVM] setFocusMeteringAreaFromUI: invalid itemIndex:" << itemIndex;
+    const auto item = context_.previewItemAt(itemIndex, "setFocusMeteringAreaFromUI");
+    if (!item)
         return;
-    }
-    const PtzPeers::PreviewSlot& item = items.at(itemIndex);
-    if (!item.info) {
-        qWarning() << "[PtzDeviceOptVM] setFocusMeteringAreaFromUI: previewItem or avDeviceInfo is null";
-        return;
-    }
-    const ptz_track::Box video = ptz_track::previewToVideo({uiNx, uiNy, uiNw, uiNh}, ptz_vm::geometryOf(*item.info));
+    const ptz_track::Box video = ptz_track::previewToVideo({uiNx, uiNy, uiNw, uiNh}, ptz_vm::geometryOf(*item->info));
     setMeteringArea(video.x, video.y, video.w, video.h);
 }
 

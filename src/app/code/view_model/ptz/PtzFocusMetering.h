@@ -3,52 +3,41 @@
 #include "DeviceCtrlConfig.h"
 #include "DeviceType.h"
 #include "ListItemConfig.h"
+#include "PtzDeviceContext.h"
 #include "VideoDeviceInfo.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
-class PtzDeviceContext;
 class PtzObjectTracking;
 
 // Focus and metering of the controlled device: the mode lists its model supports, the
 // modes the user chose, the selected-area square from a click on the preview, the area
 // the device reported and the white-balance fine-tune. GUI thread only.
-class PtzFocusMetering {
+class PtzFocusMetering : private PtzFeature {
 public:
     using List = QList<ListItemConfig*>;
-    struct Events {
-        std::function<void(List)> meterModeOptionsChanged;
-        std::function<void(List)> focusModeOptionsChanged;
-        std::function<void()> focusModeIntentChanged;
-        std::function<void()> meterModeIntentChanged;
-        std::function<void()> meterFollowsFocusChanged;
-        std::function<void()> wbFineTuneSupportedChanged;
-        std::function<void()> focusAreaDataChanged;
-    };
 
     // tracking: no area changes while the camera tracks.
-    PtzFocusMetering(const PtzDeviceContext& context, const PtzObjectTracking& tracking, Events events);
+    PtzFocusMetering(const PtzDeviceContext& context, const PtzObjectTracking& tracking);
     ~PtzFocusMetering();
-    PtzFocusMetering(const PtzFocusMetering&) = delete;
-    PtzFocusMetering& operator=(const PtzFocusMetering&) = delete;
 
     List meterModeOptions() const { return meterModeOptions_; }
-    List focusModeOptions() const { return focusModeOptions_; }
     void setMeterModeOptions(const List& v);
+    List focusModeOptions() const { return focusModeOptions_; }
     void setFocusModeOptions(const List& v);
     int focusModeIntent() const { return focusModeIntent_; }
-    int meterModeIntent() const { return meterModeIntent_; }
-    bool meterFollowsFocus() const { return meterFollowsFocus_; }
-    bool wbFineTuneSupported() const { return wbFineTuneSupported_; }
     void setFocusModeIntent(int v);
+    int meterModeIntent() const { return meterModeIntent_; }
     void setMeterModeIntent(int v);
+    bool meterFollowsFocus() const { return meterFollowsFocus_; }
     void setMeterFollowsFocus(bool v);
+    bool wbFineTuneSupported() const { return wbFineTuneSupported_; }
     void setWbFineTuneSupported(bool v);
+    // Whether a click on the preview sets a focus or metering area now.
     bool spotMeteringActive() const;
     QVariantMap focusAreaData() const;
 
@@ -59,12 +48,15 @@ public:
     void setFocusArea(double nx, double ny, double nw, double nh);
     void changeWbFineTune(QString deviceKey, int uiVal);
 
+    // The full lists in the current language, and the rows of them a model supports.
     void initMeterModeOptions();
-    void initFocusModeOptions();
     void filterMeterOptions(DeviceType type);
+    void initFocusModeOptions();
     void filterFocusOptions(DeviceType type);
-    void syncInitialMeterMode(QString deviceKey, std::optional<DeviceCtrlConfig> config);
+
+    // A model whose metering follows its focus meters in the centre.
     bool isMeterBoundToCenterDevice(QString deviceKey) const;
+    void syncInitialMeterMode(QString deviceKey, std::optional<DeviceCtrlConfig> config);
 
     // Steps of the view model's device changes: the initial metering is synced again for
     // the next device or connection.
@@ -77,9 +69,7 @@ public:
     void onSupportWbFineTuneChanged(QString deviceKey, bool supported);
 
 private:
-    const PtzDeviceContext& context_;
     const PtzObjectTracking& tracking_;
-    Events events_;
     List allMeterModeOptions_;
     List allFocusModeOptions_;
     List meterModeOptions_;

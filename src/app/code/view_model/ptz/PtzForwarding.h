@@ -1,41 +1,37 @@
 #pragma once
 
+#include "PtzDeviceContext.h"
 #include "VmProperty.h"
 
-#include <functional>
 #include <type_traits>
 #include <utility>
 
 // How the PTZ view model and its feature classes hand calls and changes to each other:
 // the view model forwards its members to the class that does the work, which tells its
-// changes through callbacks that emit the view model's signals.
+// changes through the context, by the view model's signals.
 namespace ptz_vm {
 
-// Stores value when it differs and tells, with the stored value where the callback takes one.
-template <typename T, typename U, typename F> void assignAndTell(T& member, U&& value, const F& tell)
+// Stores value when it differs and emits the view model's signal, with the stored value
+// where the signal takes one.
+template <typename T, typename U, typename... P>
+void assignAndTell(const PtzDeviceContext& context, T& member, U&& value, void (PtzDeviceOptVM::*signal)(P...))
 {
     if (!vn::vm::assign(member, std::forward<U>(value)))
         return;
-    if constexpr (std::is_invocable_v<const F&, const T&>)
-        tell(member);
+    if constexpr (sizeof...(P) == 0)
+        context.tell(signal);
     else
-        tell();
-}
-
-// A callback that emits signal of obj with the callback's arguments.
-template <typename Obj, typename... A> std::function<void(A...)> relay(Obj* obj, void (Obj::*signal)(A...))
-{
-    return [obj, signal](A... a) { emit(obj->*signal)(a...); };
+        context.tell(signal, member);
 }
 
 }  // namespace ptz_vm
 
-// Defines the setter Class::Name(Type) of a feature class, which stores its value in member and
-// calls events_.event when it differs.
-#define VN_PTZ_SETTER(Class, Name, Type, member, event)  \
-    void Class::Name(Type v)                             \
-    {                                                    \
-        ptz_vm::assignAndTell(member, v, events_.event); \
+// Defines the setter Class::Name(Type) of a feature class, which stores its value in member
+// and emits the view model's signal when it differs.
+#define VN_PTZ_SETTER(Class, Name, Type, member, signal)                     \
+    void Class::Name(Type v)                                                 \
+    {                                                                        \
+        ptz_vm::assignAndTell(context_, member, v, &PtzDeviceOptVM::signal); \
     }
 
 // Defines Class::Name(T1 a1, ...) that returns via Name(a1, ...); via is "object." or

@@ -2,6 +2,7 @@
 
 #include "DeviceControlManage.h"
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzPeers.h"
 #include "VideoDeviceManage.h"
@@ -27,8 +28,7 @@ constexpr SpeedRow kFollowSpeeds[] = {{"high", "High", 3}, {"middle", "Middle", 
 
 }  // namespace
 
-PtzGimbal::PtzGimbal(const PtzDeviceContext& context, Events events)
-    : context_(context), events_(std::move(events)), gimbalExitTimer_(context.clock())
+PtzGimbal::PtzGimbal(const PtzDeviceContext& context) : PtzFeature(context), gimbalExitTimer_(context.clock())
 {
     gimbalExitTimer_.setSingleShot(true);
     QObject::connect(&gimbalExitTimer_, &vn::ClockTimer::timeout, &gimbalExitTimer_, [this] {
@@ -39,17 +39,24 @@ PtzGimbal::PtzGimbal(const PtzDeviceContext& context, Events events)
 
 void PtzGimbal::emitGimbalSignals()
 {
-    events_.stabilizePitchOnlyChanged();
-    events_.gimbalModeOptionsChanged();
-    events_.gimbalFollowSpeedOptionsChanged();
+    context_.tell(&PtzDeviceOptVM::stabilizePitchOnlyChanged);
+    context_.tell(&PtzDeviceOptVM::gimbalModeOptionsChanged);
+    context_.tell(&PtzDeviceOptVM::gimbalFollowSpeedOptionsChanged);
+}
+
+// A field of the controlled device's record as a number; none without a record or value.
+template <typename Field> std::optional<int> PtzGimbal::storedValue(Field field) const
+{
+    const auto device = context_.controlledDeviceInfo();
+    const std::optional<DeviceCtrlConfig> config = device ? device->deviceCtrlConfig() : std::nullopt;
+    if (!config || !((*config).*field))
+        return std::nullopt;
+    return int(*((*config).*field));
 }
 
 QVariantList PtzGimbal::gimbalModeOptions() const
 {
-    const auto device = context_.controlledDeviceInfo();
-    std::optional<int> stored;
-    if (device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->gimbalMode)
-        stored = int(*device->deviceCtrlConfig()->gimbalMode);
+    const std::optional<int> stored = storedValue(&DeviceCtrlConfig::gimbalMode);
     QVariantList rows;
     for (const GimbalRow& r : kGimbalModes)
         rows.append(QVariantMap{{"key", QString::fromLatin1(r.key)}, {"mode", r.mode}, {"selected", stored == r.mode}});
@@ -58,10 +65,7 @@ QVariantList PtzGimbal::gimbalModeOptions() const
 
 QVariantList PtzGimbal::gimbalFollowSpeedOptions() const
 {
-    const auto device = context_.controlledDeviceInfo();
-    std::optional<int> stored;
-    if (device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->gimbalFollowSpeed)
-        stored = int(*device->deviceCtrlConfig()->gimbalFollowSpeed);
+    const std::optional<int> stored = storedValue(&DeviceCtrlConfig::gimbalFollowSpeed);
     QVariantList rows;
     for (const SpeedRow& r : kFollowSpeeds)
         rows.append(QVariantMap{{"name", QString::fromLatin1(r.name)},

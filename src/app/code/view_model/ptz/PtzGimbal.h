@@ -1,33 +1,23 @@
 #pragma once
 
+#include "PtzDeviceContext.h"
 #include "VnClock.h"
 #include "VnClockTimer.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-
-class PtzDeviceContext;
+#include <optional>
 
 // Gimbal and mounting of the controlled device: the stabilisation mode and follow speed
 // with their option lists, the roll axis, leaving the gimbal's protection, the mounting
 // orientation, reversed PTZ, automatic rotation, the video direction and pairing the
 // remote. GUI thread only.
-class PtzGimbal {
+class PtzGimbal : private PtzFeature {
 public:
     static constexpr qint64 kGimbalProtectExitMs = 3000;
 
-    struct Events {
-        std::function<void()> gimbalModeOptionsChanged;
-        std::function<void()> gimbalFollowSpeedOptionsChanged;
-        std::function<void()> stabilizePitchOnlyChanged;
-        std::function<void(bool)> gimbalProtectExitingChanged;
-    };
-
-    PtzGimbal(const PtzDeviceContext& context, Events events);
-    PtzGimbal(const PtzGimbal&) = delete;
-    PtzGimbal& operator=(const PtzGimbal&) = delete;
+    explicit PtzGimbal(const PtzDeviceContext& context);
 
     QVariantList gimbalModeOptions() const;
     QVariantList gimbalFollowSpeedOptions() const;
@@ -54,8 +44,8 @@ public:
     void onDeviceDisconnected(const QString& deviceKey);
 
 private:
-    const PtzDeviceContext& context_;
-    Events events_;
+    template <typename Field> std::optional<int> storedValue(Field field) const;
+
     bool gimbalProtectExiting_ = false;
     QString gimbalExitDeviceKey_;
     quint64 gimbalExitToken_ = 0;

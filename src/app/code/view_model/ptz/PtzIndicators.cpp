@@ -1,6 +1,7 @@
 #include "PtzIndicators.h"
 
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzFillLight.h"
 #include "PtzForwarding.h"
 #include "PtzOptionLists.h"
@@ -12,8 +13,8 @@
 
 using ptz_vm::text;
 
-PtzIndicators::PtzIndicators(const PtzDeviceContext& context, const PtzOptionLists& options, Events events)
-    : context_(context), options_(options), events_(std::move(events))
+PtzIndicators::PtzIndicators(const PtzDeviceContext& context, const PtzOptionLists& options)
+    : PtzFeature(context), options_(options)
 {}
 
 PtzIndicators::~PtzIndicators()
@@ -88,7 +89,7 @@ void PtzIndicators::applyStatusLightSelection(QString deviceKey, quint8 val)
 {
     const auto device = context_.controlledDeviceInfo();
     if (device && device->deviceType() == ptz_vm::kTargetIdType && val == 0) {
-        events_.sigNeedConfirmTurnOffLed();
+        context_.tell(&PtzDeviceOptVM::sigNeedConfirmTurnOffLed);
         return;
     }
     context_.peers()->sendSetLedLight(deviceKey, LedIndicatorType::StatusLight, val);
@@ -119,13 +120,10 @@ void PtzIndicators::tryShowElectricEnoughToast(QString deviceKey)
     const auto& config = device->deviceCtrlConfig();
     if (!config || !config->fillLightConfig || !config->fillLightConfig->enabled)
         return;
-    const qint64 now = context_.clock().nowMs();
-    const auto last = electricToastTimes_.constFind(deviceKey);
-    if (last != electricToastTimes_.constEnd() && now - *last < kElectricToastMs)
+    if (!ptz_vm::takeNoticeTime(electricToastTimes_, deviceKey, context_.clock().nowMs(), kElectricToastMs))
         return;
-    electricToastTimes_.insert(deviceKey, now);
     qInfo() << "[PtzDeviceOptVM] insufficient supply for the fill light, device:" << deviceKey;
-    events_.sigShowElectricEnoughToast();
+    context_.tell(&PtzDeviceOptVM::sigShowElectricEnoughToast);
 }
 
 bool PtzIndicators::isSupplyInsufficient(const QString& deviceKey) const

@@ -2,36 +2,26 @@
 
 #include "DeviceType.h"
 #include "ListItemConfig.h"
+#include "PtzDeviceContext.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <functional>
-
-class PtzDeviceContext;
 class PtzOptionLists;
 
 // The device's small indicator lights (LED colours, the status and battery light levels)
 // and the notice of an electric supply too weak for the fill light. GUI thread only.
-class PtzIndicators {
+class PtzIndicators : private PtzFeature {
 public:
     static constexpr qint64 kElectricToastMs = 600000;
 
     using List = QList<ListItemConfig*>;
-    struct Events {
-        std::function<void(List)> ledIndicatorColorOptionsChanged;
-        std::function<void(QList<QJsonObject>)> ledBrightnessCascadingOptionsChanged;
-        std::function<void()> sigNeedConfirmTurnOffLed;
-        std::function<void()> sigShowElectricEnoughToast;
-    };
 
     // options: the brightness levels of the LED cascade.
-    PtzIndicators(const PtzDeviceContext& context, const PtzOptionLists& options, Events events);
+    PtzIndicators(const PtzDeviceContext& context, const PtzOptionLists& options);
     ~PtzIndicators();
-    PtzIndicators(const PtzIndicators&) = delete;
-    PtzIndicators& operator=(const PtzIndicators&) = delete;
 
     List ledIndicatorColorOptions() const { return ledIndicatorColorOptions_; }
     void setLedIndicatorColorOptions(const List& v);
@@ -55,9 +45,7 @@ public:
     void forgetDevice(const QString& deviceKey);
 
 private:
-    const PtzDeviceContext& context_;
     const PtzOptionLists& options_;
-    Events events_;
     List ledIndicatorColorOptions_;
     QList<QJsonObject> ledBrightnessCascadingOptions_;
     QMap<QString, bool> electricSupplyInsufficient_;

@@ -3,6 +3,7 @@
 #include "AvDeviceInfo.h"
 #include "DeviceCapabilityConfig.h"
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzPeers.h"
 #include "VideoDeviceManage.h"
 
@@ -20,8 +21,8 @@ Q_LOGGING_CATEGORY(lcLatency, "vn.ptz.latency", QtWarningMsg)
 
 }  // namespace
 
-PtzObjectTracking::PtzObjectTracking(const PtzDeviceContext& context, Events events)
-    : context_(context), events_(std::move(events)), retargetGuard_(context.clock())
+PtzObjectTracking::PtzObjectTracking(const PtzDeviceContext& context)
+    : PtzFeature(context), retargetGuard_(context.clock())
 {
     vizaGuideHiddenByConfig_ = context_.peers()->objectTrackGuideHidden();
 }
@@ -87,7 +88,7 @@ void PtzObjectTracking::followDevice(const QString& deviceKey, DeviceType type)
 {
     changeTrackMode(ObjectTrackMode(0), false);
     vizaGuideHiddenByConfig_ = context_.peers()->objectTrackGuideHidden();
-    events_.deviceModeSelectedValueChanged();
+    context_.tell(&PtzDeviceOptVM::deviceModeSelectedValueChanged);
     if (hasCapability(type, CAP_TRACK_EVERYTHING)) {
         context_.peers()->sendGetObjectTrack(deviceKey);
         context_.peers()->sendGetObjectTrackReport(deviceKey);
@@ -100,7 +101,7 @@ void PtzObjectTracking::onDeviceConnected(const QString& deviceKey)
     if (device && device->deviceType() == kTargetIdType) {
         vizaGuideDismissed_ = false;
         vizaGuideHiddenByConfig_ = context_.peers()->objectTrackGuideHidden();
-        events_.vizaGuideVisibleChanged();
+        context_.tell(&PtzDeviceOptVM::vizaGuideVisibleChanged);
     }
 }
 
@@ -113,7 +114,7 @@ void PtzObjectTracking::forgetDevice(const QString& deviceKey)
 void PtzObjectTracking::onControlledDeviceLost()
 {
     retargetGuard_.cancel();
-    events_.sigVizaTrackingResultInvalidated();
+    context_.tell(&PtzDeviceOptVM::sigVizaTrackingResultInvalidated);
     changeTrackMode(ObjectTrackMode(0), false);
 }
 
@@ -123,7 +124,7 @@ void PtzObjectTracking::onAreaClipStateChanged(const QString& deviceKey, int sta
         return;
     if (state == 2 && vizaTrackMode_ != ObjectTrackMode(0))
         exitVizaTracking();
-    events_.vizaInteractionEnabledChanged();
+    context_.tell(&PtzDeviceOptVM::vizaInteractionEnabledChanged);
 }
 
 // ---- object tracking
@@ -199,20 +200,13 @@ void PtzObjectTracking::sendVizaTrackRequest(ObjectTrackMode mode, double uiNx, 
 {
     if (!vizaInteractionEnabled())
         return;
-    const QList<PtzPeers::PreviewSlot> items = context_.peers()->previewItems();
-    if (itemIndex < 0 || itemIndex >= items.size()) {
-        qWarning() << "[PtzDeviceOptVM] sendVizaTrackRequest: invalid itemIndex:" << itemIndex;
+    const auto item = context_.previewItemAt(itemIndex, "sendVizaTrackRequest");
+    if (!item)
         return;
-    }
-    const PtzPeers::PreviewSlot& item = items.at(itemIndex);
-    if (!item.info) {
-        qWarning() << "[PtzDeviceOptVM] sendVizaTrackRequest: previewItem or avDeviceInfo is null";
-        return;
-    }
     const QString key = context_.controlledKey();
-    if (item.deviceKey != key || !item.info->userVisible())
+    if (item->deviceKey != key || !item->info->userVisible())
         return;
-    const ptz_track::Box video = ptz_track::previewToVideo({uiNx, uiNy, uiNw, uiNh}, ptz_vm::geometryOf(*item.info));
+    const ptz_track::Box video = ptz_track::previewToVideo({uiNx, uiNy, uiNw, uiNh}, ptz_vm::geometryOf(*item->info));
     qInfo() << "[PtzDeviceOptVM] sendVizaTrackRequest: mode" << int(mode) << "ui" << uiNx << uiNy << uiNw << uiNh
             << "video" << video.x << video.y << video.w << video.h;
     const float confidence = mode == ObjectTrackMode(1) ? 1.0f : 0.0f;
@@ -221,7 +215,7 @@ void PtzObjectTracking::sendVizaTrackRequest(ObjectTrackMode mode, double uiNx, 
     retargetGuard_.arm(key);
     const quint8 id = ptz_track::nextTargetId(vizaTargetIds_[key], supportsObjectTrackingTargetId());
     if (id != 0)
-        events_.sigVizaTrackingResultInvalidated();
+        context_.tell(&PtzDeviceOptVM::sigVizaTrackingResultInvalidated);
     context_.peers()->sendSetObjectTrack(QString(), mode, id, float(video.x), float(video.y), float(video.w),
                                          float(video.h), confidence);
     context_.peers()->sendSetObjectTrackReport(QString(), true);
@@ -241,10 +235,10 @@ void PtzObjectTracking::changeTrackMode(ObjectTrackMode mode, bool centreCrop)
     if (wasActive != vizaTrackingActive()) {
         if (centreCrop && vizaTrackingActive())
             centerSoftZoomCropOnTrackingActivated();
-        events_.vizaTrackingActiveChanged();
+        context_.tell(&PtzDeviceOptVM::vizaTrackingActiveChanged);
     }
     if (wasLost != vizaTrackingLost())
-        events_.vizaTrackingLostChanged();
+        context_.tell(&PtzDeviceOptVM::vizaTrackingLostChanged);
 }
 
 void PtzObjectTracking::setVizaTrackMode(ObjectTrackMode mode)
@@ -272,7 +266,7 @@ void PtzObjectTracking::dismissVizaGuide()
     if (vizaGuideDismissed_)
         return;
     vizaGuideDismissed_ = true;
-    events_.vizaGuideVisibleChanged();
+    context_.tell(&PtzDeviceOptVM::vizaGuideVisibleChanged);
 }
 
 void PtzObjectTracking::centerSoftZoomCropOnTrackingActivated()
@@ -319,7 +313,7 @@ void PtzObjectTracking::onObjectTrackReport(QString deviceKey, ObjectTrackMode m
     if (mode != vizaTrackMode_)
         changeTrackMode(mode, true);
     if (lostExit)
-        events_.sigVizaTrackingExited();
+        context_.tell(&PtzDeviceOptVM::sigVizaTrackingExited);
     if (mode == ObjectTrackMode(0))
         return drop("track_off");
     if (supportsObjectTrackingTargetId()) {
@@ -346,7 +340,7 @@ void PtzObjectTracking::onObjectTrackReport(QString deviceKey, ObjectTrackMode m
         return drop("non_finite");
     }
     qCDebug(lcLatency).nospace() << "[VizaLatency] stage=vm.flow t=" << enter << " done=" << context_.clock().nowMs();
-    events_.sigVizaTrackingResult(box.x, box.y, box.w, box.h, objId, double(conf));
+    context_.tell(&PtzDeviceOptVM::sigVizaTrackingResult, box.x, box.y, box.w, box.h, objId, double(conf));
 }
 
 void PtzObjectTracking::onSetObjectTrackResult(QString deviceKey, ObjectTrackMode mode, bool success, quint8 code)
@@ -360,9 +354,9 @@ void PtzObjectTracking::onSetObjectTrackResult(QString deviceKey, ObjectTrackMod
     retargetGuard_.fire(deviceKey);
     qWarning() << "[PtzDeviceOptVM] onSetObjectTrackResult: request rejected, mode" << int(mode) << "code" << code;
     if (code == 0x40)
-        events_.sigVizaTrackingFailed();
+        context_.tell(&PtzDeviceOptVM::sigVizaTrackingFailed);
     else
-        events_.sigVizaTrackTargetFailed();
+        context_.tell(&PtzDeviceOptVM::sigVizaTrackTargetFailed);
 }
 
 void PtzObjectTracking::onRetargetRefresh(const QString& deviceKey)
@@ -381,12 +375,9 @@ void PtzObjectTracking::onWirelessLinkDegraded(uint deviceIndex, double degraded
     if (!VideoDeviceManage::isWirelessDevice(device->deviceType()) || !context_.isControlled(key) ||
         device->connectedSta() != CONNECTED_STA_CONNECTED)
         return;
-    const qint64 now = context_.clock().nowMs();
-    const auto it = weakNetworkToastTimes_.constFind(key);
-    if (it != weakNetworkToastTimes_.cend() && now - *it < kWeakNetworkToastMs)
+    if (!ptz_vm::takeNoticeTime(weakNetworkToastTimes_, key, context_.clock().nowMs(), kWeakNetworkToastMs))
         return;
-    weakNetworkToastTimes_.insert(key, now);
     qInfo() << "onWirelessLinkDegraded: show weak network toast, device:" << key << deviceIndex << degradedRatio
             << actualFps;
-    events_.sigShowWeakNetworkToast();
+    context_.tell(&PtzDeviceOptVM::sigShowWeakNetworkToast);
 }

@@ -3,46 +3,33 @@
 #include "DeviceType.h"
 #include "HidDeviceParams.h"
 #include "ObjectTrackRetargetGuard.h"
+#include "PtzDeviceContext.h"
 #include "PtzTrackMath.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
-
-class PtzDeviceContext;
 
 // Object tracking over the preview and the camera mode it runs in: the tracking state,
 // the target requests and ids, the reports mapped onto the preview and smoothed, the
 // retarget guard, the first-use guide and the weak-network notice. GUI thread only.
-class PtzObjectTracking {
+class PtzObjectTracking : private PtzFeature {
 public:
     static constexpr qint64 kWeakNetworkToastMs = 600000;
 
-    struct Events {
-        std::function<void()> vizaTrackingActiveChanged;
-        std::function<void()> vizaTrackingLostChanged;
-        std::function<void()> vizaInteractionEnabledChanged;
-        std::function<void()> vizaGuideVisibleChanged;
-        std::function<void()> deviceModeSelectedValueChanged;
-        std::function<void(double, double, double, double, int, double)> sigVizaTrackingResult;
-        std::function<void()> sigVizaTrackingResultInvalidated;
-        std::function<void()> sigVizaTrackingExited;
-        std::function<void()> sigVizaTrackingFailed;
-        std::function<void()> sigVizaTrackTargetFailed;
-        std::function<void()> sigShowWeakNetworkToast;
-    };
-
-    PtzObjectTracking(const PtzDeviceContext& context, Events events);
-    PtzObjectTracking(const PtzObjectTracking&) = delete;
-    PtzObjectTracking& operator=(const PtzObjectTracking&) = delete;
+    explicit PtzObjectTracking(const PtzDeviceContext& context);
 
     bool vizaTrackingActive() const { return vizaTrackMode_ != ObjectTrackMode(0); }
     bool vizaTrackingLost() const { return vizaTrackMode_ == ObjectTrackMode(3); }
     bool vizaInteractionEnabled() const;
     bool vizaGuideVisible() const;
+    bool isTrackingModeActive() const;
+    bool isObjectTracking() const;
+    bool isObjectTrackReportEnabled() const;
+    bool supportsObjectTrackingTargetId() const;
+    const ObjectTrackRetargetGuard& retargetGuard() const { return retargetGuard_; }
 
     // The controlled device's stored mode; -1 when none.
     int currentDeviceMode() const;
@@ -51,18 +38,12 @@ public:
 
     void confirmVizaTrackTarget(double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex);
     void confirmVizaTrackPoint(double uiNx, double uiNy, int itemIndex);
-    void exitVizaTracking();
-    void dismissVizaGuide();
-
     void sendVizaTrackRequest(ObjectTrackMode mode, double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex);
     void setVizaTrackMode(ObjectTrackMode mode);
-    void clearVizaTrackingLocalState();
-    bool supportsObjectTrackingTargetId() const;
-    bool isTrackingModeActive() const;
-    bool isObjectTracking() const;
-    bool isObjectTrackReportEnabled() const;
     void centerSoftZoomCropOnTrackingActivated();
-    const ObjectTrackRetargetGuard& retargetGuard() const { return retargetGuard_; }
+    void exitVizaTracking();
+    void clearVizaTrackingLocalState();
+    void dismissVizaGuide();
 
     void onObjectTrackReport(QString deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
                              float conf);
@@ -89,8 +70,6 @@ private:
     void changeTrackMode(ObjectTrackMode mode, bool centreCrop);
     std::optional<ptz_track::PreviewGeometry> firstPreviewGeometry() const;
 
-    const PtzDeviceContext& context_;
-    Events events_;
     ObjectTrackMode vizaTrackMode_ = ObjectTrackMode(0);
     bool vizaExitPending_ = false;
     ptz_track::TrackSmoother vizaSmoother_;

@@ -1,6 +1,7 @@
 #include "PtzOptionLists.h"
 
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 
 using ptz_vm::makeRows;
@@ -15,7 +16,7 @@ bool isDravik(DeviceType type)
 
 }  // namespace
 
-PtzOptionLists::PtzOptionLists(Events events) : events_(std::move(events)) {}
+PtzOptionLists::PtzOptionLists(const PtzDeviceContext& context) : PtzFeature(context) {}
 
 PtzOptionLists::~PtzOptionLists()
 {
@@ -24,15 +25,17 @@ PtzOptionLists::~PtzOptionLists()
         qDeleteAll(*list);
 }
 
-#define VN_PTZ_LIST_SETTER(Name, member, event) VN_PTZ_SETTER(PtzOptionLists, set##Name, const List&, member, event)
+// One row a list: setName stores member_ and emits memberChanged.
+#define VN_PTZ_LIST_SETTER(Name, member) \
+    VN_PTZ_SETTER(PtzOptionLists, set##Name, const List&, member##_, member##Changed)
 
-VN_PTZ_LIST_SETTER(DeviceModeOptions, deviceModeOptions_, deviceModeOptionsChanged)
-VN_PTZ_LIST_SETTER(PrivacyTimeOptions, privacyTimeOptions_, privacyTimeOptionsChanged)
-VN_PTZ_LIST_SETTER(MusicModeOptions, musicModeOptions_, musicModeOptionsChanged)
-VN_PTZ_LIST_SETTER(DenoiseModeOptions, denoiseModeOptions_, denoiseModeOptionsChanged)
-VN_PTZ_LIST_SETTER(AutoPowerOffTimeOptions, autoPowerOffTimeOptions_, autoPowerOffTimeOptionsChanged)
-VN_PTZ_LIST_SETTER(BrightnessOptions, brightnessOptions_, brightnessOptionsChanged)
-VN_PTZ_LIST_SETTER(SingleClickOptionsOfPower, singleClickOptionsOfPower_, singleClickOptionsOfPowerChanged)
+VN_PTZ_LIST_SETTER(DeviceModeOptions, deviceModeOptions)
+VN_PTZ_LIST_SETTER(PrivacyTimeOptions, privacyTimeOptions)
+VN_PTZ_LIST_SETTER(MusicModeOptions, musicModeOptions)
+VN_PTZ_LIST_SETTER(DenoiseModeOptions, denoiseModeOptions)
+VN_PTZ_LIST_SETTER(AutoPowerOffTimeOptions, autoPowerOffTimeOptions)
+VN_PTZ_LIST_SETTER(BrightnessOptions, brightnessOptions)
+VN_PTZ_LIST_SETTER(SingleClickOptionsOfPower, singleClickOptionsOfPower)
 #undef VN_PTZ_LIST_SETTER
 
 void PtzOptionLists::replace(const List& current, Setter setter, List next)
@@ -83,32 +86,30 @@ void PtzOptionLists::initSingleClickOptionsOfPower()
             makeRows({{2, "ShowWifiSignalInfo"}, {1, "StartSdRecording"}, {0, "None"}}));
 }
 
-void PtzOptionLists::initDeviceModeOptionsForDevice(DeviceType type)
+void PtzOptionLists::initVariant(bool ownRows, void (PtzOptionLists::*standard)(), const List& current, Setter setter,
+                                 std::initializer_list<ptz_vm::Row> rows)
 {
-    if (type != ptz_vm::kTargetIdType) {
-        initDeviceModeOptions();
+    if (!ownRows) {
+        (this->*standard)();
         return;
     }
-    replace(deviceModeOptions_, &PtzOptionLists::setDeviceModeOptions,
-            makeRows({{0, "Manual"}, {1, "PortraitTracking"}, {2, "Privacy"}}));
+    replace(current, setter, makeRows(rows));
+}
+
+void PtzOptionLists::initDeviceModeOptionsForDevice(DeviceType type)
+{
+    initVariant(type == ptz_vm::kTargetIdType, &PtzOptionLists::initDeviceModeOptions, deviceModeOptions_,
+                &PtzOptionLists::setDeviceModeOptions, {{0, "Manual"}, {1, "PortraitTracking"}, {2, "Privacy"}});
 }
 
 void PtzOptionLists::initMusicModeOptionsForDevice(DeviceType type)
 {
-    if (type != ptz_vm::kTargetIdType) {
-        initMusicModeOptions();
-        return;
-    }
-    replace(musicModeOptions_, &PtzOptionLists::setMusicModeOptions,
-            makeRows({{3, "Origin"}, {1, "NoiseReductionMode"}}));
+    initVariant(type == ptz_vm::kTargetIdType, &PtzOptionLists::initMusicModeOptions, musicModeOptions_,
+                &PtzOptionLists::setMusicModeOptions, {{3, "Origin"}, {1, "NoiseReductionMode"}});
 }
 
 void PtzOptionLists::initPrivacyTimeOptionsForDravikDevices(DeviceType type)
 {
-    if (!isDravik(type)) {
-        initPrivacyTimeOptions();
-        return;
-    }
-    replace(privacyTimeOptions_, &PtzOptionLists::setPrivacyTimeOptions,
-            makeRows({{10, "Min10s"}, {60, "Min1"}, {900, "Min15"}, {0, "Never"}}));
+    initVariant(isDravik(type), &PtzOptionLists::initPrivacyTimeOptions, privacyTimeOptions_,
+                &PtzOptionLists::setPrivacyTimeOptions, {{10, "Min10s"}, {60, "Min1"}, {900, "Min15"}, {0, "Never"}});
 }

@@ -2,31 +2,21 @@
 
 #include "DeviceType.h"
 #include "ListItemConfig.h"
+#include "PtzDeviceContext.h"
 
 #include <QList>
 
-#include <functional>
+#include <initializer_list>
 
 // The fixed choices of the device pages: camera mode, privacy time, audio mode, denoise,
 // automatic power-off, LED brightness and the power key's single click, each in the
 // current language and, for some models, in the model's variant. GUI thread only.
-class PtzOptionLists {
+class PtzOptionLists : private PtzFeature {
 public:
     using List = QList<ListItemConfig*>;
-    struct Events {
-        std::function<void(List)> deviceModeOptionsChanged;
-        std::function<void(List)> privacyTimeOptionsChanged;
-        std::function<void(List)> musicModeOptionsChanged;
-        std::function<void(List)> denoiseModeOptionsChanged;
-        std::function<void(List)> autoPowerOffTimeOptionsChanged;
-        std::function<void(List)> brightnessOptionsChanged;
-        std::function<void(List)> singleClickOptionsOfPowerChanged;
-    };
 
-    explicit PtzOptionLists(Events events);
+    explicit PtzOptionLists(const PtzDeviceContext& context);
     ~PtzOptionLists();
-    PtzOptionLists(const PtzOptionLists&) = delete;
-    PtzOptionLists& operator=(const PtzOptionLists&) = delete;
 
     List deviceModeOptions() const { return deviceModeOptions_; }
     List privacyTimeOptions() const { return privacyTimeOptions_; }
@@ -35,6 +25,20 @@ public:
     List autoPowerOffTimeOptions() const { return autoPowerOffTimeOptions_; }
     List brightnessOptions() const { return brightnessOptions_; }
     List singleClickOptionsOfPower() const { return singleClickOptionsOfPower_; }
+
+    // Each list in the current language; the forms with a type build the model's variant
+    // or the standard list.
+    void initDeviceModeOptions();
+    void initDeviceModeOptionsForDevice(DeviceType type);
+    void initMusicModeOptions();
+    void initMusicModeOptionsForDevice(DeviceType type);
+    void initDenoiseModeOptions();
+    void initPrivacyTimeOptions();
+    void initPrivacyTimeOptionsForDravikDevices(DeviceType type);
+    void initAutoPowerOffTimeOptions();
+    void initBrightnessOptions();
+    void initSingleClickOptionsOfPower();
+
     void setDeviceModeOptions(const List& v);
     void setPrivacyTimeOptions(const List& v);
     void setMusicModeOptions(const List& v);
@@ -43,23 +47,13 @@ public:
     void setBrightnessOptions(const List& v);
     void setSingleClickOptionsOfPower(const List& v);
 
-    void initDeviceModeOptions();
-    void initMusicModeOptions();
-    void initDenoiseModeOptions();
-    void initPrivacyTimeOptions();
-    void initAutoPowerOffTimeOptions();
-    void initBrightnessOptions();
-    void initSingleClickOptionsOfPower();
-    // A model's variant, or the standard list.
-    void initDeviceModeOptionsForDevice(DeviceType type);
-    void initMusicModeOptionsForDevice(DeviceType type);
-    void initPrivacyTimeOptionsForDravikDevices(DeviceType type);
-
 private:
     using Setter = void (PtzOptionLists::*)(const List&);
     void replace(const List& current, Setter setter, List next);
+    // The rows of a model with a variant of its own, else the standard list.
+    void initVariant(bool ownRows, void (PtzOptionLists::*standard)(), const List& current, Setter setter,
+                     std::initializer_list<ptz_vm::Row> rows);
 
-    Events events_;
     List deviceModeOptions_;
     List privacyTimeOptions_;
     List musicModeOptions_;

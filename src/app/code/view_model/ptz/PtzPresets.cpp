@@ -2,14 +2,14 @@
 
 #include "DeviceCapabilityConfig.h"
 #include "PtzDeviceContext.h"
+#include "PtzDeviceOptVM.h"
 #include "PtzForwarding.h"
 #include "PtzPeers.h"
 
 #include <QDebug>
 #include <QUrl>
 
-PtzPresets::PtzPresets(const PtzDeviceContext& context, Events events) : context_(context), events_(std::move(events))
-{}
+PtzPresets::PtzPresets(const PtzDeviceContext& context) : PtzFeature(context) {}
 
 VN_PTZ_SETTER(PtzPresets, setPresetPosGroupData, const QVariantList&, presetPosGroupData_, presetPosListChanged)
 
@@ -46,7 +46,7 @@ void PtzPresets::changePresetPosKey(QString deviceKey, QString presetPosKey)
 {
     if (presetPosKey != presetPosKey_) {
         presetPosKey_ = presetPosKey;
-        events_.presetPosKeyChanged();
+        context_.tell(&PtzDeviceOptVM::presetPosKeyChanged);
     }
     const auto device = context_.controlledDeviceInfo();
     if (!device)
@@ -80,7 +80,7 @@ void PtzPresets::onRemoteAppliedPresetPos(QString deviceKey, QString presetPosKe
     if (!context_.isControlled(deviceKey) || presetPosKey == presetPosKey_)
         return;
     presetPosKey_ = presetPosKey;
-    events_.presetPosKeyChanged();
+    context_.tell(&PtzDeviceOptVM::presetPosKeyChanged);
 }
 
 void PtzPresets::updateJoystickPos(QString deviceKey, float yawPos, float pitchPos, float)
@@ -119,7 +119,7 @@ void PtzPresets::onPowerOnPosChanged(QString deviceKey)
     if (!context_.isControlled(deviceKey))
         return;
     qInfo() << "[PtzDeviceOptVM] onPowerOnPosChanged:" << deviceKey;
-    events_.powerOnPosDataChanged();
+    context_.tell(&PtzDeviceOptVM::powerOnPosDataChanged);
 }
 
 QVariantMap PtzPresets::powerOnPosData() const

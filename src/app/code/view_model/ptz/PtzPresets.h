@@ -1,33 +1,22 @@
 #pragma once
 
 #include "PresetPosConfig.h"
+#include "PtzDeviceContext.h"
 #include "VideoDeviceInfo.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-
-class PtzDeviceContext;
-
 // Camera movement of the controlled device: the preset buttons (motor presets, or stored
 // view windows on cameras without motors), the joystick and its arrows, and the power-on
 // position with its screenshot. GUI thread only.
-class PtzPresets {
+class PtzPresets : private PtzFeature {
 public:
     static constexpr float kShortPressStep = 1.0f;
     static constexpr float kLongPressStep = 30.0f;
 
-    struct Events {
-        std::function<void()> presetPosListChanged;
-        std::function<void()> presetPosKeyChanged;
-        std::function<void()> powerOnPosDataChanged;
-    };
-
-    PtzPresets(const PtzDeviceContext& context, Events events);
-    PtzPresets(const PtzPresets&) = delete;
-    PtzPresets& operator=(const PtzPresets&) = delete;
+    explicit PtzPresets(const PtzDeviceContext& context);
 
     QVariantList presetPosGroupData() const { return presetPosGroupData_; }
     void setPresetPosGroupData(const QVariantList& v);
@@ -54,8 +43,6 @@ private:
     bool isVirtualPtz(const VideoDeviceInfo& device) const;
     QString refreshedUrl(const QString& path) const;
 
-    const PtzDeviceContext& context_;
-    Events events_;
     QVariantList presetPosGroupData_;
     QString presetPosKey_;
 };
