@@ -3,11 +3,20 @@
 #include "DeviceType.h"
 #include "ListItemConfig.h"
 #include "ObjectTrackRetargetGuard.h"
+#include "PtzDeviceContext.h"
+#include "PtzDeviceName.h"
+#include "PtzDeviceSettings.h"
+#include "PtzFillLight.h"
+#include "PtzFocusMetering.h"
+#include "PtzGimbal.h"
+#include "PtzIndicators.h"
+#include "PtzObjectTracking.h"
+#include "PtzOptionLists.h"
 #include "PtzPeers.h"
+#include "PtzPresets.h"
 #include "PtzTrackMath.h"
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
-#include "VnClockTimer.h"
 
 #include <QColor>
 #include <QHash>
@@ -27,6 +36,9 @@ class VideoDeviceManage;
 // option lists, plain device commands, object tracking over the preview and the
 // device name. Every command goes through the peers; every state comes from the
 // registry. GUI thread only.
+//
+// It declares what QML and the program see and follows the controlled device; the
+// work is done by one class per feature, which it owns and forwards its members to.
 class PtzDeviceOptVM : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ListItemConfig*> deviceModeOptions READ deviceModeOptions WRITE setDeviceModeOptions NOTIFY
@@ -91,11 +103,11 @@ class PtzDeviceOptVM : public QObject {
     Q_PROPERTY(int fillLightFavoriteColorsMax READ fillLightFavoriteColorsMax CONSTANT)
 
 public:
-    static constexpr qint64 kWeakNetworkToastMs = 600000;
-    static constexpr qint64 kElectricToastMs = 600000;
-    static constexpr qint64 kGimbalProtectExitMs = 3000;
+    static constexpr qint64 kWeakNetworkToastMs = PtzObjectTracking::kWeakNetworkToastMs;
+    static constexpr qint64 kElectricToastMs = PtzIndicators::kElectricToastMs;
+    static constexpr qint64 kGimbalProtectExitMs = PtzGimbal::kGimbalProtectExitMs;
 
-    static constexpr int kFillLightFavoriteColorsMax = 7;
+    static constexpr int kFillLightFavoriteColorsMax = PtzFillLight::kFillLightFavoriteColorsMax;
 
     // The models with a fill light.
     static bool isFillLightCapableDevice(DeviceType type);
@@ -112,13 +124,13 @@ public:
                    QObject* parent = nullptr);
     ~PtzDeviceOptVM() override;
 
-    QList<ListItemConfig*> deviceModeOptions() const { return deviceModeOptions_; }
-    QList<ListItemConfig*> privacyTimeOptions() const { return privacyTimeOptions_; }
-    QList<ListItemConfig*> musicModeOptions() const { return musicModeOptions_; }
-    QList<ListItemConfig*> denoiseModeOptions() const { return denoiseModeOptions_; }
-    QList<ListItemConfig*> autoPowerOffTimeOptions() const { return autoPowerOffTimeOptions_; }
-    QList<ListItemConfig*> brightnessOptions() const { return brightnessOptions_; }
-    QList<ListItemConfig*> singleClickOptionsOfPower() const { return singleClickOptionsOfPower_; }
+    QList<ListItemConfig*> deviceModeOptions() const;
+    QList<ListItemConfig*> privacyTimeOptions() const;
+    QList<ListItemConfig*> musicModeOptions() const;
+    QList<ListItemConfig*> denoiseModeOptions() const;
+    QList<ListItemConfig*> autoPowerOffTimeOptions() const;
+    QList<ListItemConfig*> brightnessOptions() const;
+    QList<ListItemConfig*> singleClickOptionsOfPower() const;
     void setDeviceModeOptions(const QList<ListItemConfig*>& v);
     void setPrivacyTimeOptions(const QList<ListItemConfig*>& v);
     void setMusicModeOptions(const QList<ListItemConfig*>& v);
@@ -127,14 +139,14 @@ public:
     void setBrightnessOptions(const QList<ListItemConfig*>& v);
     void setSingleClickOptionsOfPower(const QList<ListItemConfig*>& v);
 
-    QList<ListItemConfig*> meterModeOptions() const { return meterModeOptions_; }
-    QList<ListItemConfig*> focusModeOptions() const { return focusModeOptions_; }
+    QList<ListItemConfig*> meterModeOptions() const;
+    QList<ListItemConfig*> focusModeOptions() const;
     void setMeterModeOptions(const QList<ListItemConfig*>& v);
     void setFocusModeOptions(const QList<ListItemConfig*>& v);
-    int focusModeIntent() const { return focusModeIntent_; }
-    int meterModeIntent() const { return meterModeIntent_; }
-    bool meterFollowsFocus() const { return meterFollowsFocus_; }
-    bool wbFineTuneSupported() const { return wbFineTuneSupported_; }
+    int focusModeIntent() const;
+    int meterModeIntent() const;
+    bool meterFollowsFocus() const;
+    bool wbFineTuneSupported() const;
     void setFocusModeIntent(int v);
     void setMeterModeIntent(int v);
     void setMeterFollowsFocus(bool v);
@@ -142,36 +154,36 @@ public:
     bool spotMeteringActive() const;
     QVariantMap focusAreaData() const;
 
-    QList<ListItemConfig*> ledIndicatorColorOptions() const { return ledIndicatorColorOptions_; }
+    QList<ListItemConfig*> ledIndicatorColorOptions() const;
     void setLedIndicatorColorOptions(const QList<ListItemConfig*>& v);
-    QList<QJsonObject> ledBrightnessCascadingOptions() const { return ledBrightnessCascadingOptions_; }
+    QList<QJsonObject> ledBrightnessCascadingOptions() const;
     void setLedBrightnessCascadingOptions(const QList<QJsonObject>& v);
 
-    QVariantList presetPosGroupData() const { return presetPosGroupData_; }
+    QVariantList presetPosGroupData() const;
     void setPresetPosGroupData(const QVariantList& v);
-    QString presetPosKey() const { return presetPosKey_; }
+    QString presetPosKey() const;
     QVariantMap powerOnPosData() const;
     bool hasPowerOnPos() const;
     bool supportsPowerOnPos() const;
-    static constexpr float kShortPressStep = 1.0f;
-    static constexpr float kLongPressStep = 30.0f;
+    static constexpr float kShortPressStep = PtzPresets::kShortPressStep;
+    static constexpr float kLongPressStep = PtzPresets::kLongPressStep;
 
     QVariantList gimbalModeOptions() const;
     QVariantList gimbalFollowSpeedOptions() const;
     bool stabilizePitchOnly() const;
-    bool gimbalProtectExiting() const { return gimbalProtectExiting_; }
+    bool gimbalProtectExiting() const;
     void setGimbalProtectExiting(bool v);
 
     int deviceModeSelectedValue() const;
-    float wirelessGainMin() const { return wirelessGainMin_; }
-    float wirelessGainMax() const { return wirelessGainMax_; }
+    float wirelessGainMin() const;
+    float wirelessGainMax() const;
     void setWirelessGainMin(float v);
     void setWirelessGainMax(float v);
-    QString deviceNameError() const { return deviceNameError_; }
+    QString deviceNameError() const;
     void setDeviceNameError(const QString& v);
 
-    bool vizaTrackingActive() const { return vizaTrackMode_ != ObjectTrackMode(0); }
-    bool vizaTrackingLost() const { return vizaTrackMode_ == ObjectTrackMode(3); }
+    bool vizaTrackingActive() const;
+    bool vizaTrackingLost() const;
     bool vizaInteractionEnabled() const;
     bool vizaGuideVisible() const;
 
@@ -269,18 +281,18 @@ public:
     bool isObjectTrackReportEnabled() const;
     void centerSoftZoomCropOnTrackingActivated();
 
-    const ObjectTrackRetargetGuard& retargetGuard() const { return retargetGuard_; }
+    const ObjectTrackRetargetGuard& retargetGuard() const;
 
     // Fill light.
-    QList<ListItemConfig*> fillLightColorTempOptions() const { return fillLightColorTempOptions_; }
-    QList<ListItemConfig*> fillLightAmbientColorOptions() const { return fillLightAmbientColorOptions_; }
-    QList<ListItemConfig*> morrinLightColorOptions() const { return morrinLightColorOptions_; }
+    QList<ListItemConfig*> fillLightColorTempOptions() const;
+    QList<ListItemConfig*> fillLightAmbientColorOptions() const;
+    QList<ListItemConfig*> morrinLightColorOptions() const;
     void setFillLightColorTempOptions(const QList<ListItemConfig*>& v);
     void setFillLightAmbientColorOptions(const QList<ListItemConfig*>& v);
     void setMorrinLightColorOptions(const QList<ListItemConfig*>& v);
-    bool fillLightShowAmbientColors() const { return fillLightShowAmbientColors_; }
-    int fillLightHighlightedMode() const { return fillLightHighlightedMode_; }
-    bool fillLightBreathingActive() const { return fillLightBreathingActive_; }
+    bool fillLightShowAmbientColors() const;
+    int fillLightHighlightedMode() const;
+    bool fillLightBreathingActive() const;
     void setFillLightShowAmbientColors(bool v);
     void setFillLightHighlightedMode(int v);
     void setFillLightBreathingActive(bool v);
@@ -380,77 +392,19 @@ private slots:
 
 private:
     void initOptionLists(bool withPrivacyTimes);
-    using ListSetter = void (PtzDeviceOptVM::*)(const QList<ListItemConfig*>&);
-    void replaceList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
     void onDeviceConnectedStaChanged(const QString& deviceKey, ConnectedSta sta);
     void onDeviceCtrlConfigChanged(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config);
-    void onAreaClipStateChanged(const QString& deviceKey, int state);
-    void onRetargetRefresh(const QString& deviceKey);
-    // Mode change without any other step; answers whether tracking started.
-    void changeTrackMode(ObjectTrackMode mode, bool centreCrop);
-    bool isControlled(const QString& deviceKey) const;
-    QString controlledKey() const;
-    std::optional<VideoDeviceInfo> controlledDeviceInfo() const;
-    std::optional<ptz_track::PreviewGeometry> firstPreviewGeometry() const;
-    void followFocusState(const VideoDeviceInfo& device);
-    bool isVirtualPtz(const VideoDeviceInfo& device) const;
-    void finishGimbalProtectExit();
-    void emitGimbalSignals();
-    std::optional<VideoDeviceInfo> deviceOrControlled(const QString& deviceKey) const;
-    QString refreshedUrl(const QString& path) const;
-    // Deletes the old items at once, after the new list is published.
-    void replaceLightList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
-    void followFillLightState(const VideoDeviceInfo& device, const std::optional<DeviceCtrlConfig>& config);
 
-    VideoDeviceManage* registry_;
-    PtzPeers* peers_;
-    vn::Clock clock_;
-
-    QList<ListItemConfig*> deviceModeOptions_;
-    QList<ListItemConfig*> privacyTimeOptions_;
-    QList<ListItemConfig*> musicModeOptions_;
-    QList<ListItemConfig*> denoiseModeOptions_;
-    QList<ListItemConfig*> autoPowerOffTimeOptions_;
-    QList<ListItemConfig*> brightnessOptions_;
-    QList<ListItemConfig*> singleClickOptionsOfPower_;
-    QList<ListItemConfig*> allMeterModeOptions_;
-    QList<ListItemConfig*> allFocusModeOptions_;
-    QList<ListItemConfig*> meterModeOptions_;
-    QList<ListItemConfig*> focusModeOptions_;
-    int focusModeIntent_ = -1;
-    int meterModeIntent_ = -1;
-    bool meterFollowsFocus_ = false;
-    bool wbFineTuneSupported_ = false;
-    bool initialMeterSynced_ = false;
-    bool gimbalProtectExiting_ = false;
-    QString gimbalExitDeviceKey_;
-    quint64 gimbalExitToken_ = 0;
-    quint64 gimbalExitTimerToken_ = 0;
-    vn::ClockTimer gimbalExitTimer_;
-    QVariantList presetPosGroupData_;
-    QString presetPosKey_;
-    QList<ListItemConfig*> ledIndicatorColorOptions_;
-    QList<QJsonObject> ledBrightnessCascadingOptions_;
-    QMap<QString, bool> electricSupplyInsufficient_;
-    QMap<QString, qint64> electricToastTimes_;
-    float wirelessGainMin_ = -3.0f;
-    float wirelessGainMax_ = 3.0f;
-    QString deviceNameError_;
-
-    ObjectTrackMode vizaTrackMode_ = ObjectTrackMode(0);
-    bool vizaExitPending_ = false;
-    ptz_track::TrackSmoother vizaSmoother_;
-    ObjectTrackRetargetGuard retargetGuard_;
-    QHash<QString, ptz_track::TargetIdState> vizaTargetIds_;
-    bool vizaGuideDismissed_ = false;
-    bool vizaGuideHiddenByConfig_ = false;
-    QHash<QString, qint64> weakNetworkToastTimes_;
-
-    QList<ListItemConfig*> fillLightColorTempOptions_;
-    QList<ListItemConfig*> fillLightAmbientColorOptions_;
-    QList<ListItemConfig*> morrinLightColorOptions_;
-    bool fillLightShowAmbientColors_ = false;
-    int fillLightHighlightedMode_ = 0;
-    bool fillLightBreathingActive_ = false;
-    bool orvelLightNewFirmware_ = false;
+    // The feature classes, in the order they are made; each tells its changes by this
+    // object's signals, through the context.
+    PtzDeviceContext context_;
+    PtzOptionLists options_;
+    PtzDeviceSettings settings_;
+    PtzGimbal gimbal_;
+    PtzObjectTracking tracking_;
+    PtzFocusMetering focus_;
+    PtzPresets presets_;
+    PtzIndicators indicators_;
+    PtzDeviceName name_;
+    PtzFillLight fillLight_;
 };

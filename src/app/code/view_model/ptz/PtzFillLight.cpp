@@ -1,15 +1,18 @@
-// The fill light of the light-equipped cameras: option lists by model and firmware,
-// the state the pages highlight, brightness ranges, palette colours and favourites.
+#include "PtzFillLight.h"
+
 #include "LightColorTables.h"
+#include "PtzDeviceContext.h"
 #include "PtzDeviceOptVM.h"
+#include "PtzForwarding.h"
+#include "PtzPeers.h"
 #include "VideoDeviceManage.h"
-#include "VmProperty.h"
 #include "VnDeviceUpgrade.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -20,11 +23,6 @@ constexpr LightColorType kPresetColorType = LightColorType(0);
 constexpr LightColorType kPaletteColorType = LightColorType(1);
 constexpr quint8 kRainbow = 9;
 constexpr const char* kMinNewFirmware = "1.0.22";
-
-QString lightText(const char* key)
-{
-    return QCoreApplication::translate("VANTRELSTUDIO", key);
-}
 
 QString imageUrl(const char* folder, const char* file)
 {
@@ -43,7 +41,7 @@ struct LightRow {
 
 ListItemConfig* makeItem(const char* folder, const LightRow& r)
 {
-    auto* item = new ListItemConfig(QVariant(r.value), r.label ? lightText(r.label) : QString());
+    auto* item = new ListItemConfig(QVariant(r.value), r.label ? ptz_vm::text(r.label) : QString());
     if (r.imgUrl)
         item->setImgUrl(imageUrl(folder, r.imgUrl));
     if (r.icon)
@@ -99,23 +97,30 @@ bool isOrvelLight(DeviceType type)
 
 }  // namespace
 
+PtzFillLight::PtzFillLight(const PtzDeviceContext& context) : PtzFeature(context) {}
+
+PtzFillLight::~PtzFillLight()
+{
+    for (auto* list : {&fillLightColorTempOptions_, &fillLightAmbientColorOptions_, &morrinLightColorOptions_})
+        qDeleteAll(*list);
+}
+
 // ---- properties
 
-VN_VM_SETTER(PtzDeviceOptVM, setFillLightColorTempOptions, const QList<ListItemConfig*>&, fillLightColorTempOptions_,
-             fillLightColorTempOptionsChanged)
-VN_VM_SETTER(PtzDeviceOptVM, setFillLightAmbientColorOptions, const QList<ListItemConfig*>&,
-             fillLightAmbientColorOptions_, fillLightAmbientColorOptionsChanged)
-VN_VM_SETTER(PtzDeviceOptVM, setMorrinLightColorOptions, const QList<ListItemConfig*>&, morrinLightColorOptions_,
-             morrinLightColorOptionsChanged)
-VN_VM_SETTER(PtzDeviceOptVM, setFillLightShowAmbientColors, bool, fillLightShowAmbientColors_,
-             fillLightShowAmbientColorsChanged)
-VN_VM_SETTER(PtzDeviceOptVM, setFillLightHighlightedMode, int, fillLightHighlightedMode_,
-             fillLightHighlightedModeChanged)
-VN_VM_SETTER(PtzDeviceOptVM, setFillLightBreathingActive, bool, fillLightBreathingActive_,
-             fillLightBreathingActiveChanged)
+VN_PTZ_SETTER(PtzFillLight, setFillLightColorTempOptions, const List&, fillLightColorTempOptions_,
+              fillLightColorTempOptionsChanged)
+VN_PTZ_SETTER(PtzFillLight, setFillLightAmbientColorOptions, const QList<ListItemConfig*>&,
+              fillLightAmbientColorOptions_, fillLightAmbientColorOptionsChanged)
+VN_PTZ_SETTER(PtzFillLight, setMorrinLightColorOptions, const List&, morrinLightColorOptions_,
+              morrinLightColorOptionsChanged)
+VN_PTZ_SETTER(PtzFillLight, setFillLightShowAmbientColors, bool, fillLightShowAmbientColors_,
+              fillLightShowAmbientColorsChanged)
+VN_PTZ_SETTER(PtzFillLight, setFillLightHighlightedMode, int, fillLightHighlightedMode_,
+              fillLightHighlightedModeChanged)
+VN_PTZ_SETTER(PtzFillLight, setFillLightBreathingActive, bool, fillLightBreathingActive_,
+              fillLightBreathingActiveChanged)
 
-void PtzDeviceOptVM::replaceLightList(const QList<ListItemConfig*>& current, ListSetter setter,
-                                      QList<ListItemConfig*> next)
+void PtzFillLight::replaceLightList(const List& current, Setter setter, List next)
 {
     const QList<ListItemConfig*> old = current;
     (this->*setter)(next);
@@ -126,7 +131,7 @@ void PtzDeviceOptVM::replaceLightList(const QList<ListItemConfig*>& current, Lis
 
 // ---- option lists
 
-void PtzDeviceOptVM::initFillLightColorTempOptions(bool newFirmware)
+void PtzFillLight::initFillLightColorTempOptions(bool newFirmware)
 {
     static constexpr const char* folder = "orvel_light";
     QList<ListItemConfig*> items;
@@ -140,10 +145,10 @@ void PtzDeviceOptVM::initFillLightColorTempOptions(bool newFirmware)
     // The ambient card stays last: the pages enable it with the ambient switch.
     items << makeItem(folder,
                       {3, "Ambient", "ambient_purple_light_device.png", "ambient_light.png", "ambient_light_sel.png"});
-    replaceLightList(fillLightColorTempOptions_, &PtzDeviceOptVM::setFillLightColorTempOptions, items);
+    replaceLightList(fillLightColorTempOptions_, &PtzFillLight::setFillLightColorTempOptions, items);
 }
 
-void PtzDeviceOptVM::initOrvelLXLightModeOptions()
+void PtzFillLight::initOrvelLXLightModeOptions()
 {
     static constexpr const char* folder = "orvellx_light";
     QList<ListItemConfig*> items;
@@ -151,10 +156,10 @@ void PtzDeviceOptVM::initOrvelLXLightModeOptions()
           << makeItem(folder, {1, "Warm", nullptr, "warm_yellow_light.png", "warm_yellow_light_sel.png"})
           << makeItem(folder, {2, "Balanced", nullptr, "mixed_light.png", "mixed_light_sel.png"})
           << makeItem(folder, {3, "Ambient", nullptr, "ambient_light.png", "ambient_light_sel.png"});
-    replaceLightList(fillLightColorTempOptions_, &PtzDeviceOptVM::setFillLightColorTempOptions, items);
+    replaceLightList(fillLightColorTempOptions_, &PtzFillLight::setFillLightColorTempOptions, items);
 }
 
-void PtzDeviceOptVM::initFillLightAmbientColorOptions(bool newFirmware)
+void PtzFillLight::initFillLightAmbientColorOptions(bool newFirmware)
 {
     static constexpr const char* folder = "orvel_light";
     static const std::array<LightRow, 7> rows{
@@ -176,28 +181,55 @@ void PtzDeviceOptVM::initFillLightAmbientColorOptions(bool newFirmware)
             item->setColor(colour);
         items << item;
     }
-    replaceLightList(fillLightAmbientColorOptions_, &PtzDeviceOptVM::setFillLightAmbientColorOptions, items);
+    replaceLightList(fillLightAmbientColorOptions_, &PtzFillLight::setFillLightAmbientColorOptions, items);
 }
 
-void PtzDeviceOptVM::initMorrinLightColorOptions()
+void PtzFillLight::initMorrinLightColorOptions()
 {
     static constexpr const char* folder = "morrin_light";
     QList<ListItemConfig*> items;
     items << makeItem(folder, {0, "Cool", "cool_device.png", "cool.png", "cool_sel.png"})
           << makeItem(folder, {1, "Warm", "warm_device.png", "warm.png", "warm_sel.png"})
           << makeItem(folder, {2, "Balanced", "mixed_device.png", "mixed.png", "mixed_sel.png"});
-    replaceLightList(morrinLightColorOptions_, &PtzDeviceOptVM::setMorrinLightColorOptions, items);
+    replaceLightList(morrinLightColorOptions_, &PtzFillLight::setMorrinLightColorOptions, items);
 }
 
-// ---- following the device
+// ---- models, firmware and colour texts
 
-bool PtzDeviceOptVM::isOrvelLXDevice(DeviceType type)
+bool PtzFillLight::isFillLightCapableDevice(DeviceType type)
+{
+    const quint32 t = static_cast<quint32>(type);
+    return t == 0x00EF || t == 0x0125 || t == 0x014E || t == 0x0129 || t == 0x012D;
+}
+
+QString PtzFillLight::quantizeColorToHslStr(const QColor& color)
+{
+    const QColor hsl = color.toHsl();
+    const int h = std::max(0, hsl.hslHue());
+    const long s = std::lround(float(hsl.hslSaturationF()) * 100.0f);
+    const long l = std::lround(float(hsl.lightnessF()) * 100.0f);
+    return QStringLiteral("%1,%2,%3").arg(h).arg(s).arg(l);
+}
+
+bool PtzFillLight::parseHslStr(const QString& text, int& h, int& s, int& l)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    bool okH = false, okS = false, okL = false;
+    h = parts[0].toInt(&okH, 10);
+    s = parts[1].toInt(&okS, 10);
+    l = parts[2].toInt(&okL, 10);
+    return okH && okS && okL && h >= 0 && h <= 360 && s >= 0 && s <= 100 && l >= 0 && l <= 100;
+}
+
+bool PtzFillLight::isOrvelLXDevice(DeviceType type)
 {
     const quint32 t = static_cast<quint32>(type);
     return t == 0x0129 || t == 0x012D;
 }
 
-bool PtzDeviceOptVM::checkOrvelLightNewFirmware(const QString& version)
+bool PtzFillLight::checkOrvelLightNewFirmware(const QString& version)
 {
     QString v = version.trimmed();
     // Devices may report "V1.0.23"; the letter would otherwise count as a zero.
@@ -208,7 +240,9 @@ bool PtzDeviceOptVM::checkOrvelLightNewFirmware(const QString& version)
     return VnDeviceUpgrade::compareSingleVersion(v, QString::fromLatin1(kMinNewFirmware)) > 0;
 }
 
-void PtzDeviceOptVM::updateFillLightUIState(int lightMode, bool breathingEnabled)
+// ---- following the device
+
+void PtzFillLight::updateFillLightUIState(int lightMode, bool breathingEnabled)
 {
     const bool ambient = lightMode == 3 || lightMode == 4;
     setFillLightShowAmbientColors(ambient);
@@ -216,9 +250,9 @@ void PtzDeviceOptVM::updateFillLightUIState(int lightMode, bool breathingEnabled
     setFillLightBreathingActive(breathingEnabled && ambient);
 }
 
-void PtzDeviceOptVM::updateFillLightOptionsForDevice(QString deviceKey)
+void PtzFillLight::updateFillLightOptionsForDevice(QString deviceKey)
 {
-    const auto device = registry_->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device) {
         orvelLightNewFirmware_ = false;
         return;
@@ -247,7 +281,7 @@ void PtzDeviceOptVM::updateFillLightOptionsForDevice(QString deviceKey)
         updateFillLightUIState(light->lightMode, light->breathingEnabled);
 }
 
-void PtzDeviceOptVM::followFillLightState(const VideoDeviceInfo& device, const std::optional<DeviceCtrlConfig>& config)
+void PtzFillLight::followFillLightState(const VideoDeviceInfo& device, const std::optional<DeviceCtrlConfig>& config)
 {
     const DeviceType type = device.deviceType();
     if (!isOrvelLight(type) && !isOrvelLXDevice(type))
@@ -258,93 +292,94 @@ void PtzDeviceOptVM::followFillLightState(const VideoDeviceInfo& device, const s
 
 // ---- commands
 
-void PtzDeviceOptVM::changeFillLightEnabled(QString deviceKey, bool enabled)
+void PtzFillLight::changeFillLightEnabled(QString deviceKey, bool enabled)
 {
-    peers_->sendSetLedLightSwitch(deviceKey, kMainSwitch, enabled);
+    context_.peers()->sendSetLedLightSwitch(deviceKey, kMainSwitch, enabled);
 }
 
-void PtzDeviceOptVM::changeFillLightColorTemp(QString deviceKey, int colorTemp)
+void PtzFillLight::changeFillLightColorTemp(QString deviceKey, int colorTemp)
 {
-    peers_->sendSetLightMode(deviceKey, RepairLightMode(quint8(colorTemp & 0xFF)));
+    context_.peers()->sendSetLightMode(deviceKey, RepairLightMode(quint8(colorTemp & 0xFF)));
 }
 
-void PtzDeviceOptVM::changeFillLightAmbientEnabled(QString deviceKey, bool enabled)
+void PtzFillLight::changeFillLightAmbientEnabled(QString deviceKey, bool enabled)
 {
-    peers_->sendSetLedLightSwitch(deviceKey, kAmbientSwitch, enabled);
+    context_.peers()->sendSetLedLightSwitch(deviceKey, kAmbientSwitch, enabled);
     if (enabled)
         return;
     // Turning the ambient light off while it shows leaves the light in cool white.
-    const auto light = fillLightOf(deviceOrControlled(deviceKey));
+    const auto light = fillLightOf(context_.deviceOrControlled(deviceKey));
     if (light && (light->lightMode == 3 || light->lightMode == 4))
-        peers_->sendSetLightMode(deviceKey, RepairLightMode(0));
+        context_.peers()->sendSetLightMode(deviceKey, RepairLightMode(0));
 }
 
-void PtzDeviceOptVM::changeFillLightAmbientColor(QString deviceKey, int color)
+void PtzFillLight::changeFillLightAmbientColor(QString deviceKey, int color)
 {
     const quint8 c = quint8(color & 0xFF);
-    const auto device = deviceOrControlled(deviceKey);
+    const auto device = context_.deviceOrControlled(deviceKey);
     const bool orvelLX = device && isOrvelLXDevice(device->deviceType());
     if (c == kRainbow) {
-        peers_->sendSetLightMode(deviceKey, RepairLightMode(4));
+        context_.peers()->sendSetLightMode(deviceKey, RepairLightMode(4));
         if (orvelLX)
-            peers_->ensureLightColorType(deviceKey, kPresetColorType);
+            context_.peers()->ensureLightColorType(deviceKey, kPresetColorType);
         resendBreathingIfEnabled(deviceKey);
         return;
     }
-    peers_->sendSetLightMode(deviceKey, RepairLightMode(3));
+    context_.peers()->sendSetLightMode(deviceKey, RepairLightMode(3));
     if (orvelLX)
-        peers_->ensureLightColorType(deviceKey, kPresetColorType);
-    peers_->sendSetLightRgbColor(deviceKey, LightColor(c));
+        context_.peers()->ensureLightColorType(deviceKey, kPresetColorType);
+    context_.peers()->sendSetLightRgbColor(deviceKey, LightColor(c));
 }
 
-QVariantMap PtzDeviceOptVM::getFillLightBrightnessRange(int colorTemp) const
+QVariantMap PtzFillLight::getFillLightBrightnessRange(int colorTemp) const
 {
     const Range r = brightnessRange(quint8(colorTemp & 0xFF));
     return {{QStringLiteral("min"), r.min}, {QStringLiteral("max"), r.max}};
 }
 
-void PtzDeviceOptVM::changeFillLightBrightness(QString deviceKey, int brightness, int colorTemp)
+void PtzFillLight::changeFillLightBrightness(QString deviceKey, int brightness, int colorTemp)
 {
-    peers_->sendSetLightBrightness(deviceKey, RepairLightMode(quint8(colorTemp & 0xFF)), quint8(brightness & 0xFF));
+    context_.peers()->sendSetLightBrightness(deviceKey, RepairLightMode(quint8(colorTemp & 0xFF)),
+                                             quint8(brightness & 0xFF));
 }
 
-void PtzDeviceOptVM::changeFillLightBreathingEnabled(QString deviceKey, bool enabled)
+void PtzFillLight::changeFillLightBreathingEnabled(QString deviceKey, bool enabled)
 {
-    peers_->sendSetLightBreathingSwitch(deviceKey, enabled);
+    context_.peers()->sendSetLightBreathingSwitch(deviceKey, enabled);
 }
 
-void PtzDeviceOptVM::changeFillLightPowerOnEffectEnabled(QString deviceKey, bool enabled)
+void PtzFillLight::changeFillLightPowerOnEffectEnabled(QString deviceKey, bool enabled)
 {
-    peers_->sendSetLightPowerOnEffectSwitch(deviceKey, enabled);
+    context_.peers()->sendSetLightPowerOnEffectSwitch(deviceKey, enabled);
 }
 
-void PtzDeviceOptVM::resendBreathingIfEnabled(QString deviceKey)
+void PtzFillLight::resendBreathingIfEnabled(QString deviceKey)
 {
-    const auto device = deviceOrControlled(deviceKey);
+    const auto device = context_.deviceOrControlled(deviceKey);
     if (!device || !isOrvelLXDevice(device->deviceType()))
         return;
     const auto light = fillLightOf(device);
     if (light && light->breathingEnabled)
-        peers_->sendSetLightBreathingSwitch(deviceKey, true);
+        context_.peers()->sendSetLightBreathingSwitch(deviceKey, true);
 }
 
-void PtzDeviceOptVM::changeFillLightPaletteHsl(QString deviceKey, QString hslStr)
+void PtzFillLight::changeFillLightPaletteHsl(QString deviceKey, QString hslStr)
 {
     int h = 0, s = 0, l = 0;
     if (!parseHslStr(hslStr, h, s, l)) {
         qWarning() << "[PtzDeviceOptVM] changeFillLightPaletteHsl: invalid colour text:" << hslStr;
         return;
     }
-    peers_->sendSetLightMode(deviceKey, RepairLightMode(3));
-    peers_->ensureLightColorType(deviceKey, kPaletteColorType);
-    peers_->sendSetLightPaletteColor(deviceKey, quint16(h), quint8(s), quint8(l));
+    context_.peers()->sendSetLightMode(deviceKey, RepairLightMode(3));
+    context_.peers()->ensureLightColorType(deviceKey, kPaletteColorType);
+    context_.peers()->sendSetLightPaletteColor(deviceKey, quint16(h), quint8(s), quint8(l));
 }
 
 // ---- favourites
 
-bool PtzDeviceOptVM::addFillLightFavoriteColor(QString hexColor)
+bool PtzFillLight::addFillLightFavoriteColor(QString hexColor)
 {
-    const auto light = fillLightOf(controlledDeviceInfo());
+    const auto light = fillLightOf(context_.controlledDeviceInfo());
     if (!light) {
         qWarning() << "[PtzDeviceOptVM] addFillLightFavoriteColor: no fill-light state of the controlled device";
         return false;
@@ -356,9 +391,11 @@ bool PtzDeviceOptVM::addFillLightFavoriteColor(QString hexColor)
     } else {
         QString colourText = hexColor;
         // The preset table the device control uses for the flag.
-        const LightColorRgbMap& table = peers_->useNewPresetRgb() ? getLightColorRgbMap() : getLightColorLegacyRgbMap();
+        const LightColorRgbMap& table =
+            context_.peers()->useNewPresetRgb() ? getLightColorRgbMap() : getLightColorLegacyRgbMap();
         const auto entry = table.constFind(LightColor(light->ambientColor));
-        if (entry != table.constEnd() && peers_->useDeviceRgbForPresetFavorite() && light->ambientColor != kRainbow)
+        if (entry != table.constEnd() && context_.peers()->useDeviceRgbForPresetFavorite() &&
+            light->ambientColor != kRainbow)
             colourText = QColor(entry->red, entry->green, entry->blue).name();
         const QColor colour = QColor::fromString(colourText);
         if (!colour.isValid()) {
@@ -374,7 +411,7 @@ bool PtzDeviceOptVM::addFillLightFavoriteColor(QString hexColor)
     }
     if (light->favoriteHslColors.contains(candidate)) {
         qInfo() << "[PtzDeviceOptVM] addFillLightFavoriteColor: already a favourite:" << candidate;
-        emit sigShowFillLightFavoriteExistToast();
+        context_.tell(&PtzDeviceOptVM::sigShowFillLightFavoriteExistToast);
         return false;
     }
     int h = 0, s = 0, l = 0;
@@ -383,19 +420,19 @@ bool PtzDeviceOptVM::addFillLightFavoriteColor(QString hexColor)
         return false;
     }
     qInfo() << "[PtzDeviceOptVM] addFillLightFavoriteColor:" << candidate;
-    peers_->sendSaveLightFavoriteColor(QString(), quint16(h), quint8(s), quint8(l));
+    context_.peers()->sendSaveLightFavoriteColor(QString(), quint16(h), quint8(s), quint8(l));
     return true;
 }
 
-void PtzDeviceOptVM::removeFillLightFavoriteColor(QString hslStr)
+void PtzFillLight::removeFillLightFavoriteColor(QString hslStr)
 {
     int h = 0, s = 0, l = 0;
     if (!parseHslStr(hslStr, h, s, l))
         return;
-    peers_->sendDeleteLightFavoriteColor(QString(), quint16(h), quint8(s), quint8(l));
+    context_.peers()->sendDeleteLightFavoriteColor(QString(), quint16(h), quint8(s), quint8(l));
 }
 
-QString PtzDeviceOptVM::getFillLightFavoriteUiColor(QString hslStr) const
+QString PtzFillLight::getFillLightFavoriteUiColor(QString hslStr) const
 {
     for (const LightColorRgbMap* table : {&getLightColorRgbMap(), &getLightColorLegacyRgbMap()}) {
         for (const auto& [color, ui] : lightColorUiColors()) {
