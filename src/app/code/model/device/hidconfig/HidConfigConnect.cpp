@@ -28,13 +28,6 @@ QString typeText(quint32 type)
     return QStringLiteral("0x%1").arg(type, 4, 16, QLatin1Char('0'));
 }
 
-bool isHidStatusHead(const QByteArray& bytes)
-{
-    const auto& h = VnHidCmdHelper::CMD_GET_HID_STATUS;
-    return bytes.size() >= 4 && quint8(bytes[0]) == h.protocolId && quint8(bytes[1]) == h.type &&
-           quint8(bytes[2]) == h.group && quint8(bytes[3]) == h.cmd;
-}
-
 }  // namespace
 
 // ---- handshake ----
@@ -87,7 +80,14 @@ void HidConfigManage::requestHidReady(const QString& deviceKey, int attempt)
 
 bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length)
 {
-    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || bytes.size() < 8 || !isHidStatusHead(bytes))
+    return handleHidReadyResponse(deviceKey, bytes, vnHidDecodeReply(bytes, length));
+}
+
+bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
+{
+    const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
+    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel ||
+        !reply.is(VnHidCmdHelper::CMD_GET_HID_STATUS))
         return false;
     quint8 status = 0;
     const int ret =
