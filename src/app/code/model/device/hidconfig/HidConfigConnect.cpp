@@ -6,6 +6,7 @@
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "UsbHidCtrl.h"
 #include "VideoDeviceManage.h"
@@ -406,9 +407,7 @@ bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 val
 {
     using H = VnHidCmdHelper;
     const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
-    const auto valueOf = [](const VnHidCmdV2Head& h) {
-        return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
-    };
+    const auto valueOf = hidconfig::dispatchValue;
     if (value == valueOf(H::CMD_GET_FUNC_STA)) {
         quint32 state = 0;
         const int ret = H::hidCmdParseGetFuncSta(b, length, state);

@@ -3,6 +3,7 @@
 
 #include "DeviceControlManage.h"
 #include "HIDOldCmdHelper.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "ImageSourceLoader.h"
 #include "SupportDeviceConfig.h"
@@ -20,14 +21,12 @@
 
 namespace {
 
-constexpr quint32 dispatchValue(const VnHidCmdV2Head& h)
-{
-    return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
-}
+using hidconfig::dataOf;
+using hidconfig::dispatchValue;
 
 constexpr quint32 v1Value(const VnHidCmdV1Head& h)
 {
-    return (quint32(h.protocolId) << 16) | (quint32(h.group) << 8) | h.cmd;
+    return VnHidReply::keyV1Of(h);
 }
 
 // Hex dump of a packet. The payload of a network-family message (Wi-Fi names and
@@ -39,11 +38,6 @@ QString rawText(const QByteArray& bytes, qsizetype length)
     if (n > 8 && quint8(shown[0]) == 9 && (quint8(shown[1]) & 0x1F) == LIB_FUNC_TYPE_NETWORK)
         return QString::fromLatin1(shown.left(8).toHex(' ')) + QStringLiteral(" <%1 bytes not logged>").arg(n - 8);
     return QString::fromLatin1(shown.toHex(' '));
-}
-
-const quint8* dataOf(const QByteArray& bytes)
-{
-    return reinterpret_cast<const quint8*>(bytes.constData());
 }
 
 // Byte i of a reply when it arrived, else 0.
@@ -223,7 +217,7 @@ bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& b
     if (length < 7 || bytes.isEmpty())
         return false;
     const auto* b = dataOf(bytes);
-    const quint32 value = (quint32(reply.head[0]) << 16) | (quint32(reply.head[1]) << 8) | reply.head[2];
+    const quint32 value = reply.keyV1();
     using V1 = VnHidCmdV1Helper;
     // v by reference: the parse that fills it is an argument of the same call.
     auto lockLine = [&](const char* label, const char* field, int parsed, const quint8& v) {

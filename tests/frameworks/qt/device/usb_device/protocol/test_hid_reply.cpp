@@ -176,6 +176,9 @@ TEST(HidReply, MatchesTheHeadsOfTheCommandTable)
     const Bytes lock = {7, 6, 110, 0, 0, 1, 1, 1};
     EXPECT_TRUE(vnHidDecodeReply(lock.data(), lock.size()).isV1(VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA));
     EXPECT_FALSE(vnHidDecodeReply(lock.data(), 2).isV1(VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA));
+    EXPECT_EQ(vnHidDecodeReply(lock.data(), lock.size()).keyV1(), 0x07066Eu);
+    EXPECT_EQ(VnHidReply::keyV1Of(VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA), 0x07066Eu);
+    EXPECT_EQ(VnHidReply::keyOf(H::CMD_SET_CONN_WIFI), 0x09060101u);
     // A head needs its four bytes, whatever a shorter message starts with.
     EXPECT_FALSE(vnHidDecodeReply(track.data(), 3).isFamily(H::CMD_GET_OBJECT_TRACK));
 }

@@ -50,12 +50,29 @@ struct VnHidReply {
     constexpr std::uint8_t group() const { return generation == VnHidGeneration::V1 ? head[1] : head[2]; }
     constexpr std::uint8_t command() const { return generation == VnHidGeneration::V1 ? head[2] : head[3]; }
 
-    // The four head bytes as a big-endian number, the type byte by its family only: the
-    // same for every sub-device, and equal to the value of a table head of sub-device 0.
-    constexpr std::uint32_t key() const
+    // Four head bytes as a big-endian number, the type byte by its family only: the same
+    // for every sub-device.
+    static constexpr std::uint32_t keyOf(std::uint8_t protocolId, std::uint8_t type, std::uint8_t group,
+                                         std::uint8_t cmd)
     {
-        return (std::uint32_t(head[0]) << 24) | (std::uint32_t(head[1] & kFuncTypeMask) << 16) |
-               (std::uint32_t(head[2]) << 8) | head[3];
+        return (std::uint32_t(protocolId) << 24) | (std::uint32_t(type & kFuncTypeMask) << 16) |
+               (std::uint32_t(group) << 8) | cmd;
+    }
+    // The key of a table head (Head: VnHidCmdV2Head or alike).
+    template <class Head> static constexpr std::uint32_t keyOf(const Head& h)
+    {
+        return keyOf(h.protocolId, h.type, h.group, h.cmd);
+    }
+    // The key of this message's head; equal to keyOf(h) for every sub-device of head h.
+    constexpr std::uint32_t key() const { return keyOf(head[0], head[1], head[2], head[3]); }
+    // A V1 head (three bytes) as a big-endian number.
+    template <class Head> static constexpr std::uint32_t keyV1Of(const Head& h)
+    {
+        return (std::uint32_t(h.protocolId) << 16) | (std::uint32_t(h.group) << 8) | h.cmd;
+    }
+    constexpr std::uint32_t keyV1() const
+    {
+        return (std::uint32_t(head[0]) << 16) | (std::uint32_t(head[1]) << 8) | head[2];
     }
 
     // At least four bytes, equal to the head's (Head: VnHidCmdV2Head or alike).
