@@ -7,6 +7,7 @@
 #include "VnClockTimer.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewRecords.h"
+#include "VnHidReply.h"
 #include "VnTaskWorker.h"
 
 #include <QHash>
@@ -649,8 +650,8 @@ private:
     std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
     // One task at a time, in order; waited for when the controller goes.
     std::unique_ptr<QThreadPool> hidTaskPool_;
-    void dispatchOldProtocol(const QByteArray& data, quint32 index);
-    void dispatchV2(const QByteArray& data, size_t length, quint32 index);
+    void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
+    void dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index);
 
     // ---- PTZ ----
     quint8 presetBtnIndex_ = 0;

@@ -5,6 +5,7 @@
 #include "UsbHidCtrl.h"
 #include "VnDeviceViewController.h"
 #include "VnHidCmdHelper.h"
+#include "VnHidReport.h"
 
 #include <QDebug>
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr int kGimbalCameraType = 0x00C0;
 constexpr size_t kMinReport = 8;
-
-bool headIs(const QByteArray& data, const VnHidCmdV2Head& head)
-{
-    return data.size() >= 4 && quint8(data[0]) == head.protocolId && quint8(data[1]) == head.type &&
-           quint8(data[2]) == head.group && quint8(data[3]) == head.cmd;
-}
 
 FocusWay focusWayOf(FocusMode mode)
 {
@@ -62,57 +57,58 @@ void VnDeviceViewController::onHidDataRecv(quint16 vid, quint16 pid, QString sn,
         return;
     }
     // The length given never reaches past the bytes that came.
-    length = std::min(length, size_t(data.size()));
-    if (data.isEmpty() || length < kMinReport)
+    const VnHidReply reply = vnHidDecodeReply(data, length);
+    if (data.isEmpty() || reply.size < kMinReport)
         return;
-    if (headIs(data, HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
+    if (reply.is(HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
         emit sigWBCalibrateOver(FilterParamKey::WhiteBalance, index, quint8(data[7]) == 0x20);
     if (ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(pid)))
-        dispatchOldProtocol(data, index);
+        dispatchOldProtocol(data, reply, index);
     else
-        dispatchV2(data, length, index);
+        dispatchV2(data, reply, index);
 }
 
-void VnDeviceViewController::dispatchOldProtocol(const QByteArray& data, quint32 index)
+void VnDeviceViewController::dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index)
 {
     using H = HIDOldCmdHelper;
     const quint8 value = quint8(data[7]);
-    if (headIs(data, H::CMD_GET_WB_LOCK_STA_OLD))
+    if (reply.is(H::CMD_GET_WB_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::WhiteBalance);
-    else if (headIs(data, H::CMD_SET_WB_LOCK_STA_OLD))
+    else if (reply.is(H::CMD_SET_WB_LOCK_STA_OLD))
         getDeviceWbLockSta(index);
-    else if (headIs(data, H::CMD_GET_EV_LOCK_STA_OLD))
+    else if (reply.is(H::CMD_GET_EV_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::EV);
-    else if (headIs(data, H::CMD_SET_EV_LOCK_STA_OLD))
+    else if (reply.is(H::CMD_SET_EV_LOCK_STA_OLD))
         getDeviceEvLockSta(index);
-    else if (headIs(data, H::CMD_GET_FOCUS_LOCK_STA_OLD))
+    else if (reply.is(H::CMD_GET_FOCUS_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::Focus);
-    else if (headIs(data, H::CMD_SET_FOCUS_LOCK_STA_OLD)) {
+    else if (reply.is(H::CMD_SET_FOCUS_LOCK_STA_OLD)) {
         getDeviceFocusLockSta(index);
         syncUpdateHid(17, index);
-    } else if (headIs(data, H::CMD_GET_HORIZONTAL_STA_OLD))
+    } else if (reply.is(H::CMD_GET_HORIZONTAL_STA_OLD))
         setReverseStaConfig(ReverseType::Horizontal, value, index);
-    else if (headIs(data, H::CMD_SET_HORIZONTAL_STA_OLD))
+    else if (reply.is(H::CMD_SET_HORIZONTAL_STA_OLD))
         getDeviceReverseSta(ReverseType::Horizontal, index);
-    else if (headIs(data, H::CMD_GET_VERTICAL_STA_OLD))
+    else if (reply.is(H::CMD_GET_VERTICAL_STA_OLD))
         setReverseStaConfig(ReverseType::Vertical, value, index);
-    else if (headIs(data, H::CMD_SET_VERTICAL_STA_OLD))
+    else if (reply.is(H::CMD_SET_VERTICAL_STA_OLD))
         getDeviceReverseSta(ReverseType::Vertical, index);
 }
 
-void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, quint32 index)
+void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index)
 {
     using H = VnHidCmdHelper;
     const auto* msg = reinterpret_cast<const quint8*>(data.constData());
+    const size_t length = reply.size;
     // The parse functions take the length as one byte.
     const quint16 len = quint8(length);
     const quint32 controlled = controlledDeviceIndex_;
     quint8 result = 0;
-    if (headIs(data, H::CMD_SET_DEVICE_MODE)) {
+    if (reply.is(H::CMD_SET_DEVICE_MODE)) {
         qDebug() << "设置设备模式";
         if (H::hidCmdParseSetDeviceMode(msg, len, result) == 0)
             getDeviceMode(index);
-    } else if (headIs(data, H::CMD_GET_DEVICE_MODE)) {
+    } else if (reply.is(H::CMD_GET_DEVICE_MODE)) {
         if (getDeviceType(index) != kGimbalCameraType)
             return;
         qDebug() << "获取设备模式";
@@ -123,11 +119,11 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
         if (index == controlled)
             emit sigActiveDeviceModeChanged(mode);
         syncUpdateHid(16, controlled);
-    } else if (headIs(data, H::CMD_SET_PRIVACY_TRIGGER_TIME)) {
+    } else if (reply.is(H::CMD_SET_PRIVACY_TRIGGER_TIME)) {
         qDebug() << "设置隐私时间";
         if (H::hidCmdParseSetPrivacyTriggerTime(msg, len, result) == 0)
             getPrivacyTime(index);
-    } else if (headIs(data, H::CMD_GET_PRIVACY_TRIGGER_TIME)) {
+    } else if (reply.is(H::CMD_GET_PRIVACY_TRIGGER_TIME)) {
         quint32 seconds = 0;
         if (H::hidCmdParseGetPrivacyTriggerTime(msg, len, seconds) != 0 || !hasHidRecord(index))
             return;
@@ -135,18 +131,18 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
         if (index == controlled)
             emit sigActivePrivacyTimeChanged(seconds);
         syncUpdateHid(7, controlled);
-    } else if (headIs(data, H::CMD_GET_LIGHT_RGB_COLOR)) {
+    } else if (reply.is(H::CMD_GET_LIGHT_RGB_COLOR)) {
         quint8 led = 0, red = 0, green = 0, blue = 0;
         if (H::hidCmdParseGetLightRgbColor(msg, len, led, red, green, blue) != 0)
             return;
         MorrinLightType light = MorrinLightType::Cool;
         CommonUtils::morrinFromRgbVal(light, red, green, blue);
         emit sigUpdateLightStatus(light);
-    } else if (headIs(data, H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
+    } else if (reply.is(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
         qDebug() << "设置上电位置模式";
         if (H::hidCmdParseSetMotorPowerOnDefaultPosMode(msg, len, result) == 0)
             getDefaultPosMode(index);
-    } else if (headIs(data, H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
+    } else if (reply.is(H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
         qDebug() << "获取设备默认位置模式";
         DefaultPosMode mode{};
         float yaw = 0, pitch = 0, roll = 0;
@@ -160,11 +156,11 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
             H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, {}, 50);
         }
         syncUpdateHid(3, controlled);
-    } else if (headIs(data, H::CMD_SET_MOTOR_PRESET_POS_MODE)) {
+    } else if (reply.is(H::CMD_SET_MOTOR_PRESET_POS_MODE)) {
         qDebug() << "设置预设位置模式";
         if (H::hidCmdParseSetMotorPresetPosMode(msg, len, result) == 0)
             getPresetPosModeForPosIndex(lastPresetPosIndex_, controlled);
-    } else if (headIs(data, H::CMD_GET_MOTOR_PRESET_POS_MODE)) {
+    } else if (reply.is(H::CMD_GET_MOTOR_PRESET_POS_MODE)) {
         qDebug() << "获取设备预设位置模式";
         quint8 slot = 0;
         DefaultPosMode mode{};
@@ -174,11 +170,11 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
         emit sigUpdatePresetBtn(slot, mode);
         if (slot >= 1 && slot <= 3)
             syncUpdateHid(3 + slot, controlled);
-    } else if (headIs(data, H::CMD_SET_FOCUS_MODE)) {
+    } else if (reply.is(H::CMD_SET_FOCUS_MODE)) {
         qDebug() << "设置对焦方式";
         if (H::hidCmdParseSetFocusMode(msg, len, result) == 0)
             getDeviceFocusWay(index);
-    } else if (headIs(data, H::CMD_GET_FOCUS_MODE)) {
+    } else if (reply.is(H::CMD_GET_FOCUS_MODE)) {
         qDebug() << "获取对焦方式";
         FocusMode mode{};
         SquareInfo area;
@@ -186,52 +182,52 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
             return;
         setFocusModeConfig(focusWayOf(mode), area, index);
         syncUpdateHid(11, controlled);
-    } else if (headIs(data, H::CMD_GET_REVERSE_STA)) {
+    } else if (reply.is(H::CMD_GET_REVERSE_STA)) {
         ReverseType type{};
         quint8 state = 0;
         if (H::hidCmdParseGetReverseSta(msg, len, type, state) == 0)
             setReverseStaConfig(type, state, index);
-    } else if (headIs(data, H::CMD_SET_REVERSE_STA)) {
+    } else if (reply.is(H::CMD_SET_REVERSE_STA)) {
         qDebug() << "设置翻转方式";
         ReverseType type{};
         if (H::hidCmdParseSetReverseSta(msg, len, type, result) == 0)
             getDeviceReverseSta(type, index);
-    } else if (headIs(data, H::CMD_SET_WB_LOCK_STA)) {
+    } else if (reply.is(H::CMD_SET_WB_LOCK_STA)) {
         qDebug() << "设置锁定状态——>白平衡";
         if (H::hidCmdParseSetWbLockSta(msg, len, result) == 0)
             getDeviceWbLockSta(index);
-    } else if (headIs(data, H::CMD_GET_WB_LOCK_STA)) {
+    } else if (reply.is(H::CMD_GET_WB_LOCK_STA)) {
         quint8 state = 0;
         if (H::hidCmdParseGetWbLockSta(msg, len, state) == 0)
             setLockStaConfig(state, index, FilterParamKey::WhiteBalance);
-    } else if (headIs(data, H::CMD_SET_EV_LOCK_STA)) {
+    } else if (reply.is(H::CMD_SET_EV_LOCK_STA)) {
         qDebug() << "设置锁定状态——>曝光";
         if (H::hidCmdParseSetEvLockSta(msg, len, result) == 0)
             getDeviceEvLockSta(index);
-    } else if (headIs(data, H::CMD_GET_EV_LOCK_STA)) {
+    } else if (reply.is(H::CMD_GET_EV_LOCK_STA)) {
         quint8 state = 0;
         quint32 extra = 0;
         if (H::hidCmdParseGetEvLockSta(msg, len, state, extra) == 0)
             setLockStaConfig(state, index, FilterParamKey::EV);
-    } else if (headIs(data, H::CMD_SET_FOCUS_LOCK_STA)) {
+    } else if (reply.is(H::CMD_SET_FOCUS_LOCK_STA)) {
         qDebug() << "设置锁定状态——>对焦";
         if (H::hidCmdParseSetFocusLockSta(msg, len, result) == 0) {
             getDeviceFocusLockSta(index);
             syncUpdateHid(17, index);
         }
-    } else if (headIs(data, H::CMD_GET_FOCUS_LOCK_STA)) {
+    } else if (reply.is(H::CMD_GET_FOCUS_LOCK_STA)) {
         quint8 state = 0;
         if (H::hidCmdParseGetFocusLockSta(msg, len, state) == 0)
             setLockStaConfig(state, index, FilterParamKey::Focus);
-    } else if (headIs(data, H::CMD_GET_UVCARGS_STATUS)) {
+    } else if (reply.is(H::CMD_GET_UVCARGS_STATUS)) {
         qDebug() << "uvc status refresh";
         onUVCArgsRefresh(data, length, index);
-    } else if (headIs(data, H::CMD_SET_GESTURE_RECOG_STA)) {
+    } else if (reply.is(H::CMD_SET_GESTURE_RECOG_STA)) {
         qDebug() << "设置手势开关";
         GestureType gesture{};
         if (H::hidCmdParseSetGestureRecogSta(msg, len, gesture, result) == 0)
             getGestureRecogSta(index);
-    } else if (headIs(data, H::CMD_GET_GESTURE_RECOG_STA)) {
+    } else if (reply.is(H::CMD_GET_GESTURE_RECOG_STA)) {
         qDebug() << "获取设备手势开关";
         GestureType gesture{};
         quint8 state = 0;
@@ -241,11 +237,11 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
             emit sigUpdateGestureRecogSta(gesture, state);
         if (gesture == GestureType(2))
             syncUpdateHid(9, controlled);
-    } else if (headIs(data, H::CMD_SET_MUSIC_MODE)) {
+    } else if (reply.is(H::CMD_SET_MUSIC_MODE)) {
         qDebug() << "设置音频模式";
         if (H::hidCmdParseSetMusicMode(msg, len, result) == 0)
             getMusicMode(index);
-    } else if (headIs(data, H::CMD_GET_MUSIC_MODE)) {
+    } else if (reply.is(H::CMD_GET_MUSIC_MODE)) {
         qDebug() << "获取音频模式";
         MusicMode mode{};
         if (H::hidCmdParseGetMusicMode(msg, len, mode) != 0)

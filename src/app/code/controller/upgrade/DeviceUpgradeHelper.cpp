@@ -75,8 +75,7 @@ void DeviceUpgradeHelper::attachDeviceManager(UsbDeviceManager* manager)
             Qt::QueuedConnection);
     connect(manager, &UsbDeviceManager::deviceRemovedSig, this, &DeviceUpgradeHelper::onDeviceRemoved,
             Qt::QueuedConnection);
-    connect(manager, &UsbDeviceManager::hidDataRecvSig, this, &DeviceUpgradeHelper::onHidDataArrival,
-            Qt::QueuedConnection);
+    manager->hidReplyRouter().subscribe(this, [this](const VnHidReport& report) { onHidReport(report); });
 }
 
 void DeviceUpgradeHelper::setHidConfigHooks(HidConfigHooks hooks)
@@ -210,31 +209,29 @@ bool DeviceUpgradeHelper::isSessionSender(quint16 vid, quint16 pid, const QStrin
 
 void DeviceUpgradeHelper::onHidDataArrival(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t len)
 {
+    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(data), len));
+}
+
+void DeviceUpgradeHelper::onHidReport(const VnHidReport& report)
+{
     if (!hidCtrlCur_)
         return;
     // Another device's upgrade messages never move this session.
-    if (!isSessionSender(vid, pid, sn)) {
-        qDebug() << "upgrade ack from another device ignored, vid:" << vid << ", pid:" << pid << ", sn:" << sn;
+    if (!isSessionSender(report.vid, report.pid, report.sn)) {
+        qDebug() << "upgrade ack from another device ignored, vid:" << report.vid << ", pid:" << report.pid
+                 << ", sn:" << report.sn;
         return;
     }
-    const size_t n = qMin<size_t>(len, size_t(data.size()));
-    if (n < 4)
+    if (report.reply.size < 4)
         return;
-    if (onCmdStartAck(data, n, needPauseHid(vid, pid)))
+    if (startAck(report.reply, report.bytes(), needPauseHid(report.vid, report.pid)))
         return;
-    if (onCmdEndAck(data, n))
+    if (endAck(report.reply, report.bytes()))
         return;
-    onCmdVerUpdAck(data, n);
+    verUpdAck(report.reply, report.bytes());
 }
 
 namespace {
-
-bool headIs(const QByteArray& data, const VnHidCmdV2Head& head)
-{
-    const auto* d = reinterpret_cast<const quint8*>(data.constData());
-    return data.size() >= 4 && d[0] == head.protocolId && (d[1] & 0x1F) == (head.type & 0x1F) && d[2] == head.group &&
-           d[3] == head.cmd;
-}
 
 // A start or end acknowledgement: from the device or from a master chip (`sub`), and
 // whether the device took the command.
@@ -247,29 +244,49 @@ struct UpgradeAck {
 using DeviceAckParse = int (*)(const quint8*, quint16, quint8&);
 using MasterAckParse = int (*)(const quint8*, quint16, LibDeviceType_e&, quint8&);
 
-// The acknowledgement under one of the two heads; none when the data carries neither.
-std::optional<UpgradeAck> readUpgradeAck(const QByteArray& data, size_t len, const VnHidCmdV2Head& deviceHead,
+// The acknowledgement under one of the two heads (any sub-device); none when the reply
+// carries neither.
+std::optional<UpgradeAck> readUpgradeAck(const VnHidReply& reply, const quint8* bytes, const VnHidCmdV2Head& deviceHead,
                                          const VnHidCmdV2Head& masterHead, DeviceAckParse parseDevice,
                                          MasterAckParse parseMaster)
 {
     UpgradeAck ack;
-    ack.device = headIs(data, deviceHead);
-    if (!ack.device && !headIs(data, masterHead))
+    ack.device = reply.isFamily(deviceHead);
+    if (!ack.device && !reply.isFamily(masterHead))
         return std::nullopt;
-    const auto* d = reinterpret_cast<const quint8*>(data.constData());
-    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
+    const auto n = quint16(qMin<size_t>(reply.size, 0xFFFF));
     quint8 result = 0;
-    const int rc = ack.device ? parseDevice(d, n, result) : parseMaster(d, n, ack.sub, result);
+    const int rc = ack.device ? parseDevice(bytes, n, result) : parseMaster(bytes, n, ack.sub, result);
     ack.ok = rc == 0 && result == 0x20;
     return ack;
+}
+
+const quint8* bytesOf(const QByteArray& data)
+{
+    return reinterpret_cast<const quint8*>(data.constData());
 }
 
 }  // namespace
 
 bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseHid)
 {
+    return startAck(vnHidDecodeReply(data, len), bytesOf(data), pauseHid);
+}
+
+bool DeviceUpgradeHelper::onCmdEndAck(QByteArray data, size_t len)
+{
+    return endAck(vnHidDecodeReply(data, len), bytesOf(data));
+}
+
+bool DeviceUpgradeHelper::onCmdVerUpdAck(QByteArray data, size_t len)
+{
+    return verUpdAck(vnHidDecodeReply(data, len), bytesOf(data));
+}
+
+bool DeviceUpgradeHelper::startAck(const VnHidReply& reply, const quint8* bytes, bool pauseHid)
+{
     const auto ack =
-        readUpgradeAck(data, len, VnHidCmdHelper::CMD_SET_START_UPG_DEVICE, VnHidCmdHelper::CMD_SET_START_UPG_MASTER,
+        readUpgradeAck(reply, bytes, VnHidCmdHelper::CMD_SET_START_UPG_DEVICE, VnHidCmdHelper::CMD_SET_START_UPG_MASTER,
                        &VnHidCmdHelper::hidCmdParseSetStartUpgDevice, &VnHidCmdHelper::hidCmdParseSetStartUpgMaster);
     if (!ack) {
         qDebug() << "start upgrade parse error or not need hid cmd!";
@@ -292,10 +309,10 @@ bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseH
     return true;
 }
 
-bool DeviceUpgradeHelper::onCmdEndAck(QByteArray data, size_t len)
+bool DeviceUpgradeHelper::endAck(const VnHidReply& reply, const quint8* bytes)
 {
     const auto ack =
-        readUpgradeAck(data, len, VnHidCmdHelper::CMD_SET_END_UPG_DEVICE, VnHidCmdHelper::CMD_SET_END_UPG_MASTER,
+        readUpgradeAck(reply, bytes, VnHidCmdHelper::CMD_SET_END_UPG_DEVICE, VnHidCmdHelper::CMD_SET_END_UPG_MASTER,
                        &VnHidCmdHelper::hidCmdParseSetEndUpgDevice, &VnHidCmdHelper::hidCmdParseSetEndUpgMaster);
     if (!ack) {
         qDebug() << "end upgrade parse error or not need hid cmd!";
@@ -316,15 +333,14 @@ bool DeviceUpgradeHelper::onCmdEndAck(QByteArray data, size_t len)
     return true;
 }
 
-bool DeviceUpgradeHelper::onCmdVerUpdAck(QByteArray data, size_t len)
+bool DeviceUpgradeHelper::verUpdAck(const VnHidReply& reply, const quint8* bytes)
 {
-    const auto* d = reinterpret_cast<const quint8*>(data.constData());
-    if (data.size() < 4 || d[0] != 0x09 || d[1] != 0x01 || d[2] != 0x00 || d[3] != 0x0D) {
+    if (!reply.is(VnHidCmdHelper::CMD_SET_DEVICE_VER)) {
         qDebug() << "end upgrade parse error or not need hid cmd!";
         return false;
     }
     quint8 result = 0;
-    if (VnHidCmdHelper::hidCmdParseSetDeviceVer(d, quint16(qMin<size_t>(len, 0xFFFF)), result) != 0)
+    if (VnHidCmdHelper::hidCmdParseSetDeviceVer(bytes, quint16(qMin<size_t>(reply.size, 0xFFFF)), result) != 0)
         return false;
     coordinator_->onCmdVerUpdAck(result);
     return true;

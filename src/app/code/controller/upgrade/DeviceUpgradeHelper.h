@@ -5,6 +5,7 @@
 #include "VnClock.h"
 #include "VnClockTimer.h"
 #include "VnDeviceUpgradeInfo.h"
+#include "VnHidReport.h"
 #include "VnUsbDevice.h"
 
 #include <QByteArray>
@@ -98,6 +99,11 @@ private:
     DeviceType sessionDeviceType() const;
     qint64 elapsedSinceTransferDone() const;
     bool isSessionSender(quint16 vid, quint16 pid, const QString& sn) const;
+    // onHidDataArrival and the three acknowledgement handlers on a message decoded once.
+    void onHidReport(const VnHidReport& report);
+    bool startAck(const VnHidReply& reply, const quint8* bytes, bool pauseHid);
+    bool endAck(const VnHidReply& reply, const quint8* bytes);
+    bool verUpdAck(const VnHidReply& reply, const quint8* bytes);
 
     VnDeviceUpgradeManager* coordinator_;
     vn::Clock clock_;

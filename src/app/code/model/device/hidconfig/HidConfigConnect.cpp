@@ -6,6 +6,7 @@
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "UsbHidCtrl.h"
 #include "VideoDeviceManage.h"
@@ -26,13 +27,6 @@ bool has(DeviceType type, DeviceCapability cap)
 QString typeText(quint32 type)
 {
     return QStringLiteral("0x%1").arg(type, 4, 16, QLatin1Char('0'));
-}
-
-bool isHidStatusHead(const QByteArray& bytes)
-{
-    const auto& h = VnHidCmdHelper::CMD_GET_HID_STATUS;
-    return bytes.size() >= 4 && quint8(bytes[0]) == h.protocolId && quint8(bytes[1]) == h.type &&
-           quint8(bytes[2]) == h.group && quint8(bytes[3]) == h.cmd;
 }
 
 }  // namespace
@@ -87,7 +81,14 @@ void HidConfigManage::requestHidReady(const QString& deviceKey, int attempt)
 
 bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length)
 {
-    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || bytes.size() < 8 || !isHidStatusHead(bytes))
+    return handleHidReadyResponse(deviceKey, bytes, vnHidDecodeReply(bytes, length));
+}
+
+bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
+{
+    const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
+    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel ||
+        !reply.is(VnHidCmdHelper::CMD_GET_HID_STATUS))
         return false;
     quint8 status = 0;
     const int ret =
@@ -406,9 +407,7 @@ bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 val
 {
     using H = VnHidCmdHelper;
     const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
-    const auto valueOf = [](const VnHidCmdV2Head& h) {
-        return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
-    };
+    const auto valueOf = hidconfig::dispatchValue;
     if (value == valueOf(H::CMD_GET_FUNC_STA)) {
         quint32 state = 0;
         const int ret = H::hidCmdParseGetFuncSta(b, length, state);

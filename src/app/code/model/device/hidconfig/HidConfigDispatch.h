@@ -3,6 +3,7 @@
 // Helpers shared by the requests and reply cases of the command families.
 
 #include "VnHidCmdDefs.h"
+#include "VnHidReply.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -14,10 +15,11 @@ class UsbHidCtrl;
 
 namespace hidconfig {
 
-// Dispatch value of a V2 head: the type byte counts by its function type only.
+// Dispatch value of a V2 head: the type byte counts by its function type only. The key
+// of a received message's decode (VnHidReply::key) for every sub-device of the head.
 constexpr quint32 dispatchValue(const VnHidCmdV2Head& h)
 {
-    return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
+    return VnHidReply::keyOf(h);
 }
 
 inline const quint8* dataOf(const QByteArray& bytes)

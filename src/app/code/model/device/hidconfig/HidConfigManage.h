@@ -13,6 +13,7 @@
 #include "VnClock.h"
 #include "VnDeviceUpgradeInfo.h"
 #include "VnHidCmdDefs.h"
+#include "VnHidReport.h"
 #include "VnUsbDevice.h"
 
 #include <QByteArray>
@@ -299,6 +300,7 @@ public:
     void requestHidReady(const QString& deviceKey, int attempt);
     // True when the reply was the HID status of a handshake model and is consumed.
     bool handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length);
+    bool handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply);
     void startHidConfig(const QString& deviceKey);
     bool startDeferredHidConfig(const QString& deviceKey);
     void schedulePostUpgradeHidReadyProbe(const QString& deviceKey);
@@ -486,6 +488,12 @@ private slots:
 private:
     friend struct HidConfigProbe;  // tests look at the per-device containers
 
+    // A received message, decoded once (the asynchronous road), and the dispatch of a reply.
+    void onHidReport(const VnHidReport& report);
+    void parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
+                    const VnHidReply& reply);
+    bool parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply);
+
     VideoDeviceManage* registry() const;
     DeviceControlManage* control() const;
     VnDeviceUpgradeManager* upgrade() const;
@@ -550,7 +558,13 @@ private:
 
 template <class Source> void HidConfigManage::attachUsbSignals(Source* source)
 {
-    connect(source, &Source::hidDataRecvSig, this, &HidConfigManage::onHidDataRecv, Qt::QueuedConnection);
+    // The manager hands its messages over decoded; another source gives the raw signal.
+    if constexpr (requires { source->hidReplyRouter(); }) {
+        if (source)
+            source->hidReplyRouter().subscribe(this, [this](const VnHidReport& report) { onHidReport(report); });
+    } else {
+        connect(source, &Source::hidDataRecvSig, this, &HidConfigManage::onHidDataRecv, Qt::QueuedConnection);
+    }
     connect(
         source, &Source::deviceRemovedSig, this,
         [this](quint16 vid, quint16 pid, QString sn, quint32, quint16 realPid) {

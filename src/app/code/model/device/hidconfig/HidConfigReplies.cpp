@@ -3,6 +3,7 @@
 
 #include "DeviceControlManage.h"
 #include "HIDOldCmdHelper.h"
+#include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
 #include "ImageSourceLoader.h"
 #include "SupportDeviceConfig.h"
@@ -20,14 +21,12 @@
 
 namespace {
 
-constexpr quint32 dispatchValue(const VnHidCmdV2Head& h)
-{
-    return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
-}
+using hidconfig::dataOf;
+using hidconfig::dispatchValue;
 
 constexpr quint32 v1Value(const VnHidCmdV1Head& h)
 {
-    return (quint32(h.protocolId) << 16) | (quint32(h.group) << 8) | h.cmd;
+    return VnHidReply::keyV1Of(h);
 }
 
 // Hex dump of a packet. The payload of a network-family message (Wi-Fi names and
@@ -39,11 +38,6 @@ QString rawText(const QByteArray& bytes, qsizetype length)
     if (n > 8 && quint8(shown[0]) == 9 && (quint8(shown[1]) & 0x1F) == LIB_FUNC_TYPE_NETWORK)
         return QString::fromLatin1(shown.left(8).toHex(' ')) + QStringLiteral(" <%1 bytes not logged>").arg(n - 8);
     return QString::fromLatin1(shown.toHex(' '));
-}
-
-const quint8* dataOf(const QByteArray& bytes)
-{
-    return reinterpret_cast<const quint8*>(bytes.constData());
 }
 
 // Byte i of a reply when it arrived, else 0.
@@ -66,9 +60,17 @@ qint64 HidConfigManage::monotonicUs()
 
 void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
 {
+    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(pData), length));
+}
+
+void HidConfigManage::onHidReport(const VnHidReport& report)
+{
     const qint64 slotBeginUs = monotonicUs();
-    const auto* head = dataOf(pData);
-    const bool tracking = pData.size() >= 4 && head[0] == 9 && (head[1] & 0x1F) == 4 && head[2] == 1 && head[3] == 3;
+    const quint16 vid = report.vid, pid = report.pid;
+    const QString& sn = report.sn;
+    const QByteArray& pData = report.data;
+    const size_t length = report.length;
+    const bool tracking = report.reply.isFamily(VnHidCmdHelper::CMD_GET_OBJECT_TRACK);
     qInfo().noquote() << "[HID][Recv] vid=" << Qt::hex << vid << "pid=" << pid << Qt::dec << "sn=" << sn
                       << "length=" << length << "raw=" << rawText(pData, qsizetype(std::min<size_t>(length, 0xFFFF)));
     if (length < 8 || pData.isEmpty()) {
@@ -101,7 +103,7 @@ void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteA
     qInfo().noquote() << "[HID][Recv] resolved deviceKey=" << deviceKey << "realProductId=" << realProductId;
     const qint64 parseBeginUs = monotonicUs();
     // The whole reply goes on: a length cut to 8 bits would lose long lists.
-    parseHidResponse(deviceKey, QString(), pData, quint16(std::min<size_t>(length, 0xFFFF)));
+    parseReply(deviceKey, QString(), pData, report.reply);
     const qint64 parseDoneUs = monotonicUs();
     if (tracking) {
         qInfo().noquote().nospace() << "[VizaLatency] stage=hid.slot.done wallMs="
@@ -139,9 +141,15 @@ void HidConfigManage::handleHidResponse(const QString& deviceKey, const QString&
 void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& extraParam, QByteArray bytes,
                                        quint16 length)
 {
+    parseReply(deviceKey, extraParam, bytes, vnHidDecodeReply(bytes, length));
+}
+
+void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
+                                 const VnHidReply& reply)
+{
     // Never read past the bytes that arrived, whatever the length claims.
     parseEntryUs_ = monotonicUs();
-    length = quint16(std::min<qsizetype>(length, bytes.size()));
+    const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
     qInfo().noquote() << "[HID][Parse] begin deviceKey=" << deviceKey << "length=" << length
                       << "raw=" << rawText(bytes, length);
     const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
@@ -157,21 +165,20 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
     const DeviceType type = device->deviceType();
     const auto usb = getUsbDeviceByDeviceKey(deviceKey);
     const quint16 version = usb ? SupportDeviceConfig::getHidProtocolVer(usb->vendorId, usb->productId) : 2;
-    if (version == 1 && parseHidResponseV1(deviceKey, extraParam, bytes, length)) {
+    if (version == 1 && parseReplyV1(deviceKey, bytes, reply)) {
         qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
         return;
     }
     // A V2 device's HID status belongs to the ready handshake.
-    if (version == 2 && length >= 8 && !bytes.isEmpty() && handleHidReadyResponse(deviceKey, bytes, length))
+    if (version == 2 && length >= 8 && !bytes.isEmpty() && handleHidReadyResponse(deviceKey, bytes, reply))
         return;
     if (bytes.isEmpty() || length < 8) {
         qWarning().noquote() << "[HID][Parse] drop invalid V2 packet deviceKey=" << deviceKey << "length=" << length;
         return;
     }
-    const auto* b = dataOf(bytes);
-    const quint32 value = (quint32(b[0]) << 24) | (quint32(b[1] & 0x1F) << 16) | (quint32(b[2]) << 8) | b[3];
-    qInfo().noquote() << "[HID][Parse] V2 head deviceKey=" << deviceKey << "report=" << Qt::hex << b[0]
-                      << "type=" << b[1] << "subType=" << b[2] << "cmd=" << b[3];
+    const quint32 value = reply.key();
+    qInfo().noquote() << "[HID][Parse] V2 head deviceKey=" << deviceKey << "report=" << Qt::hex << reply.head[0]
+                      << "type=" << reply.head[1] << "subType=" << reply.head[2] << "cmd=" << reply.head[3];
     if (value == dispatchValue(HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
         handleWbCalibrateReply(deviceKey, bytes, length);
     if (ImageSourceLoader::checkIsOldHIDProtocol(type)) {
@@ -201,11 +208,16 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
 
 bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
 {
-    length = quint16(std::min<qsizetype>(length, bytes.size()));
+    return parseReplyV1(deviceKey, bytes, vnHidDecodeReply(bytes, length));
+}
+
+bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
+{
+    const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
     if (length < 7 || bytes.isEmpty())
         return false;
     const auto* b = dataOf(bytes);
-    const quint32 value = (quint32(b[0]) << 16) | (quint32(b[1]) << 8) | b[2];
+    const quint32 value = reply.keyV1();
     using V1 = VnHidCmdV1Helper;
     // v by reference: the parse that fills it is an argument of the same call.
     auto lockLine = [&](const char* label, const char* field, int parsed, const quint8& v) {

@@ -6,6 +6,7 @@
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
+#include "VnHidCmdHelper.h"
 #include "VnStageTimer.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,8 @@ VideoDeviceManage* makeInstance()
     auto* reg = new VideoDeviceManage(VideoDeviceManage::Options{QString(), {}, nullptr, usbManagerSource(), hostWifi});
     reg->installHostNetworkRefresh([] { NetworkManage::Instance()->getHostNetwork(); });
     if (auto* mgr = UsbDeviceManager::instance()) {
-        QObject::connect(mgr, &UsbDeviceManager::hidDataRecvSig, reg, &VideoDeviceManage::receiveDataSync,
-                         Qt::QueuedConnection);
+        mgr->hidReplyRouter().subscribe(reg, {VnHidCmdHelper::CMD_GET_WIFI_LIST, VnHidCmdHelper::CMD_SET_CONN_WIFI},
+                                        [reg](const VnHidReport& report) { reg->onHidReport(report); });
         QObject::connect(mgr, &UsbDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onUsbDeviceAdded);
         QObject::connect(mgr, &UsbDeviceManager::deviceRemovedSig, reg,
                          [reg](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {

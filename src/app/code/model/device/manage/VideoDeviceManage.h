@@ -3,6 +3,7 @@
 #include "RegistryNeighbours.h"
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
+#include "VnHidReport.h"
 #include "VnUsbDevice.h"
 
 #include <QJsonObject>
@@ -153,6 +154,10 @@ public:
     void updateDevicePowerOnPosScreenshotPath(const QString& deviceKey, const QString& path);
     // Grading filter of the controlled device; Origin when there is none.
     ColorGrading::Filter controlledGradingFilter() const;
+
+    // receiveDataSync on a message decoded once; the USB manager routes the Wi-Fi scan and
+    // connect replies here (CMD_GET_WIFI_LIST, CMD_SET_CONN_WIFI, exact heads).
+    void onHidReport(const VnHidReport& report);
 
     // Wi-Fi provisioning. The camera's answers come back through receiveDataSync.
     void scanWifiList(const QString& deviceKey);

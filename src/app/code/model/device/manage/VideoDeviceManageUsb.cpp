@@ -7,7 +7,6 @@
 
 #include <QDebug>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -277,10 +276,17 @@ void VideoDeviceManage::onExcludedUsbDeviceAdded(quint16, quint16 pid, QString)
 
 void VideoDeviceManage::receiveDataSync(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length)
 {
-    if (length < 8 || data.isEmpty())
+    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(data), length));
+}
+
+void VideoDeviceManage::onHidReport(const VnHidReport& report)
+{
+    const quint16 vid = report.vid, pid = report.pid;
+    const QString& sn = report.sn;
+    if (report.length < 8 || report.data.isEmpty())
         return;
     // Never read past the bytes that arrived, whatever length claims.
-    const auto len = quint16(std::min<size_t>({length, size_t(data.size()), 0xFFFF}));
+    const auto len = quint16(std::min<size_t>(report.reply.size, 0xFFFF));
     if (len < 8)
         return;
     quint16 realProductId = 0;
@@ -292,10 +298,8 @@ void VideoDeviceManage::receiveDataSync(quint16 vid, quint16 pid, QString sn, QB
             }
     }
     const QString key = generateUniqueSn(vid, pid, sn, realProductId);
-    const auto* msg = reinterpret_cast<const quint8*>(data.constData());
-    static const quint8 kWifiList[4] = {0x09, 0x06, 0x01, 0x00};
-    static const quint8 kConnWifi[4] = {0x09, 0x06, 0x01, 0x01};
-    if (std::memcmp(msg, kWifiList, 4) == 0) {
+    const quint8* msg = report.bytes();
+    if (report.reply.is(VnHidCmdHelper::CMD_GET_WIFI_LIST)) {
         ScanWifiInfo info;
         if (VnHidCmdHelper::hidCmdParseGetWifiList(msg, len, info) != 0)
             return;
@@ -310,7 +314,7 @@ void VideoDeviceManage::receiveDataSync(quint16 vid, quint16 pid, QString sn, QB
         net.setSsidLen(info.ssidLen);
         net.setSignalStrength(info.rssi);
         emit networkAdded(net);
-    } else if (std::memcmp(msg, kConnWifi, 4) == 0) {
+    } else if (report.reply.is(VnHidCmdHelper::CMD_SET_CONN_WIFI)) {
         {
             std::lock_guard lock(registryMutex_);
             if (wirelessTimedOutKeys_.count(key)) {

@@ -20,6 +20,7 @@
 #include "UvcAsyncCtrl.h"
 #include "UvcKind.h"
 #include "VnClock.h"
+#include "VnHidReplyRouter.h"
 #include "VnScDevice.h"
 #include "VnUsbDevice.h"
 
@@ -153,6 +154,9 @@ public:
     void onHidDataRecv(quint16 vid, quint16 pid, std::string sn, const char* data, size_t length);
     // The object-tracking head that the latency trace follows.
     static bool isTracedHead(const char* data, size_t length);
+    // Hands every message that hidDataRecvSig carries, decoded, to the consumers of its
+    // head, right after the signal and on the same task.
+    VnHidReplyRouter& hidReplyRouter() { return hidReplyRouter_; }
 
 signals:
     void deviceListChanged();
@@ -241,6 +245,7 @@ private:
     QSet<UsbSupportDevice> supportDevices_;
     QSet<quint32> reportedUnsupported_;
     HidDataCallback hidDataCallback_;
+    VnHidReplyRouter hidReplyRouter_;
     std::function<bool()> upgradeModeProvider_;
     std::function<bool()> waitingRestartProvider_;
     std::map<VnUsbDevice, std::shared_ptr<UsbHidCtrl>> hidCtrls_;

@@ -6,6 +6,7 @@
 #include "UsbSupportDeviceUtils.h"
 #include "VnClockTimer.h"
 #include "VnHidCmdRecvFsms.h"
+#include "VnHidReply.h"
 #include "VnSlowCallGuard.h"
 
 #include <QDateTime>
@@ -356,18 +357,25 @@ void UsbDeviceManager::rebuildStep(quint16 vid, quint16 pid, QString sn, quint16
 
 // ---- routing ----
 
+namespace {
+
+VnHidReply decodeMessage(const char* data, size_t length)
+{
+    return vnHidDecodeReply(reinterpret_cast<const std::uint8_t*>(data), length);
+}
+
+}  // namespace
+
 bool UsbDeviceManager::isTracedHead(const char* data, size_t length)
 {
-    if (!data || length < 4)
-        return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(data);
-    return b[0] == 9 && (b[1] & 0x1F) == 4 && b[2] == 1 && b[3] == 3;
+    return decodeMessage(data, length).isFamily(vn::hidwire::kObjectTrackHead);
 }
 
 void UsbDeviceManager::onHidDataRecv(quint16 vid, quint16 pid, std::string sn, const char* data, size_t length)
 {
     const qint64 callbackBeginUs = nowUs();
-    const bool probe = isTracedHead(data, length);
+    const VnHidReply reply = decodeMessage(data, length);
+    const bool probe = reply.isFamily(vn::hidwire::kObjectTrackHead);
     if (probe) {
         qInfo().nospace() << "[VizaLatency] stage=usb.callback.begin wallMs=" << QDateTime::currentMSecsSinceEpoch()
                           << " callbackBeginUs=" << callbackBeginUs << " len=" << length;
@@ -416,7 +424,7 @@ void UsbDeviceManager::onHidDataRecv(quint16 vid, quint16 pid, std::string sn, c
                           << " debugLogUs=" << (debugLogDoneUs - debugLogBeginUs)
                           << " prepareUs=" << (enqueueBeginUs - convertDoneUs) << " thread=" << threadHandle();
     }
-    enqueueTask([this, probe, callbackBeginUs, enqueueBeginUs, vid, pid, qsn, bytes, length] {
+    enqueueTask([this, probe, callbackBeginUs, enqueueBeginUs, vid, pid, qsn, bytes, length, reply] {
         const qint64 taskBeginUs = nowUs();
         if (probe) {
             qInfo().nospace() << "[VizaLatency] stage=usb.task.begin callbackBeginUs=" << callbackBeginUs
@@ -425,6 +433,7 @@ void UsbDeviceManager::onHidDataRecv(quint16 vid, quint16 pid, std::string sn, c
         }
         const qint64 emitBeginUs = nowUs();
         emit hidDataRecvSig(vid, pid, qsn, bytes, length);
+        hidReplyRouter_.route(VnHidReport{vid, pid, qsn, bytes, length, reply});
         const qint64 emitDoneUs = nowUs();
         if (probe) {
             qInfo().nospace() << "[VizaLatency] stage=usb.task.done callbackBeginUs=" << callbackBeginUs
