@@ -43,6 +43,11 @@ class VnMediaControllerVntp;
 class VnMediaRecorder;
 class VnStreamPusher;
 struct VnMediaGraph;
+class VntpInput;
+
+namespace vn {
+class VideoSourceInterface;
+}
 
 // Owner of the media graph: camera and microphone capturers, the per-camera effect
 // stages, the audio bus, the canvas tap and the two output sinks. The object lives on
@@ -50,12 +55,6 @@ struct VnMediaGraph;
 // It is the front of one object per concern (VnMediaControllerVideo, ...Audio, ...Rist,
 // ...Vntp, ...Record, ...Push, ...Shot, ...Virtual) over the shared VnMediaGraph: they do
 // the work and report through callbacks, from which it emits its signals.
-class VntpInput;
-
-namespace vn {
-class VideoSourceInterface;
-}
-
 class VnMediaController : public QObject {
     Q_OBJECT
 public:
