@@ -212,18 +212,16 @@ void VnMediaGraph::setSinksAudioEnabled(bool enabled, quint32 index, bool afterS
     if (!isReady())
         return;
     const char* result = success ? "true" : "false";
-    if (recorder->isWorking()) {
-        recorder->setAudioEnabled(enabled);
+    const auto apply = [&](auto& sink, const char* resumed, const char* paused) {
+        if (!sink->isWorking())
+            return;
+        sink->setAudioEnabled(enabled);
         if (afterSwitch)
-            qInfo() << "Camera switch done: resume recorder audio, index:" << index << "success:" << result;
+            qInfo() << resumed << index << "success:" << result;
         else
-            qInfo() << "Camera switch: pause recorder audio, cameraIndex:" << index;
-    }
-    if (pusher->isWorking()) {
-        pusher->setAudioEnabled(enabled);
-        if (afterSwitch)
-            qInfo() << "Camera switch done: resume pusher audio, index:" << index << "success:" << result;
-        else
-            qInfo() << "Camera switch: pause pusher audio, cameraIndex:" << index;
-    }
+            qInfo() << paused << index;
+    };
+    apply(recorder,
+          "Camera switch done: resume recorder audio, index:", "Camera switch: pause recorder audio, cameraIndex:");
+    apply(pusher, "Camera switch done: resume pusher audio, index:", "Camera switch: pause pusher audio, cameraIndex:");
 }
