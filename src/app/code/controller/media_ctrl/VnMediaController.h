@@ -32,18 +32,29 @@ struct MediaCaptureInfo;
 class VideoCapturer;
 class VideoEffectManager;
 struct VideoCaptureInfo;
+class VnMediaControllerAudio;
+class VnMediaControllerPush;
+class VnMediaControllerRecord;
+class VnMediaControllerRist;
+class VnMediaControllerShot;
+class VnMediaControllerVideo;
+class VnMediaControllerVirtual;
+class VnMediaControllerVntp;
 class VnMediaRecorder;
 class VnStreamPusher;
-
-// Owner of the media graph: camera and microphone capturers, the per-camera effect
-// stages, the audio bus, the canvas tap and the two output sinks. The object lives on
-// its own thread "[AV][MediaCtrl thread]"; its slots run there, reached by queued calls.
+struct VnMediaGraph;
 class VntpInput;
 
 namespace vn {
 class VideoSourceInterface;
 }
 
+// Owner of the media graph: camera and microphone capturers, the per-camera effect
+// stages, the audio bus, the canvas tap and the two output sinks. The object lives on
+// its own thread "[AV][MediaCtrl thread]"; its slots run there, reached by queued calls.
+// It is the front of one object per concern (VnMediaControllerVideo, ...Audio, ...Rist,
+// ...Vntp, ...Record, ...Push, ...Shot, ...Virtual) over the shared VnMediaGraph: they do
+// the work and report through callbacks, from which it emits its signals.
 class VnMediaController : public QObject {
     Q_OBJECT
 public:
@@ -137,7 +148,7 @@ public:
     QThread* controllerThread() const { return thread_; }
     VnFFmpegLogFilter* logFilter() { return &logFilter_; }
     // True once the thread has built its objects; any thread.
-    bool isReady() const { return ready_.load(std::memory_order_acquire); }
+    bool isReady() const;
     // The objects built at thread start (null before it and after it ended); controller's
     // thread, or once it ended.
     VnAudioMixer* mixer() const;
@@ -159,8 +170,8 @@ public:
     // The Q15 gain the vntp mix gives the camera's lane, -1 without a lane.
     int32_t vntpLaneGain(quint32 index) const;
     // Recycled network-camera capturers still kept alive.
-    size_t dyingMediaCapturerCount() const { return dyingMediaCapturers_.size(); }
-    double outputVolume() const { return outputVolume_; }
+    size_t dyingMediaCapturerCount() const;
+    double outputVolume() const;
     // Any thread (takes the effect-map lock).
     bool hasEffectStage(quint32 index);
 
@@ -254,7 +265,7 @@ public:
     void openVirtualMicrophone();
     void closeVirtualMicrophone();
     // The virtual microphone made at thread start; null without a factory.
-    QObject* virtualMicrophone() const { return macVirtualMicrophone_; }
+    QObject* virtualMicrophone() const;
     // Canvas size handlers: the output resolution and a change of the aspect ratio.
     void on_outPutResolutionChanged(std::pair<int, int> size);
     void onAspectRatioChanged(int newRatio);
@@ -262,10 +273,10 @@ public:
     VnEncoderParamContext getRecorderContext() const;
     void setPusherContext(const VnEncoderParamContext& context);
     VnEncoderParamContext getPusherContext() const;
-    QString getRecordFileName() const { return recordFileName_; }
+    QString getRecordFileName() const;
     // The sinks made at thread start (null before it).
-    std::shared_ptr<VnMediaRecorder> mediaRecorder() const { return mediaRecorder_; }
-    std::shared_ptr<VnStreamPusher> streamPusher() const { return streamPusher_; }
+    std::shared_ptr<VnMediaRecorder> mediaRecorder() const;
+    std::shared_ptr<VnStreamPusher> streamPusher() const;
 
 signals:
     void sigRecordFinish(QString filePath);
@@ -307,154 +318,25 @@ private slots:
     void drainVntpFirstPictures();
 
 private:
-    // Capturer reports, told apart by the serial the capturer got at creation: a report
-    // still queued from a capturer already gone never matches a newer one.
-    void onStarVideoCapturer(quint64 serial, bool success);
-    void onStopVideoCapturer(quint64 serial);
-    void onStartAudioCapturer(quint64 serial, bool success);
-    void onStopAudioCapturer(quint64 serial);
-
-private:
-    void releaseVideoCapturer(quint32 index, const QString& uuid);
-    void setSinksAudioEnabled(bool enabled, quint32 index, bool afterSwitch, bool success = true);
-    QString getVideoMacSystemUniqueId(quint32 index) const;
-    void startVideoGraph(quint32 index, const std::shared_ptr<VideoCaptureInfo>& info);
-    void startVideoEffectManager(quint32 index, std::pair<int, int> size, const QString& uuid, bool vntpSource);
-    void startVideoCapturer(quint32 index, const std::shared_ptr<VideoCaptureInfo>& info);
-    bool connectVideoGraph(quint32 index);
-    bool disconnectVideoGraph(quint32 index);
-    void stopVideoCapturer(quint32 index);
-    void stopVideoEffectManager(quint32 index);
-    quint32 videoIndexOf(quint64 serial) const;
-    // The index whose capturer got the serial and is still held; 0 when there is none.
-    template <typename Capturers>
-    static quint32 indexOfSerial(const std::map<quint32, quint64>& serials, const Capturers& capturers, quint64 serial)
-    {
-        for (const auto& [index, s] : serials) {
-            if (s == serial && capturers.count(index))
-                return index;
-        }
-        return 0;
-    }
-    template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
-    // Adds (`add`) or removes the index's effect stage as a receiver of the source's
-    // video; false when there is no source or no stage, after `noSource` or `noStage`.
-    bool linkStageInput(quint32 index, const std::shared_ptr<vn::VideoSourceInterface>& source, bool add,
-                        const std::function<void()>& noSource, const std::function<void()>& noStage);
-    // connectVideoGraph and disconnectVideoGraph, named `name` in their log lines.
-    bool linkVideoGraph(quint32 index, bool add, const char* name);
-
-    // RIST network cameras.
-    void openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps);
-    void releaseRistCamera(quint32 index, const QString& uuid);
-    // True for a network camera that no RIST capturer serves and whose model streams over vntp.
-    bool shouldOpenVntp(quint32 index) const;
-    QString getVideoNetUrl(quint32 index) const;
-    int startRistPush(quint32 index, int fps, std::pair<int, int> size, int bitrate);
-    int stopRistPush(quint32 index);
-    std::shared_ptr<MediaCaptureInfo> makeMediaCaptureInfo(quint32 index, const QString& url, const QString& uuid);
-    void startMediaGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
-    void stopMediaGraph(quint32 index);
-    void startMediaCapturer(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
-    void stopMediaCapturer(quint32 index);
-    bool connectMediaGraph(quint32 index);
-    bool disconnectMediaGraph(quint32 index);
-    void recycleFailedMediaCapturer(quint32 index);
-    void removeMediaAudioLine(quint32 index, MediaCapturer& capturer);
-    void startAudioOnlyGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
-    void onStartMediaCapturer(quint64 serial, bool success);
-    void onStopMediaCapturer(quint64 serial);
-    quint32 mediaIndexOf(quint64 serial) const;
-    // Whether a network camera capturer may be made at the index; else the start is
-    // answered as failed (with "MediaCapturer deviceIndex <index> <takenText>" when one is there).
-    bool mediaSlotFree(uint deviceIndex, const char* takenText);
-    void eraseMediaCapturer(quint32 index);
-
-    QString getMacMicEnumUid(quint32 micIndex) const;
-    void startAudioCapturer(quint32 index, std::shared_ptr<AudioCapturer> capturer);
-    void stopAudioCapturer(quint32 index);
-    bool startPlayAudio(quint32 index);
-    void stopPlayAudio(quint32 index);
-    quint32 audioIndexOf(quint64 serial) const;
+    // A camera stage's picture answer; connected once per stage.
+    void onStageScreenshotSaved(quint32 cameraIndex, bool success, const QString& path);
+    // Drops the capturers, microphones first (after the controller's thread ended).
+    void clearCapturers();
 
     Hooks hooks_;
     VnFFmpegLogFilter logFilter_;
-
-    double videoOpenTimeoutSec_ = 3.0;
-    std::map<quint32, std::shared_ptr<VideoCapturer>> indexVideoCapMap_;
-    std::map<quint32, std::shared_ptr<VideoEffectManager>> indexEffectMap_;
-    std::mutex effectMapMutex_;
-    std::map<quint32, std::shared_ptr<AudioCapturer>> indexAudioCapMap_;
-    quint64 nextCapturerSerial_ = 0;
-    std::map<quint32, quint64> videoCapSerials_;
-    std::map<quint32, quint64> audioCapSerials_;
-    QMap<quint32, bool> failedMicStarts_;
-    std::map<quint32, std::shared_ptr<MediaCapturer>> indexMediaCapMap_;
-    std::vector<std::shared_ptr<MediaCapturer>> dyingMediaCapturers_;
-    std::map<quint32, quint64> mediaCapSerials_;
-    // Network cameras whose start was answered, and those whose close was asked for: a
-    // close nobody asked for is the capturer restarting its input.
-    std::set<quint32> mediaStartAnswered_;
-    std::set<quint32> mediaCloseRequested_;
-    QPointer<VnAudioMixer> mixer_;
-    mutable std::mutex canvasMutex_;  // canvasCapture_ is also reached from the OBS side
-    QPointer<CanvasCapture> canvasCapture_;
-    std::shared_ptr<VnMediaRecorder> mediaRecorder_;
-    std::shared_ptr<VnStreamPusher> streamPusher_;
-    std::atomic<bool> ready_{false};
     QPointer<QThread> thread_;
     bool shuttingDown_ = false;
     bool shutdownTimedOut_ = false;
-    int32_t reopenPendingCount_ = 0;
-    QSet<quint32> reopeningIndices_;
-    QMap<quint32, QString> reopenUuids_;
-    double outputVolume_ = -1.0;
-
-    // Outputs.
-    void connectSinks();
-    vn::output::CanvasState canvasState() const;
-    // A single shot on the hooks' clock; the timer dies with the controller.
-    void singleShot(int ms, std::function<void()> f);
-    void answerCanvasShot(bool success, const QString& path);
-    QString recordDir_;
-    QString recordFileName_;
-    int startRecordErr_ = 0;
-    // Network cameras over vntp: device index -> stage uuid of every camera opened so; the
-    // start generation (grows with every accepted push and every cleanup) disarms old guards.
-    QMap<quint32, QString> vntpDeviceUuids_;
-    QMap<quint32, quint64> vntpStartGeneration_;
-    QSet<quint32> vntpPendingStarts_;
-    QMap<quint32, int> vntpWaitingStarts_;  // further starts that came while one was pending
-    std::unique_ptr<VntpInput> vntpInput_;
-    void startVntpInput(quint32 index, const QString& uuid, bool attachVideo);
-    void finishVntpStart(quint32 index, bool success);
-    void attachVntpVideo(quint32 index, const QString& uuid, int width, int height);
-    void cleanupVntpInput(quint32 index);
-    void stopVntpInput(quint32 index, const QString& uuid);
-    void onVntpFirstPicture(quint32 index);
-    // Receiver's thread: notes a first picture and wakes the controller with a call that
-    // carries nothing, the index handed over under the lock.
-    void queueVntpFirstPicture(quint32 index);
-    std::mutex vntpFirstMutex_;
-    std::vector<quint32> vntpFirstPictures_;
-    void stopAllVntpInputs();
-    // The context last handed to the pusher: its own is written on pool threads.
-    VnEncoderParamContext pusherContext_;
-    QMap<QString, PusherReconnectState> pusherReconnectStates_;
-    QSet<QString> pusherWriteErrorUrls_;
-    vn::output::UsbAudioTiming lastUsbTiming_;
-    bool usbTimingLogged_ = false;                // the first evaluation always logs
-    std::map<uint, quint64> pendingCameraShots_;  // request serial per camera
-    void onStageScreenshotSaved(quint32 cameraIndex, bool success, const QString& path);
-    quint64 nextShotSerial_ = 0;
-    quint64 pendingCanvasShot_ = 0;  // 0: none
-
-    // Virtual devices.
-    VnVirtualCameraDevice* virtualCamera() const;
-    void onVirtualCameraStarted();
-    void makeVirtualMicrophone();
-    void deleteVirtualMicrophone();
-    QObject* macVirtualMicrophone_ = nullptr;  // owned
-    vn::StreamControllerInterface* micControl_ = nullptr;
-    vn::AudioRendererInterface* micRenderer_ = nullptr;
+    // The graph's shared pieces, then one object per concern, each on the controller's
+    // thread but for what its header says.
+    std::unique_ptr<VnMediaGraph> graph_;
+    std::unique_ptr<VnMediaControllerVntp> vntp_;
+    std::unique_ptr<VnMediaControllerRist> rist_;
+    std::unique_ptr<VnMediaControllerVideo> video_;
+    std::unique_ptr<VnMediaControllerAudio> audio_;
+    std::unique_ptr<VnMediaControllerRecord> record_;
+    std::unique_ptr<VnMediaControllerPush> push_;
+    std::unique_ptr<VnMediaControllerShot> shot_;
+    std::unique_ptr<VnMediaControllerVirtual> virtual_;
 };

@@ -1,12 +1,14 @@
-// Microphones of the media controller: open and release requests, their bus lines, and
-// the audio settings (input gain and delay, output volume, monitoring).
+// Microphones of the media controller and the audio settings.
+
+#include "VnMediaControllerAudio.h"
 
 #include "AudioCapturer.h"
 #include "AvGlobalProperties.h"
 #include "MediaCapturer.h"
 #include "NetDeviceManager.h"
 #include "VnAudioMixer.h"
-#include "VnMediaController.h"
+#include "VnMediaControllerRist.h"
+#include "VnMediaGraph.h"
 
 #include <QDebug>
 
@@ -18,30 +20,35 @@ const QString kNoDevice = QStringLiteral("-1");
 constexpr double kMaxDelaySec = 3.0;
 }  // namespace
 
-void VnMediaController::createAudioCapturerSlot(uint micIndex)
+VnMediaControllerAudio::VnMediaControllerAudio(VnMediaGraph& graph, const VnMediaController::Hooks& hooks,
+                                               VnMediaControllerRist& net, Answer started, Answer stopped)
+    : graph_(graph), hooks_(hooks), net_(net), started_(std::move(started)), stopped_(std::move(stopped))
+{}
+
+void VnMediaControllerAudio::create(quint32 micIndex)
 {
     if (micIndex < 1) {
         qCritical() << "micIndex < 1, logic error";
-        emit startAudioCapturerDone(false, 0);
+        started_(false, 0);
         return;
     }
-    if (isAudioCapturerExist(micIndex)) {
+    if (exists(micIndex)) {
         qInfo().noquote() << QStringLiteral("micIndex %1 exist, do not startAudioCapturer").arg(micIndex);
-        emit startAudioCapturerDone(false, micIndex);
+        started_(false, micIndex);
         return;
     }
     auto context = std::make_shared<MicContext>();
     const bool permitted = !hooks_.microphonePermission || hooks_.microphonePermission();
-    context->path = permitted ? getMacMicEnumUid(micIndex) : kNoDevice;
+    context->path = permitted ? deviceUid(micIndex) : kNoDevice;
     if (context->path.isEmpty()) {
         qCritical() << "audio path is empty, do not capture";
-        emit startAudioCapturerDone(false, micIndex);
+        started_(false, micIndex);
         return;
     }
     if (context->path == kNoDevice) {
         // No access, or no such microphone: an open could only fail after its time-out.
         qCritical() << "no microphone to capture, index:" << micIndex << "permitted:" << permitted;
-        emit startAudioCapturerDone(false, micIndex);
+        started_(false, micIndex);
         return;
     }
     context->sampleRate = 48000;
@@ -51,146 +58,138 @@ void VnMediaController::createAudioCapturerSlot(uint micIndex)
     context->volume = (hooks_.micVolumePercent ? hooks_.micVolumePercent(micIndex) : 100) / 100.0;
     qInfo() << "createAudioCapturerSlot micIndex:" << micIndex << "volume:" << context->volume
             << "delayMs:" << context->delayMs;
-    startAudioCapturer(micIndex, std::make_shared<AudioCapturer>(micIndex, context));
+    startCapturer(micIndex, std::make_shared<AudioCapturer>(micIndex, context));
 }
 
-void VnMediaController::releaseAudioCapturerSlot(uint micIndex)
+void VnMediaControllerAudio::release(quint32 micIndex)
 {
     if (micIndex < 1) {
         qCritical() << "micIndex < 1, logic error";
-        emit stopAudioCapturerDone(false, 0);
+        stopped_(false, 0);
         return;
     }
-    if (!isAudioCapturerExist(micIndex)) {
+    if (!exists(micIndex)) {
         qInfo().noquote() << QStringLiteral("micIndex %1 not exist, do not stopAudioCapturer").arg(micIndex);
-        emit stopAudioCapturerDone(false, micIndex);
+        stopped_(false, micIndex);
         return;
     }
     qInfo().noquote() << QStringLiteral("releaseAudioCapturerSlot %1").arg(micIndex);
-    stopAudioCapturer(micIndex);
+    stopCapturer(micIndex);
 }
 
-QString VnMediaController::getMacMicEnumUid(quint32 micIndex) const
+QString VnMediaControllerAudio::deviceUid(quint32 micIndex) const
 {
     return hooks_.micDeviceUid ? hooks_.micDeviceUid(micIndex) : kNoDevice;
 }
 
-bool VnMediaController::isAudioCapturerExist(quint32 index) const
+bool VnMediaControllerAudio::isWorking(quint32 index) const
 {
-    return indexAudioCapMap_.count(index) != 0;
-}
-
-bool VnMediaController::isAudioCapturerWorking(quint32 index) const
-{
-    const auto c = audioCapturer(index);
+    const auto c = capturer(index);
     return c && c->isWorking();
 }
 
-std::shared_ptr<AudioCapturer> VnMediaController::audioCapturer(quint32 index) const
+std::shared_ptr<AudioCapturer> VnMediaControllerAudio::capturer(quint32 index) const
 {
-    const auto it = indexAudioCapMap_.find(index);
-    return it == indexAudioCapMap_.end() ? nullptr : it->second;
+    return capturers_.find(index);
 }
 
-void VnMediaController::startAudioCapturer(quint32 index, std::shared_ptr<AudioCapturer> capturer)
+void VnMediaControllerAudio::clear()
 {
-    if (isAudioCapturerExist(index)) {
+    capturers_.clear();
+}
+
+void VnMediaControllerAudio::startCapturer(quint32 index, std::shared_ptr<AudioCapturer> c)
+{
+    if (exists(index)) {
         qInfo() << "startAudioCapturer index exist";
-        emit startAudioCapturerDone(false, index);
+        started_(false, index);
         return;
     }
-    const quint64 serial = ++nextCapturerSerial_;
-    audioCapSerials_[index] = serial;
-    connect(
-        capturer.get(), &AudioCapturer::sigStart, this, [this, serial](bool ok) { onStartAudioCapturer(serial, ok); },
+    const quint64 serial = capturers_.add(index, c);
+    QObject& owner = graph_.owner;
+    QObject::connect(
+        c.get(), &AudioCapturer::sigStart, &owner, [this, serial](bool ok) { onStarted(serial, ok); },
         Qt::QueuedConnection);
-    connect(
-        capturer.get(), &AudioCapturer::sigClose, this, [this, serial] { onStopAudioCapturer(serial); },
-        Qt::QueuedConnection);
-    indexAudioCapMap_.emplace(index, capturer);
-    qInfo() << "indexAudioCapMap_ size index" << indexAudioCapMap_.size() << index;
-    capturer->startWork();
+    QObject::connect(
+        c.get(), &AudioCapturer::sigClose, &owner, [this, serial] { onStopped(serial); }, Qt::QueuedConnection);
+    qInfo() << "indexAudioCapMap_ size index" << capturers_.size() << index;
+    c->startWork();
 }
 
-void VnMediaController::stopAudioCapturer(quint32 index)
+void VnMediaControllerAudio::stopCapturer(quint32 index)
 {
-    const auto c = audioCapturer(index);
+    const auto c = capturer(index);
     if (!c) {
         qInfo() << "stopAudioCapturer itor == indexAudioCapMap_.end() index:" << index;
-        if (failedMicStarts_.remove(index))
-            emit startAudioCapturerDone(false, index);
+        if (failedStarts_.remove(index))
+            started_(false, index);
         else
-            emit stopAudioCapturerDone(false, index);
+            stopped_(false, index);
         return;
     }
-    stopPlayAudio(index);
-    if (mixer_)
-        mixer_->deleteAudioReceiver(index);
+    stopPlay(index);
+    if (graph_.mixer)
+        graph_.mixer->deleteAudioReceiver(index);
     c->stopWork();
 }
 
-bool VnMediaController::startPlayAudio(quint32 index)
+bool VnMediaControllerAudio::startPlay(quint32 index)
 {
     if (index == 0)
         return false;
-    const auto c = audioCapturer(index);
+    const auto c = capturer(index);
     if (!c || !c->isWorking()) {
         qWarning() << "startPlayAudio: capturer not working, index:" << index;
         return false;
     }
-    if (!mixer_) {
+    if (!graph_.mixer) {
         qWarning() << "startPlayAudio: mixer_ is null, mic not connected to audio pipeline, index:" << index;
         return true;
     }
-    c->insertAudioSender(mixer_->createAudioReceiver(index, AudioLineType(0)));
+    c->insertAudioSender(graph_.mixer->createAudioReceiver(index, AudioLineType(0)));
     return true;
 }
 
-void VnMediaController::stopPlayAudio(quint32 index)
+void VnMediaControllerAudio::stopPlay(quint32 index)
 {
-    const auto c = index == 0 ? nullptr : audioCapturer(index);
-    if (c && mixer_)
-        c->removeAudioSender(mixer_->getAudioReceiver(index));
+    const auto c = index == 0 ? nullptr : capturer(index);
+    if (c && graph_.mixer)
+        c->removeAudioSender(graph_.mixer->getAudioReceiver(index));
 }
 
-quint32 VnMediaController::audioIndexOf(quint64 serial) const
+void VnMediaControllerAudio::onStarted(quint64 serial, bool success)
 {
-    return indexOfSerial(audioCapSerials_, indexAudioCapMap_, serial);
-}
-
-void VnMediaController::onStartAudioCapturer(quint64 serial, bool success)
-{
-    const quint32 index = audioIndexOf(serial);
+    const quint32 index = capturers_.indexOf(serial);
     if (index == 0) {
         qCritical() << "onStartAudioCapturer index == 0";
-        emit startAudioCapturerDone(false, 0);
+        started_(false, 0);
         return;
     }
     if (success) {
         qInfo() << "onStartAudioCapturer" << index;
-        startPlayAudio(index);
-        emit startAudioCapturerDone(true, index);
+        startPlay(index);
+        started_(true, index);
         return;
     }
-    failedMicStarts_.insert(index, true);
+    failedStarts_.insert(index, true);
     qInfo() << "startAudioCapturer failed, go to stopAudioCapturer, index:" << index;
-    stopAudioCapturer(index);
+    stopCapturer(index);
 }
 
-void VnMediaController::onStopAudioCapturer(quint64 serial)
+void VnMediaControllerAudio::onStopped(quint64 serial)
 {
-    const quint32 index = audioIndexOf(serial);
+    const quint32 index = capturers_.indexOf(serial);
     if (index == 0)
         qCritical() << "onStopAudioCapturer index == 0";
     else
-        indexAudioCapMap_.erase(index);
-    if (failedMicStarts_.remove(index))
-        emit startAudioCapturerDone(false, index);
+        capturers_.erase(index);
+    if (failedStarts_.remove(index))
+        started_(false, index);
     else
-        emit stopAudioCapturerDone(index != 0, index);
+        stopped_(index != 0, index);
 }
 
-void VnMediaController::setInputVolumePercent(uint micIndex, double percent)
+void VnMediaControllerAudio::setInputVolumePercent(quint32 micIndex, double percent)
 {
     // Written so that NaN fails too.
     if (!(percent >= 0.0 && percent <= 100.0)) {
@@ -198,15 +197,15 @@ void VnMediaController::setInputVolumePercent(uint micIndex, double percent)
         return;
     }
     if (NetDeviceManager::isNetDevice(micIndex)) {
-        if (const auto c = mediaCapturer(micIndex))
+        if (const auto c = net_.capturer(micIndex))
             c->setVolume(percent / 100.0);
         return;
     }
-    if (const auto c = audioCapturer(micIndex))
+    if (const auto c = capturer(micIndex))
         c->setVolume(percent / 100.0);
 }
 
-void VnMediaController::setAudioDelaySlot(uint micIndex, double delay)
+void VnMediaControllerAudio::setDelay(quint32 micIndex, double delay)
 {
     if (!std::isfinite(delay)) {
         qCritical() << "Audio delay out of range:" << delay << "for mic:" << micIndex;
@@ -215,49 +214,37 @@ void VnMediaController::setAudioDelaySlot(uint micIndex, double delay)
     const double clamped = std::clamp(delay, 0.0, kMaxDelaySec);
     const int ms = static_cast<int>(clamped * 1000.0);
     if (NetDeviceManager::isNetDevice(micIndex)) {
-        if (const auto c = mediaCapturer(micIndex))
+        if (const auto c = net_.capturer(micIndex))
             c->setAudioDelay(ms);
         return;
     }
-    if (const auto c = audioCapturer(micIndex))
+    if (const auto c = capturer(micIndex))
         c->setAudioDelay(ms);
 }
 
-void VnMediaController::setOutputVolumePercent(double percent)
+void VnMediaControllerAudio::setOutputVolumePercent(double percent)
 {
     if (!(percent >= 0.0 && percent <= 100.0)) {
         qCritical() << "percent out of range:" << percent;
         return;
     }
     outputVolume_ = percent / 100.0;
-    if (mixer_)
-        mixer_->setOutputVolume(outputVolume_);
+    if (graph_.mixer)
+        graph_.mixer->setOutputVolume(outputVolume_);
     else
         qInfo() << "setOutputVolumePercent: no mixer yet, volume kept:" << outputVolume_;
 }
 
-void VnMediaController::enableMonitoring(bool enabled)
+void VnMediaControllerAudio::enableMonitoring(bool enabled)
 {
     qInfo() << "[MONITOR] enableMonitoring:" << (isMonitoringEnabled() ? "true" : "false") << "->" << enabled
-            << "| mixer:" << !mixer_.isNull();
+            << "| mixer:" << !graph_.mixer.isNull();
     AvGlobalProperties::instance()->set(AvKey::MonitoringEnabled, enabled);
-    if (mixer_)
-        mixer_->setMute(!enabled);
+    if (graph_.mixer)
+        graph_.mixer->setMute(!enabled);
 }
 
-bool VnMediaController::isMonitoringEnabled() const
+bool VnMediaControllerAudio::isMonitoringEnabled() const
 {
     return AvGlobalProperties::instance()->getBool(AvKey::MonitoringEnabled, false);
-}
-
-void VnMediaController::setMediaCapturerAudioMutedSlot(uint deviceIndex, bool muted)
-{
-    const auto it = indexMediaCapMap_.find(deviceIndex);
-    if (it == indexMediaCapMap_.end() || !it->second) {
-        qWarning() << "setMediaCapturerAudioMutedSlot: MediaCapturer not found, deviceIndex:" << deviceIndex
-                   << "muted:" << (muted ? "true" : "false");
-        return;
-    }
-    it->second->setAudioMuted(muted);
-    qInfo() << "setMediaCapturerAudioMutedSlot: deviceIndex:" << deviceIndex << "muted:" << (muted ? "true" : "false");
 }

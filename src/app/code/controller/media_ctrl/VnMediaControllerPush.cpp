@@ -1,12 +1,14 @@
-// Live pushers: start on the global pool, the write-error debounce and the reconnection
-// runs. URLs carry stream keys: log lines show them through vnLogUrl.
+// Live pushers of the media controller. URLs carry stream keys: log lines show them
+// through vnLogUrl.
+
+#include "VnMediaControllerPush.h"
 
 #include "CanvasCapture.h"
 #include "GlobalSettingManage.h"
 #include "PushPullParam.h"
 #include "UIToAVConverter.h"
 #include "VnAudioMixer.h"
-#include "VnMediaController.h"
+#include "VnMediaGraph.h"
 #include "VnOutputNames.h"
 #include "VnStreamPusher.h"
 
@@ -15,6 +17,11 @@
 
 namespace {
 
+constexpr int kPushMaxAttempts = VnMediaController::kPushMaxAttempts;
+constexpr int kPushFirstDelayMs = VnMediaController::kPushFirstDelayMs;
+constexpr int kPushMaxDelayMs = VnMediaController::kPushMaxDelayMs;
+constexpr int kWriteErrorDebounceMs = VnMediaController::kWriteErrorDebounceMs;
+
 QString logUrl(const QString& url)
 {
     return QString::fromStdString(vnLogUrl(url.toStdString()));
@@ -22,167 +29,186 @@ QString logUrl(const QString& url)
 
 }  // namespace
 
-void VnMediaController::enablePusher(QString url, bool enable)
+VnMediaControllerPush::VnMediaControllerPush(VnMediaGraph& graph, Events events)
+    : graph_(graph), events_(std::move(events))
+{}
+
+void VnMediaControllerPush::connectPusher()
 {
-    if (enable) {
-        addPusher(url);
-        return;
-    }
-    pusherReconnectStates_.remove(url);
-    pusherWriteErrorUrls_.remove(url);
-    removePusher(url);
+    VnStreamPusher* push = graph_.pusher.get();
+    QObject& owner = graph_.owner;
+    context_ = push->getEncoderContext();
+    // A stopped push needs nothing more.
+    QObject::connect(
+        push, &VnStreamPusher::sigStopResp, &owner, [](const QString&) {}, Qt::QueuedConnection);
+    QObject::connect(
+        push, &VnStreamPusher::sigStartResp, &owner, [this](const QString& url, bool ok, int) { onStartResp(url, ok); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        push, &VnStreamPusher::sigEventRecv, &owner,
+        [this](const QString& url, PusherEvent_E event, PusherErrType_E errType, int errCode) {
+            events_.eventRecv(url, int(event), int(errType), errCode);
+            if (event == PUSHER_EVENT_VIDEO_ERROR || event == PUSHER_EVENT_AUDIO_ERROR)
+                onWriteError(url);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        push, &VnStreamPusher::sigTimeRecv, &owner,
+        [this](const QString& url, quint64 ms) { events_.timeRecv(url, ms); }, Qt::QueuedConnection);
 }
 
-void VnMediaController::addPusher(const QString& url)
+void VnMediaControllerPush::enable(const QString& url, bool enable)
 {
-    if (!streamPusher_)
+    if (enable) {
+        add(url);
+        return;
+    }
+    reconnectStates_.remove(url);
+    writeErrorUrls_.remove(url);
+    remove(url);
+}
+
+void VnMediaControllerPush::add(const QString& url)
+{
+    if (!graph_.pusher)
         return;
     qInfo() << "++++++++++++addPusher++++++++++++";
-    if (!isCanvasWork())
-        startCanvasCaptureSlot(0, 0);
+    if (!graph_.canvas.isWorking())
+        graph_.canvas.start(0, 0);
     const GlobalSettingInfo settings = GlobalSettingManage::Instance()->settingInfo();
     vn::output::LiveChoice choice;
     choice.config = UIToAVConverter::instance().convertOutputConfig();
     choice.liveResolution = int(settings.liveResolution());
     choice.liveBitrateChoice = int(settings.liveBitrate());
     choice.outputSize = PushPullParam::resolutionTranslation(settings.liveResolution());
-    streamPusher_->setAudioEnabled(true);
-    streamPusher_->setVideoEnabled(true);
-    const VnEncoderParamContext ctx = vn::output::liveContext(pusherContext_, canvasState(), choice);
-    pusherContext_ = ctx;
+    graph_.pusher->setAudioEnabled(true);
+    graph_.pusher->setVideoEnabled(true);
+    const VnEncoderParamContext ctx = vn::output::liveContext(context_, VnMediaCanvasTap::outputState(), choice);
+    context_ = ctx;
     qInfo() << "rate = " << ctx.bitrate;
     qInfo() << "PushInfo:colorSpace:" << ctx.colorSpace << ",colorRange:" << ctx.colorRange;
     // The RTMP connection blocks: never on this thread.
-    QThreadPool::globalInstance()->start([pusher = streamPusher_, url, ctx] {
+    QThreadPool::globalInstance()->start([pusher = graph_.pusher, url, ctx] {
         pusher->setEncoderContext(ctx);
         pusher->addPusher(url);
     });
 }
 
-void VnMediaController::removePusher(const QString& url)
+void VnMediaControllerPush::remove(const QString& url)
 {
-    if (!streamPusher_)
+    VnStreamPusher* pusher = graph_.pusher.get();
+    if (!pusher)
         return;
     qInfo() << "++++++++++++removePusher++++++++++++";
-    streamPusher_->removePusher(url);
-    if (streamPusher_->getUrlSet().isEmpty()) {
-        {
-            std::lock_guard<std::mutex> g(canvasMutex_);
-            if (canvasCapture_)
-                canvasCapture_->removeVideoSender(streamPusher_->getVideoSender());
-        }
-        if (mixer_)
-            mixer_->removeAudioSender(streamPusher_->getAudioSender());
+    pusher->removePusher(url);
+    if (pusher->getUrlSet().isEmpty()) {
+        graph_.canvas.with([&](CanvasCapture* canvas) {
+            if (canvas)
+                canvas->removeVideoSender(pusher->getVideoSender());
+        });
+        if (graph_.mixer)
+            graph_.mixer->removeAudioSender(pusher->getAudioSender());
     }
-    updateCanvasCaptureState();
+    graph_.canvas.updateCaptureState();
 }
 
-void VnMediaController::onStartPushResp(QString url, bool success)
+void VnMediaControllerPush::onStartResp(const QString& url, bool success)
 {
     qInfo().noquote() << "onStartPushResp, url:" << logUrl(url) << ", success:" << (success ? "true" : "false");
-    auto it = pusherReconnectStates_.find(url);
-    const bool reconnecting = it != pusherReconnectStates_.end() && it->reconnecting;
+    auto it = reconnectStates_.find(url);
+    const bool reconnecting = it != reconnectStates_.end() && it->reconnecting;
     if (success) {
         if (reconnecting) {
             qInfo().noquote() << "[Reconnect] Reconnect succeeded for url:" << logUrl(url);
-            pusherReconnectStates_.erase(it);
-            emit sigPusherReconnectSuccess(url);
+            reconnectStates_.erase(it);
+            events_.reconnectSuccess(url);
         }
-        if (mixer_)
-            mixer_->insertAudioSender(streamPusher_->getAudioSender());
-        std::lock_guard<std::mutex> g(canvasMutex_);
-        if (canvasCapture_)
-            canvasCapture_->insertVideoSender(streamPusher_->getVideoSender());
+        if (graph_.mixer)
+            graph_.mixer->insertAudioSender(graph_.pusher->getAudioSender());
+        graph_.canvas.with([&](CanvasCapture* canvas) {
+            if (canvas)
+                canvas->insertVideoSender(graph_.pusher->getVideoSender());
+        });
         return;
     }
     if (reconnecting)
         qInfo().noquote() << "[Reconnect] Attempt" << it->attempt << "failed for url:" << logUrl(url);
     if (reconnecting && it->attempt >= kPushMaxAttempts) {
         qInfo().noquote() << "[Reconnect] Max retries reached for url:" << logUrl(url);
-        pusherReconnectStates_.erase(it);
-        emit sigPusherReconnectFailed(url);
-        removePusher(url);
-        emit pusherStartFailed(url);
+        reconnectStates_.erase(it);
+        events_.reconnectFailed(url);
+        remove(url);
+        events_.startFailed(url);
         return;
     }
     if (reconnecting) {
         // The pusher keeps a URL whose start failed; the next attempt must find it gone.
-        removePusher(url);
-        it = pusherReconnectStates_.find(url);
+        remove(url);
+        it = reconnectStates_.find(url);
         it->delayMs = std::min(it->delayMs * 2, kPushMaxDelayMs);
         ++it->attempt;
         const int attempt = it->attempt;
         const int delay = it->delayMs;
         qInfo().noquote() << "[Reconnect] Retry" << attempt << "/" << kPushMaxAttempts << "scheduled in" << delay
                           << "ms for url:" << logUrl(url);
-        emit sigPusherReconnecting(url, attempt);
-        singleShot(delay, [this, url] { retryPusher(url); });
+        events_.reconnecting(url, attempt);
+        graph_.singleShot(delay, [this, url] { retry(url); });
         return;
     }
     qInfo() << "onStartPushResp failed";
-    removePusher(url);
-    emit pusherStartFailed(url);
+    remove(url);
+    events_.startFailed(url);
 }
 
-void VnMediaController::onStopPushResp(QString url)
+void VnMediaControllerPush::onWriteError(const QString& url)
 {
-    Q_UNUSED(url);
-}
-
-void VnMediaController::onPusherWriteError(const QString& url)
-{
-    const auto it = pusherReconnectStates_.constFind(url);
-    if (it != pusherReconnectStates_.constEnd() && it->reconnecting)
+    const auto it = reconnectStates_.constFind(url);
+    if (it != reconnectStates_.constEnd() && it->reconnecting)
         return;
-    if (pusherWriteErrorUrls_.contains(url) || !streamPusher_ || !streamPusher_->getUrlSet().contains(url))
+    if (writeErrorUrls_.contains(url) || !graph_.pusher || !graph_.pusher->getUrlSet().contains(url))
         return;
     qInfo().noquote() << "[Reconnect] Write error detected for url:" << logUrl(url) << ", debouncing for"
                       << kWriteErrorDebounceMs << "ms";
-    pusherWriteErrorUrls_.insert(url);
-    singleShot(kWriteErrorDebounceMs, [this, url] {
-        pusherWriteErrorUrls_.remove(url);
-        const auto s = pusherReconnectStates_.constFind(url);
-        if (s != pusherReconnectStates_.constEnd() && s->reconnecting)
+    writeErrorUrls_.insert(url);
+    graph_.singleShot(kWriteErrorDebounceMs, [this, url] {
+        writeErrorUrls_.remove(url);
+        const auto s = reconnectStates_.constFind(url);
+        if (s != reconnectStates_.constEnd() && s->reconnecting)
             return;
         startReconnect(url);
     });
 }
 
-void VnMediaController::startReconnect(const QString& url)
+void VnMediaControllerPush::startReconnect(const QString& url)
 {
-    if (!streamPusher_ || !streamPusher_->getUrlSet().contains(url))
+    if (!graph_.pusher || !graph_.pusher->getUrlSet().contains(url))
         return;
-    PusherReconnectState& state = pusherReconnectStates_[url];
+    VnMediaController::PusherReconnectState& state = reconnectStates_[url];
     if (state.reconnecting)
         return;
-    state = PusherReconnectState{true, 1, kPushFirstDelayMs};
+    state = VnMediaController::PusherReconnectState{true, 1, kPushFirstDelayMs};
     qInfo().noquote() << "[Reconnect] Stream disconnected. Starting reconnect (1/" << kPushMaxAttempts << ") in"
                       << kPushFirstDelayMs << "ms for url:" << logUrl(url);
-    emit sigPusherReconnecting(url, 1);
-    removePusher(url);
-    singleShot(kPushFirstDelayMs, [this, url] { retryPusher(url); });
+    events_.reconnecting(url, 1);
+    remove(url);
+    graph_.singleShot(kPushFirstDelayMs, [this, url] { retry(url); });
 }
 
-void VnMediaController::retryPusher(const QString& url)
+void VnMediaControllerPush::retry(const QString& url)
 {
-    const auto it = pusherReconnectStates_.constFind(url);
-    if (it != pusherReconnectStates_.constEnd() && it->reconnecting) {
+    const auto it = reconnectStates_.constFind(url);
+    if (it != reconnectStates_.constEnd() && it->reconnecting) {
         qInfo().noquote() << "[Reconnect] Attempting reconnect for url:" << logUrl(url);
-        addPusher(url);
+        add(url);
         return;
     }
     qInfo().noquote() << "[Reconnect] Retry cancelled (user stopped) for url:" << logUrl(url);
 }
 
-void VnMediaController::setPusherContext(const VnEncoderParamContext& context)
+void VnMediaControllerPush::setContext(const VnEncoderParamContext& context)
 {
-    if (!streamPusher_)
+    if (!graph_.pusher)
         return;
-    pusherContext_ = context;
-    streamPusher_->setEncoderContext(context);
-}
-
-VnEncoderParamContext VnMediaController::getPusherContext() const
-{
-    return pusherContext_;
+    context_ = context;
+    graph_.pusher->setEncoderContext(context);
 }

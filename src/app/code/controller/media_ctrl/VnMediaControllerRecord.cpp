@@ -1,158 +1,99 @@
-// Recording, the canvas capture's demand rule and the sinks' wiring.
+// Recording of the media controller.
+
+#include "VnMediaControllerRecord.h"
 
 #include "CanvasCapture.h"
 #include "GlobalSettingManage.h"
 #include "UIToAVConverter.h"
 #include "VideoCapturer.h"
 #include "VnAudioMixer.h"
-#include "VnClockTimer.h"
-#include "VnGlobalSignalSlot.h"
-#include "VnMediaController.h"
+#include "VnMediaControllerVideo.h"
+#include "VnMediaControllerVntp.h"
+#include "VnMediaGraph.h"
 #include "VnMediaRecorder.h"
-#include "VnStreamPusher.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 
-void VnMediaController::connectSinks()
+VnMediaControllerRecord::VnMediaControllerRecord(VnMediaGraph& graph, const VnMediaController::Hooks& hooks,
+                                                 const VnMediaControllerVideo& cameras,
+                                                 const VnMediaControllerVntp& vntp, Events events)
+    : graph_(graph), hooks_(hooks), cameras_(cameras), vntp_(vntp), events_(std::move(events))
+{}
+
+void VnMediaControllerRecord::connectRecorder()
 {
-    VnMediaRecorder* rec = mediaRecorder_.get();
-    connect(rec, &VnMediaRecorder::sigStopResp, this, &VnMediaController::onStopRecord, Qt::QueuedConnection);
-    connect(
-        rec, &VnMediaRecorder::sigStartResp, this,
+    VnMediaRecorder* rec = graph_.recorder.get();
+    QObject& owner = graph_.owner;
+    QObject::connect(
+        rec, &VnMediaRecorder::sigStopResp, &owner, [this](const QString& url) { onStop(url); }, Qt::QueuedConnection);
+    QObject::connect(
+        rec, &VnMediaRecorder::sigStartResp, &owner,
         [this](bool ok, int err) {
-            startRecordErr_ = err;
-            onStartRecordResp(ok);
+            startErr_ = err;
+            onStartResp(ok);
         },
         Qt::QueuedConnection);
-    connect(rec, &VnMediaRecorder::sigTimeRecv, this, &VnMediaController::sigRecordTimeRecv, Qt::QueuedConnection);
-    connect(
-        rec, &VnMediaRecorder::sigEventRecv, this,
+    QObject::connect(
+        rec, &VnMediaRecorder::sigTimeRecv, &owner,
+        [this](const QString& url, quint64 ms) { events_.timeRecv(url, ms); }, Qt::QueuedConnection);
+    QObject::connect(
+        rec, &VnMediaRecorder::sigEventRecv, &owner,
         [this](const QString& url, PusherEvent_E event, PusherErrType_E, int errCode) {
             switch (event) {
             case PUSHER_EVENT_VIDEO_ERROR:
             case PUSHER_EVENT_AUDIO_ERROR:
             case PUSHER_EVENT_SEGMENT_CLOSED:
-            case PUSHER_EVENT_SEGMENT_CREATE_FAILED: emit sigRecordSegmentEvent(url, int(event), errCode); break;
+            case PUSHER_EVENT_SEGMENT_CREATE_FAILED: events_.segmentEvent(url, int(event), errCode); break;
             default: break;
             }
         },
         Qt::QueuedConnection);
-
-    VnStreamPusher* push = streamPusher_.get();
-    pusherContext_ = push->getEncoderContext();
-    connect(push, &VnStreamPusher::sigStopResp, this, &VnMediaController::onStopPushResp, Qt::QueuedConnection);
-    connect(
-        push, &VnStreamPusher::sigStartResp, this,
-        [this](const QString& url, bool ok, int) { onStartPushResp(url, ok); }, Qt::QueuedConnection);
-    connect(
-        push, &VnStreamPusher::sigEventRecv, this,
-        [this](const QString& url, PusherEvent_E event, PusherErrType_E errType, int errCode) {
-            emit sigPusherEventRecv(url, int(event), int(errType), errCode);
-            if (event == PUSHER_EVENT_VIDEO_ERROR || event == PUSHER_EVENT_AUDIO_ERROR)
-                onPusherWriteError(url);
-        },
-        Qt::QueuedConnection);
-    connect(
-        push, &VnStreamPusher::sigTimeRecv, this,
-        [this](const QString& url, quint64 ms) { emit sigPusherTimeRecv(url, ms); }, Qt::QueuedConnection);
-
-    if (mixer_)
-        connect(mixer_.data(), &VnAudioMixer::sigAudioLinesChanged, this,
-                &VnMediaController::updateRecorderAudioDropPpm, Qt::QueuedConnection);
 }
 
-void VnMediaController::singleShot(int ms, std::function<void()> f)
+void VnMediaControllerRecord::start(int segmentDurationS)
 {
-    auto* timer = new vn::ClockTimer(hooks_.clock, this);
-    timer->setSingleShot(true);
-    connect(timer, &vn::ClockTimer::timeout, this, [timer, f = std::move(f)] {
-        timer->deleteLater();
-        f();
-    });
-    timer->start(ms);
-}
-
-vn::output::CanvasState VnMediaController::canvasState() const
-{
-    vn::output::CanvasState s;
-    const auto size = UIToAVConverter::instance().getOutputResolution();
-    s.width = size.first;
-    s.height = size.second;
-    s.fps = VnGlobalSignalSlot::instance()->OBSCanvasFPS();
-    s.portrait = GlobalSettingManage::Instance()->settingInfo().aspectRatio() == AspectRatio_Portrait;
-    AVColorSpace space = AVCOL_SPC_BT709;
-    AVColorRange range = AVCOL_RANGE_MPEG;
-    s.colorKnown = CanvasCapture::getOutputColorInfo(space, range);
-    if (s.colorKnown) {
-        s.colorSpace = int(space);
-        s.colorRange = int(range);
-    } else {
-        qWarning() << "getOutputColorInfo failed, fallback to default BT.709 + limited";
-    }
-    return s;
-}
-
-// --- canvas demand ---------------------------------------------------------------------
-
-bool VnMediaController::isCanvasCapturing() const
-{
-    std::lock_guard<std::mutex> g(canvasMutex_);
-    return canvasCapture_ && canvasCapture_->isWorking();
-}
-
-// --- recording -------------------------------------------------------------------------
-
-void VnMediaController::enableRecording(bool enable, int segmentDurationS)
-{
-    if (enable)
-        startRecord(segmentDurationS);
-    else
-        stopRecord();
-}
-
-void VnMediaController::startRecord(int segmentDurationS)
-{
-    if (!mediaRecorder_ || mediaRecorder_->isWorking())
+    VnMediaRecorder* recorder = graph_.recorder.get();
+    if (!recorder || recorder->isWorking())
         return;
     qInfo() << "++++++++++++startRecord++++++++++++";
-    if (mixer_)
-        mixer_->logActiveAudioSources(QStringLiteral("startRecord"));
-    if (!isCanvasWork())
-        startCanvasCaptureSlot(0, 0);
+    if (graph_.mixer)
+        graph_.mixer->logActiveAudioSources(QStringLiteral("startRecord"));
+    if (!graph_.canvas.isWorking())
+        graph_.canvas.start(0, 0);
 
     const AvOutputConfig config = UIToAVConverter::instance().convertOutputConfig();
     const GlobalSettingInfo settings = GlobalSettingManage::Instance()->settingInfo();
-    recordDir_ = settings.recordFilePath();
-    if (!QDir(recordDir_).exists()) {
-        QDir().mkpath(recordDir_);
-        qInfo() << "Record directory recreated:" << recordDir_;
+    dir_ = settings.recordFilePath();
+    if (!QDir(dir_).exists()) {
+        QDir().mkpath(dir_);
+        qInfo() << "Record directory recreated:" << dir_;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString base = QStringLiteral("VANTREL-REC-") + stamp;
-    QString fullPath = vn::output::recordPath(recordDir_, base, config.container);
+    QString fullPath = vn::output::recordPath(dir_, base, config.container);
     // A second start within the same second would overwrite the first file.
     for (int n = 1; QFile::exists(fullPath); ++n) {
         base = QStringLiteral("VANTREL-REC-%1-%2").arg(stamp).arg(n);
-        fullPath = vn::output::recordPath(recordDir_, base, config.container);
+        fullPath = vn::output::recordPath(dir_, base, config.container);
     }
-    recordFileName_ = base + QLatin1Char('.') + config.container;
+    fileName_ = base + QLatin1Char('.') + config.container;
     qInfo() << "fullPath:" << fullPath;
-    mediaRecorder_->setPath(fullPath);
-    mediaRecorder_->setAudioEnabled(true);
-    mediaRecorder_->setVideoEnabled(true);
+    recorder->setPath(fullPath);
+    recorder->setAudioEnabled(true);
+    recorder->setVideoEnabled(true);
 
-    const vn::output::CanvasState canvas = canvasState();
+    const vn::output::CanvasState canvas = VnMediaCanvasTap::outputState();
     vn::output::RecordChoice choice;
     choice.quality = int(settings.recordQuality());
     choice.config = config;
     choice.crfFor = [](int side, int fps, bool high) {
         return UIToAVConverter::instance().crfForRecordQuality(side, fps, high);
     };
-    const VnEncoderParamContext ctx = vn::output::recordContext(mediaRecorder_->getEncoderContext(), canvas, choice);
-    mediaRecorder_->setEncoderContext(ctx);
+    const VnEncoderParamContext ctx = vn::output::recordContext(recorder->getEncoderContext(), canvas, choice);
+    recorder->setEncoderContext(ctx);
     qInfo().noquote() << QStringLiteral("[REC-START] file=%1 quality=%2 inRes=%3x%4 outRes=%5x%6 fps=%7 crf=%8 "
                                         "maxrate=%9 bufsize=%10 expectRate=%11 channel=%12 colorSpace=%13 "
                                         "colorRange=%14 container=%15 segmentTime=%16 canvasRes=%17x%18 "
@@ -179,83 +120,76 @@ void VnMediaController::startRecord(int segmentDurationS)
                              .arg(QStringLiteral(__DATE__ " " __TIME__));
 
     const bool vntpOnly =
-        vntpDeviceUuids_.size() == 1 && mixer_ && mixer_->hasOnlyVntpBus() && CanvasCapture::isDisplayingVntpSource();
-    mediaRecorder_->startWork(segmentDurationS, vntpOnly);
+        vntp_.count() == 1 && graph_.mixer && graph_.mixer->hasOnlyVntpBus() && CanvasCapture::isDisplayingVntpSource();
+    recorder->startWork(segmentDurationS, vntpOnly);
 }
 
-void VnMediaController::onStartRecordResp(bool success)
+void VnMediaControllerRecord::onStartResp(bool success)
 {
     qInfo() << "onStartRecordResp";
     if (!success) {
         qInfo() << "onStartRecordResp failed";
         // Tell the user interface, and let the canvas go when nothing else needs it.
-        emit sigRecordStartFailed(startRecordErr_);
-        updateCanvasCaptureState();
+        events_.startFailed(startErr_);
+        graph_.canvas.updateCaptureState();
         return;
     }
-    if (!mediaRecorder_->isWorking()) {
+    if (!graph_.recorder->isWorking()) {
         // Stopped before its start was answered: nothing to attach, and the canvas may go.
         qInfo() << "onStartRecordResp after the recording stopped, senders not attached";
-        updateCanvasCaptureState();
+        graph_.canvas.updateCaptureState();
         return;
     }
-    if (mixer_)
-        mixer_->insertAudioSender(mediaRecorder_->getAudioSender());
-    {
-        std::lock_guard<std::mutex> g(canvasMutex_);
-        if (canvasCapture_)
-            canvasCapture_->insertVideoSender(mediaRecorder_->getVideoSender());
-    }
-    for (auto& [index, capturer] : indexVideoCapMap_) {
-        if (capturer)
-            capturer->resetVideoCapFrameCnt();
-    }
+    if (graph_.mixer)
+        graph_.mixer->insertAudioSender(graph_.recorder->getAudioSender());
+    graph_.canvas.with([&](CanvasCapture* canvas) {
+        if (canvas)
+            canvas->insertVideoSender(graph_.recorder->getVideoSender());
+    });
+    cameras_.forEach([](VideoCapturer& c) { c.resetVideoCapFrameCnt(); });
 }
 
-void VnMediaController::stopRecord()
+void VnMediaControllerRecord::stop()
 {
-    if (!mediaRecorder_ || !mediaRecorder_->isWorking())
+    if (!graph_.recorder || !graph_.recorder->isWorking())
         return;
     qInfo() << "++++++++++++stopRecord++++++++++++";
-    {
-        std::lock_guard<std::mutex> g(canvasMutex_);
-        if (canvasCapture_)
-            canvasCapture_->removeVideoSender(mediaRecorder_->getVideoSender());
-    }
-    if (mixer_)
-        mixer_->removeAudioSender(mediaRecorder_->getAudioSender());
-    mediaRecorder_->stopWork();
+    graph_.canvas.with([&](CanvasCapture* canvas) {
+        if (canvas)
+            canvas->removeVideoSender(graph_.recorder->getVideoSender());
+    });
+    if (graph_.mixer)
+        graph_.mixer->removeAudioSender(graph_.recorder->getAudioSender());
+    graph_.recorder->stopWork();
     QMetaObject::invokeMethod(
-        this, [this] { updateCanvasCaptureState(); }, Qt::QueuedConnection);
+        &graph_.owner, [this] { graph_.canvas.updateCaptureState(); }, Qt::QueuedConnection);
 }
 
-void VnMediaController::onStopRecord(QString url)
+void VnMediaControllerRecord::onStop(const QString& url)
 {
-    for (auto& [index, capturer] : indexVideoCapMap_) {
-        if (capturer)
-            capturer->printVideoCapFrameCnt();
-    }
-    emit sigRecordFinish(url);
+    cameras_.forEach([](VideoCapturer& c) { c.printVideoCapFrameCnt(); });
+    events_.finished(url);
 }
 
-void VnMediaController::setRecorderContext(const VnEncoderParamContext& context)
+void VnMediaControllerRecord::setContext(const VnEncoderParamContext& context)
 {
-    if (mediaRecorder_)
-        mediaRecorder_->setEncoderContext(context);
+    if (graph_.recorder)
+        graph_.recorder->setEncoderContext(context);
 }
 
-VnEncoderParamContext VnMediaController::getRecorderContext() const
+VnEncoderParamContext VnMediaControllerRecord::context() const
 {
-    return mediaRecorder_ ? mediaRecorder_->getEncoderContext() : VnEncoderParamContext{};
+    return graph_.recorder ? graph_.recorder->getEncoderContext() : VnEncoderParamContext{};
 }
 
-void VnMediaController::updateRecorderAudioDropPpm()
+void VnMediaControllerRecord::updateAudioDropPpm()
 {
-    if (!mixer_ || !mediaRecorder_)
+    VnAudioMixer* mixer = graph_.mixer.data();
+    if (!mixer || !graph_.recorder)
         return;
-    const std::vector<QString> keys = mixer_->activeUsbAudioDeviceKeys();
-    const bool netLine = mixer_->hasNetworkAudioLine();
-    const bool vntpBus = !mixer_->getAudioReceiver(VnAudioMixer::kVntpBusIndex).expired();
+    const std::vector<QString> keys = mixer->activeUsbAudioDeviceKeys();
+    const bool netLine = mixer->hasNetworkAudioLine();
+    const bool vntpBus = !mixer->getAudioReceiver(VnAudioMixer::kVntpBusIndex).expired();
     const vn::output::UsbAudioTiming t =
         vn::output::usbAudioTiming(keys, netLine, vntpBus, hooks_.env ? hooks_.env : vn::output::processEnv());
     if (!usbTimingLogged_ || !t.sameValues(lastUsbTiming_)) {
@@ -265,7 +199,7 @@ void VnMediaController::updateRecorderAudioDropPpm()
                 << "anchor video:" << t.anchorVideo << "| usbLines:" << keys.size() << "| netLine:" << netLine
                 << "| key:" << t.key;
     }
-    mediaRecorder_->setAudioDropPpm(t.dropPpm);
-    mediaRecorder_->setAudioLeadMs(t.leadMs);
-    mediaRecorder_->setRecAnchorVideo(t.anchorVideo);
+    graph_.recorder->setAudioDropPpm(t.dropPpm);
+    graph_.recorder->setAudioLeadMs(t.leadMs);
+    graph_.recorder->setRecAnchorVideo(t.anchorVideo);
 }

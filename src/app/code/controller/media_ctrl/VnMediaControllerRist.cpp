@@ -1,21 +1,18 @@
-// Network cameras over RIST in the media controller: admission of the requested stream,
-// the camera's push, the capturer with its video link into the camera's effect stage and
-// its audio line on the bus, the recycling of a capturer whose open failed, the release,
-// the audio-only open with a later attach and detach of the video, and the wireless
-// slots that orchestration calls for these cameras.
+// Network cameras over RIST in the media controller.
+
+#include "VnMediaControllerRist.h"
 
 #include "FramePool.h"
 #include "MediaCapturer.h"
 #include "NetDeviceManager.h"
 #include "UIToAVConverter.h"
-#include "VideoEffectManager.h"
 #include "VnAudioMixer.h"
 #include "VnGlobalSignalSlot.h"
-#include "VnMediaController.h"
+#include "VnMediaControllerVntp.h"
+#include "VnMediaGraph.h"
 #include "VnMediaRecorder.h"
 #include "VnNetDevice.h"
 #include "VnStreamPusher.h"
-#include "VntpInput.h"
 #include "WirelessTransport.h"
 
 #include <QDebug>
@@ -41,28 +38,33 @@ const char* yesNo(bool b)
 
 }  // namespace
 
+VnMediaControllerRist::VnMediaControllerRist(VnMediaGraph& graph, const VnMediaController::Hooks& hooks,
+                                             VnMediaControllerVntp& vntp, Events events)
+    : graph_(graph), hooks_(hooks), vntp_(vntp), events_(std::move(events))
+{}
+
 // --- open and release through the camera slots --------------------------------------
 
-bool VnMediaController::shouldOpenVntp(quint32 index) const
+bool VnMediaControllerRist::shouldOpenVntp(quint32 index) const
 {
-    if (vntpDeviceUuids_.contains(index))
+    if (vntp_.contains(index))
         return true;
-    if (!NetDeviceManager::isNetDevice(index) || indexMediaCapMap_.count(index))
+    if (!NetDeviceManager::isNetDevice(index) || capturers_.contains(index))
         return false;
     const bool vntp = WirelessTransport::usesVntp(index);
     qInfo() << "[Wireless] Opening stream" << index << "transport:" << (vntp ? "VNTP" : "RIST");
     return vntp;
 }
 
-void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps)
+void VnMediaControllerRist::openCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps)
 {
     if (shouldOpenVntp(index)) {
-        startVntpInput(index, uuid, true);
+        vntp_.start(index, uuid, true);
         return;
     }
-    if (indexMediaCapMap_.count(index)) {
+    if (capturers_.contains(index)) {
         qInfo().noquote() << QStringLiteral("MediaCapturer cameraIndex %1 exist").arg(index);
-        emit startVideoCapturerDone(false, index);
+        events_.camera.started(false, index);
         return;
     }
     const auto [width, height] = size;
@@ -80,7 +82,7 @@ void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::
                                      .arg(height)
                                      .arg(kRistMaxWidth)
                                      .arg(kRistMaxHeight);
-        emit startVideoCapturerDone(false, index);
+        events_.camera.started(false, index);
         return;
     }
     const int maxFps = ristMaxFps(width, height);
@@ -91,10 +93,10 @@ void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::
                    .arg(height)
                    .arg(fps)
                    .arg(maxFps);
-        emit startVideoCapturerDone(false, index);
+        events_.camera.started(false, index);
         return;
     }
-    const int r = startRistPush(index, fps, size, bitrate);
+    const int r = startPush(index, fps, size, bitrate);
     if (r < 0) {
         qCritical() << "startRistPush err:" << r;
         if (r == -6) {
@@ -106,34 +108,34 @@ void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::
             else
                 NetDeviceManager::instance()->retryVerify(index);
         }
-        emit startVideoCapturerDone(false, index);
+        events_.camera.started(false, index);
         return;
     }
-    const QString url = getVideoNetUrl(index);
+    const QString url = netUrl(index);
     if (url.isEmpty()) {
         qCritical() << "RIST URL is empty, do not startMediaGraph";
-        emit startVideoCapturerDone(false, index);
+        events_.camera.started(false, index);
         return;
     }
-    createMediaCapturerSlot(index, url, uuid);
+    create(index, url, uuid);
 }
 
-void VnMediaController::releaseRistCamera(quint32 index, const QString& uuid)
+void VnMediaControllerRist::releaseCamera(quint32 index, const QString& uuid)
 {
-    if (vntpDeviceUuids_.contains(index)) {
-        stopVntpInput(index, uuid);
+    if (vntp_.contains(index)) {
+        vntp_.stop(index, uuid);
         return;
     }
-    if (!indexMediaCapMap_.count(index)) {
+    if (!capturers_.contains(index)) {
         qInfo().noquote() << QStringLiteral("MediaCapturer cameraIndex %1 not exist").arg(index);
-        emit stopVideoCapturerDone(false, index, uuid);
+        events_.camera.stopped(false, index, uuid);
         return;
     }
-    stopRistPush(index);
-    releaseMediaCapturerSlot(index);
+    stopPush(index);
+    release(index);
 }
 
-QString VnMediaController::getVideoNetUrl(quint32 index) const
+QString VnMediaControllerRist::netUrl(quint32 index) const
 {
     const std::shared_ptr<VnNetDevice> device = NetDeviceManager::instance()->getNetDevice(index);
     QString url = hooks_.ristPlayUrl ? hooks_.ristPlayUrl(index) : (device ? device->getRistPlayUrl() : QString());
@@ -144,7 +146,7 @@ QString VnMediaController::getVideoNetUrl(quint32 index) const
     return url;
 }
 
-int VnMediaController::startRistPush(quint32 index, int fps, std::pair<int, int> size, int bitrate)
+int VnMediaControllerRist::startPush(quint32 index, int fps, std::pair<int, int> size, int bitrate)
 {
     const auto f = quint32(std::max(fps, 0));
     const auto w = quint32(std::max(size.first, 0));
@@ -156,27 +158,32 @@ int VnMediaController::startRistPush(quint32 index, int fps, std::pair<int, int>
     return NetDeviceManager::instance()->startRistPush(index, f, w, h, b, hooks_.ristPushTimeoutMs);
 }
 
-int VnMediaController::stopRistPush(quint32 index)
+int VnMediaControllerRist::stopPush(quint32 index)
 {
     return hooks_.stopRistPush ? hooks_.stopRistPush(index) : NetDeviceManager::instance()->stopRistPush(index);
 }
 
 // --- the graph ----------------------------------------------------------------------
 
-std::shared_ptr<MediaCapturer> VnMediaController::mediaCapturer(quint32 index) const
+std::shared_ptr<MediaCapturer> VnMediaControllerRist::capturer(quint32 index) const
 {
-    const auto it = indexMediaCapMap_.find(index);
-    return it == indexMediaCapMap_.end() ? nullptr : it->second;
+    return capturers_.find(index);
 }
 
-bool VnMediaController::isMediaCapturerWorking(quint32 index) const
+bool VnMediaControllerRist::isWorking(quint32 index) const
 {
-    const auto c = mediaCapturer(index);
+    const auto c = capturer(index);
     return c && c->isWorking();
 }
 
-std::shared_ptr<MediaCaptureInfo> VnMediaController::makeMediaCaptureInfo(quint32 index, const QString& url,
-                                                                          const QString& uuid)
+void VnMediaControllerRist::clear()
+{
+    capturers_.clear();
+    dying_.clear();
+}
+
+std::shared_ptr<MediaCaptureInfo> VnMediaControllerRist::makeInfo(quint32 index, const QString& url,
+                                                                  const QString& uuid)
 {
     auto& converter = UIToAVConverter::instance();
     auto info = std::make_shared<MediaCaptureInfo>();
@@ -195,94 +202,93 @@ std::shared_ptr<MediaCaptureInfo> VnMediaController::makeMediaCaptureInfo(quint3
     return info;
 }
 
-bool VnMediaController::mediaSlotFree(uint deviceIndex, const char* takenText)
+bool VnMediaControllerRist::slotFree(quint32 deviceIndex, const char* takenText)
 {
     if (deviceIndex < 1) {
         qCritical() << "deviceIndex < 1, logic error";
-        emit startMediaCapturerDone(false, 0);
+        events_.media.started(false, 0);
         return false;
     }
-    if (indexMediaCapMap_.count(deviceIndex)) {
+    if (capturers_.contains(deviceIndex)) {
         qInfo().noquote()
             << QStringLiteral("MediaCapturer deviceIndex %1 %2").arg(deviceIndex).arg(QLatin1String(takenText));
-        emit startMediaCapturerDone(false, deviceIndex);
+        events_.media.started(false, deviceIndex);
         return false;
     }
     return true;
 }
 
-void VnMediaController::createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid)
+void VnMediaControllerRist::create(quint32 deviceIndex, const QString& ristUrl, const QString& uuid)
 {
-    if (!mediaSlotFree(deviceIndex, "exist, do not start"))
+    if (!slotFree(deviceIndex, "exist, do not start"))
         return;
     qInfo().noquote() << QStringLiteral("createMediaCapturerSlot %1").arg(deviceIndex) << "url:" << ristUrl;
-    auto info = makeMediaCaptureInfo(deviceIndex, ristUrl, uuid);
+    auto info = makeInfo(deviceIndex, ristUrl, uuid);
     qInfo() << "createMediaCapturerSlot deviceIndex:" << deviceIndex << "volume:" << info->volume
             << "audioDelayMs:" << info->audioDelayMs << "ristBufferMs:" << info->ristBufferMs;
-    startMediaGraph(deviceIndex, info);
+    startGraph(deviceIndex, info);
 }
 
-void VnMediaController::startMediaGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info)
+void VnMediaControllerRist::startGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info)
 {
-    startVideoEffectManager(index, {info->width, info->height}, info->uuid, false);
-    startMediaCapturer(index, info);
-    connectMediaGraph(index);
+    graph_.stages.start(index, {info->width, info->height}, info->uuid, false);
+    startCapturer(index, info);
+    connectGraph(index);
     qInfo().noquote() << QStringLiteral("startMediaGraph %1").arg(index);
 }
 
-void VnMediaController::stopMediaGraph(quint32 index)
+void VnMediaControllerRist::stopGraph(quint32 index)
 {
-    disconnectMediaGraph(index);
-    stopMediaCapturer(index);
-    stopVideoEffectManager(index);
+    disconnectGraph(index);
+    stopCapturer(index);
+    graph_.stages.stop(index);
 }
 
-void VnMediaController::startMediaCapturer(quint32 index, std::shared_ptr<MediaCaptureInfo> info)
+void VnMediaControllerRist::startCapturer(quint32 index, std::shared_ptr<MediaCaptureInfo> info)
 {
-    if (indexMediaCapMap_.count(index)) {
+    if (capturers_.contains(index)) {
         qInfo().noquote() << QStringLiteral("indexMediaCapMap_ deviceIndex %1 exist!").arg(index);
-        emit startMediaCapturerDone(false, index);
+        events_.media.started(false, index);
         return;
     }
     MediaCapturer::Timing timing;
     timing.clock = hooks_.mediaCaptureClock;
     timing.readTimeoutUs = hooks_.mediaReadTimeoutUs;
-    auto capturer = std::make_shared<MediaCapturer>(index, std::move(info), nullptr, timing);
-    indexMediaCapMap_.emplace(index, capturer);
-    const quint64 serial = ++nextCapturerSerial_;
-    mediaCapSerials_[index] = serial;
-    mediaStartAnswered_.erase(index);
-    mediaCloseRequested_.erase(index);
-    connect(
-        capturer.get(), &MediaCapturer::sigStart, this, [this, serial](bool ok) { onStartMediaCapturer(serial, ok); },
+    auto c = std::make_shared<MediaCapturer>(index, std::move(info), nullptr, timing);
+    const quint64 serial = capturers_.add(index, c);
+    startAnswered_.erase(index);
+    closeRequested_.erase(index);
+    QObject& owner = graph_.owner;
+    QObject::connect(
+        c.get(), &MediaCapturer::sigStart, &owner, [this, serial](bool ok) { onStarted(serial, ok); },
         Qt::QueuedConnection);
-    connect(
-        capturer.get(), &MediaCapturer::sigClose, this, [this, serial] { onStopMediaCapturer(serial); },
-        Qt::QueuedConnection);
-    connect(capturer.get(), &MediaCapturer::sigScreenshotSaved, this, &VnMediaController::sigScreenshotSaved,
-            Qt::QueuedConnection);
-    connect(capturer.get(), &MediaCapturer::sigWirelessLinkDegraded, VnGlobalSignalSlot::instance(),
-            &VnGlobalSignalSlot::sigWirelessLinkDegraded, Qt::QueuedConnection);
-    capturer->startWork();
+    QObject::connect(
+        c.get(), &MediaCapturer::sigClose, &owner, [this, serial] { onStopped(serial); }, Qt::QueuedConnection);
+    QObject::connect(
+        c.get(), &MediaCapturer::sigScreenshotSaved, &owner,
+        [this](uint i, bool ok, const QString& path) { events_.screenshotSaved(i, ok, path); }, Qt::QueuedConnection);
+    QObject::connect(c.get(), &MediaCapturer::sigWirelessLinkDegraded, VnGlobalSignalSlot::instance(),
+                     &VnGlobalSignalSlot::sigWirelessLinkDegraded, Qt::QueuedConnection);
+    c->startWork();
 }
 
-void VnMediaController::stopMediaCapturer(quint32 index)
+void VnMediaControllerRist::stopCapturer(quint32 index)
 {
-    const auto c = mediaCapturer(index);
+    const auto c = capturer(index);
     if (!c) {
         qInfo().noquote() << QStringLiteral("indexMediaCapMap_ deviceIndex %1 not exist!").arg(index);
-        emit stopMediaCapturerDone(false, index, QString());
+        events_.media.stopped(false, index, QString());
         return;
     }
-    removeMediaAudioLine(index, *c);
-    mediaCloseRequested_.insert(index);
+    removeAudioLine(index, *c);
+    closeRequested_.insert(index);
     c->stopWork();
 }
 
-bool VnMediaController::connectMediaGraph(quint32 index)
+bool VnMediaControllerRist::connectGraph(quint32 index)
 {
-    if (index == 0 || !linkStageInput(
-                          index, mediaCapturer(index), true,
+    if (index == 0 || !graph_.stages.link(
+                          index, capturer(index), true,
                           [index] { qCritical() << "connectMediaGraph: MediaCapturer not found, index:" << index; },
                           [index] { qCritical() << "connectMediaGraph: VEM not found, index:" << index; }))
         return false;
@@ -290,83 +296,78 @@ bool VnMediaController::connectMediaGraph(quint32 index)
     return true;
 }
 
-bool VnMediaController::disconnectMediaGraph(quint32 index)
+bool VnMediaControllerRist::disconnectGraph(quint32 index)
 {
     return index != 0 &&
-           linkStageInput(
-               index, mediaCapturer(index), false, [] { qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()"; },
+           graph_.stages.link(
+               index, capturer(index), false, [] { qInfo() << "mediaCapturerIt == indexMediaCapMap_.end()"; },
                [] { qInfo() << "effectIt == indexEffectMap_.end()"; });
 }
 
-void VnMediaController::removeMediaAudioLine(quint32 index, MediaCapturer& capturer)
+void VnMediaControllerRist::removeAudioLine(quint32 index, MediaCapturer& c)
 {
     // By the bus's own line rather than by the capturer's stream: a capturer whose input
     // closed (restarting, or its reopen failed) no longer knows it had audio.
-    if (!mixer_)
+    VnAudioMixer* mixer = graph_.mixer.data();
+    if (!mixer)
         return;
-    const vn::FrameSenderPointer line = mixer_->getAudioReceiver(index);
+    const vn::FrameSenderPointer line = mixer->getAudioReceiver(index);
     if (line.lock()) {
-        capturer.removeAudioSender(line);
-        mixer_->deleteAudioReceiver(index);
+        c.removeAudioSender(line);
+        mixer->deleteAudioReceiver(index);
     }
 }
 
-void VnMediaController::eraseMediaCapturer(quint32 index)
+void VnMediaControllerRist::erase(quint32 index)
 {
-    indexMediaCapMap_.erase(index);
-    mediaCapSerials_.erase(index);
-    mediaStartAnswered_.erase(index);
-    mediaCloseRequested_.erase(index);
+    capturers_.erase(index);
+    startAnswered_.erase(index);
+    closeRequested_.erase(index);
 }
 
-void VnMediaController::recycleFailedMediaCapturer(quint32 index)
+void VnMediaControllerRist::recycleFailed(quint32 index)
 {
-    const auto capturer = mediaCapturer(index);
-    if (!capturer)
+    const auto c = capturer(index);
+    if (!c)
         return;
-    stopRistPush(index);
-    eraseMediaCapturer(index);
+    stopPush(index);
+    erase(index);
     // Its later reports reach nobody; its own inner connections stay for its close.
-    disconnect(capturer.get(), nullptr, this, nullptr);
-    disconnect(capturer.get(), nullptr, VnGlobalSignalSlot::instance(), nullptr);
-    removeMediaAudioLine(index, *capturer);
-    dyingMediaCapturers_.erase(
-        std::remove_if(dyingMediaCapturers_.begin(), dyingMediaCapturers_.end(),
-                       [](const std::shared_ptr<MediaCapturer>& c) { return !c || !c->isWorking(); }),
-        dyingMediaCapturers_.end());
-    dyingMediaCapturers_.push_back(capturer);
-    capturer->stopWork();
+    QObject::disconnect(c.get(), nullptr, &graph_.owner, nullptr);
+    QObject::disconnect(c.get(), nullptr, VnGlobalSignalSlot::instance(), nullptr);
+    removeAudioLine(index, *c);
+    dying_.erase(std::remove_if(dying_.begin(), dying_.end(),
+                                [](const std::shared_ptr<MediaCapturer>& d) { return !d || !d->isWorking(); }),
+                 dying_.end());
+    dying_.push_back(c);
+    c->stopWork();
     FramePoolManager::instance()->reset(index);
     qWarning() << "recycleFailedMediaCapturer: dead capturer removed so retry can recreate it, index:" << index
-               << "dying:" << dyingMediaCapturers_.size();
+               << "dying:" << dying_.size();
 }
 
-quint32 VnMediaController::mediaIndexOf(quint64 serial) const
+void VnMediaControllerRist::onStarted(quint64 serial, bool success)
 {
-    return indexOfSerial(mediaCapSerials_, indexMediaCapMap_, serial);
-}
-
-void VnMediaController::onStartMediaCapturer(quint64 serial, bool success)
-{
-    const quint32 index = mediaIndexOf(serial);
+    const quint32 index = capturers_.indexOf(serial);
     if (index == 0) {
         qCritical() << "onStartMediaCapturer index == 0";
-        emit startMediaCapturerDone(false, 0);
+        events_.media.started(false, 0);
         return;
     }
-    const std::shared_ptr<MediaCapturer> capturer = mediaCapturer(index);
-    const bool restart = mediaStartAnswered_.count(index) != 0;
+    const std::shared_ptr<MediaCapturer> c = capturer(index);
+    const bool restart = startAnswered_.count(index) != 0;
+    VnAudioMixer* mixer = graph_.mixer.data();
     if (success) {
         qInfo().noquote() << QStringLiteral("onStartMediaCapturer succeeded %1").arg(index)
                           << (restart ? "(restarted input)" : "");
-        const bool hasAudio = capturer->hasAudioStream();
+        const bool hasAudio = c->hasAudioStream();
         qInfo() << "onStartMediaCapturer: index:" << index << "hasAudioStream:" << yesNo(hasAudio)
-                << "mixer_:" << yesNo(!mixer_.isNull());
+                << "mixer_:" << yesNo(mixer != nullptr);
         if (hasAudio) {
-            if (mixer_) {
+            if (mixer) {
                 qInfo() << "onStartMediaCapturer: adding audio to mixer, index:" << index;
                 // After a restart of the input the line and its sender are still there: kept.
-                capturer->insertAudioSender(mixer_->createAudioReceiver(index, AudioLineType(1)));
+                c->insertAudioSender(mixer->createAudioReceiver(index, AudioLineType(1)));
             } else {
                 qWarning() << "onStartMediaCapturer: mixer_ is null, cannot add audio!";
             }
@@ -378,74 +379,74 @@ void VnMediaController::onStartMediaCapturer(quint64 serial, bool success)
         // The capturer reopened its input by itself: nobody waits for an answer. When the
         // reopen failed the camera is gone; orchestration learns it as for any close.
         if (!success) {
-            const QString uuid = capturer->context()->uuid;
+            const QString uuid = c->context()->uuid;
             qWarning() << "onStartMediaCapturer: restart of the input failed, camera closed, index:" << index;
-            recycleFailedMediaCapturer(index);
-            stopVideoEffectManager(index);
-            emit stopMediaCapturerDone(true, index, uuid);
+            recycleFailed(index);
+            graph_.stages.stop(index);
+            events_.media.stopped(true, index, uuid);
         }
         return;
     }
     if (!success)
-        recycleFailedMediaCapturer(index);
+        recycleFailed(index);
     else
-        mediaStartAnswered_.insert(index);
-    if (ready_.load(std::memory_order_acquire)) {
-        if (mediaRecorder_->isWorking()) {
-            mediaRecorder_->setAudioEnabled(true);
+        startAnswered_.insert(index);
+    if (graph_.isReady()) {
+        if (graph_.recorder->isWorking()) {
+            graph_.recorder->setAudioEnabled(true);
             qInfo() << "Camera switch done (media): resume recorder audio, index:" << index
                     << "success:" << yesNo(success);
         }
-        if (streamPusher_->isWorking()) {
-            streamPusher_->setAudioEnabled(true);
+        if (graph_.pusher->isWorking()) {
+            graph_.pusher->setAudioEnabled(true);
             qInfo() << "Camera switch done (media): resume pusher audio, index:" << index
                     << "success:" << yesNo(success);
         }
     }
-    emit startMediaCapturerDone(success, index);
+    events_.media.started(success, index);
 }
 
-void VnMediaController::onStopMediaCapturer(quint64 serial)
+void VnMediaControllerRist::onStopped(quint64 serial)
 {
-    const quint32 index = mediaIndexOf(serial);
+    const quint32 index = capturers_.indexOf(serial);
     if (index == 0) {
         qCritical() << "onStopMediaCapturer index == 0";
-        emit stopMediaCapturerDone(false, 0, QString());
+        events_.media.stopped(false, 0, QString());
         return;
     }
-    if (!mediaCloseRequested_.count(index) && mediaStartAnswered_.count(index)) {
+    if (!closeRequested_.count(index) && startAnswered_.count(index)) {
         // Closed by itself to restart a stalled input: the entry, the video link and the
         // audio line stay for the reopen that follows.
         qWarning() << "onStopMediaCapturer: capturer restarts its input, entry kept, index:" << index;
         return;
     }
-    const QString uuid = mediaCapturer(index)->context()->uuid;
-    eraseMediaCapturer(index);
+    const QString uuid = capturer(index)->context()->uuid;
+    erase(index);
     FramePoolManager::instance()->reset(index);
-    emit stopMediaCapturerDone(true, index, uuid);
+    events_.media.stopped(true, index, uuid);
 }
 
-void VnMediaController::releaseMediaCapturerSlot(uint deviceIndex)
+void VnMediaControllerRist::release(quint32 deviceIndex)
 {
     if (deviceIndex < 1) {
         qCritical() << "deviceIndex < 1, logic error";
-        emit stopMediaCapturerDone(false, 0, QString());
+        events_.media.stopped(false, 0, QString());
         return;
     }
-    if (!indexMediaCapMap_.count(deviceIndex)) {
+    if (!capturers_.contains(deviceIndex)) {
         qInfo().noquote() << QStringLiteral("MediaCapturer deviceIndex %1 not exist, do not stop").arg(deviceIndex);
-        emit stopMediaCapturerDone(false, deviceIndex, QString());
+        events_.media.stopped(false, deviceIndex, QString());
         return;
     }
     qInfo().noquote() << QStringLiteral("releaseMediaCapturerSlot %1").arg(deviceIndex);
-    stopMediaGraph(deviceIndex);
+    stopGraph(deviceIndex);
 }
 
 // --- audio only, attach and detach --------------------------------------------------
 
-void VnMediaController::createAudioOnlyCapturerSlot(uint deviceIndex, QString uuid)
+void VnMediaControllerRist::createAudioOnly(quint32 deviceIndex, const QString& uuid)
 {
-    if (!mediaSlotFree(deviceIndex, "exist"))
+    if (!slotFree(deviceIndex, "exist"))
         return;
     auto& converter = UIToAVConverter::instance();
     const std::pair<int, int> size = converter.getInputResolution(deviceIndex);
@@ -453,37 +454,32 @@ void VnMediaController::createAudioOnlyCapturerSlot(uint deviceIndex, QString uu
     const int bitrate = converter.getInputBitrate(deviceIndex);
     if (size.first > kRistMaxWidth || size.second > kRistMaxHeight) {
         qCritical() << "createAudioOnlyCapturerSlot: resolution exceeds limit!" << size.first << "x" << size.second;
-        emit startMediaCapturerDone(false, deviceIndex);
+        events_.media.started(false, deviceIndex);
         return;
     }
     if (fps > ristMaxFps(size.first, size.second)) {
         qCritical() << "createAudioOnlyCapturerSlot: fps exceeds limit!" << fps;
-        emit startMediaCapturerDone(false, deviceIndex);
+        events_.media.started(false, deviceIndex);
         return;
     }
-    const int r = startRistPush(deviceIndex, fps, size, bitrate);
+    const int r = startPush(deviceIndex, fps, size, bitrate);
     if (r < 0) {
         qCritical() << "createAudioOnlyCapturerSlot: startRistPush err:" << r;
-        emit startMediaCapturerDone(false, deviceIndex);
+        events_.media.started(false, deviceIndex);
         return;
     }
-    const QString url = getVideoNetUrl(deviceIndex);
+    const QString url = netUrl(deviceIndex);
     if (url.isEmpty()) {
         qCritical() << "createAudioOnlyCapturerSlot: RIST URL empty";
-        emit startMediaCapturerDone(false, deviceIndex);
+        events_.media.started(false, deviceIndex);
         return;
     }
     qInfo().noquote() << QStringLiteral("createAudioOnlyCapturerSlot %1").arg(deviceIndex) << "url:" << url;
-    startAudioOnlyGraph(deviceIndex, makeMediaCaptureInfo(deviceIndex, url, uuid));
+    startCapturer(deviceIndex, makeInfo(deviceIndex, url, uuid));
+    qInfo().noquote() << QStringLiteral("startAudioOnlyGraph %1").arg(deviceIndex);
 }
 
-void VnMediaController::startAudioOnlyGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info)
-{
-    startMediaCapturer(index, std::move(info));
-    qInfo().noquote() << QStringLiteral("startAudioOnlyGraph %1").arg(index);
-}
-
-void VnMediaController::attachVideoSlot(uint deviceIndex, QString uuid, int width, int height)
+void VnMediaControllerRist::attachVideo(quint32 deviceIndex, const QString& uuid, int width, int height)
 {
     if (deviceIndex < 1) {
         qCritical() << "attachVideoSlot: deviceIndex < 1";
@@ -491,57 +487,65 @@ void VnMediaController::attachVideoSlot(uint deviceIndex, QString uuid, int widt
     }
     qInfo().noquote() << QStringLiteral("attachVideoSlot %1").arg(deviceIndex) << "uuid:" << uuid << "res:" << width
                       << "x" << height;
-    startVideoEffectManager(deviceIndex, {width, height}, uuid, false);
-    connectMediaGraph(deviceIndex);
+    graph_.stages.start(deviceIndex, {width, height}, uuid, false);
+    connectGraph(deviceIndex);
 }
 
-void VnMediaController::detachVideoSlot(uint deviceIndex)
+void VnMediaControllerRist::detachVideo(quint32 deviceIndex)
 {
     if (deviceIndex < 1) {
         qCritical() << "detachVideoSlot: deviceIndex < 1";
         return;
     }
     qInfo().noquote() << QStringLiteral("detachVideoSlot %1").arg(deviceIndex);
-    disconnectMediaGraph(deviceIndex);
-    stopVideoEffectManager(deviceIndex);
+    disconnectGraph(deviceIndex);
+    graph_.stages.stop(deviceIndex);
+}
+
+void VnMediaControllerRist::setAudioMuted(quint32 deviceIndex, bool muted)
+{
+    const std::shared_ptr<MediaCapturer> c = capturers_.find(deviceIndex);
+    if (!c) {
+        qWarning() << "setMediaCapturerAudioMutedSlot: MediaCapturer not found, deviceIndex:" << deviceIndex
+                   << "muted:" << yesNo(muted);
+        return;
+    }
+    c->setAudioMuted(muted);
+    qInfo() << "setMediaCapturerAudioMutedSlot: deviceIndex:" << deviceIndex << "muted:" << yesNo(muted);
 }
 
 // --- wireless slots -----------------------------------------------------------------
 
-void VnMediaController::setWirelessMutedSlot(uint deviceIndex, bool muted)
+void VnMediaControllerRist::setWirelessMuted(quint32 deviceIndex, bool muted)
 {
-    if (vntpDeviceUuids_.contains(deviceIndex) && vntpInput_) {
-        vntpInput_->receiver().setMuted(deviceIndex, muted);
+    if (vntp_.setMuted(deviceIndex, muted))
         return;
-    }
-    setMediaCapturerAudioMutedSlot(deviceIndex, muted);
+    setAudioMuted(deviceIndex, muted);
 }
 
-void VnMediaController::createWirelessAudioOnlySlot(uint deviceIndex, QString uuid)
+void VnMediaControllerRist::createWirelessAudioOnly(quint32 deviceIndex, const QString& uuid)
 {
     if (shouldOpenVntp(deviceIndex)) {
-        startVntpInput(deviceIndex, uuid, false);
+        vntp_.start(deviceIndex, uuid, false);
         return;
     }
-    createAudioOnlyCapturerSlot(deviceIndex, uuid);
+    createAudioOnly(deviceIndex, uuid);
 }
 
-void VnMediaController::attachWirelessVideoSlot(uint deviceIndex, QString uuid, int width, int height)
+void VnMediaControllerRist::attachWirelessVideo(quint32 deviceIndex, const QString& uuid, int width, int height)
 {
-    if (vntpDeviceUuids_.contains(deviceIndex)) {
-        attachVntpVideo(deviceIndex, uuid, width, height);
+    if (vntp_.contains(deviceIndex)) {
+        vntp_.attachVideo(deviceIndex, uuid, width, height);
         return;
     }
-    attachVideoSlot(deviceIndex, uuid, width, height);
+    attachVideo(deviceIndex, uuid, width, height);
 }
 
-void VnMediaController::detachWirelessVideoSlot(uint deviceIndex)
+void VnMediaControllerRist::detachWirelessVideo(quint32 deviceIndex)
 {
-    if (vntpDeviceUuids_.contains(deviceIndex)) {
-        if (vntpInput_)
-            vntpInput_->setVideo(deviceIndex, {});
-        stopVideoEffectManager(deviceIndex);
+    if (vntp_.contains(deviceIndex)) {
+        vntp_.detachVideo(deviceIndex);
         return;
     }
-    detachVideoSlot(deviceIndex);
+    detachVideo(deviceIndex);
 }

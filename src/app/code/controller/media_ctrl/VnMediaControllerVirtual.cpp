@@ -1,12 +1,14 @@
+// Virtual devices of the media controller.
+
+#include "VnMediaControllerVirtual.h"
+
 #include "CanvasCapture.h"
 #include "GlobalSettingManage.h"
 #include "UIToAVConverter.h"
-#include "VnMediaController.h"
-#include "VnMediaRecorder.h"
-#include "VnStreamPusher.h"
+#include "VnAudioMixer.h"
+#include "VnMediaGraph.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <atomic>
 #include <mutex>
@@ -21,30 +23,36 @@ std::atomic<bool> micStarted{false};
 
 }  // namespace
 
-void VnMediaController::setVirtualMicrophoneFactory(std::function<QObject*()> factory)
+VnMediaControllerVirtual::VnMediaControllerVirtual(VnMediaGraph& graph, const VnMediaController::Hooks& hooks)
+    : graph_(graph), hooks_(hooks)
+{}
+
+VnMediaControllerVirtual::~VnMediaControllerVirtual() = default;
+
+void VnMediaControllerVirtual::setMicrophoneFactory(std::function<QObject*()> factory)
 {
     std::lock_guard<std::mutex> g(factoryMutex);
     micFactory = std::move(factory);
 }
 
-void VnMediaController::setProgramVirtualCamera(VnVirtualCameraDevice* camera)
+void VnMediaControllerVirtual::setProgramCamera(VnVirtualCameraDevice* camera)
 {
     programCamera.store(camera);
 }
 
-void VnMediaController::resetVirtualMicrophoneStartedForTest()
+void VnMediaControllerVirtual::resetMicrophoneStarted()
 {
     micStarted.store(false);
 }
 
-VnVirtualCameraDevice* VnMediaController::virtualCamera() const
+VnVirtualCameraDevice* VnMediaControllerVirtual::camera() const
 {
     if (hooks_.virtualCamera)
         return hooks_.virtualCamera();
     return programCamera.load();
 }
 
-void VnMediaController::makeVirtualMicrophone()
+void VnMediaControllerVirtual::makeMicrophone()
 {
     std::function<QObject*()> factory;
     {
@@ -63,121 +71,95 @@ void VnMediaController::makeVirtualMicrophone()
         delete mic;
         return;
     }
-    macVirtualMicrophone_ = mic;
+    microphone_ = mic;
     micControl_ = control;
     micRenderer_ = renderer;
 }
 
-void VnMediaController::deleteVirtualMicrophone()
+void VnMediaControllerVirtual::deleteMicrophone()
 {
-    if (!macVirtualMicrophone_)
+    if (!microphone_)
         return;
     if (micControl_->isWorking())
         micControl_->stopWork();
     micControl_ = nullptr;
     micRenderer_ = nullptr;
-    delete macVirtualMicrophone_;
-    macVirtualMicrophone_ = nullptr;
+    delete microphone_;
+    microphone_ = nullptr;
 }
 
-// --- canvas demand ---------------------------------------------------------------------
-
-void VnMediaController::updateCanvasCaptureState()
+void VnMediaControllerVirtual::enable(bool enabled)
 {
-    const bool needed = isVirtualCameraOpened() || (mediaRecorder_ && mediaRecorder_->isWorking()) ||
-                        (streamPusher_ && streamPusher_->isWorking());
-    if (needed) {
-        if (isCanvasWork())
-            return;
-        startCanvasCaptureSlot(0, 0);
-        qInfo() << "updateCanvasCaptureState: started canvas capture";
+    VnAudioMixer* mixer = graph_.mixer.data();
+    if (!microphone_ || !mixer)
         return;
-    }
-    // A canvas picture still asked for keeps the capture: it stops itself once the
-    // picture is written and no sender is left (or the request times out).
-    if (pendingCanvasShot_ != 0) {
-        qInfo() << "updateCanvasCaptureState: canvas screenshot pending, capture kept";
-        return;
-    }
-    std::lock_guard<std::mutex> g(canvasMutex_);
-    if (canvasCapture_ && canvasCapture_->isWorking()) {
-        canvasCapture_->stopWork();
-        qInfo() << "updateCanvasCaptureState: stopped canvas capture";
-    }
-}
-
-// --- virtual devices -------------------------------------------------------------------
-
-void VnMediaController::enableVirtualDevice(bool enabled)
-{
-    if (!macVirtualMicrophone_ || !mixer_)
-        return;
-    VnVirtualCameraDevice* camera = virtualCamera();
+    VnVirtualCameraDevice* cam = camera();
     if (enabled) {
-        if (!isCanvasWork())
-            startCanvasCaptureSlot(0, 0);
-        if (camera) {
-            connect(camera, &VnVirtualCameraDevice::sigStarted, this, &VnMediaController::onVirtualCameraStarted,
-                    static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-            openVirtualCamera();
+        if (!graph_.canvas.isWorking())
+            graph_.canvas.start(0, 0);
+        if (cam) {
+            QObject::connect(
+                cam, &VnVirtualCameraDevice::sigStarted, &graph_.owner, [this] { onCameraStarted(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            openCamera();
         }
-        openVirtualMicrophone();
-        mixer_->insertAudioSender(micRenderer_->getAudioSender());
+        openMicrophone();
+        mixer->insertAudioSender(micRenderer_->getAudioSender());
         return;
     }
-    if (camera) {
-        const vn::FrameSenderPointer sender = camera->getVideoSender();
-        {
-            std::lock_guard<std::mutex> g(canvasMutex_);
-            if (canvasCapture_)
-                canvasCapture_->removeVideoSender(sender);
-        }
-        closeVirtualCamera();
+    if (cam) {
+        const vn::FrameSenderPointer sender = cam->getVideoSender();
+        graph_.canvas.with([&](CanvasCapture* canvas) {
+            if (canvas)
+                canvas->removeVideoSender(sender);
+        });
+        closeCamera();
     }
-    mixer_->removeAudioSender(micRenderer_->getAudioSender());
-    updateCanvasCaptureState();
+    mixer->removeAudioSender(micRenderer_->getAudioSender());
+    graph_.canvas.updateCaptureState();
 }
 
-void VnMediaController::onVirtualCameraStarted()
+void VnMediaControllerVirtual::onCameraStarted()
 {
-    VnVirtualCameraDevice* camera = virtualCamera();
-    const vn::FrameSenderPointer sender = camera ? camera->getVideoSender() : vn::FrameSenderPointer();
+    VnVirtualCameraDevice* cam = camera();
+    const vn::FrameSenderPointer sender = cam ? cam->getVideoSender() : vn::FrameSenderPointer();
     const bool valid = !sender.expired();
-    std::lock_guard<std::mutex> g(canvasMutex_);
-    qInfo() << "sigStarted received, canvasCapture_ =" << bool(canvasCapture_) << ", videoSender =" << valid;
-    if (canvasCapture_ && valid) {
-        canvasCapture_->insertVideoSender(sender);
-        qInfo() << "virtual camera video sender inserted into canvas";
-    }
+    graph_.canvas.with([&](CanvasCapture* canvas) {
+        qInfo() << "sigStarted received, canvasCapture_ =" << bool(canvas) << ", videoSender =" << valid;
+        if (canvas && valid) {
+            canvas->insertVideoSender(sender);
+            qInfo() << "virtual camera video sender inserted into canvas";
+        }
+    });
 }
 
-void VnMediaController::openVirtualCamera()
+void VnMediaControllerVirtual::openCamera()
 {
-    VnVirtualCameraDevice* camera = virtualCamera();
-    if (!camera)
+    VnVirtualCameraDevice* cam = camera();
+    if (!cam)
         return;
-    camera->setVideoEnabled(true);
-    if (!camera->isWorking())
-        camera->startWork();
+    cam->setVideoEnabled(true);
+    if (!cam->isWorking())
+        cam->startWork();
 }
 
-void VnMediaController::closeVirtualCamera()
+void VnMediaControllerVirtual::closeCamera()
 {
-    VnVirtualCameraDevice* camera = virtualCamera();
-    if (!camera)
+    VnVirtualCameraDevice* cam = camera();
+    if (!cam)
         return;
-    camera->setVideoEnabled(false);
-    if (camera->isWorking())
-        camera->stopWork();
+    cam->setVideoEnabled(false);
+    if (cam->isWorking())
+        cam->stopWork();
 }
 
-bool VnMediaController::isVirtualCameraOpened() const
+bool VnMediaControllerVirtual::isCameraOpened() const
 {
-    VnVirtualCameraDevice* camera = virtualCamera();
-    return camera && camera->isWorking();
+    VnVirtualCameraDevice* cam = camera();
+    return cam && cam->isWorking();
 }
 
-void VnMediaController::openVirtualMicrophone()
+void VnMediaControllerVirtual::openMicrophone()
 {
     if (micStarted.exchange(true))
         return;
@@ -187,7 +169,7 @@ void VnMediaController::openVirtualMicrophone()
     }
 }
 
-void VnMediaController::closeVirtualMicrophone()
+void VnMediaControllerVirtual::closeMicrophone()
 {
     if (micControl_) {
         micControl_->stopWork();
@@ -197,24 +179,24 @@ void VnMediaController::closeVirtualMicrophone()
 
 // --- canvas size -----------------------------------------------------------------------
 
-void VnMediaController::on_outPutResolutionChanged(std::pair<int, int> size)
+void VnMediaControllerVirtual::onOutputResolutionChanged(std::pair<int, int> size)
 {
     if (GlobalSettingManage::Instance()->settingInfo().aspectRatio() == AspectRatio_Portrait)
         std::swap(size.first, size.second);
-    if (VnVirtualCameraDevice* camera = virtualCamera())
-        camera->changeResolution(size);
+    if (VnVirtualCameraDevice* cam = camera())
+        cam->changeResolution(size);
 }
 
-void VnMediaController::onAspectRatioChanged(int newRatio)
+void VnMediaControllerVirtual::onAspectRatioChanged(int newRatio)
 {
     std::pair<int, int> size = UIToAVConverter::instance().getOutputResolution();
     if (newRatio == AspectRatio_Portrait)
         std::swap(size.first, size.second);
-    VnVirtualCameraDevice* camera = virtualCamera();
-    if (!camera)
+    VnVirtualCameraDevice* cam = camera();
+    if (!cam)
         return;
-    if (camera->isWorking())
-        camera->changeResolution(size);
+    if (cam->isWorking())
+        cam->changeResolution(size);
     else
-        camera->publishCanvasResolution(size);
+        cam->publishCanvasResolution(size);
 }

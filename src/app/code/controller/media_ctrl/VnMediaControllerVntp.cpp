@@ -1,16 +1,14 @@
-// Network cameras over vntp in the media controller: the receiver lane, the audio bus's vntp
-// line, the camera's push command with a first-picture guard, the pictures' way into the
-// camera's effect stage, and the cleanup.
+// Network cameras over vntp in the media controller.
+
+#include "VnMediaControllerVntp.h"
 
 #include "AudioTypes.h"
 #include "NetDeviceManager.h"
 #include "UIToAVConverter.h"
 #include "VideoEffectManager.h"
 #include "VnAudioMixer.h"
-#include "VnMediaController.h"
-#include "VnMediaRecorder.h"
+#include "VnMediaGraph.h"
 #include "VnNetDevice.h"
-#include "VnStreamPusher.h"
 #include "VntpInput.h"
 
 #include <QDebug>
@@ -30,48 +28,62 @@ bool validVntpStream(int width, int height, int fps, int bitrate)
 
 }  // namespace
 
-void VnMediaController::finishVntpStart(quint32 index, bool success)
+VnMediaControllerVntp::VnMediaControllerVntp(VnMediaGraph& graph, const VnMediaController::Hooks& hooks, Events events)
+    : graph_(graph), hooks_(hooks), events_(std::move(events))
+{}
+
+VnMediaControllerVntp::~VnMediaControllerVntp() = default;
+
+void VnMediaControllerVntp::finishStart(quint32 index, bool success)
 {
-    setSinksAudioEnabled(true, index, true, success);
+    graph_.setSinksAudioEnabled(true, index, true, success);
     // Every request is answered, also one that came while the first was pending.
-    const int answers = 1 + vntpWaitingStarts_.take(index);
+    const int answers = 1 + waitingStarts_.take(index);
     for (int i = 0; i < answers; ++i)
-        emit startMediaCapturerDone(success, index);
+        events_.media.started(success, index);
 }
 
-void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool attachVideo)
+void VnMediaControllerVntp::start(quint32 index, const QString& uuid, bool attachVideo)
 {
-    if (!mixer_ || shuttingDown_) {
-        finishVntpStart(index, false);
+    VnAudioMixer* mixer = graph_.mixer.data();
+    if (!mixer || events_.shuttingDown()) {
+        finishStart(index, false);
         return;
     }
-    if (!vntpInput_) {
-        vntpInput_ = std::make_unique<VntpInput>();
-        connect(vntpInput_.get(), &VntpInput::linkStatistics, this, &VnMediaController::vntpLinkStatistics,
-                Qt::DirectConnection);
-        connect(vntpInput_.get(), &VntpInput::rawPicture, this, &VnMediaController::sigRawPreviewFrame,
-                Qt::DirectConnection);
-        connect(
-            vntpInput_.get(), &VntpInput::firstPicture, this, [this](uint i) { queueVntpFirstPicture(i); },
+    if (!input_) {
+        input_ = std::make_unique<VntpInput>();
+        QObject& owner = graph_.owner;
+        QObject::connect(
+            input_.get(), &VntpInput::linkStatistics, &owner,
+            [this](uint i, int loss, int rtt, int buffer, bool live) {
+                events_.linkStatistics(i, loss, rtt, buffer, live);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            input_.get(), &VntpInput::rawPicture, &owner,
+            [this](uint i, const std::shared_ptr<AVFrame>& frame) { events_.rawPreviewFrame(i, frame); },
+            Qt::DirectConnection);
+        QObject::connect(
+            input_.get(), &VntpInput::firstPicture, &owner, [this](uint i) { queueFirstPicture(i); },
             Qt::DirectConnection);
     }
     auto& converter = UIToAVConverter::instance();
-    VntpReceiver& receiver = vntpInput_->receiver();
+    VntpReceiver& receiver = input_->receiver();
     if (receiver.contains(index)) {
         if (attachVideo) {
             const auto [w, h] = converter.getInputResolution(index);
-            attachVntpVideo(index, uuid, w, h);
+            this->attachVideo(index, uuid, w, h);
         }
-        if (vntpPendingStarts_.contains(index)) {
-            vntpWaitingStarts_[index] += 1;  // answered with the running start
+        if (pendingStarts_.contains(index)) {
+            waitingStarts_[index] += 1;  // answered with the running start
             return;
         }
-        finishVntpStart(index, vntpInput_->ready(index));
+        finishStart(index, input_->ready(index));
         return;
     }
     const std::shared_ptr<VnNetDevice> device = NetDeviceManager::instance()->getNetDevice(index);
     if (!device && !hooks_.vntpLocalAddress) {
-        finishVntpStart(index, false);
+        finishStart(index, false);
         return;
     }
     const auto [width, height] = converter.getInputResolution(index);
@@ -79,12 +91,12 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
     const int bitrate = converter.getInputBitrate(index);
     if (!validVntpStream(width, height, fps, bitrate)) {
         qWarning() << "[VNTP] Invalid stream parameters" << index;
-        finishVntpStart(index, false);
+        finishStart(index, false);
         return;
     }
     bool busCreated = false;
     if (receiver.empty()) {
-        vntpInput_->setBus(mixer_->createAudioReceiver(VntpInput::kBusIndex, AUDIO_LINE_BUS));
+        input_->setBus(mixer->createAudioReceiver(VntpInput::kBusIndex, AUDIO_LINE_BUS));
         busCreated = true;
     }
     const QString local = hooks_.vntpLocalAddress ? hooks_.vntpLocalAddress(index) : device->ipFrom();
@@ -94,17 +106,17 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
     if (url.empty()) {
         qWarning() << "[VNTP] Receiver creation failed" << index << QString::fromStdString(error);
         if (busCreated) {
-            vntpInput_->setBus({});
-            mixer_->deleteAudioReceiver(VntpInput::kBusIndex);
+            input_->setBus({});
+            mixer->deleteAudioReceiver(VntpInput::kBusIndex);
         }
-        finishVntpStart(index, false);
+        finishStart(index, false);
         return;
     }
-    vntpDeviceUuids_[index] = uuid;
-    vntpPendingStarts_.insert(index);
+    deviceUuids_[index] = uuid;
+    pendingStarts_.insert(index);
     receiver.setVolume(index, (hooks_.micVolumePercent ? hooks_.micVolumePercent(index) : 100) / 100.0);
     if (attachVideo)
-        attachVntpVideo(index, uuid, width, height);
+        this->attachVideo(index, uuid, width, height);
 
     const QString pushUrl = QString::fromStdString(url);
     const int r =
@@ -115,118 +127,137 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
                                                           quint32(bitrate), kVntpPushTimeoutMs);
     if (r < 0) {
         qWarning() << "[VNTP] Device start failed" << index << r;
-        vntpPendingStarts_.remove(index);
-        cleanupVntpInput(index);
+        pendingStarts_.remove(index);
+        cleanup(index);
         if (r == -2) {
             if (hooks_.retryVerify)
                 hooks_.retryVerify(index);
             else
                 NetDeviceManager::instance()->retryVerify(index);
         }
-        finishVntpStart(index, false);
+        finishStart(index, false);
         return;
     }
-    const quint64 generation = vntpStartGeneration_.value(index, 0) + 1;
-    vntpStartGeneration_[index] = generation;
-    singleShot(hooks_.vntpFirstPictureMs, [this, index, generation] {
-        if (vntpStartGeneration_.value(index, 0) != generation || !vntpPendingStarts_.remove(index))
+    const quint64 generation = startGeneration_.value(index, 0) + 1;
+    startGeneration_[index] = generation;
+    graph_.singleShot(hooks_.vntpFirstPictureMs, [this, index, generation] {
+        if (startGeneration_.value(index, 0) != generation || !pendingStarts_.remove(index))
             return;
         qWarning() << "[VNTP] First picture timed out" << index;
-        cleanupVntpInput(index);
-        finishVntpStart(index, false);
+        cleanup(index);
+        finishStart(index, false);
     });
 }
 
-void VnMediaController::queueVntpFirstPicture(quint32 index)
+void VnMediaControllerVntp::queueFirstPicture(quint32 index)
 {
     {
-        std::lock_guard<std::mutex> lock(vntpFirstMutex_);
-        vntpFirstPictures_.push_back(index);
+        vn::LockGuard<vn::Mutex> lock(firstMutex_);
+        firstPictures_.push_back(index);
     }
-    QMetaObject::invokeMethod(this, "drainVntpFirstPictures", Qt::QueuedConnection);
+    events_.wake();
 }
 
-void VnMediaController::drainVntpFirstPictures()
+void VnMediaControllerVntp::drainFirstPictures()
 {
     std::vector<quint32> indices;
     {
-        std::lock_guard<std::mutex> lock(vntpFirstMutex_);
-        indices.swap(vntpFirstPictures_);
+        vn::LockGuard<vn::Mutex> lock(firstMutex_);
+        indices.swap(firstPictures_);
     }
     for (const quint32 index : indices)
-        onVntpFirstPicture(index);
+        onFirstPicture(index);
 }
 
-void VnMediaController::onVntpFirstPicture(quint32 index)
+void VnMediaControllerVntp::onFirstPicture(quint32 index)
 {
-    if (vntpInput_ && vntpInput_->ready(index) && vntpPendingStarts_.remove(index))
-        finishVntpStart(index, true);
+    if (input_ && input_->ready(index) && pendingStarts_.remove(index))
+        finishStart(index, true);
 }
 
-void VnMediaController::attachVntpVideo(quint32 index, const QString& uuid, int width, int height)
+void VnMediaControllerVntp::attachVideo(quint32 index, const QString& uuid, int width, int height)
 {
-    if (!vntpInput_ || !vntpInput_->receiver().contains(index))
+    if (!input_ || !input_->receiver().contains(index))
         return;
-    startVideoEffectManager(index, {width, height}, uuid, true);
-    {
-        std::lock_guard<std::mutex> lock(effectMapMutex_);
-        if (auto it = indexEffectMap_.find(index); it != indexEffectMap_.end() && it->second)
-            vntpInput_->setVideo(index, it->second->getVideoSender());
-    }
-    vntpDeviceUuids_[index] = uuid;
+    graph_.stages.start(index, {width, height}, uuid, true);
+    graph_.stages.with(
+        index,
+        [&](VideoEffectManager* stage) {
+            if (stage)
+                input_->setVideo(index, stage->getVideoSender());
+            return 0;
+        },
+        0);
+    deviceUuids_[index] = uuid;
 }
 
-void VnMediaController::cleanupVntpInput(quint32 index)
+void VnMediaControllerVntp::detachVideo(quint32 index)
 {
-    if (!vntpInput_)
-        return;
-    vntpStartGeneration_[index] = vntpStartGeneration_.value(index, 0) + 1;
-    // A start still pending here was stopped before its first picture: it is answered too.
-    const bool stoppedWhilePending = vntpPendingStarts_.remove(index);
-    VntpReceiver& receiver = vntpInput_->receiver();
-    vntpInput_->setVideo(index, {});
-    receiver.setMuted(index, true);
+    if (input_)
+        input_->setVideo(index, {});
+    graph_.stages.stop(index);
+}
+
+bool VnMediaControllerVntp::setMuted(quint32 index, bool muted)
+{
+    if (!deviceUuids_.contains(index) || !input_)
+        return false;
+    input_->receiver().setMuted(index, muted);
+    return true;
+}
+
+void VnMediaControllerVntp::stopPush(quint32 index, quint32 timeoutMs)
+{
     if (hooks_.stopVntpPush)
-        hooks_.stopVntpPush(index, kVntpStopTimeoutMs);
+        hooks_.stopVntpPush(index, timeoutMs);
     else
-        NetDeviceManager::instance()->stopVntpPush(index, kVntpStopTimeoutMs);
+        NetDeviceManager::instance()->stopVntpPush(index, timeoutMs);
+}
+
+void VnMediaControllerVntp::cleanup(quint32 index)
+{
+    if (!input_)
+        return;
+    startGeneration_[index] = startGeneration_.value(index, 0) + 1;
+    // A start still pending here was stopped before its first picture: it is answered too.
+    const bool stoppedWhilePending = pendingStarts_.remove(index);
+    VntpReceiver& receiver = input_->receiver();
+    input_->setVideo(index, {});
+    receiver.setMuted(index, true);
+    stopPush(index, kVntpStopTimeoutMs);
     receiver.remove(index);
-    vntpInput_->forget(index);
-    emit vntpLinkStatistics(index, -1, -1, -1, false);
-    stopVideoEffectManager(index);
-    vntpDeviceUuids_.remove(index);
-    if (receiver.empty() && mixer_) {
-        vntpInput_->setBus({});
-        mixer_->deleteAudioReceiver(VntpInput::kBusIndex);
+    input_->forget(index);
+    events_.linkStatistics(index, -1, -1, -1, false);
+    graph_.stages.stop(index);
+    deviceUuids_.remove(index);
+    if (receiver.empty() && graph_.mixer) {
+        input_->setBus({});
+        graph_.mixer->deleteAudioReceiver(VntpInput::kBusIndex);
     }
     if (stoppedWhilePending)
-        finishVntpStart(index, false);
+        finishStart(index, false);
 }
 
-void VnMediaController::stopVntpInput(quint32 index, const QString& uuid)
+void VnMediaControllerVntp::stop(quint32 index, const QString& uuid)
 {
-    const QString stored = vntpDeviceUuids_.value(index, uuid);
-    cleanupVntpInput(index);
-    emit stopMediaCapturerDone(true, index, stored);
+    const QString stored = deviceUuids_.value(index, uuid);
+    cleanup(index);
+    events_.media.stopped(true, index, stored);
 }
 
-void VnMediaController::stopAllVntpInputs()
+void VnMediaControllerVntp::stopAll()
 {
-    if (!vntpInput_)
+    if (!input_)
         return;
-    vntpInput_->receiver().stop();
-    for (auto it = vntpDeviceUuids_.cbegin(); it != vntpDeviceUuids_.cend(); ++it) {
-        if (hooks_.stopVntpPush)
-            hooks_.stopVntpPush(it.key(), kVntpExitStopTimeoutMs);
-        else
-            NetDeviceManager::instance()->stopVntpPush(it.key(), kVntpExitStopTimeoutMs);
-    }
-    vntpDeviceUuids_.clear();
-    vntpPendingStarts_.clear();
-    vntpInput_.reset();
+    input_->receiver().stop();
+    for (auto it = deviceUuids_.cbegin(); it != deviceUuids_.cend(); ++it)
+        stopPush(it.key(), kVntpExitStopTimeoutMs);
+    deviceUuids_.clear();
+    pendingStarts_.clear();
+    input_.reset();
 }
 
-int32_t VnMediaController::vntpLaneGain(quint32 index) const
+int32_t VnMediaControllerVntp::laneGain(quint32 index) const
 {
-    return vntpInput_ ? vntpInput_->receiver().laneGain(index) : -1;
+    return input_ ? input_->receiver().laneGain(index) : -1;
 }
