@@ -121,7 +121,7 @@ VnMediaController::VnMediaController(Hooks hooks, QObject* parent)
             mediaAnswers, relay(this, &VnMediaController::vntpLinkStatistics),
             relay(this, &VnMediaController::sigRawPreviewFrame),
             [this] { QMetaObject::invokeMethod(this, "drainVntpFirstPictures", Qt::QueuedConnection); },
-            [this] { return shuttingDown_; }});
+            [this] { return shuttingDown_.load(); }});
     rist_ = std::make_unique<VnMediaControllerRist>(
         *graph_, hooks_, *vntp_,
         VnMediaControllerRist::Events{cameraAnswers, mediaAnswers,
@@ -280,10 +280,9 @@ void VnMediaController::threadFinishedSlot()
 
 void VnMediaController::shutdown()
 {
-    if (shuttingDown_) {
+    if (shuttingDown_.exchange(true)) {
         return;
     }
-    shuttingDown_ = true;
     qInfo() << "VnMediaController shutdown: begin";
     stopAllVideoEffectManagers();
     if (thread_ && thread_->isRunning()) {

@@ -326,7 +326,8 @@ private:
     Hooks hooks_;
     VnFFmpegLogFilter logFilter_;
     QPointer<QThread> thread_;
-    bool shuttingDown_ = false;
+    // Set by shutdown() on the GUI thread, read when a vntp start runs on the controller's thread.
+    std::atomic<bool> shuttingDown_{false};
     bool shutdownTimedOut_ = false;
     // The graph's shared pieces, then one object per concern, each on the controller's
     // thread but for what its header says.
