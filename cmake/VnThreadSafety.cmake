@@ -6,6 +6,7 @@
 set(VN_THREADED_LIBS
   vn_audio_vm
   vn_usb_access
+  vn_usb_manager
   vn_audio_engine
   vn_media_audio
   vn_os_backends
