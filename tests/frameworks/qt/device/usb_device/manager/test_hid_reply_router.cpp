@@ -91,7 +91,8 @@ TEST(HidReplyRouter, HandsDecodedMessagesToTheirConsumersInOrder)
     // The raw signal still carries every message.
     EXPECT_EQ(r.recorder().count("hidData"), 3);
 
-    EXPECT_EQ(log.order().mid(0, 2), (QStringList{"first:09210507", "second:09210507"}));
+    // The wi-fi consumer runs on the worker: only the order of the deliveries on one thread is
+    // fixed, so its entries are taken out before the main thread's order is compared.
     QStringList mainOrder;
     for (const QString& e : log.order())
         if (!e.startsWith("wifi:"))
