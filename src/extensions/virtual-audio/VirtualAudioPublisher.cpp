@@ -248,41 +248,63 @@ Result VirtualAudioPublisher::load(int rate, std::string* error)
 }
 
 namespace {
-// The module that holds our sink, or PA_INVALID_INDEX.
-uint32_t ownerOf(VirtualAudioPublisher::Pulse& pulse, std::chrono::steady_clock::time_point deadline)
+// The sink that holds the device's name, if any: its module and whether we loaded it.
+struct NameHolder {
+    bool answered = false;
+    bool found = false;
+    uint32_t module = PA_INVALID_INDEX;
+    bool ours = false;
+};
+
+NameHolder holderOf(VirtualAudioPublisher::Pulse& pulse, std::chrono::steady_clock::time_point deadline)
 {
-    Reply<uint32_t> owner;
-    owner.value = PA_INVALID_INDEX;
+    struct Lookup {
+        bool done = false;
+        NameHolder value;
+    } lookup;
     pa_operation* op = pa_context_get_sink_info_by_name(
         pulse.context, kDeviceUid,
         [](pa_context*, const pa_sink_info* i, int eol, void* data) {
-            auto* r = static_cast<Reply<uint32_t>*>(data);
-            if (i) {
+            auto* r = static_cast<Lookup*>(data);
+            if (i && !r->value.found) {
                 const char* who = pa_proplist_gets(i->proplist, kPublisherProperty);
-                if (who && std::string(who) == kPublisherValue)
-                    r->value = i->owner_module;
+                r->value.found = true;
+                r->value.module = i->owner_module;
+                r->value.ours = who && std::string(who) == kPublisherValue;
             }
             if (eol != 0)
                 r->done = true;
         },
-        &owner);
-    return pulse.wait(op, owner.done, deadline) ? owner.value : PA_INVALID_INDEX;
+        &lookup);
+    lookup.value.answered = pulse.wait(op, lookup.done, deadline);
+    return lookup.value;
 }
 
 Result unloadOurs(VirtualAudioPublisher::Pulse& pulse, std::string* error, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const uint32_t module = ownerOf(pulse, deadline);
-    if (module == PA_INVALID_INDEX)
+    const NameHolder held = holderOf(pulse, deadline);
+    if (!held.found || !held.ours)
         return Result::Ok;
     Reply<bool> done;
-    pa_operation* op = pa_context_unload_module(pulse.context, module, onSuccess, &done);
+    pa_operation* op = pa_context_unload_module(pulse.context, held.module, onSuccess, &done);
     if (!pulse.wait(op, done.done, deadline) || !done.value) {
         if (error)
             *error = lastError(pulse.context, "cannot unload the sink");
         return Result::Failed;
     }
-    return Result::Ok;
+    // The server answers before it unloads; until then the old sink keeps the name, and a
+    // sink loaded meanwhile would get another one.
+    for (;;) {
+        const NameHolder now = holderOf(pulse, deadline);
+        if (!now.answered) {
+            if (error)
+                *error = lastError(pulse.context, "the unloaded sink did not go");
+            return Result::Failed;
+        }
+        if (!now.found || now.module != held.module)
+            return Result::Ok;
+    }
 }
 }  // namespace
 

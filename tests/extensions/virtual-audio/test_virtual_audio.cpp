@@ -193,6 +193,25 @@ TEST_F(VirtualAudio, RateReloadsTheSinkAndKeepsItsGain)
     EXPECT_EQ(sinkNamed(kDeviceUid).value("sample_specification").toString(), "float32le 2ch 48000Hz");
 }
 
+// The server unloads a module after it has answered: a reload that loads at once finds the
+// old sink still holding the name, and the new one comes up under another name.
+TEST_F(VirtualAudio, RateFlipsKeepTheDeviceName)
+{
+    ASSERT_EQ(command({"publish"}), 0);
+    for (int i = 0; i < 12; ++i) {
+        const QString rate = i % 2 ? "48000" : "44100";
+        ASSERT_EQ(command({"volume", "scalar", "0.5"}), 0);
+        QString status;
+        ASSERT_EQ(command({"status"}, &status), 0);
+        ASSERT_EQ(command({"rate", rate}), 0) << i;
+        QStringList names;
+        for (const auto& v : pactlJson({"sinks"}))
+            names << v.toObject().value("name").toString();
+        ASSERT_EQ(names, (QStringList{"vn_test_sink", kDeviceUid})) << i;
+        ASSERT_EQ(sinkNamed(kDeviceUid).value("sample_specification").toString(), "float32le 2ch " + rate + "Hz");
+    }
+}
+
 TEST_F(VirtualAudio, AForeignSinkOfTheNameIsUsedNeverUnloaded)
 {
     ASSERT_FALSE(
