@@ -1,4 +1,7 @@
 // Audio output, monitor and the connected microphones of the device view.
+#include "VnDeviceViewAudio.h"
+
+#include "LanguageManagerV2.h"
 #include "UsbMicCtrl.h"
 #include "VideoDeviceManage.h"
 #include "VnDeviceViewController.h"
@@ -30,16 +33,25 @@ const char* boolText(bool v)
 
 // ---- output mode and monitor ----
 
-void VnDeviceViewController::setAudioOutPutMode(AudioOutputMode mode, bool save)
+void VnDeviceViewAudio::setAudioModeOptions()
+{
+    LanguageManagerV2* language = LanguageManagerV2::getInstance();
+    audioModeOptions_ = {
+        {QStringLiteral("mix"), language->vntr("Mixing"), 0, true},
+        {QStringLiteral("singer"), language->vntr("SingleDevicePickup"), 1, true},
+    };
+}
+
+void VnDeviceViewAudio::setAudioOutPutMode(AudioOutputMode mode, bool save)
 {
     audioConfig_.audioOutPutMode = mode;
     qDebug() << "控制器，修改混音模式-----------!" << int(mode);
-    emit sigChangeAudioOutPutMode(int(mode));
+    view_.tell(&VnDeviceViewController::sigChangeAudioOutPutMode, int(mode));
     if (save)
         saveAudioConfig();
 }
 
-int VnDeviceViewController::getTypeSelectedIndex(AudioOutputMode mode) const
+int VnDeviceViewAudio::getTypeSelectedIndex(AudioOutputMode mode) const
 {
     for (int i = 0; i < audioModeOptions_.size(); ++i)
         if (audioModeOptions_[i].id == int(mode))
@@ -47,63 +59,60 @@ int VnDeviceViewController::getTypeSelectedIndex(AudioOutputMode mode) const
     return -1;
 }
 
-void VnDeviceViewController::setIsMonitorOn(bool on, bool save)
+void VnDeviceViewAudio::setIsMonitorOn(bool on, bool save)
 {
     audioConfig_.isMonitorOn = on;
-    emit sigChangeIsMonitorOn(on);
+    view_.tell(&VnDeviceViewController::sigChangeIsMonitorOn, on);
     if (save)
         saveAudioConfig();
 }
 
-void VnDeviceViewController::setMonitorVolume(double volume, bool save)
+void VnDeviceViewAudio::setMonitorVolume(double volume, bool save)
 {
     audioConfig_.monitorVolume = volume;
-    emit sigMonitorVolumeChanged(int(volume));
+    view_.tell(&VnDeviceViewController::sigMonitorVolumeChanged, int(volume));
     if (!audioConfig_.isMuteMonitor)
         qDebug() << "percent" << std::clamp(volume / 100.0, 0.0, 1.0);
     if (save)
         saveAudioConfig();
 }
 
-void VnDeviceViewController::setIsMuteMonitor(bool mute, bool save)
+void VnDeviceViewAudio::setIsMuteMonitor(bool mute, bool save)
 {
     audioConfig_.isMuteMonitor = mute;
-    emit sigIsMuteMonitorChanged(mute);
+    view_.tell(&VnDeviceViewController::sigIsMuteMonitorChanged, mute);
     if (save)
         saveAudioConfig();
 }
 
-void VnDeviceViewController::onToggleMuteMonitor()
+void VnDeviceViewAudio::onToggleMuteMonitor()
 {
     audioConfig_.isMuteMonitor = !audioConfig_.isMuteMonitor;
-    emit sigIsMuteMonitorChanged(audioConfig_.isMuteMonitor);
+    view_.tell(&VnDeviceViewController::sigIsMuteMonitorChanged, audioConfig_.isMuteMonitor);
     saveAudioConfig();
 }
 
-void VnDeviceViewController::setMonitorSpeakerIndex(int index)
+void VnDeviceViewAudio::unmuteMonitor()
+{
+    audioConfig_.isMuteMonitor = false;
+    view_.tell(&VnDeviceViewController::sigIsMuteMonitorChanged, false);
+    saveAudioConfig();
+}
+
+void VnDeviceViewAudio::setMonitorSpeakerIndex(int index)
 {
     monitorSpeakerIndex_ = index;
-    emit sigChangeMonitorSpeakerIndex(index);
-}
-
-bool VnDeviceViewController::isAudioStreamOutput() const
-{
-    return isVideoStreamOutput() || audioConfig_.isMonitorOn;
-}
-
-bool VnDeviceViewController::isVideoStreamOutput() const
-{
-    return isVirtualCameraOpen_ || isRecording_;
+    view_.tell(&VnDeviceViewController::sigChangeMonitorSpeakerIndex, index);
 }
 
 // ---- per-microphone settings ----
 
-void VnDeviceViewController::setActiveSingleModeMicDeviceIndex(quint32 micDeviceIndex, bool save)
+void VnDeviceViewAudio::setActiveSingleModeMicDeviceIndex(quint32 micDeviceIndex, bool save)
 {
     qDebug() << "setActiveSingleModeMicDeviceIndex" << micDeviceIndex;
     const quint32 old = quint32(audioConfig_.activeSingleModeMicDeviceIndex);
     if (isSingleOutPutMode())
-        emit sigChangeActiveSingleModeMicDeviceIndex(micDeviceIndex, old);
+        view_.tell(&VnDeviceViewController::sigChangeActiveSingleModeMicDeviceIndex, micDeviceIndex, old);
     {
         QMutexLocker lock(&micMutex_);
         auto it = micDevicesMap_.constFind(micDeviceIndex);
@@ -115,34 +124,34 @@ void VnDeviceViewController::setActiveSingleModeMicDeviceIndex(quint32 micDevice
 }
 
 template <class T>
-void VnDeviceViewController::applyMicChange(quint32 micDeviceIndex, T value, bool save, const char* caller,
-                                            const std::function<int(UsbMicCtrl&)>& setOnDevice,
-                                            T VnAudioDeviceConfig::*field,
-                                            void (VnDeviceViewController::*changed)(quint32, T))
+void VnDeviceViewAudio::applyMicChange(quint32 micDeviceIndex, T value, bool save, const char* caller,
+                                       const std::function<int(UsbMicCtrl&)>& setOnDevice,
+                                       T VnAudioDeviceConfig::*field,
+                                       void (VnDeviceViewController::*changed)(quint32, T))
 {
     VnMicDevice mic;
-    if (services_->getMicDeviceByIndex(micDeviceIndex, mic) != 0)
+    if (view_.services->getMicDeviceByIndex(micDeviceIndex, mic) != 0)
         return;
-    const std::shared_ptr<UsbMicCtrl> ctrl = services_->getUsbMicCtrl(mic);
+    const std::shared_ptr<UsbMicCtrl> ctrl = view_.services->getUsbMicCtrl(mic);
     if (!ctrl)
         return;
     if (setOnDevice(*ctrl) != 0) {
         // The device keeps its state: so do the record and the views.
         QMutexLocker lock(&micMutex_);
         qWarning() << (QByteArray(caller) + ": the microphone refused the change").constData() << micDeviceIndex;
-        emit(this->*changed)(micDeviceIndex, micDevicesMap_.value(micDeviceIndex).*field);
+        view_.tell(changed, micDeviceIndex, micDevicesMap_.value(micDeviceIndex).*field);
         return;
     }
     {
         QMutexLocker lock(&micMutex_);
         micDevicesMap_[micDeviceIndex].*field = value;
     }
-    emit(this->*changed)(micDeviceIndex, value);
+    view_.tell(changed, micDeviceIndex, value);
     if (save)
         saveAudioConfig();
 }
 
-void VnDeviceViewController::muteMicDevice(quint32 micDeviceIndex, bool muted, bool save)
+void VnDeviceViewAudio::muteMicDevice(quint32 micDeviceIndex, bool muted, bool save)
 {
     qDebug() << "控制层，麦克风设备静音，麦克风索引-----------!" << micDeviceIndex << boolText(muted);
     applyMicChange(
@@ -151,7 +160,7 @@ void VnDeviceViewController::muteMicDevice(quint32 micDeviceIndex, bool muted, b
         &VnDeviceViewController::sigMute);
 }
 
-void VnDeviceViewController::setAudioDeviceVolume(quint32 micDeviceIndex, double volume, bool save)
+void VnDeviceViewAudio::setAudioDeviceVolume(quint32 micDeviceIndex, double volume, bool save)
 {
     qDebug() << "控制层，拾音音量变化-----------!" << volume;
     applyMicChange(
@@ -160,7 +169,7 @@ void VnDeviceViewController::setAudioDeviceVolume(quint32 micDeviceIndex, double
         &VnAudioDeviceConfig::volume, &VnDeviceViewController::sigPickupVolumeChanged);
 }
 
-void VnDeviceViewController::setOffset(quint32 micDeviceIndex, double offset, bool save)
+void VnDeviceViewAudio::setOffset(quint32 micDeviceIndex, double offset, bool save)
 {
     {
         QMutexLocker lock(&micMutex_);
@@ -170,12 +179,12 @@ void VnDeviceViewController::setOffset(quint32 micDeviceIndex, double offset, bo
         it->offset = offset;
     }
     qDebug() << "setOffset" << micDeviceIndex << offset;
-    emit sigAudioOffsetChanged(micDeviceIndex, offset);
+    view_.tell(&VnDeviceViewController::sigAudioOffsetChanged, micDeviceIndex, offset);
     if (save)
         saveAudioConfig();
 }
 
-void VnDeviceViewController::setFollowMode(quint32 micDeviceIndex, const AudioFollowMode& mode, bool save)
+void VnDeviceViewAudio::setFollowMode(quint32 micDeviceIndex, const AudioFollowMode& mode, bool save)
 {
     const AudioFollowMode value = mode;
     {
@@ -187,17 +196,17 @@ void VnDeviceViewController::setFollowMode(quint32 micDeviceIndex, const AudioFo
         it->mode = value;
     }
     if (!isSingleOutPutMode())
-        emit sigFollowModeChanged(micDeviceIndex, value);
-    emit sigFollowModeChangedUpdateUI(micDeviceIndex, value);
+        view_.tell(&VnDeviceViewController::sigFollowModeChanged, micDeviceIndex, value);
+    view_.tell(&VnDeviceViewController::sigFollowModeChangedUpdateUI, micDeviceIndex, value);
     if (save)
         saveAudioConfig();
 }
 
 // ---- scene copy ----
 
-void VnDeviceViewController::saveAudioConfig()
+void VnDeviceViewAudio::saveAudioConfig()
 {
-    if (!isSceneMode())
+    if (!view_.front.isSceneMode())
         return;
     qDebug() << "saveAudioConfig";
     {
@@ -209,22 +218,22 @@ void VnDeviceViewController::saveAudioConfig()
             if (!record.deviceKey.isEmpty())
                 audioConfig_.micDevicesMap.insert(record.deviceKey, record);
     }
-    scenesMap_[activeSceneOrder_].audioConfig = audioConfig_;
-    saveScenesToJson(deviceViewPath_);
+    view_.scenesMap[view_.activeSceneOrder].audioConfig = audioConfig_;
+    view_.front.saveScenesToJson(view_.deviceViewPath);
 }
 
-void VnDeviceViewController::loadAudioConfig()
+void VnDeviceViewAudio::loadAudioConfig()
 {
-    if (!isSceneMode() || !scenesMap_.contains(activeSceneOrder_))
+    if (!view_.front.isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
         return;
-    const VnAudioConfig scene = scenesMap_.value(activeSceneOrder_).audioConfig;
+    const VnAudioConfig scene = view_.scenesMap.value(view_.activeSceneOrder).audioConfig;
     if (scene.isMonitorOn != audioConfig_.isMonitorOn) {
         audioConfig_.isMonitorOn = scene.isMonitorOn;
-        emit sigChangeIsMonitorOn(scene.isMonitorOn);
+        view_.tell(&VnDeviceViewController::sigChangeIsMonitorOn, scene.isMonitorOn);
     }
     setMonitorVolume(scene.monitorVolume, false);
     audioConfig_.isMuteMonitor = scene.isMuteMonitor;
-    emit sigIsMuteMonitorChanged(scene.isMuteMonitor);
+    view_.tell(&VnDeviceViewController::sigIsMuteMonitorChanged, scene.isMuteMonitor);
     if (scene.audioOutPutMode != audioConfig_.audioOutPutMode)
         setAudioOutPutMode(scene.audioOutPutMode, false);
 
@@ -250,11 +259,11 @@ void VnDeviceViewController::loadAudioConfig()
     }
 }
 
-void VnDeviceViewController::initAudioConfig()
+void VnDeviceViewAudio::initAudioConfig()
 {
     if (audioConfig_.isMonitorOn) {
         audioConfig_.isMonitorOn = false;
-        emit sigChangeIsMonitorOn(false);
+        view_.tell(&VnDeviceViewController::sigChangeIsMonitorOn, false);
         saveAudioConfig();
     }
     if (isSingleOutPutMode())
@@ -269,12 +278,12 @@ void VnDeviceViewController::initAudioConfig()
         setMonitorVolume(100.0, true);
     if (audioConfig_.isMuteMonitor) {
         audioConfig_.isMuteMonitor = false;
-        emit sigIsMuteMonitorChanged(false);
+        view_.tell(&VnDeviceViewController::sigIsMuteMonitorChanged, false);
         saveAudioConfig();
     }
 }
 
-void VnDeviceViewController::onMicStaChanged(quint32 micIndex, bool muted, float volume, float)
+void VnDeviceViewAudio::onMicStaChanged(quint32 micIndex, bool muted, float volume)
 {
     qDebug() << "micStaChanged" << volume;
     {
@@ -282,18 +291,18 @@ void VnDeviceViewController::onMicStaChanged(quint32 micIndex, bool muted, float
         VnAudioDeviceConfig& record = micDevicesMap_[micIndex];
         if (record.isMuted != muted) {
             record.isMuted = muted;
-            emit sigMute(micIndex, muted);
+            view_.tell(&VnDeviceViewController::sigMute, micIndex, muted);
         }
         lastMicIndex_ = micIndex;
         lastVolume_ = volume;
         record.volume = volume;
     }
-    emit sigPickupVolumeChanged(micIndex, double(volume));
-    if (isSceneMode())
+    view_.tell(&VnDeviceViewController::sigPickupVolumeChanged, micIndex, double(volume));
+    if (view_.front.isSceneMode())
         saveAudioConfig();
 }
 
-void VnDeviceViewController::onMicRefreshTimeout()
+void VnDeviceViewAudio::onMicRefreshTimeout()
 {
     qDebug() << "lastVolume_" << lastVolume_;
     if (getMicDevicesMap().value(lastMicIndex_).volume != lastVolume_) {
@@ -307,35 +316,37 @@ void VnDeviceViewController::onMicRefreshTimeout()
 
 // ---- connected microphones ----
 
-void VnDeviceViewController::initMicDevices()
+void VnDeviceViewAudio::initMicDevices()
 {
-    connect(services_, &VnDeviceViewServices::micAddedSig, this, &VnDeviceViewController::onMicAdded);
-    connect(services_, &VnDeviceViewServices::micRemovedSig, this, &VnDeviceViewController::onMicRemoved);
-    connect(services_, &VnDeviceViewServices::micStaChanged, this, &VnDeviceViewController::onMicStaChanged);
-    micRefreshTimer_ = new QTimer(this);
+    VnDeviceViewController* front = &view_.front;
+    QObject::connect(view_.services, &VnDeviceViewServices::micAddedSig, front, &VnDeviceViewController::onMicAdded);
+    QObject::connect(view_.services, &VnDeviceViewServices::micRemovedSig, front,
+                     &VnDeviceViewController::onMicRemoved);
+    QObject::connect(view_.services, &VnDeviceViewServices::micStaChanged, front,
+                     &VnDeviceViewController::onMicStaChanged);
+    micRefreshTimer_ = new QTimer(front);
     micRefreshTimer_->setSingleShot(true);
-    connect(micRefreshTimer_, &QTimer::timeout, this, &VnDeviceViewController::onMicRefreshTimeout);
+    QObject::connect(micRefreshTimer_, &QTimer::timeout, front, [this] { onMicRefreshTimeout(); });
     initMicDevicesMap();
 }
 
-void VnDeviceViewController::initMicDevicesMap()
+void VnDeviceViewAudio::initMicDevicesMap()
 {
     qDebug() << "initMicDevicesMap获取麦克风设备--------------->";
-    const QList<VnMicDevice> all = services_->getVnMicDevices();
-    const QList<VnMicDevice> others = services_->get3rdMicDevices();
+    const QList<VnMicDevice> all = view_.services->getVnMicDevices();
+    const QList<VnMicDevice> others = view_.services->get3rdMicDevices();
     for (const VnMicDevice& mic : all)
-        onMicAdded(mic.vendorId, mic.productId, QString::fromStdString(mic.serialNumber), mic.index,
-                   others.contains(mic) ? 1 : 0);
+        onMicAdded(mic.index, others.contains(mic) ? 1 : 0);
 }
 
-void VnDeviceViewController::onMicAdded(quint16, quint16, QString, quint32 micDeviceIndex, quint32 isOther)
+void VnDeviceViewAudio::onMicAdded(quint32 micDeviceIndex, quint32 isOther)
 {
     qDebug() << "onMicAdded新增麦克风设备--------------->" << micDeviceIndex;
     VnAudioDeviceConfig config(micDeviceIndex, int(micDeviceIndex));
     VnMicDevice mic;
-    services_->getMicDeviceByIndex(micDeviceIndex, mic);
+    view_.services->getMicDeviceByIndex(micDeviceIndex, mic);
     VnUsbDevice usb;
-    const bool hasUsb = services_->getUsbDeviceByMic(mic, usb) == 0;
+    const bool hasUsb = view_.services->getUsbDeviceByMic(mic, usb) == 0;
     config.deviceKey = micDeviceKey(mic, hasUsb ? &usb : nullptr);
     config.flag2 = mic.vendorId != 0 && mic.productId != 0;
     config.name = QString::fromStdString(mic.name);
@@ -343,7 +354,7 @@ void VnDeviceViewController::onMicAdded(quint16, quint16, QString, quint32 micDe
     config.mode = isOther != 0 ? AudioFollowMode::AudioOff : AudioFollowMode::FollowVideo;
     config.volume2 = 1.0;
     config.volume3 = 0.0;
-    if (activeSceneOrder_ != 0)
+    if (view_.activeSceneOrder != 0)
         loadMicDeviceByFile(mic, config);
     else
         loadMicDeviceByDevice(mic, config);
@@ -352,11 +363,11 @@ void VnDeviceViewController::onMicAdded(quint16, quint16, QString, quint32 micDe
     QMutexLocker lock(&micMutex_);
     QMutexLocker sortLock(&micSortMutex_);
     micDevicesMap_.insert(micDeviceIndex, config);
-    emit sigGetAudCapDevicesMap(micDevicesMap_);
+    view_.tell(&VnDeviceViewController::sigGetAudCapDevicesMap, micDevicesMap_);
     sortMicDevices();
 }
 
-void VnDeviceViewController::loadMicDeviceByFile(const VnMicDevice& mic, VnAudioDeviceConfig& config)
+void VnDeviceViewAudio::loadMicDeviceByFile(const VnMicDevice& mic, VnAudioDeviceConfig& config)
 {
     qDebug() << "loadMicDeviceByFile";
     bool matched = false;
@@ -382,33 +393,33 @@ void VnDeviceViewController::loadMicDeviceByFile(const VnMicDevice& mic, VnAudio
     }
 }
 
-void VnDeviceViewController::loadMicDeviceByDevice(const VnMicDevice& mic, VnAudioDeviceConfig& config)
+void VnDeviceViewAudio::loadMicDeviceByDevice(const VnMicDevice& mic, VnAudioDeviceConfig& config)
 {
     qDebug() << "loadMicDeviceByDevice";
-    const std::shared_ptr<UsbMicCtrl> ctrl = services_->getUsbMicCtrl(mic);
+    const std::shared_ptr<UsbMicCtrl> ctrl = view_.services->getUsbMicCtrl(mic);
     if (!ctrl)
         return;
     float scalar = 0.0f;
     if (ctrl->getAudioDeviceVolumeScalar(scalar) == 0) {
         qDebug() << "获取设备音量---->" << scalar;
         config.volume = scalar;
-        emit sigPickupVolumeChanged(config.micIndex, config.volume);
+        view_.tell(&VnDeviceViewController::sigPickupVolumeChanged, config.micIndex, config.volume);
     }
     int mute = 0;
     if (ctrl->getAudioDeviceMute(mute) == 0) {
         qDebug() << "获取设备是否静音，0-unmute, 1-mute---->" << mute;
         config.isMuted = mute != 0;
-        emit sigMute(config.micIndex, config.isMuted);
+        view_.tell(&VnDeviceViewController::sigMute, config.micIndex, config.isMuted);
     }
 }
 
-void VnDeviceViewController::onMicRemoved(quint16, quint16, QString, quint32 micDeviceIndex, quint32)
+void VnDeviceViewAudio::onMicRemoved(quint32 micDeviceIndex)
 {
     QMutexLocker lock(&micMutex_);
     QMutexLocker sortLock(&micSortMutex_);
     qDebug() << "onMicRemoved移除麦克风设备--------------->" << micDeviceIndex;
     micDevicesMap_.remove(micDeviceIndex);
-    emit sigGetAudCapDevicesMap(micDevicesMap_);
+    view_.tell(&VnDeviceViewController::sigGetAudCapDevicesMap, micDevicesMap_);
     sortMicDevices();
     if (quint32(audioConfig_.activeSingleModeMicDeviceIndex) == micDeviceIndex) {
         qDebug() << "onMicRemoved当前选中设备被拔出--------------->" << micDeviceIndex;
@@ -416,7 +427,7 @@ void VnDeviceViewController::onMicRemoved(quint16, quint16, QString, quint32 mic
     }
 }
 
-void VnDeviceViewController::sortMicDevices()
+void VnDeviceViewAudio::sortMicDevices()
 {
     QMutexLocker lock(&micMutex_);
     QMutexLocker sortLock(&micSortMutex_);
@@ -428,7 +439,7 @@ void VnDeviceViewController::sortMicDevices()
     qDebug() << "sortMicDevices begin--------------------->";
     sortedMicDevices_.clear();
     QStringList keys;
-    const QMap<int, VnDeviceSetting> settings = models_->getDeviceSettingMap();
+    const QMap<int, VnDeviceSetting> settings = view_.models->getDeviceSettingMap();
     for (const VnDeviceSetting& s : settings) {
         if (keys.contains(s.serialNumber))
             continue;
@@ -447,68 +458,68 @@ void VnDeviceViewController::sortMicDevices()
     QList<VnAudioDeviceConfig> ordered;
     for (quint32 index : sortedMicDevices_)
         ordered.append(micDevicesMap_.value(index));
-    emit sigGetAudCapDevicesList(ordered);
-    if (!sortedMicDevices_.isEmpty() && sortedMicDevices_.size() == services_->getVnMicDevices().size() &&
-        !micDevicesMap_.contains(quint32(audioConfig_.activeSingleModeMicDeviceIndex)) && isConnectedPage_)
+    view_.tell(&VnDeviceViewController::sigGetAudCapDevicesList, ordered);
+    if (!sortedMicDevices_.isEmpty() && sortedMicDevices_.size() == view_.services->getVnMicDevices().size() &&
+        !micDevicesMap_.contains(quint32(audioConfig_.activeSingleModeMicDeviceIndex)) && view_.isConnectedPage)
         setActiveSingleModeMicDeviceIndex(sortedMicDevices_.first(), true);
     qDebug() << "sortMicDevices end--------------------->";
 }
 
-QMap<quint32, VnAudioDeviceConfig> VnDeviceViewController::getMicDevicesMap() const
+QMap<quint32, VnAudioDeviceConfig> VnDeviceViewAudio::getMicDevicesMap() const
 {
     QMutexLocker lock(&micMutex_);
     return micDevicesMap_;
 }
 
-QList<quint32> VnDeviceViewController::getSortedMicDevices() const
+QList<quint32> VnDeviceViewAudio::getSortedMicDevices() const
 {
     QMutexLocker lock(&micMutex_);
     return sortedMicDevices_;
 }
 
-AudioFollowMode VnDeviceViewController::getFollowMode(quint32 micIndex) const
+AudioFollowMode VnDeviceViewAudio::getFollowMode(quint32 micIndex) const
 {
     QMutexLocker lock(&micMutex_);
     auto it = micDevicesMap_.constFind(micIndex);
     return it != micDevicesMap_.constEnd() ? it->mode : AudioFollowMode::AudioOff;
 }
 
-double VnDeviceViewController::getOffset(quint32 micIndex) const
+double VnDeviceViewAudio::getOffset(quint32 micIndex) const
 {
     return getMicDevicesMap().value(micIndex).offset;
 }
 
-bool VnDeviceViewController::getIsMuted(quint32 micIndex) const
+bool VnDeviceViewAudio::getIsMuted(quint32 micIndex) const
 {
     return getMicDevicesMap().value(micIndex).isMuted;
 }
 
-quint32 VnDeviceViewController::getMicIndexByDeviceIndex(quint32 deviceIndex)
+quint32 VnDeviceViewAudio::getMicIndexByDeviceIndex(quint32 deviceIndex)
 {
     VnUsbDevice usb;
-    if (services_->getDeviceByIndex(deviceIndex, usb) != 0)
+    if (view_.services->getDeviceByIndex(deviceIndex, usb) != 0)
         return 0;
     VnMicDevice mic;
-    if (services_->getMicDeviceByUsb(usb, mic) != 0)
+    if (view_.services->getMicDeviceByUsb(usb, mic) != 0)
         return 0;
     return mic.index;
 }
 
-quint32 VnDeviceViewController::getDeviceIndexByMicIndex(quint32 micIndex)
+quint32 VnDeviceViewAudio::getDeviceIndexByMicIndex(quint32 micIndex)
 {
     VnMicDevice mic;
-    if (services_->getMicDeviceByIndex(micIndex, mic) != 0)
+    if (view_.services->getMicDeviceByIndex(micIndex, mic) != 0)
         return 0;
     VnUsbDevice usb;
-    if (services_->getUsbDeviceByMic(mic, usb) != 0)
+    if (view_.services->getUsbDeviceByMic(mic, usb) != 0)
         return 0;
     return usb.index;
 }
 
-void VnDeviceViewController::setAudioSetDialogVisible(bool visible)
+void VnDeviceViewAudio::setAudioSetDialogVisible(bool visible)
 {
     if (audioSetDialogVisible_.exchange(visible) == visible)
         return;
     qInfo().noquote() << "[AudioLevel] audioSetDialogVisible changed:" << boolText(visible);
-    emit sigAudioSetDialogVisibleChanged(visible);
+    view_.tell(&VnDeviceViewController::sigAudioSetDialogVisibleChanged, visible);
 }

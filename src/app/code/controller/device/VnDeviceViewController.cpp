@@ -37,8 +37,10 @@ VnDeviceViewController* VnDeviceViewController::Instance()
 }
 
 VnDeviceViewController::VnDeviceViewController(Options options)
-    : models_(options.models ? options.models : VnAppModels::instance()),
-      services_(options.services ? options.services : VnDeviceViewServices::system()), clock_(options.clock)
+    : view_(*this, options.models ? options.models : VnAppModels::instance(),
+            options.services ? options.services : VnDeviceViewServices::system(), options.clock),
+      recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
+      ptz_(std::make_unique<VnDeviceViewPtz>(view_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -55,13 +57,13 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     connect(hub, &VnGlobalSignalSlot::sigWhiteBoardStatus, this, &VnDeviceViewController::onWhiteBoardStatusChanged);
     connect(hub, &VnGlobalSignalSlot::sigDeskModeStatus, this, &VnDeviceViewController::onDeskModeStatusChanged);
     connect(hub, &VnGlobalSignalSlot::sigUvcReset, this, [this](int index) { onDeviceReseted(quint32(index)); });
-    setAudioModeOptions();
+    audio_->setAudioModeOptions();
 
     QString folder = options.configFolder.isEmpty() ? FileStoreManager::getConfigPath() : options.configFolder;
     // The folder carries a trailing "/"; one separator in the file paths.
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    deviceViewPath_ = folder + QStringLiteral("/deviceView.json");
+    view_.deviceViewPath = folder + QStringLiteral("/deviceView.json");
     qDebug() << "tmpPath" << folder;
     positionSliderPath_ = folder + QStringLiteral("/positionSilder.json");
 
@@ -70,13 +72,13 @@ VnDeviceViewController::VnDeviceViewController(Options options)
                 &VnDeviceViewController::destroyView);
     initialize();
     initRemote();
-    initRecord();
+    recording_->initRecord();
 
-    reverseDebouncer_ = new Debouncer(200, this, clock_);
-    scenesSaveDebouncer_ = new Debouncer(400, this, clock_);
-    sliderSaveDebouncer_ = new Debouncer(400, this, clock_);
-    activeFilterDebouncer_ = new Debouncer(400, this, clock_);
-    relativePosDebouncer_ = new Debouncer(200, this, clock_);
+    reverseDebouncer_ = new Debouncer(200, this, view_.clock);
+    scenesSaveDebouncer_ = new Debouncer(400, this, view_.clock);
+    sliderSaveDebouncer_ = new Debouncer(400, this, view_.clock);
+    activeFilterDebouncer_ = new Debouncer(400, this, view_.clock);
+    ptz_->initDebouncer();
 
     // A save still waiting at quit is written then.
     if (options.connectApplication)
@@ -89,7 +91,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
 
 VnDeviceViewController::~VnDeviceViewController()
 {
-    isConnectedPage_ = false;
+    view_.isConnectedPage = false;
     QObject::disconnect(this, nullptr, nullptr, nullptr);
     // A pending save is written now, while the records it reads still exist; the other
     // debouncers' actions would address cameras of a view that is going away.
@@ -99,7 +101,7 @@ VnDeviceViewController::~VnDeviceViewController()
     uvcTaskPool_.reset();
     uvcLoadPool_.reset();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
-                         activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
+                         activeFilterDebouncer_.data()})
         if (d) {
             d->flushOnDestroy = false;
             delete d;
@@ -120,18 +122,10 @@ void VnDeviceViewController::flushPendingSaves()
             d->emitImmediately();
 }
 
-void VnDeviceViewController::setAudioModeOptions()
-{
-    audioModeOptions_ = {
-        {QStringLiteral("mix"), translated("Mixing"), 0, true},
-        {QStringLiteral("singer"), translated("SingleDevicePickup"), 1, true},
-    };
-}
-
 void VnDeviceViewController::onWhiteBoardStatusChanged(bool status)
 {
-    for (auto& record : devicesMap_)
-        if (record.deviceIndex == controlledDeviceIndex_) {
+    for (auto& record : view_.devicesMap)
+        if (record.deviceIndex == view_.controlledDeviceIndex) {
             record.setWhiteBoardStatus(status);
             return;
         }
@@ -139,8 +133,8 @@ void VnDeviceViewController::onWhiteBoardStatusChanged(bool status)
 
 void VnDeviceViewController::onDeskModeStatusChanged(bool status)
 {
-    for (auto& record : devicesMap_)
-        if (record.deviceIndex == controlledDeviceIndex_) {
+    for (auto& record : view_.devicesMap)
+        if (record.deviceIndex == view_.controlledDeviceIndex) {
             record.setDeskModeStatus(status);
             return;
         }
@@ -154,11 +148,11 @@ void VnDeviceViewController::initialize()
         else
             qDebug() << "sigControledDeviceIndexChanged do nothing";
     });
-    connect(services_, &VnDeviceViewServices::sigHidReady, this, &VnDeviceViewController::onHidReady);
+    connect(view_.services, &VnDeviceViewServices::sigHidReady, this, &VnDeviceViewController::onHidReady);
     connect(this, &VnDeviceViewController::sigUvcChanged, this, &VnDeviceViewController::onUvcChanged);
     connect(this, &VnDeviceViewController::sigSaveDeviceConfig, this, &VnDeviceViewController::onSaveDeviceConfig);
     connect(this, &VnDeviceViewController::sigSetMusicModeForUI, this, &VnDeviceViewController::setMusicModeForUI);
-    connect(services_, &VnDeviceViewServices::sigStartOrDone, this, &VnDeviceViewController::onUpgradeStartOrDone);
+    connect(view_.services, &VnDeviceViewServices::sigStartOrDone, this, &VnDeviceViewController::onUpgradeStartOrDone);
 
     loadFiltersMap();
     initScenesMap();
@@ -196,76 +190,78 @@ void VnDeviceViewController::onUpgradeStartOrDone(bool started)
 
 void VnDeviceViewController::initRemote()
 {
-    connect(models_, &VnAppModels::sigToggleControlledAndPreviewedDevice, this,
+    connect(view_.models, &VnAppModels::sigToggleControlledAndPreviewedDevice, this,
             &VnDeviceViewController::onToggleControlledAndPreviewedDevice);
-    connect(models_, &VnAppModels::sigToggleExtendBaseView, this, &VnDeviceViewController::onToggleExtendBaseView);
-    connect(models_, &VnAppModels::sigSetControlledAndPreviewedDevice, this,
+    connect(view_.models, &VnAppModels::sigToggleExtendBaseView, this, &VnDeviceViewController::onToggleExtendBaseView);
+    connect(view_.models, &VnAppModels::sigSetControlledAndPreviewedDevice, this,
             &VnDeviceViewController::onSetControlledAndPreviewedDevice);
-    connect(models_, &VnAppModels::sigToggleRecord, this, &VnDeviceViewController::onToggleIsRecord);
-    connect(models_, &VnAppModels::sigToggleRotateSta, this, &VnDeviceViewController::onToggleRotateSta);
-    connect(models_, &VnAppModels::sigToggleMuteMonitor, this, &VnDeviceViewController::onToggleMuteMonitor);
-    connect(models_, &VnAppModels::sigMoveVideo, this, &VnDeviceViewController::onMoveVideo);
-    connect(models_, &VnAppModels::sigAdjustUvc, this, &VnDeviceViewController::hotKeyUpdateUVCParam);
-    connect(models_, &VnAppModels::sigToggleUvcIsAuto, this, &VnDeviceViewController::onToggleUvcIsAuto);
-    connect(models_, &VnAppModels::sigResetRemote, this, &VnDeviceViewController::onRemoteReset);
-    connect(models_, &VnAppModels::sigResetControlTab, this, &VnDeviceViewController::restoreDefaultControlAsync);
-    connect(models_, &VnAppModels::sigResetPos, this, &VnDeviceViewController::onResetPos);
-    connect(models_, &VnAppModels::sigResetSoftwareScale, this, &VnDeviceViewController::initScalingFactor);
-    connect(models_, &VnAppModels::sigAdjustSoftwareScale, this, &VnDeviceViewController::onAdjustSoftwareScale);
-    connect(models_, &VnAppModels::sigUpdateRelativePos, this, [this](const CloudPlatformDirect& direction, int step) {
-        onUpdateRelativePosForPresss(direction, float(step));
-    });
-    connect(models_, &VnAppModels::sigSwitchPresetPos, this, &VnDeviceViewController::onSwitchPresetPos);
-    connect(models_, &VnAppModels::sigChangeDeviceMode, this,
-            [this](const DeviceMode& mode) { onSetActiveDeviceMode(mode, controlledDeviceIndex_); });
-    connect(models_, &VnAppModels::sigToggleReverseSta, this, &VnDeviceViewController::onToggleReverseSta);
+    connect(view_.models, &VnAppModels::sigToggleRecord, this, &VnDeviceViewController::onToggleIsRecord);
+    connect(view_.models, &VnAppModels::sigToggleRotateSta, this, &VnDeviceViewController::onToggleRotateSta);
+    connect(view_.models, &VnAppModels::sigToggleMuteMonitor, this, &VnDeviceViewController::onToggleMuteMonitor);
+    connect(view_.models, &VnAppModels::sigMoveVideo, this, &VnDeviceViewController::onMoveVideo);
+    connect(view_.models, &VnAppModels::sigAdjustUvc, this, &VnDeviceViewController::hotKeyUpdateUVCParam);
+    connect(view_.models, &VnAppModels::sigToggleUvcIsAuto, this, &VnDeviceViewController::onToggleUvcIsAuto);
+    connect(view_.models, &VnAppModels::sigResetRemote, this, &VnDeviceViewController::onRemoteReset);
+    connect(view_.models, &VnAppModels::sigResetControlTab, this, &VnDeviceViewController::restoreDefaultControlAsync);
+    connect(view_.models, &VnAppModels::sigResetPos, this, &VnDeviceViewController::onResetPos);
+    connect(view_.models, &VnAppModels::sigResetSoftwareScale, this, &VnDeviceViewController::initScalingFactor);
+    connect(view_.models, &VnAppModels::sigAdjustSoftwareScale, this, &VnDeviceViewController::onAdjustSoftwareScale);
+    connect(view_.models, &VnAppModels::sigUpdateRelativePos, this,
+            [this](const CloudPlatformDirect& direction, int step) {
+                onUpdateRelativePosForPresss(direction, float(step));
+            });
+    connect(view_.models, &VnAppModels::sigSwitchPresetPos, this, &VnDeviceViewController::onSwitchPresetPos);
+    connect(view_.models, &VnAppModels::sigChangeDeviceMode, this,
+            [this](const DeviceMode& mode) { onSetActiveDeviceMode(mode, view_.controlledDeviceIndex); });
+    connect(view_.models, &VnAppModels::sigToggleReverseSta, this, &VnDeviceViewController::onToggleReverseSta);
 }
 
 // ---- scenes ----
 
 void VnDeviceViewController::initScenesMap()
 {
-    connect(models_, &VnAppModels::sigInsertSceneMap, this, [this](int order, const VnDeviceScene& scene) {
-        scenesMap_.insert(order, VnDeviceViewSceneConfig(order, scene.sceneName, scene.deviceList.size()));
-        qDebug() << "控制器，收到场景插入VnModelManager::sigInsertSceneMap-----------！" << scenesMap_.size();
-        emit sigGetScenes(scenesMap_);
+    connect(view_.models, &VnAppModels::sigInsertSceneMap, this, [this](int order, const VnDeviceScene& scene) {
+        view_.scenesMap.insert(order, VnDeviceViewSceneConfig(order, scene.sceneName, scene.deviceList.size()));
+        qDebug() << "控制器，收到场景插入VnModelManager::sigInsertSceneMap-----------！" << view_.scenesMap.size();
+        emit sigGetScenes(view_.scenesMap);
     });
-    connect(models_, &VnAppModels::sigWidgetSceneRemove, this, [this](int order) {
+    connect(view_.models, &VnAppModels::sigWidgetSceneRemove, this, [this](int order) {
         qDebug() << "控制器，收到场景删除-----------！" << order;
-        scenesMap_.remove(order);
-        emit sigGetScenes(scenesMap_);
-        if (order == activeSceneOrder_) {
+        view_.scenesMap.remove(order);
+        emit sigGetScenes(view_.scenesMap);
+        if (order == view_.activeSceneOrder) {
             qDebug() << "如果删除的是当前场景，切换回常规场景-----------！";
             setActiveScene(0);
         }
     });
-    connect(models_, &VnAppModels::sigUpdateSceneName, this, [this](int order, const QString& name) {
+    connect(view_.models, &VnAppModels::sigUpdateSceneName, this, [this](int order, const QString& name) {
         qDebug() << "控制器，收到场景更新-----------！" << order;
-        scenesMap_[order].sceneName = name;
+        view_.scenesMap[order].sceneName = name;
         emit sigUpdateSceneName(order, name);
     });
     qDebug() << "控制器，初始化场景，常规放入首位----------!";
-    scenesMap_.clear();
+    view_.scenesMap.clear();
     setGeneralMode();
-    const QMap<int, VnDeviceScene> scenes = models_->getSceneMap();
+    const QMap<int, VnDeviceScene> scenes = view_.models->getSceneMap();
     for (auto it = scenes.constBegin(); it != scenes.constEnd(); ++it)
-        scenesMap_.insert(it.key(), VnDeviceViewSceneConfig(it.key(), it->sceneName, it->deviceList.size()));
-    emit sigGetScenes(scenesMap_);
+        view_.scenesMap.insert(it.key(), VnDeviceViewSceneConfig(it.key(), it->sceneName, it->deviceList.size()));
+    emit sigGetScenes(view_.scenesMap);
 }
 
 void VnDeviceViewController::setGeneralMode()
 {
-    scenesMap_[0] = VnDeviceViewSceneConfig(0, translated("NormalModeKey"), services_->getVnUsbDevices().size());
+    view_.scenesMap[0] =
+        VnDeviceViewSceneConfig(0, translated("NormalModeKey"), view_.services->getVnUsbDevices().size());
 }
 
 QString VnDeviceViewController::getGeneralModeText()
 {
-    return scenesMap_[0].sceneName;
+    return view_.scenesMap[0].sceneName;
 }
 
 void VnDeviceViewController::setActiveScene(int order)
 {
-    if (isRecording_)
+    if (recording_->isRecording())
         return;
     qDebug() << "切换场景！！！！！！！！！！！！！！！！！！！！！！！！！";
     sureSetActiveScene(order);
@@ -274,8 +270,8 @@ void VnDeviceViewController::setActiveScene(int order)
 void VnDeviceViewController::sureSetActiveScene(int order)
 {
     qDebug() << "切换场景！！！！！！！！！！！！！！！！！！！！！！！！！";
-    activeSceneOrder_ = order;
-    updateSceneFromFile(scenesMap_);
+    view_.activeSceneOrder = order;
+    updateSceneFromFile(view_.scenesMap);
     initSceneVideoConfig();
     emit sigActiveScenesChanged(order);
     initUsbDevicesBySence(order);
@@ -286,24 +282,24 @@ void VnDeviceViewController::updateSceneFromFile(const QMap<int, VnDeviceViewSce
     qDebug() << "控制器，收到场景sigGetScenes，清理文件-----------！" << scenes.size();
     if (!isSceneMode())
         return;
-    loadScenesFromJson(deviceViewPath_);
+    loadScenesFromJson(view_.deviceViewPath);
     QList<int> gone;
-    for (auto it = scenesMap_.constBegin(); it != scenesMap_.constEnd(); ++it) {
+    for (auto it = view_.scenesMap.constBegin(); it != view_.scenesMap.constEnd(); ++it) {
         qDebug() << "遍历文件存储的scenesMap_" << it.key() << it->order << it->sceneName;
         if (!scenes.contains(it.key()))
             gone.append(it.key());
     }
     for (int key : gone)
-        scenesMap_.remove(key);
+        view_.scenesMap.remove(key);
     qDebug() << "控制器，收到场景sigGetScenes，清理文件-----------！" << scenes.size();
 }
 
 void VnDeviceViewController::loadScenesFromJson(const QString& path)
 {
     QMutexLocker lock(&fileMutex_);
-    if (!vn::device_view::mergeScenesFromDocument(FileStoreManager::readJsonDocumentFromFile(path), scenesMap_))
+    if (!vn::device_view::mergeScenesFromDocument(FileStoreManager::readJsonDocumentFromFile(path), view_.scenesMap))
         return;
-    qDebug() << "场景加载成功，加载了" << scenesMap_.size() << "个场景";
+    qDebug() << "场景加载成功，加载了" << view_.scenesMap.size() << "个场景";
 }
 
 void VnDeviceViewController::debounceSave(QPointer<Debouncer> VnDeviceViewController::*debouncer,
@@ -327,7 +323,7 @@ void VnDeviceViewController::onSaveScenesToJson(const QString& path)
 {
     QMutexLocker lock(&fileMutex_);
     qDebug() << "onSaveScenesToJson";
-    FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(vn::device_view::scenesToJson(scenesMap_)));
+    FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(vn::device_view::scenesToJson(view_.scenesMap)));
 }
 
 void VnDeviceViewController::initSceneVideoConfig()
@@ -336,16 +332,16 @@ void VnDeviceViewController::initSceneVideoConfig()
     // with the resolution handling.
     if (!isSceneMode())
         return;
-    const auto it = scenesMap_.constFind(activeSceneOrder_);
-    if (it != scenesMap_.constEnd() && it->withVideoConfig)
+    const auto it = view_.scenesMap.constFind(view_.activeSceneOrder);
+    if (it != view_.scenesMap.constEnd() && it->withVideoConfig)
         return;
     storeVideoConfigInActiveScene();
 }
 
 int VnDeviceViewController::getSceneDeviceSize(int order) const
 {
-    const auto it = scenesMap_.constFind(order);
-    return it == scenesMap_.constEnd() ? 0 : int(it->deviceCount);
+    const auto it = view_.scenesMap.constFind(order);
+    return it == view_.scenesMap.constEnd() ? 0 : int(it->deviceCount);
 }
 
 void VnDeviceViewController::onScenesMapChanged(int, VnDeviceScene) {}
@@ -357,28 +353,28 @@ int VnDeviceViewController::resolutionIdAt(int position) const
 
 void VnDeviceViewController::storeVideoConfigInActiveScene()
 {
-    scenesMap_[activeSceneOrder_].videoConfig = videoConfig_;
-    saveScenesToJson(deviceViewPath_);
+    view_.scenesMap[view_.activeSceneOrder].videoConfig = view_.videoConfig;
+    saveScenesToJson(view_.deviceViewPath);
 }
 
 void VnDeviceViewController::initSettings()
 {
-    connect(models_, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
-    videoConfig_.setVertical(models_->getOutputModeIndex() != 0);
-    connect(models_, &VnAppModels::sigOutputModeChange, this, &VnDeviceViewController::onOutputModeChange);
+    connect(view_.models, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
+    view_.videoConfig.setVertical(view_.models->getOutputModeIndex() != 0);
+    connect(view_.models, &VnAppModels::sigOutputModeChange, this, &VnDeviceViewController::onOutputModeChange);
     bindHotKey();
-    connect(models_, &VnAppModels::sigUpdateScaleValue, this,
+    connect(view_.models, &VnAppModels::sigUpdateScaleValue, this,
             [this](double value) { setScalingFactor(value, true, false, 0); });
 }
 
 void VnDeviceViewController::onCapabilToView(int index)
 {
-    const int position = index == -1 ? models_->getOutputCapabilIndex() : index;
+    const int position = index == -1 ? view_.models->getOutputCapabilIndex() : index;
     const int id = resolutionIdAt(position);
-    if (id == -1 || id == videoConfig_.getResolutionId())
+    if (id == -1 || id == view_.videoConfig.getResolutionId())
         return;
-    qDebug() << "监听设置分辨率变化" << index << videoConfig_.getResolutionId();
-    videoConfig_.setResolutionId(id);
+    qDebug() << "监听设置分辨率变化" << index << view_.videoConfig.getResolutionId();
+    view_.videoConfig.setResolutionId(id);
     emit sigDisableZoom(id == 0 || id == 4);
     emit sigResolution(OptionConfigId(quint8(id)));
     storeVideoConfigInActiveScene();
@@ -387,7 +383,7 @@ void VnDeviceViewController::onCapabilToView(int index)
 void VnDeviceViewController::onOutputModeChange(bool vertical)
 {
     qDebug() << "sigOutputModeChange" << (vertical ? "true" : "false");
-    videoConfig_.setVertical(vertical);
+    view_.videoConfig.setVertical(vertical);
     emit sigVerticalScreenToggled(vertical);
     storeVideoConfigInActiveScene();
 }
@@ -404,23 +400,25 @@ void VnDeviceViewController::loadPosAndSliderFromJson(const QString& path)
 
 void VnDeviceViewController::initUsbDevices()
 {
-    connect(models_, &VnAppModels::sigDeviceSettingMapChanged, this, [this](const QMap<int, VnDeviceSetting>& map) {
-        if (isSceneMode())
-            return;
-        qDebug() << "监听常规的设备列表增删---------------!" << map.size();
-        onSettingDeviceListChanged(map.values());
-        sortMicDevices();
-    });
-    connect(models_, &VnAppModels::sigSceneDeviceListChanged, this,
+    connect(view_.models, &VnAppModels::sigDeviceSettingMapChanged, this,
+            [this](const QMap<int, VnDeviceSetting>& map) {
+                if (isSceneMode())
+                    return;
+                qDebug() << "监听常规的设备列表增删---------------!" << map.size();
+                onSettingDeviceListChanged(map.values());
+                sortMicDevices();
+            });
+    connect(view_.models, &VnAppModels::sigSceneDeviceListChanged, this,
             [this](int order, const QList<VnDeviceSetting>& list) {
-                auto it = scenesMap_.find(order);
-                if (it != scenesMap_.end() && list.size() != it->deviceCount &&
+                auto it = view_.scenesMap.find(order);
+                if (it != view_.scenesMap.end() && list.size() != it->deviceCount &&
                     (list.isEmpty() || (it->deviceCount == 0 && !list.isEmpty()))) {
                     it->deviceCount = list.size();
-                    emit sigGetScenes(scenesMap_);
+                    emit sigGetScenes(view_.scenesMap);
                 }
-                if (order == activeSceneOrder_) {
-                    qDebug() << "监听场景的设备列表增删---------------!" << activeSceneOrder_ << order << list.size();
+                if (order == view_.activeSceneOrder) {
+                    qDebug() << "监听场景的设备列表增删---------------!" << view_.activeSceneOrder << order
+                             << list.size();
                     onSettingDeviceListChanged(list);
                 }
             });
@@ -431,16 +429,16 @@ void VnDeviceViewController::initUsbDevices()
 void VnDeviceViewController::initUsbDevicesBySence(int order)
 {
     if (order == 0)
-        order = activeSceneOrder_;
+        order = view_.activeSceneOrder;
     if (order != 0) {
-        const VnDeviceScene scene = models_->getSceneMap().value(order);
+        const VnDeviceScene scene = view_.models->getSceneMap().value(order);
         if (!scene.deviceList.isEmpty()) {
             qDebug() << "控制器，切换场景-------------：切场景，更新设备列表" << order << scene.sceneName;
             onSettingDeviceListChanged(scene.deviceList);
         }
         return;
     }
-    const QList<VnDeviceSetting> values = models_->getDeviceSettingMap().values();
+    const QList<VnDeviceSetting> values = view_.models->getDeviceSettingMap().values();
     if (values.isEmpty())
         return;
     qDebug() << "控制器，切换场景-------------：切常规，更新设备列表";
@@ -454,25 +452,19 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         qDebug() << "onSettingDeviceListChanged do nothing";
         return;
     }
-    if (isRecording_ && !isRecordFollowControlled_) {
-        const bool present = std::any_of(list.begin(), list.end(), [this](const VnDeviceSetting& s) {
-            return quint32(s.index) == recordDeviceIndex_ && s.isPresent;
-        });
-        if (!present)
-            sureToggleRecording(false, false, recordDeviceIndex_, true);
-    }
+    recording_->stopIfRecordDeviceGone(list);
     if (isSceneMode())
-        loadScenesFromJson(deviceViewPath_);
+        loadScenesFromJson(view_.deviceViewPath);
     qDebug() << "控制器，收到设置模块，设备列表变化--------------！";
     initDeviceData();
     VnGlobalSignalSlot* hub = VnGlobalSignalSlot::instance();
     if (!list.isEmpty()) {
-        if (!isConnectedPage_) {
+        if (!view_.isConnectedPage) {
             emit hub->sigDeviceConnected();
-            isConnectedPage_ = true;
+            view_.isConnectedPage = true;
             extendBaseView(true);
         }
-    } else if (isConnectedPage_) {
+    } else if (view_.isConnectedPage) {
         if (isSceneMode()) {
             setActiveScene(0);
         } else {
@@ -485,23 +477,23 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         return;
     }
 
-    if (!scenesMap_.isEmpty()) {
-        scenesMap_[0].deviceCount = list.size();
-        emit sigGetScenes(scenesMap_);
+    if (!view_.scenesMap.isEmpty()) {
+        view_.scenesMap[0].deviceCount = list.size();
+        emit sigGetScenes(view_.scenesMap);
     } else {
-        activeSceneOrder_ = 0;
-        scenesMap_[0] = VnDeviceViewSceneConfig(0, translated("NormalModeKey"), list.size());
+        view_.activeSceneOrder = 0;
+        view_.scenesMap[0] = VnDeviceViewSceneConfig(0, translated("NormalModeKey"), list.size());
         setActiveScene(0);
-        emit sigGetScenes(scenesMap_);
+        emit sigGetScenes(view_.scenesMap);
     }
 
     qDebug() << "控制器，生成自己的deviceMap-----------：" << list.size();
-    const QList<VnUsbDevice> usb = services_->getVnUsbDevices();
+    const QList<VnUsbDevice> usb = view_.services->getVnUsbDevices();
     int available = 0;
     for (int i = 0; i < list.size() && i < kMaxDevices; ++i) {
         const VnDeviceSetting& setting = list[i];
         VnDeviceViewConfig record;
-        int type = int(models_->getDeviceType(setting.serialNumber));
+        int type = int(view_.models->getDeviceType(setting.serialNumber));
         for (const VnUsbDevice& d : usb) {
             const QString key = VideoDeviceManage::generateUniqueSn(
                 d.vendorId, d.productId, QString::fromStdString(d.serialNumber), d.realProductId);
@@ -509,7 +501,7 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
                 continue;
             record.deviceIndex = d.index;
             record.deviceKey = key;
-            type = setting.realProductId == 0 ? int(models_->getDeviceType(setting.serialNumber))
+            type = setting.realProductId == 0 ? int(view_.models->getDeviceType(setting.serialNumber))
                                               : int(setting.realProductId);
             break;
         }
@@ -520,12 +512,12 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         if (setting.isPresent)
             ++available;
         qDebug() << "Setting.deviceIndex" << record.deviceIndex << record.deviceKey << setting.order << setting.index;
-        devicesMap_.insert(quint32(setting.order), record);
+        view_.devicesMap.insert(quint32(setting.order), record);
     }
     qDebug() << "如果在工作室模式，status全为不可用，禁用整个面板";
     emit sigToogleConnectedEnabled(!(isSceneMode() && available == 0));
 
-    for (const VnDeviceViewConfig& record : std::as_const(devicesMap_)) {
+    for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap)) {
         if (record.deviceIndex == 0)
             continue;
         if (record.deviceType != kUpgradeBootType)
@@ -533,20 +525,20 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
                 deviceTypeFiltersMap_[int(ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
         initUvcConfig(record.deviceKey, record.deviceIndex, false);
     }
-    emit sigGetDevicesMap(devicesMap_);
-    loadPreviewedDeviceIndexList(devicesMap_);
-    loadControlledDevicesIndex(devicesMap_);
+    emit sigGetDevicesMap(view_.devicesMap);
+    loadPreviewedDeviceIndexList(view_.devicesMap);
+    loadControlledDevicesIndex(view_.devicesMap);
     QStringList shown;
-    for (auto it = devicesMap_.cbegin(); it != devicesMap_.cend(); ++it)
+    for (auto it = view_.devicesMap.cbegin(); it != view_.devicesMap.cend(); ++it)
         shown.append(QStringLiteral("%1:%2@%3").arg(it.key()).arg(it->deviceKey).arg(it->deviceIndex));
-    qInfo().noquote() << "device view controller device list: devices" << devicesMap_.size() << "controlled"
-                      << controlledDeviceIndex_ << shown.join(QLatin1Char(' '));
+    qInfo().noquote() << "device view controller device list: devices" << view_.devicesMap.size() << "controlled"
+                      << view_.controlledDeviceIndex << shown.join(QLatin1Char(' '));
 }
 
 void VnDeviceViewController::initDeviceData()
 {
     qDebug() << "devicesMap_ clear";
-    devicesMap_.clear();
+    view_.devicesMap.clear();
     qDebug() << "devicesMap_ clear done";
     {
         QMutexLocker lock(&hidCtrlCacheMutex_);
@@ -559,7 +551,7 @@ void VnDeviceViewController::initDeviceData()
 void VnDeviceViewController::removeToDisConnect()
 {
     qDebug() << "回到未连接页面！！！！！！！！！！！！！！！";
-    isConnectedPage_ = false;
+    view_.isConnectedPage = false;
     setControledDeviceIndex(0);
     initUpgradeData();
     initAudioConfig();
@@ -571,13 +563,13 @@ void VnDeviceViewController::removeToDisConnect()
 
 void VnDeviceViewController::toConnectedPage()
 {
-    isConnectedPage_ = true;
+    view_.isConnectedPage = true;
     extendBaseView(true);
 }
 
 bool VnDeviceViewController::checkIsAllDeviceRemoved()
 {
-    return services_->getVnUsbDevices().isEmpty();
+    return view_.services->getVnUsbDevices().isEmpty();
 }
 
 bool VnDeviceViewController::hasRecordOf(quint32 deviceIndex) const
@@ -590,7 +582,7 @@ void VnDeviceViewController::loadPreviewedDeviceIndexList(const QMap<quint32, Vn
     QList<quint32> list = previewedDeviceIndexList_;
     list.removeIf([this](quint32 index) { return !hasRecordOf(index); });
     if (list.isEmpty() && isExtended_) {
-        for (const VnDeviceViewConfig& record : std::as_const(devicesMap_))
+        for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap))
             if (record.deviceSetting.isPresent) {
                 list.append(record.deviceIndex);
                 break;
@@ -623,9 +615,9 @@ void VnDeviceViewController::setPreviewedDeviceIndexList(const QList<quint32>& l
         emit sigRemovePreviewedDeviceForUI(index);
         const quint32 order = getDevicesMapKeyByDeviceIndex(index);
         if (order != kNoOrder) {
-            devicesMap_[order].setWhiteBoardStatus(false);
-            devicesMap_[order].setDeskModeStatus(false);
-            if (index == controlledDeviceIndex_) {
+            view_.devicesMap[order].setWhiteBoardStatus(false);
+            view_.devicesMap[order].setDeskModeStatus(false);
+            if (index == view_.controlledDeviceIndex) {
                 emit sigSetSingleButtonHide();
                 emit hub->sigWhiteBoardEnabled(false);
                 emit hub->sigDeskModeEnabled(false);
@@ -638,18 +630,18 @@ void VnDeviceViewController::setPreviewedDeviceIndexList(const QList<quint32>& l
 
 void VnDeviceViewController::loadControlledDevicesIndex(const QMap<quint32, VnDeviceViewConfig>&)
 {
-    const quint32 first = devicesMap_.isEmpty() ? 0 : devicesMap_.first().deviceIndex;
-    qDebug() << "加载控制设备" << controlledDeviceIndex_ << "长度" << devicesMap_.size() << first << first;
-    if (controlledDeviceIndex_ != 0 && hasRecordOf(controlledDeviceIndex_)) {
-        setControledDeviceIndex(controlledDeviceIndex_);
+    const quint32 first = view_.devicesMap.isEmpty() ? 0 : view_.devicesMap.first().deviceIndex;
+    qDebug() << "加载控制设备" << view_.controlledDeviceIndex << "长度" << view_.devicesMap.size() << first << first;
+    if (view_.controlledDeviceIndex != 0 && hasRecordOf(view_.controlledDeviceIndex)) {
+        setControledDeviceIndex(view_.controlledDeviceIndex);
         return;
     }
     qWarning() << "VnDeviceViewController::loadControlledDevicesIndex没有找到设备，控制设备被拔出 或 初始化"
-               << controlledDeviceIndex_ << first;
-    if (devicesMap_.isEmpty())
+               << view_.controlledDeviceIndex << first;
+    if (view_.devicesMap.isEmpty())
         return;
-    quint32 chosen = devicesMap_.first().deviceIndex;
-    for (const VnDeviceViewConfig& record : std::as_const(devicesMap_))
+    quint32 chosen = view_.devicesMap.first().deviceIndex;
+    for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap))
         if (record.deviceSetting.isPresent) {
             chosen = record.deviceIndex;
             break;
@@ -659,12 +651,12 @@ void VnDeviceViewController::loadControlledDevicesIndex(const QMap<quint32, VnDe
 
 void VnDeviceViewController::setControledDeviceIndex(quint32 deviceIndex)
 {
-    const quint32 old = controlledDeviceIndex_;
+    const quint32 old = view_.controlledDeviceIndex;
     qDebug() << "setControledDeviceIndex------------------------------------------>" << old << deviceIndex;
     if (old == 0 && deviceIndex == 0)
         return;
     if (old != deviceIndex) {
-        controlledDeviceIndex_ = deviceIndex;
+        view_.controlledDeviceIndex = deviceIndex;
         controlledIndexShared_.store(deviceIndex, std::memory_order_relaxed);
         emit sigControledDeviceIndexChanged(deviceIndex, old);
         const bool previewed = checkPreviewedDevice(deviceIndex);
@@ -689,17 +681,12 @@ void VnDeviceViewController::applyFilterType(const VnDeviceViewConfig& record)
 
 void VnDeviceViewController::onControledDeviceIndexChanged()
 {
-    const VnDeviceViewConfig record = getDeviceByDeviceIndex(controlledDeviceIndex_);
+    const VnDeviceViewConfig record = getDeviceByDeviceIndex(view_.controlledDeviceIndex);
     applyFilterType(record);
     loadHidConfigByDevicesMap();
-    if (isRecording_ && isRecordFollowControlled_) {
-        emit sigChangeRecordForUI(controlledDeviceIndex_, recordDeviceIndex_, true);
-        if (recordDeviceIndex_ != 0 && recordDeviceIndex_ != controlledDeviceIndex_)
-            emit sigChangeRecordDeviceId(controlledDeviceIndex_, recordDeviceIndex_);
-        recordDeviceIndex_ = controlledDeviceIndex_;
-    }
+    recording_->followControlledDevice();
     if (record.deviceType == kGimbalCameraType || record.deviceSetting.realProductId == kGimbalCameraType) {
-        const quint32 c = controlledDeviceIndex_;
+        const quint32 c = view_.controlledDeviceIndex;
         getPresetPosModeForPosIndex(1, c);
         getDeviceMode(c);
         getPrivacyTime(c);
@@ -713,8 +700,8 @@ void VnDeviceViewController::onControledDeviceIndexChanged()
 
 quint32 VnDeviceViewController::nextOrder() const
 {
-    const quint32 o = quint32(getDeviceByDeviceIndex(controlledDeviceIndex_).deviceSetting.order);
-    return o < quint32(devicesMap_.size()) ? o + 1 : 1;
+    const quint32 o = quint32(getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceSetting.order);
+    return o < quint32(view_.devicesMap.size()) ? o + 1 : 1;
 }
 
 void VnDeviceViewController::setControlledDeviceByOrder(int order)
@@ -725,7 +712,7 @@ void VnDeviceViewController::setControlledDeviceByOrder(int order)
 
 void VnDeviceViewController::onToggleControlledDevice()
 {
-    if (devicesMap_.size() <= 1)
+    if (view_.devicesMap.size() <= 1)
         return;
     setControlledDeviceByOrder(int(nextOrder()));
 }
@@ -741,7 +728,7 @@ void VnDeviceViewController::onSetControlledAndPreviewedDevice(int order)
 
 void VnDeviceViewController::onToggleControlledAndPreviewedDevice()
 {
-    if (devicesMap_.size() <= 1)
+    if (view_.devicesMap.size() <= 1)
         return;
     onSetControlledAndPreviewedDevice(int(nextOrder()));
 }
@@ -749,25 +736,25 @@ void VnDeviceViewController::onToggleControlledAndPreviewedDevice()
 VnDeviceViewConfig VnDeviceViewController::getDeviceByDeviceIndex(quint32 deviceIndex) const
 {
     if (deviceIndex == 0)
-        deviceIndex = controlledDeviceIndex_;
+        deviceIndex = view_.controlledDeviceIndex;
     const quint32 order = getDevicesMapKeyByDeviceIndex(deviceIndex);
     if (order != kNoOrder)
-        return devicesMap_.value(order);
+        return view_.devicesMap.value(order);
     static const VnDeviceViewConfig kDefault;
     return kDefault;
 }
 
 std::optional<quint32> VnDeviceViewController::getDeviceIndexByKey(int order) const
 {
-    const auto it = devicesMap_.constFind(quint32(order));
-    if (it == devicesMap_.constEnd())
+    const auto it = view_.devicesMap.constFind(quint32(order));
+    if (it == view_.devicesMap.constEnd())
         return std::nullopt;
     return it->deviceIndex;
 }
 
 quint32 VnDeviceViewController::getDevicesMapKeyByDeviceIndex(quint32 deviceIndex) const
 {
-    for (auto it = devicesMap_.constBegin(); it != devicesMap_.constEnd(); ++it)
+    for (auto it = view_.devicesMap.constBegin(); it != view_.devicesMap.constEnd(); ++it)
         if (it->deviceIndex == deviceIndex)
             return it.key();
     return kNoOrder;
@@ -792,8 +779,8 @@ void VnDeviceViewController::extendBaseView(bool extend)
             emit sigRemovePreviewedDevice(index);
             const quint32 order = getDevicesMapKeyByDeviceIndex(index);
             if (order != kNoOrder) {
-                devicesMap_[order].setWhiteBoardStatus(false);
-                devicesMap_[order].setDeskModeStatus(false);
+                view_.devicesMap[order].setWhiteBoardStatus(false);
+                view_.devicesMap[order].setDeskModeStatus(false);
             }
         }
     }
@@ -802,7 +789,7 @@ void VnDeviceViewController::extendBaseView(bool extend)
 std::shared_ptr<UsbHidCtrl> VnDeviceViewController::getHidCtrlByDeviceIndex(quint32 deviceIndex)
 {
     if (deviceIndex == 0)
-        deviceIndex = controlledDeviceIndex_;
+        deviceIndex = view_.controlledDeviceIndex;
     QMutexLocker lock(&hidCtrlCacheMutex_);
     return hidCtrlCache_.value(deviceIndex);
 }
@@ -810,14 +797,14 @@ std::shared_ptr<UsbHidCtrl> VnDeviceViewController::getHidCtrlByDeviceIndex(quin
 void VnDeviceViewController::loadHidConfigByDevicesMap()
 {
     qDebug() << "loadHidConfigByDevicesMap";
-    hidContrl_ = getHidCtrlByDeviceIndex(controlledDeviceIndex_);
-    const quint32 order = getDevicesMapKeyByDeviceIndex(controlledDeviceIndex_);
+    hidContrl_ = getHidCtrlByDeviceIndex(view_.controlledDeviceIndex);
+    const quint32 order = getDevicesMapKeyByDeviceIndex(view_.controlledDeviceIndex);
     if (!hidContrl_ || order == kNoOrder)
         return;
-    const VnDeviceViewConfig record = devicesMap_.value(order);
-    if (!services_->isHidReady(record.deviceKey)) {
+    const VnDeviceViewConfig record = view_.devicesMap.value(order);
+    if (!view_.services->isHidReady(record.deviceKey)) {
         pendingHidLoads_.insert(record.deviceKey);
-        services_->initHidConfig(record.deviceKey);
+        view_.services->initHidConfig(record.deviceKey);
         return;
     }
     if (!record.hidConfig)
@@ -844,5 +831,116 @@ void VnDeviceViewController::setDeviceTypeFilters(int filterType, const QMap<int
 
 bool VnDeviceViewController::getIsShowOffsetTips() const
 {
-    return isShowOffsetTips_ && audioConfig_.audioOutPutMode == AudioOutputMode::Mix;
+    return isShowOffsetTips_ && audio_->config().audioOutPutMode == AudioOutputMode::Mix;
 }
+
+// Defines `ret VnDeviceViewController::name params` as `call`.
+#define VN_DEVICE_VIEW_FORWARD(ret, name, params, call) \
+    ret VnDeviceViewController::name params             \
+    {                                                   \
+        return call;                                    \
+    }
+
+VN_DEVICE_VIEW_FORWARD(void, sureToggleRecording, (bool start, bool, quint32 deviceIndex, bool isFollowControlled),
+                       recording_->sureToggleRecording(start, deviceIndex, isFollowControlled))
+VN_DEVICE_VIEW_FORWARD(void, setRecordDevicePairByOrder, (bool isFollowControlled, int order),
+                       recording_->setRecordDevicePairByOrder(isFollowControlled, order))
+VN_DEVICE_VIEW_FORWARD(void, onSureRecordOrder, (bool isFollowControlled, int order),
+                       recording_->onSureRecordOrder(isFollowControlled, order))
+VN_DEVICE_VIEW_FORWARD(void, onToggleIsRecord, (bool isRecording), recording_->onToggleIsRecord(isRecording))
+VN_DEVICE_VIEW_FORWARD(bool, checkDiskSpace, (const QString& path), recording_->checkDiskSpace(path))
+VN_DEVICE_VIEW_FORWARD(void, toogleModelRecord, (bool start), recording_->toogleModelRecord(start))
+VN_DEVICE_VIEW_FORWARD(void, updateRecordingTime, (), recording_->updateRecordingTime())
+VN_DEVICE_VIEW_FORWARD(void, setRecordDevicePair, (quint32 deviceIndex, bool isFollowControlled),
+                       recording_->setRecordDevicePair(deviceIndex, isFollowControlled))
+VN_DEVICE_VIEW_FORWARD(void, setIsOpenVirtualCamera, (bool open), recording_->setIsOpenVirtualCamera(open))
+
+bool VnDeviceViewController::isAudioStreamOutput() const
+{
+    return isVideoStreamOutput() || audio_->config().isMonitorOn;
+}
+
+bool VnDeviceViewController::isVideoStreamOutput() const
+{
+    return recording_->isVirtualCameraOpen() || recording_->isRecording();
+}
+
+QMap<quint32, VnAudioDeviceConfig> VnDeviceViewController::getMicDevicesMap() const
+{
+    return audio_->getMicDevicesMap();
+}
+
+VN_DEVICE_VIEW_FORWARD(void, setAudioOutPutMode, (AudioOutputMode mode, bool save),
+                       audio_->setAudioOutPutMode(mode, save))
+VN_DEVICE_VIEW_FORWARD(int, getTypeSelectedIndex, (AudioOutputMode mode) const, audio_->getTypeSelectedIndex(mode))
+VN_DEVICE_VIEW_FORWARD(void, setIsMonitorOn, (bool on, bool save), audio_->setIsMonitorOn(on, save))
+VN_DEVICE_VIEW_FORWARD(void, setMonitorVolume, (double volume, bool save), audio_->setMonitorVolume(volume, save))
+VN_DEVICE_VIEW_FORWARD(void, setIsMuteMonitor, (bool mute, bool save), audio_->setIsMuteMonitor(mute, save))
+VN_DEVICE_VIEW_FORWARD(void, onToggleMuteMonitor, (), audio_->onToggleMuteMonitor())
+VN_DEVICE_VIEW_FORWARD(void, setMonitorSpeakerIndex, (int index), audio_->setMonitorSpeakerIndex(index))
+VN_DEVICE_VIEW_FORWARD(void, setActiveSingleModeMicDeviceIndex, (quint32 micDeviceIndex, bool save),
+                       audio_->setActiveSingleModeMicDeviceIndex(micDeviceIndex, save))
+VN_DEVICE_VIEW_FORWARD(void, muteMicDevice, (quint32 micDeviceIndex, bool muted, bool save),
+                       audio_->muteMicDevice(micDeviceIndex, muted, save))
+VN_DEVICE_VIEW_FORWARD(void, setAudioDeviceVolume, (quint32 micDeviceIndex, double volume, bool save),
+                       audio_->setAudioDeviceVolume(micDeviceIndex, volume, save))
+VN_DEVICE_VIEW_FORWARD(void, setOffset, (quint32 micDeviceIndex, double offset, bool save),
+                       audio_->setOffset(micDeviceIndex, offset, save))
+VN_DEVICE_VIEW_FORWARD(void, setFollowMode, (quint32 micDeviceIndex, const AudioFollowMode& mode, bool save),
+                       audio_->setFollowMode(micDeviceIndex, mode, save))
+VN_DEVICE_VIEW_FORWARD(void, saveAudioConfig, (), audio_->saveAudioConfig())
+VN_DEVICE_VIEW_FORWARD(void, loadAudioConfig, (), audio_->loadAudioConfig())
+VN_DEVICE_VIEW_FORWARD(void, initAudioConfig, (), audio_->initAudioConfig())
+VN_DEVICE_VIEW_FORWARD(void, onMicStaChanged, (quint32 micIndex, bool muted, float volume, float),
+                       audio_->onMicStaChanged(micIndex, muted, volume))
+VN_DEVICE_VIEW_FORWARD(void, initMicDevices, (), audio_->initMicDevices())
+VN_DEVICE_VIEW_FORWARD(void, initMicDevicesMap, (), audio_->initMicDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, onMicAdded, (quint16, quint16, QString, quint32 micDeviceIndex, quint32 isOther),
+                       audio_->onMicAdded(micDeviceIndex, isOther))
+VN_DEVICE_VIEW_FORWARD(void, onMicRemoved, (quint16, quint16, QString, quint32 micDeviceIndex, quint32),
+                       audio_->onMicRemoved(micDeviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, sortMicDevices, (), audio_->sortMicDevices())
+VN_DEVICE_VIEW_FORWARD(QList<quint32>, getSortedMicDevices, () const, audio_->getSortedMicDevices())
+VN_DEVICE_VIEW_FORWARD(AudioFollowMode, getFollowMode, (quint32 micIndex) const, audio_->getFollowMode(micIndex))
+VN_DEVICE_VIEW_FORWARD(double, getOffset, (quint32 micIndex) const, audio_->getOffset(micIndex))
+VN_DEVICE_VIEW_FORWARD(bool, getIsMuted, (quint32 micIndex) const, audio_->getIsMuted(micIndex))
+VN_DEVICE_VIEW_FORWARD(quint32, getMicIndexByDeviceIndex, (quint32 deviceIndex),
+                       audio_->getMicIndexByDeviceIndex(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(quint32, getDeviceIndexByMicIndex, (quint32 micIndex),
+                       audio_->getDeviceIndexByMicIndex(micIndex))
+VN_DEVICE_VIEW_FORWARD(void, setAudioSetDialogVisible, (bool visible), audio_->setAudioSetDialogVisible(visible))
+
+VN_DEVICE_VIEW_FORWARD(VnHidConfig&, getHidConfigImpl, (quint32 deviceIndex), ptz_->getHidConfigImpl(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetActiveDeviceMode, (DeviceMode mode, quint32 deviceIndex),
+                       ptz_->onSetActiveDeviceMode(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetDefaultPosMode, (DefaultPosMode mode, quint32 deviceIndex),
+                       ptz_->onSetDefaultPosMode(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetPresetPosMode, (DefaultPosMode mode, quint8 index, quint32 deviceIndex),
+                       ptz_->onSetPresetPosMode(mode, index, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setPresetPosMode, (DefaultPosMode mode, quint8 index, quint32),
+                       ptz_->setPresetPosMode(mode, index))
+VN_DEVICE_VIEW_FORWARD(void, onSetToPresetPos, (quint8 index, quint32 deviceIndex),
+                       ptz_->onSetToPresetPos(index, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetToDefaultPos, (quint32 deviceIndex), ptz_->onSetToDefaultPos(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDefaultPosMode, (quint32 deviceIndex), ptz_->getDefaultPosMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setMotorPos, (MotorType motor, float position, quint32 deviceIndex),
+                       ptz_->setMotorPos(motor, position, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetRelativePos, (MotorType motor, float delta, quint32 deviceIndex),
+                       ptz_->onSetRelativePos(motor, delta, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setRelativePos, (MotorType motor, float delta, quint32),
+                       ptz_->setRelativePos(motor, delta))
+VN_DEVICE_VIEW_FORWARD(void, onSetJoystickPos, (float first, float second, float third, quint32 deviceIndex),
+                       ptz_->onSetJoystickPos(first, second, third, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetSpeed, (MotorType motor, float speed, quint32 deviceIndex),
+                       ptz_->onSetSpeed(motor, speed, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetGestureRecogSta, (GestureType gesture, quint8 value, quint32 deviceIndex),
+                       ptz_->onSetGestureRecogSta(gesture, value, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(bool, isEnabledClounPlatform, (), ptz_->isEnabledClounPlatform())
+VN_DEVICE_VIEW_FORWARD(void, updateRelativePos, (const CloudPlatformDirect& direction, float step),
+                       ptz_->updateRelativePos(direction, step))
+VN_DEVICE_VIEW_FORWARD(void, onUpdateRelativePos, (const CloudPlatformDirect& direction),
+                       ptz_->onUpdateRelativePos(direction))
+VN_DEVICE_VIEW_FORWARD(void, onUpdateRelativePosForPresss, (const CloudPlatformDirect& direction, float step),
+                       ptz_->onUpdateRelativePosForPresss(direction, step))
+VN_DEVICE_VIEW_FORWARD(void, onSwitchPresetPos, (quint32), ptz_->onSwitchPresetPos())
+VN_DEVICE_VIEW_FORWARD(void, onSwitchPresetPosForHotkey, (quint8 id), ptz_->onSwitchPresetPosForHotkey(id))

@@ -5,7 +5,11 @@
 #include "DeviceControlTypes.h"
 #include "HidDeviceParams.h"
 #include "VnClockTimer.h"
+#include "VnDeviceViewAudio.h"
+#include "VnDeviceViewContext.h"
 #include "VnDeviceViewNeighbours.h"
+#include "VnDeviceViewPtz.h"
+#include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
 #include "VnHidReply.h"
 #include "VnTaskWorker.h"
@@ -26,12 +30,9 @@
 #include <optional>
 #include <utility>
 
-class QTimer;
 class QThreadPool;
 class UsbHidCtrl;
-class UsbMicCtrl;
 class UsbUvcCtrl;
-struct VnMicDevice;
 
 // Resolution option id of the device view, one byte.
 enum class OptionConfigId : quint8 {
@@ -72,11 +73,11 @@ public:
     // Scenes and the saved device view.
     void initScenesMap();
     void setGeneralMode();
-    QMap<int, VnDeviceViewSceneConfig> getScenesMap() const { return scenesMap_; }
+    QMap<int, VnDeviceViewSceneConfig> getScenesMap() const { return view_.scenesMap; }
     QString getGeneralModeText();
-    bool isSceneMode() const { return activeSceneOrder_ != 0; }
-    int getActiveSceneOrder() const { return activeSceneOrder_; }
-    void setActiveSceneOrder(int order) { activeSceneOrder_ = order; }
+    bool isSceneMode() const { return view_.activeSceneOrder != 0; }
+    int getActiveSceneOrder() const { return view_.activeSceneOrder; }
+    void setActiveSceneOrder(int order) { view_.activeSceneOrder = order; }
     void initActiveSceneOrder() { setActiveScene(0); }
     void setActiveScene(int order);
     void sureSetActiveScene(int order);
@@ -89,8 +90,8 @@ public:
     void initSettings();
     void loadPosAndSliderFromJson(const QString& path);
     QList<VnDevicePositionConfig> getPositionSliders() const { return positionSliders_; }
-    QString scenesFilePath() const { return deviceViewPath_; }
-    VnVideoConfig getVideoConfig() const { return videoConfig_; }
+    QString scenesFilePath() const { return view_.deviceViewPath; }
+    VnVideoConfig getVideoConfig() const { return view_.videoConfig; }
 
     // Devices, previewed and controlled.
     void initUsbDevices();
@@ -110,7 +111,7 @@ public:
     void onToggleControlledDevice();
     void onSetControlledAndPreviewedDevice(int order);
     void onToggleControlledAndPreviewedDevice();
-    QMap<quint32, VnDeviceViewConfig> getDevicesMap() const { return devicesMap_; }
+    QMap<quint32, VnDeviceViewConfig> getDevicesMap() const { return view_.devicesMap; }
     VnDeviceViewConfig getDeviceByDeviceIndex(quint32 deviceIndex) const;
     std::optional<quint32> getDeviceIndexByKey(int order) const;
     quint32 getDevicesMapKeyByDeviceIndex(quint32 deviceIndex) const;
@@ -123,10 +124,10 @@ public:
     // Filter presets per filter type (filled by the filter loader).
     void setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters);
     bool getIsUpgradeMode() const { return upgradeMode_.load(); }
-    bool getIsRecording() const { return isRecording_; }
-    void setIsRecording(bool recording) { isRecording_ = recording; }
+    bool getIsRecording() const { return recording_->isRecording(); }
+    void setIsRecording(bool recording) { recording_->setIsRecording(recording); }
     QList<OptionConfig> getResolutionOptions() const { return resolutionOptions_; }
-    QList<OptionConfig> getAudioModeOptions() const { return audioModeOptions_; }
+    QList<OptionConfig> getAudioModeOptions() const { return audio_->audioModeOptions(); }
 
     // ---- HID set-up, queries, locks, ways and flips ----
     // Records the device's HID channel and asks the camera for its settings; may run on
@@ -198,7 +199,7 @@ public:
     void setDefaultPosMode(DefaultPosMode mode, quint32) { onSetDefaultPosMode(mode, 0); }
     void onSetPresetPosMode(DefaultPosMode mode, quint8 index, quint32 deviceIndex);
     void setPresetPosMode(DefaultPosMode mode, quint8 index, quint32);
-    int getLastPresetModeIndex() const { return lastPresetModeIndex_; }
+    int getLastPresetModeIndex() const { return ptz_->lastPresetModeIndex(); }
     void onSetToPresetPos(quint8 index, quint32 deviceIndex);
     void setToPresetPos(quint8 index, quint32 deviceIndex) { onSetToPresetPos(index, deviceIndex); }
     void onSetToDefaultPos(quint32 deviceIndex);
@@ -218,7 +219,7 @@ public:
     void updateRelativePos(const CloudPlatformDirect& direction, float step);
     void onUpdateRelativePos(const CloudPlatformDirect& direction);
     void onUpdateRelativePosForPresss(const CloudPlatformDirect& direction, float step);
-    void setPresetBtnIndex(quint8 index) { presetBtnIndex_ = index; }
+    void setPresetBtnIndex(quint8 index) { ptz_->setPresetBtnIndex(index); }
     void onSwitchPresetPos(quint32);
     void onSwitchPresetPosForHotkey(quint8 id);
 
@@ -235,14 +236,14 @@ public:
     void setIsRecording(bool recording, bool)
     {
         if (!recording)
-            sureToggleRecording(false, false, recordDeviceIndex_, true);
+            recording_->sureToggleRecording(false, recording_->recordDeviceIndex(), true);
     }
-    quint32 getRecordDeviceId() const { return recordDeviceIndex_; }
-    bool getIsRecordFollowControlled() const { return isRecordFollowControlled_; }
-    int getRecordingSeconds() const { return recordingSeconds_; }
-    QString getRecordPath() const { return recordPath_; }
+    quint32 getRecordDeviceId() const { return recording_->recordDeviceIndex(); }
+    bool getIsRecordFollowControlled() const { return recording_->isRecordFollowControlled(); }
+    int getRecordingSeconds() const { return recording_->recordingSeconds(); }
+    QString getRecordPath() const { return recording_->recordPath(); }
     void initUpgradeData();
-    bool getIsOpenVirtualCamera() const { return isVirtualCameraOpen_; }
+    bool getIsOpenVirtualCamera() const { return recording_->isVirtualCameraOpen(); }
     void setIsOpenVirtualCamera(bool open);
     void toggleToobarBtn(bool isToolBarMode);
     void setRotation(const ViewMutexType& type, bool save);
@@ -254,24 +255,27 @@ public:
     bool getIsVerticalFlip();
     void setIsHorizontalFlip(bool value);
     void setIsVerticalFlip(bool value);
-    void setIsVertical(bool value) { models_->updateMode(value); }
+    void setIsVertical(bool value) { view_.models->updateMode(value); }
     void saveVideoConfig();
 
     // ---- audio output, monitor and microphones ----
-    bool isSingleOutPutMode() const { return audioConfig_.audioOutPutMode == AudioOutputMode::Singer; }
+    bool isSingleOutPutMode() const { return audio_->isSingleOutPutMode(); }
     void setAudioOutPutMode(AudioOutputMode mode, bool save);
     int getTypeSelectedIndex(AudioOutputMode mode) const;
-    bool getIsMonitorOn() const { return audioConfig_.isMonitorOn; }
+    bool getIsMonitorOn() const { return audio_->config().isMonitorOn; }
     void setIsMonitorOn(bool on, bool save);
-    double getMonitorVolume() const { return audioConfig_.monitorVolume; }
+    double getMonitorVolume() const { return audio_->config().monitorVolume; }
     void setMonitorVolume(double volume, bool save);
-    bool getIsMuteMonitor() const { return audioConfig_.isMuteMonitor; }
+    bool getIsMuteMonitor() const { return audio_->config().isMuteMonitor; }
     void setIsMuteMonitor(bool mute, bool save);
     void setMonitorSpeakerIndex(int index);
-    int getMonitorSpeakerIndex() const { return monitorSpeakerIndex_; }
+    int getMonitorSpeakerIndex() const { return audio_->monitorSpeakerIndex(); }
     bool isAudioStreamOutput() const;
     bool isVideoStreamOutput() const;
-    quint32 getActiveSingleModeMicDeviceIndex() const { return quint32(audioConfig_.activeSingleModeMicDeviceIndex); }
+    quint32 getActiveSingleModeMicDeviceIndex() const
+    {
+        return quint32(audio_->config().activeSingleModeMicDeviceIndex);
+    }
     void setActiveSingleModeMicDeviceIndex(quint32 micDeviceIndex, bool save);
     void muteMicDevice(quint32 micDeviceIndex, bool muted, bool save);
     void setAudioDeviceVolume(quint32 micDeviceIndex, double volume, bool save);
@@ -280,7 +284,7 @@ public:
     void saveAudioConfig();
     void loadAudioConfig();
     void initAudioConfig();
-    VnAudioConfig getAudioConfig() const { return audioConfig_; }
+    VnAudioConfig getAudioConfig() const { return audio_->config(); }
     void initMicDevices();
     void initMicDevicesMap();
     void sortMicDevices();
@@ -293,7 +297,7 @@ public:
     quint32 getMicIndexByDeviceIndex(quint32 deviceIndex);
     quint32 getDeviceIndexByMicIndex(quint32 micIndex);
     // Read by the capture threads.
-    bool getAudioSetDialogVisible() const { return audioSetDialogVisible_.load(); }
+    bool getAudioSetDialogVisible() const { return audio_->getAudioSetDialogVisible(); }
     void setAudioSetDialogVisible(bool visible);
 
 public slots:
@@ -314,7 +318,7 @@ public:
     void setHidControl(quint32 deviceIndex);
     quint32 getFnDeviceIndexParam(quint32 deviceIndex) const
     {
-        return deviceIndex != 0 ? deviceIndex : controlledDeviceIndex_;
+        return deviceIndex != 0 ? deviceIndex : view_.controlledDeviceIndex;
     }
 
     // The central write: queued, one at a time; comes back as sigUvcChanged.
@@ -573,8 +577,6 @@ private:
     void initRemote();
     // On this object's thread: `save` through the debouncer, when there is one then.
     void debounceSave(QPointer<Debouncer> VnDeviceViewController::*debouncer, std::function<void()> save);
-    void initRecord();
-    void setAudioModeOptions();
     void onWhiteBoardStatusChanged(bool status);
     void onDeskModeStatusChanged(bool status);
     void onHidReady(const QString& deviceKey);
@@ -590,35 +592,17 @@ private:
     // scene mode, the models otherwise. Setting it saves the video configuration.
     bool controlledFlip(bool horizontal);
     void setControlledFlip(bool horizontal, bool value);
-    // Sets one microphone value on the device first: the record and the views take only
-    // what the device took, and a refusal announces the value kept again.
-    template <class T>
-    void applyMicChange(quint32 micDeviceIndex, T value, bool save, const char* caller,
-                        const std::function<int(UsbMicCtrl&)>& setOnDevice, T VnAudioDeviceConfig::*field,
-                        void (VnDeviceViewController::*changed)(quint32, T));
 
-    VnAppModels* models_;
-    VnDeviceViewServices* services_;
-    vn::Clock clock_;
-
-    bool isConnectedPage_ = false;
+    VnDeviceViewContext view_;
+    std::unique_ptr<VnDeviceViewRecording> recording_;
+    std::unique_ptr<VnDeviceViewAudio> audio_;
+    std::unique_ptr<VnDeviceViewPtz> ptz_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
-    QMap<int, VnDeviceViewSceneConfig> scenesMap_;
-    int activeSceneOrder_ = 0;
-    QMap<quint32, VnDeviceViewConfig> devicesMap_;
-    quint32 controlledDeviceIndex_ = 0;
-    std::atomic<quint32> controlledIndexShared_{0};  // controlledDeviceIndex_ for other threads
+    std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
     QList<quint32> previewedDeviceIndexList_;
     bool isShowOffsetTips_ = false;
-    bool isRecording_ = false;
-    bool isVirtualCameraOpen_ = false;
-    QString recordPath_;
-    quint32 recordDeviceIndex_ = 0;
-    bool isRecordFollowControlled_ = false;
     QList<VnDevicePositionConfig> positionSliders_;
-    QList<OptionConfig> audioModeOptions_;
-    VnAudioConfig audioConfig_;
     QMap<int, Filter> filtersMap_;
     QMap<int, QMap<int, Filter>> deviceTypeFiltersMap_;
     int customFilterId_ = 0;
@@ -627,7 +611,6 @@ private:
     QPointer<Debouncer> scenesSaveDebouncer_;
     QPointer<Debouncer> sliderSaveDebouncer_;
     QPointer<Debouncer> activeFilterDebouncer_;
-    QPointer<Debouncer> relativePosDebouncer_;
     VnHidConfig defaultHidConfig_;
     std::shared_ptr<UsbHidCtrl> hidContrl_;
     QMutex hidCtrlCacheMutex_;
@@ -636,10 +619,8 @@ private:
     QList<std::pair<int, quint8>> hidSyncQueue_;
     QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
     QSet<QString> pendingHidLoads_;
-    QString deviceViewPath_;
     QString positionSliderPath_;
     QMutex fileMutex_;
-    VnVideoConfig videoConfig_;
     QList<OptionConfig> resolutionOptions_;
 
     // ---- HID ----
@@ -653,33 +634,8 @@ private:
     void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
     void dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index);
 
-    // ---- PTZ ----
-    quint8 presetBtnIndex_ = 0;
-    int lastPresetModeIndex_ = 1;
-    VnHidConfig fallbackHidConfig_;
-
-    // ---- recording ----
+    // ---- orientation ----
     const VnDeviceViewConfig* controlledEntry() const;
-    void onDiskSpaceTick();
-    void onSegmentTimeout();
-    int recordingSeconds_ = 0;
-    vn::ClockTimer* recordClockTimer_ = nullptr;
-    vn::ClockTimer* diskSpaceTimer_ = nullptr;
-    vn::ClockTimer* segmentTimer_ = nullptr;
-
-    // ---- audio and microphones ----
-    void loadMicDeviceByFile(const VnMicDevice& mic, VnAudioDeviceConfig& config);
-    void loadMicDeviceByDevice(const VnMicDevice& mic, VnAudioDeviceConfig& config);
-    void onMicRefreshTimeout();
-    mutable QRecursiveMutex micMutex_;
-    mutable QRecursiveMutex micSortMutex_;
-    QMap<quint32, VnAudioDeviceConfig> micDevicesMap_;
-    QList<quint32> sortedMicDevices_;
-    int monitorSpeakerIndex_ = 0;
-    quint32 lastMicIndex_ = 0;
-    double lastVolume_ = 0.0;
-    QTimer* micRefreshTimer_ = nullptr;
-    std::atomic<bool> audioSetDialogVisible_{false};
 
     // ---- image parameters ----
     struct UvcTarget {

@@ -72,10 +72,10 @@ bool VnDeviceViewController::loadFiltersFromFile(const QString& path)
                                                 po.value(QStringLiteral("isAuto")).toBool(false)));
             }
         if (isSceneMode() && isCustom) {
-            const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
-            if (!scenesMap_.contains(activeSceneOrder_) || !record)
+            const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+            if (!view_.scenesMap.contains(view_.activeSceneOrder) || !record)
                 continue;
-            const auto& saved = scenesMap_[activeSceneOrder_].devicesMap;
+            const auto& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap;
             const auto it = saved.constFind(record->deviceKey);
             createFilter(Filter(filterId, key, name,
                                 it != saved.constEnd() && !it->customFilters.isEmpty() ? it->customFilters : params,
@@ -111,7 +111,7 @@ void VnDeviceViewController::setActiveFilter(int filterId, bool save)
 void VnDeviceViewController::onSetActiveFilter(int filterId, bool save)
 {
     const auto filter = filtersMap_.constFind(filterId);
-    VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (filter == filtersMap_.constEnd() || !record)
         return;
     emit sigActiveFilterChanged(filterId);
@@ -120,13 +120,13 @@ void VnDeviceViewController::onSetActiveFilter(int filterId, bool save)
     // A camera without an active filter keeps its current parameters.
     if (record->activeFilterIndex != -1)
         for (const PresetFilterParam& p : filter->getFilterParams())
-            updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false, controlledDeviceIndex_);
+            updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false, view_.controlledDeviceIndex);
     qDebug() << "才更新" << record->activeFilterIndex << filterId;
     record->activeFilterIndex = filterId;
     if (filterId == customFilterId_)
         updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, true);
     if (save)
-        emit sigSaveDeviceConfig(controlledDeviceIndex_, SceneConfigType::ActiveAndCustomFilter);
+        emit sigSaveDeviceConfig(view_.controlledDeviceIndex, SceneConfigType::ActiveAndCustomFilter);
 }
 
 void VnDeviceViewController::applyFilter(int filterId, quint32 deviceIndex)
@@ -157,7 +157,7 @@ void VnDeviceViewController::setActiveFilterToCustom(int, quint32 deviceIndex)
     VnDeviceViewConfig* record = recordOf(deviceIndex);
     if (!record)
         return;
-    const bool controlled = deviceIndex == controlledDeviceIndex_;
+    const bool controlled = deviceIndex == view_.controlledDeviceIndex;
     updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, controlled);
     record->activeFilterIndex = customId;
     if (controlled)

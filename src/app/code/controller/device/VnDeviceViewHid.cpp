@@ -56,9 +56,9 @@ bool VnDeviceViewController::isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ct
 void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceIndex, quint32)
 {
     VnUsbDevice device;
-    if (services_->getDeviceByIndex(deviceIndex, device) != 0)
+    if (view_.services->getDeviceByIndex(deviceIndex, device) != 0)
         return;
-    const std::shared_ptr<UsbHidCtrl> ctrl = services_->getUsbHidCtrl(device);
+    const std::shared_ptr<UsbHidCtrl> ctrl = view_.services->getUsbHidCtrl(device);
     const quint32 controlled = controlledIndexShared_.load();
     if (controlled != 0 && controlled == deviceIndex)
         hidContrl_ = ctrl;
@@ -80,9 +80,9 @@ void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceInde
 void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceIndex)
 {
     // Scenes live on the controller's thread, where the set-up runs.
-    if (!isSceneMode() || !scenesMap_.contains(activeSceneOrder_))
+    if (!isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
         return;
-    const VnDeviceViewConfig saved = scenesMap_.value(activeSceneOrder_).devicesMap.value(deviceKey);
+    const VnDeviceViewConfig saved = view_.scenesMap.value(view_.activeSceneOrder).devicesMap.value(deviceKey);
     if (!saved.hidConfig) {
         loadHidConfigByDevice(deviceIndex);
         return;
@@ -102,12 +102,12 @@ void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceInde
 
 void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
 {
-    if (services_->isHidReady(deviceKey)) {
+    if (view_.services->isHidReady(deviceKey)) {
         initHidConfig(deviceKey, deviceIndex, 0);
         return;
     }
     pendingHidSetups_.insert(deviceKey, {deviceIndex, getDevicesMapKeyByDeviceIndex(deviceIndex)});
-    services_->initHidConfig(deviceKey);
+    view_.services->initHidConfig(deviceKey);
 }
 
 void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
@@ -274,7 +274,7 @@ void VnDeviceViewController::setFocusLockSta(bool on, quint32 deviceIndex)
 void VnDeviceViewController::setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex)
 {
     if (deviceIndex == 0)
-        deviceIndex = controlledDeviceIndex_;
+        deviceIndex = view_.controlledDeviceIndex;
     if (!hasRecordOf(deviceIndex))
         return;
     if (key == FilterParamKey::EV)
@@ -345,7 +345,7 @@ void VnDeviceViewController::setToogleMusicMode(const MusicMode& mode, quint32 d
 
 FocusWay VnDeviceViewController::getToogleFocusWay()
 {
-    const VnDeviceViewConfig record = getDeviceByDeviceIndex(controlledDeviceIndex_);
+    const VnDeviceViewConfig record = getDeviceByDeviceIndex(view_.controlledDeviceIndex);
     return record.hidConfig ? record.hidConfig->getFocusWay() : FocusWay::None;
 }
 
@@ -537,7 +537,7 @@ void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
 std::optional<VnHidConfig> VnDeviceViewController::hidRecordOf(quint32 deviceIndex) const
 {
     const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
-    if (!hasRecordOf(deviceIndex == 0 ? controlledDeviceIndex_ : deviceIndex))
+    if (!hasRecordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex))
         return std::nullopt;
     return record.hidConfig;
 }
@@ -571,7 +571,7 @@ std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 
 void VnDeviceViewController::setAllGestureRecogSta(bool on, quint32 deviceIndex)
 {
     if (deviceIndex == 0)
-        deviceIndex = controlledDeviceIndex_;
+        deviceIndex = view_.controlledDeviceIndex;
     if (!hidTaskPool_) {
         hidTaskPool_ = std::make_unique<QThreadPool>();
         hidTaskPool_->setMaxThreadCount(1);

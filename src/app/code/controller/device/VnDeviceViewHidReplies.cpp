@@ -27,7 +27,7 @@ FocusWay focusWayOf(FocusMode mode)
 
 quint32 VnDeviceViewController::getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn)
 {
-    for (const VnUsbDevice& d : services_->getVnUsbDevices())
+    for (const VnUsbDevice& d : view_.services->getVnUsbDevices())
         if (d.vendorId == vid && d.productId == pid && QString::fromStdString(d.serialNumber) == sn)
             return d.index;
     return 0;
@@ -40,7 +40,7 @@ int VnDeviceViewController::getDeviceType(quint32 deviceIndex) const
 
 bool VnDeviceViewController::hasHidRecord(quint32 deviceIndex) const
 {
-    return hasRecordOf(deviceIndex == 0 ? controlledDeviceIndex_ : deviceIndex);
+    return hasRecordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex);
 }
 
 void VnDeviceViewController::onSetWbAdjust(quint32 deviceIndex, quint8 status, int, int)
@@ -102,7 +102,7 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
     const size_t length = reply.size;
     // The parse functions take the length as one byte.
     const quint16 len = quint8(length);
-    const quint32 controlled = controlledDeviceIndex_;
+    const quint32 controlled = view_.controlledDeviceIndex;
     quint8 result = 0;
     if (reply.is(H::CMD_SET_DEVICE_MODE)) {
         qDebug() << "设置设备模式";
@@ -268,7 +268,7 @@ void VnDeviceViewController::setLockStaConfig(quint8 value, quint32 deviceIndex,
         hid.setIsWbLocked(on);
     else
         stored = false;
-    if (stored && deviceIndex == controlledDeviceIndex_)
+    if (stored && deviceIndex == view_.controlledDeviceIndex)
         emit sigGetLockSta(key, on);
     emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
 }
@@ -288,7 +288,7 @@ void VnDeviceViewController::setReverseStaConfig(const ReverseType& type, quint8
     } else if (t == ReverseType::Horizontal) {
         hid.setIsHorizontalFliped(on);
     }
-    if (deviceIndex == controlledDeviceIndex_)
+    if (deviceIndex == view_.controlledDeviceIndex)
         emit sigGetReverseSta(t, on);
     emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
     if (t == ReverseType::ReversePtz)
@@ -307,7 +307,7 @@ void VnDeviceViewController::setFocusModeConfig(const FocusWay& way, const Squar
     VnHidConfig& hid = getHidConfigImpl(deviceIndex);
     hid.setFocusWay(way);
     hid.setFocusWaySquareInfo(area);
-    if (deviceIndex == controlledDeviceIndex_)
+    if (deviceIndex == view_.controlledDeviceIndex)
         emit sigToogleFocusWay(way, area);
     emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
 }
@@ -325,7 +325,7 @@ void VnDeviceViewController::setMusicModeConfig(const MusicMode& mode, quint32 d
     VnHidConfig& hid = getHidConfigImpl(deviceIndex);
     hid.setMusicMode(mode);
     hid.setMusicModeForUI(mode);
-    if (deviceIndex == controlledDeviceIndex_)
+    if (deviceIndex == view_.controlledDeviceIndex)
         emit sigToogleMusicMode(mode, hid.getMusicModeForUI());
     emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
     syncUpdateHid(0, deviceIndex);

@@ -58,7 +58,7 @@ std::optional<quint64> statusWord(const QByteArray& data, size_t length)
 
 void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, quint32)
 {
-    const quint32 controlled = controlledDeviceIndex_;
+    const quint32 controlled = view_.controlledDeviceIndex;
     const std::optional<quint64> word = statusWord(data, length);
     const quint64 w = word.value_or(0);
     switch (w) {
@@ -69,7 +69,7 @@ void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, qu
     case kChangeFilter:
         qDebug() << "remote status:ChangeFilterState";
         if (!uvcRefreshTimer_) {
-            uvcRefreshTimer_ = new vn::ClockTimer(clock_, this);
+            uvcRefreshTimer_ = new vn::ClockTimer(view_.clock, this);
             uvcRefreshTimer_->setSingleShot(true);
             connect(uvcRefreshTimer_, &vn::ClockTimer::timeout, this, &VnDeviceViewController::readyRefreshUI);
         }
@@ -102,7 +102,7 @@ void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, qu
 
 void VnDeviceViewController::announceRemoteFilter()
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record || record->activeFilterIndex != kCustomFilterIndex)
         emit sigActiveFilterChanged(kCustomFilterIndex);
 }
@@ -114,5 +114,5 @@ void VnDeviceViewController::readyRefreshUI()
         uvcRefreshTimer_->deleteLater();
         uvcRefreshTimer_.clear();
     }
-    loadSyncUvcParamsByDevice(controlledDeviceIndex_, true);
+    loadSyncUvcParamsByDevice(view_.controlledDeviceIndex, true);
 }

@@ -8,15 +8,15 @@
 void VnDeviceViewController::bindHotKey()
 {
     // "Large" widens the picture: one zoom step down; "Reduce" one step up.
-    connect(models_, &VnAppModels::sigLarge, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 1, 1); });
-    connect(models_, &VnAppModels::sigReduce, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 0, 1); });
-    connect(models_, &VnAppModels::sigSwitchDevice, this, &VnDeviceViewController::setControlledDeviceByOrder);
-    connect(models_, &VnAppModels::sigAi, this, &VnDeviceViewController::onAiHotkey);
-    connect(models_, &VnAppModels::sigBoard, this, &VnDeviceViewController::onWhiteBoardHotkey);
-    connect(models_, &VnAppModels::sigDesk, this, &VnDeviceViewController::onDeskModeHotkey);
-    connect(models_, &VnAppModels::sigTripodMove, this,
+    connect(view_.models, &VnAppModels::sigLarge, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 1, 1); });
+    connect(view_.models, &VnAppModels::sigReduce, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 0, 1); });
+    connect(view_.models, &VnAppModels::sigSwitchDevice, this, &VnDeviceViewController::setControlledDeviceByOrder);
+    connect(view_.models, &VnAppModels::sigAi, this, &VnDeviceViewController::onAiHotkey);
+    connect(view_.models, &VnAppModels::sigBoard, this, &VnDeviceViewController::onWhiteBoardHotkey);
+    connect(view_.models, &VnAppModels::sigDesk, this, &VnDeviceViewController::onDeskModeHotkey);
+    connect(view_.models, &VnAppModels::sigTripodMove, this,
             [this](CloudPlatformDirect direct) { onUpdateRelativePos(direct); });
-    connect(models_, &VnAppModels::sigPosition, this, &VnDeviceViewController::onSwitchPresetPosForHotkey);
+    connect(view_.models, &VnAppModels::sigPosition, this, &VnDeviceViewController::onSwitchPresetPosForHotkey);
 }
 
 void VnDeviceViewController::initCalibrate()
@@ -30,12 +30,12 @@ void VnDeviceViewController::initCalibrate()
 
 VnDeviceViewConfig* VnDeviceViewController::controlledRecord()
 {
-    return controlledDeviceIndex_ == 0 ? nullptr : recordOf(controlledDeviceIndex_);
+    return view_.controlledDeviceIndex == 0 ? nullptr : recordOf(view_.controlledDeviceIndex);
 }
 
 const VnDeviceViewConfig* VnDeviceViewController::controlledRecord() const
 {
-    return controlledDeviceIndex_ == 0 ? nullptr : recordOf(controlledDeviceIndex_);
+    return view_.controlledDeviceIndex == 0 ? nullptr : recordOf(view_.controlledDeviceIndex);
 }
 
 bool VnDeviceViewController::getIsWhiteBoardActive() const

@@ -50,7 +50,7 @@ void VnDeviceViewController::onResetTabs(quint32 deviceIndex)
 
 qint64 VnDeviceViewController::convertBlContrastByChecked(bool on) const
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 0;
     const auto it = record->uvcParamsMap.constFind(FilterParamKey::BacklightContrast);
@@ -186,7 +186,7 @@ void VnDeviceViewController::onUvcReset(quint32 deviceIndex)
 
 void VnDeviceViewController::resetUVCParam(const FilterParamKey& key)
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record || !record->uvcParamsMap.contains(key))
         return;
     const qint64 v = record->uvcParamsMap.value(key).getVal();
@@ -209,8 +209,8 @@ void VnDeviceViewController::initScalingFactor()
 void VnDeviceViewController::onAdjustSoftwareScale(int type, double step)
 {
     double s = getScalingFactor();
-    const double lo = videoConfig_.getMinScalingFactor();
-    const double hi = videoConfig_.getMaxScalingFactor();
+    const double lo = view_.videoConfig.getMinScalingFactor();
+    const double hi = view_.videoConfig.getMaxScalingFactor();
     if (type == 0) {
         if (fuzzyEqual(s, hi))
             return;
@@ -232,20 +232,20 @@ void VnDeviceViewController::onResetPos()
 void VnDeviceViewController::onResetSoftware()
 {
     setScalingFactor(1.0, getScalingFactor() != 0.0, false, 0);
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     const QString key = record->deviceKey;
-    models_->updateHorizontalFlip(key, false);
-    models_->updateVerticalFlip(key, false);
-    models_->updateRotateValue(key, 0);
+    view_.models->updateHorizontalFlip(key, false);
+    view_.models->updateVerticalFlip(key, false);
+    view_.models->updateRotateValue(key, 0);
     emit sigUpdateHorizontalFlip(false);
     setIsVerticalFlip(false);
     emit sigVerticalFlipToggled(false);
     emit sigUpdateVerticalFlip(false);
     setIsHorizontalFlip(false);
     emit sigHorizontalFlipToggled(false);
-    if (models_->getOutputModeIndex() == 0)
+    if (view_.models->getOutputModeIndex() == 0)
         emit sigSetRotationType(RotationType(0));
 }
 
@@ -254,9 +254,7 @@ void VnDeviceViewController::onRemoteReset(quint32 deviceIndex)
     onResetTabs(deviceIndex);
     onResetPos();
     onResetSoftware();
-    audioConfig_.isMuteMonitor = false;
-    emit sigIsMuteMonitorChanged(false);
-    saveAudioConfig();
+    audio_->unmuteMonitor();
     if (!isExtended_)
         extendBaseView(true);
 }

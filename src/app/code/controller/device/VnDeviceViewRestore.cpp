@@ -96,7 +96,7 @@ bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, 
     }
     // The write reports nothing: the roll read back tells whether the camera took it.
     const long wanted = rollFor(type, on, *roll);
-    services_->setFlipByUVC(deviceIndex, wanted);
+    view_.services->setFlipByUVC(deviceIndex, wanted);
     if (readUvcRoll(deviceIndex) != wanted) {
         qWarning() << "setToogleReverseSta: the UVC roll write failed, device" << deviceIndex;
         return false;
@@ -106,7 +106,7 @@ bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, 
 
 void VnDeviceViewController::refreshUVCFlip()
 {
-    const quint32 controlled = controlledDeviceIndex_;
+    const quint32 controlled = view_.controlledDeviceIndex;
     long value = 0;
     if (uvcCtrlOf(controlled)) {
         const std::optional<long> roll = readUvcRoll(controlled);

@@ -15,7 +15,7 @@
 int VnDeviceViewController::getResolutionId(int index)
 {
     if (index == -1)
-        index = models_->getOutputCapabilIndex();
+        index = view_.models->getOutputCapabilIndex();
     return resolutionIdAt(index);
 }
 
@@ -23,7 +23,7 @@ int VnDeviceViewController::getResolutionComboxIndex(int id)
 {
     for (int position = 0; position < resolutionOptions_.size(); ++position)
         if (resolutionOptions_[position].id == id) {
-            models_->resolutionChangedToSetting(position);
+            view_.models->resolutionChangedToSetting(position);
             return position;
         }
     return 2;
@@ -31,10 +31,10 @@ int VnDeviceViewController::getResolutionComboxIndex(int id)
 
 void VnDeviceViewController::setResolution(int id, bool save)
 {
-    if (id == -1 || id == videoConfig_.getResolutionId())
+    if (id == -1 || id == view_.videoConfig.getResolutionId())
         return;
     qDebug() << "setResolution" << id;
-    videoConfig_.setResolutionId(id);
+    view_.videoConfig.setResolutionId(id);
     emit sigDisableZoom(id == 0 || id == 4);
     // The settings page shows the row; an id without one shows the default row.
     int position = 2;
@@ -43,7 +43,7 @@ void VnDeviceViewController::setResolution(int id, bool save)
             position = p;
             break;
         }
-    models_->resolutionChangedToSetting(position);
+    view_.models->resolutionChangedToSetting(position);
     emit sigResolution(OptionConfigId(quint8(id)));
     if (save)
         storeVideoConfigInActiveScene();
@@ -53,11 +53,11 @@ void VnDeviceViewController::loadResolution()
 {
     if (!isSceneMode())
         return;
-    const auto it = scenesMap_.constFind(activeSceneOrder_);
-    if (it == scenesMap_.constEnd())
+    const auto it = view_.scenesMap.constFind(view_.activeSceneOrder);
+    if (it == view_.scenesMap.constEnd())
         return;
     const int stored = it->videoConfig.getResolutionId();
-    qDebug() << "从文件读出的分辨率Id" << activeSceneOrder_ << stored;
+    qDebug() << "从文件读出的分辨率Id" << view_.activeSceneOrder << stored;
     emit sigResolution(OptionConfigId(quint8(stored)));
 }
 
@@ -65,27 +65,27 @@ void VnDeviceViewController::loadResolution()
 
 double VnDeviceViewController::getScalingFactor(quint32)
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 1.0;
     if (isSceneMode())
-        return scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey].getScalingFactor();
-    return models_->getScaleValue(record->deviceKey);
+        return view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey].getScalingFactor();
+    return view_.models->getScaleValue(record->deviceKey);
 }
 
 void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, quint32 deviceIndex)
 {
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
     const double old = getScalingFactor();
-    services_->onScalingFactorChanged(scale, deviceIndex);
+    view_.services->onScalingFactorChanged(scale, deviceIndex);
     emit sigScalingFactorChanged(scale, old, deviceIndex);
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     if (isSceneMode())
-        scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey].setScalingFactor(scale);
+        view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey].setScalingFactor(scale);
     else
-        models_->updateScaleValue(record->deviceKey, scale);
+        view_.models->updateScaleValue(record->deviceKey, scale);
     if (save)
         storeVideoConfigInActiveScene();
 }
@@ -98,8 +98,8 @@ void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, q
     if (s < 1.0 || std::abs(s - 1.0) * 1e12 <= std::min(std::abs(s), 1.0))
         return;
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    const auto [width, height] = services_->getInputResolution(deviceIndex);
-    auto [x, y] = services_->getOutputOrigin(deviceIndex);
+    const auto [width, height] = view_.services->getInputResolution(deviceIndex);
+    auto [x, y] = view_.services->getOutputOrigin(deviceIndex);
     const int stepX = int(std::trunc(width * (0.05 / s)));
     const int stepY = int(std::trunc(height * (0.05 / s)));
     qInfo() << "deviceIndex:" << deviceIndex << "onMouseMovedInVideo offset in stream------>" << stepX << stepY;
@@ -111,7 +111,7 @@ void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, q
     case 3: x += stepX; break;
     default: break;
     }
-    const auto [maxX, maxY] = services_->getScaledSpace(deviceIndex);
+    const auto [maxX, maxY] = view_.services->getScaledSpace(deviceIndex);
     qInfo() << "onMouseMovedInVideo before limit value------>" << x << y;
     x = std::min(x, maxX);
     if (x <= 0)
@@ -120,7 +120,7 @@ void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, q
     if (y <= 0)
         y = 0;
     qInfo() << "onMouseMovedInVideo after limit value------>" << x << y;
-    services_->setOutputOrigin(deviceIndex, {x, y});
+    view_.services->setOutputOrigin(deviceIndex, {x, y});
     emit sigVideoPositionChanged({x, y}, {width, height});
 }
 
@@ -128,7 +128,7 @@ void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, q
 
 void VnDeviceViewController::updatePosSilder(int sliderId, double value)
 {
-    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     auto it = std::find_if(positionSliders_.begin(), positionSliders_.end(),
                            [&key](const VnDevicePositionConfig& p) { return p.getDeviceKey() == key; });
     if (it != positionSliders_.end()) {
@@ -144,7 +144,7 @@ void VnDeviceViewController::updatePosSilder(int sliderId, double value)
 
 void VnDeviceViewController::removePosSilder(int sliderId)
 {
-    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     for (VnDevicePositionConfig& p : positionSliders_)
         if (p.getDeviceKey() == key) {
             p.removeSliderKey(sliderId);
@@ -154,7 +154,7 @@ void VnDeviceViewController::removePosSilder(int sliderId)
 
 void VnDeviceViewController::updateSilderByPos(int sliderId)
 {
-    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     for (const VnDevicePositionConfig& p : std::as_const(positionSliders_))
         if (p.getDeviceKey() == key) {
             const QMap<int, double> sliders = p.getSliders();

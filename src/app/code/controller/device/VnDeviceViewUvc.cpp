@@ -69,7 +69,7 @@ bool setByKey(UsbUvcCtrl& c, FilterParamKey key, long value, bool isAuto)
 
 VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex)
 {
-    for (auto& record : devicesMap_)
+    for (auto& record : view_.devicesMap)
         if (record.deviceIndex == deviceIndex)
             return &record;
     return nullptr;
@@ -77,7 +77,7 @@ VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex)
 
 const VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex) const
 {
-    for (const auto& record : devicesMap_)
+    for (const auto& record : view_.devicesMap)
         if (record.deviceIndex == deviceIndex)
             return &record;
     return nullptr;
@@ -85,7 +85,7 @@ const VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex) 
 
 std::shared_ptr<UsbUvcCtrl> VnDeviceViewController::uvcCtrlOf(quint32 deviceIndex)
 {
-    return services_->getUVCHandle(deviceIndex);
+    return view_.services->getUVCHandle(deviceIndex);
 }
 
 // ---- arrival of a camera's map ----
@@ -106,7 +106,7 @@ void VnDeviceViewController::onUvcParamsMapLoaded(quint32 deviceIndex,
         initFilterConfig(record->deviceKey, record->uvcParamsMap, record->activeFilterIndex, record->customFilters);
         setUpHidOrPend(record->deviceKey, deviceIndex);
     }
-    if (deviceIndex == controlledDeviceIndex_) {
+    if (deviceIndex == view_.controlledDeviceIndex) {
         loadUvcConfigByDevicesMap();
         loadFilterConfigByDevicesMap();
     }
@@ -124,16 +124,16 @@ void VnDeviceViewController::initFilterConfig(QString deviceKey, const QMap<Filt
 void VnDeviceViewController::loadUvcConfigByDevicesMap()
 {
     qDebug() << "遍历 QMap，获取图像调节参数列表，发送信号";
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     for (auto it = record->uvcParamsMap.constBegin(); it != record->uvcParamsMap.constEnd(); ++it)
         emit sigUvcParamsMapChanged(it.key(), it->getParam());
-    const int type = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceType;
+    const int type = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceType;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(type)))) {
         // The reversal of these models is the camera's roll control.
         long value = 0;
-        services_->getFlipByUVC(controlledDeviceIndex_, value);
+        view_.services->getFlipByUVC(view_.controlledDeviceIndex, value);
         emit sigGetReverseSta(ReverseType(quint8(value & 0xFF)),
                               HIDOldCmdHelper::checkFlipState(FlipType(quint8(value & 0xFF))));
     }
@@ -141,7 +141,7 @@ void VnDeviceViewController::loadUvcConfigByDevicesMap()
 
 void VnDeviceViewController::loadFilterConfigByDevicesMap()
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     qDebug() << "devicesMap_[key].activeFilterIndex" << record->activeFilterIndex;
@@ -163,7 +163,7 @@ void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParam
     if (entry == record->uvcParamsMap.end())
         entry = record->uvcParamsMap.insert(key, FilterParam(key));
     entry->setParam(uvcParam);
-    const bool controlled = deviceIndex == controlledDeviceIndex_;
+    const bool controlled = deviceIndex == view_.controlledDeviceIndex;
     const auto active = filtersMap_.constFind(record->activeFilterIndex);
     const bool customActive = active != filtersMap_.constEnd() && active->getIsCustom();
     if (controlled) {
@@ -191,7 +191,7 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
     const VnDeviceViewConfig* record = recordOf(deviceIndex);
     if (!record)
         return;
-    VnDeviceViewConfig& saved = scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey];
+    VnDeviceViewConfig& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey];
     switch (type) {
     case SceneConfigType::ActiveFilter: saved.activeFilterIndex = record->activeFilterIndex; break;
     case SceneConfigType::CustomFilter: saved.customFilters = record->customFilters; break;
@@ -207,7 +207,7 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
         break;
     default: saved = *record; break;
     }
-    saveScenesToJson(deviceViewPath_);
+    saveScenesToJson(view_.deviceViewPath);
 }
 
 void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
@@ -222,9 +222,9 @@ void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicM
 void VnDeviceViewController::setHidControl(quint32 deviceIndex)
 {
     VnUsbDevice device;
-    if (services_->getDeviceByIndex(getFnDeviceIndexParam(deviceIndex), device) != 0)
+    if (view_.services->getDeviceByIndex(getFnDeviceIndexParam(deviceIndex), device) != 0)
         return;
-    hidContrl_ = services_->getUsbHidCtrl(device);
+    hidContrl_ = view_.services->getUsbHidCtrl(device);
 }
 
 // ---- zoom ----
@@ -337,9 +337,10 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
 
 void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 deviceIndex)
 {
-    if (!isSceneMode() || !scenesMap_.contains(activeSceneOrder_))
+    if (!isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
         return;
-    const QMap<FilterParamKey, FilterParam> saved = scenesMap_[activeSceneOrder_].devicesMap[deviceKey].uvcParamsMap;
+    const QMap<FilterParamKey, FilterParam> saved =
+        view_.scenesMap[view_.activeSceneOrder].devicesMap[deviceKey].uvcParamsMap;
     if (saved.isEmpty()) {
         qDebug() << "场景文件中没有保存UVC配置，获取设备配置，并保存到文件";
         loadUvcParamsByDevice(deviceIndex);
@@ -506,7 +507,7 @@ QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint3
 
 qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 0;
     const auto it = record->uvcParamsMap.constFind(key);
@@ -515,7 +516,7 @@ qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
 
 std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return {false, false};
     const auto it = record->uvcParamsMap.constFind(key);
@@ -526,13 +527,13 @@ std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const Filte
 
 bool VnDeviceViewController::getIsDisableZoom() const
 {
-    const int id = videoConfig_.getResolutionId();
+    const int id = view_.videoConfig.getResolutionId();
     return id == 0 || id == 4;
 }
 
 bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record)
         return false;
     const auto it = record->uvcParamsMap.constFind(key);
@@ -564,7 +565,7 @@ void VnDeviceViewController::hotKeyUpdateUVCParam(const FilterParamKey& key, int
 {
     if (isEnabledClounPlatform())
         return;
-    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
     if (!record || !record->uvcParamsMap.contains(key) || !isAllowUpdateFilterParam(key))
         return;
     const FilterParam& saved = record->uvcParamsMap[key];
@@ -612,7 +613,7 @@ bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const 
         return flags == 1;
     const QMap<FilterParamKey, FilterParam>* source = &map;
     if (map.isEmpty()) {
-        const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+        const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
         if (!record)
             return false;
         source = &record->uvcParamsMap;
@@ -681,13 +682,13 @@ void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<Filt
 {
     if (!isSceneMode())
         return;
-    if (scenesMap_.contains(activeSceneOrder_)) {
-        const VnDeviceViewConfig& saved = scenesMap_[activeSceneOrder_].devicesMap[deviceKey];
+    if (view_.scenesMap.contains(view_.activeSceneOrder)) {
+        const VnDeviceViewConfig& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap[deviceKey];
         qDebug() << "loadFilterByMatched";
         if (!saved.customFilters.isEmpty())
             customFilters = saved.customFilters;
         loadFilterByMatched(map, activeFilterIndex, customFilters);
-        for (const VnDeviceViewConfig& record : std::as_const(devicesMap_))
+        for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap))
             if (record.deviceKey == deviceKey) {
                 emit sigSaveDeviceConfig(record.deviceIndex, activeFilterIndex == customFilterId_
                                                                  ? SceneConfigType::ActiveAndCustomFilter
