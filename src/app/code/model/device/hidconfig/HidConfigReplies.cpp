@@ -191,7 +191,7 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
         return;
-    if (dispatchTrackingReply(deviceKey, value, bytes, length, ctrl))
+    if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
     if (dispatchAudioReply(deviceKey, value, bytes, length, ctrl))
         return;
@@ -199,9 +199,10 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
-    if (dispatchNetworkReply(deviceKey, value, bytes, length))
+    if (network_.dispatchReply(deviceKey, value, bytes, length))
         return;
-    if (dispatchLightReply(deviceKey, value, bytes, length, *device, ctrl))
+    if (light_.dispatchReply(deviceKey, value, bytes, length, *device, ctrl) ||
+        lightColour_.dispatchReply(deviceKey, value, bytes, length, device->deviceType(), ctrl))
         return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
