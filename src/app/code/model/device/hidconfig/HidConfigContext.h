@@ -44,13 +44,10 @@ private:
     HidConfigManage& hid_;
 };
 
-// Base of the concern classes: the context they share. A concern belongs to one front
-// and is never copied.
+// Base of the concern classes: the context they share. A concern is a member of its front.
 class HidConfigConcern {
 protected:
     explicit HidConfigConcern(const HidConfigContext& context) : context_(context) {}
-    HidConfigConcern(const HidConfigConcern&) = delete;
-    HidConfigConcern& operator=(const HidConfigConcern&) = delete;
 
     const HidConfigContext& context_;
 };

@@ -19,17 +19,20 @@ public:
 
     explicit HidConfigFillLight(const HidConfigContext& context) : HidConfigConcern(context) {}
 
+    // Switches and effects.
     void setFillLightSwitchConfig(const QString& deviceKey, const HidLedIndicatorType& type, bool enabled);
-    void setFillLightBreathingConfig(const QString& deviceKey, bool enabled);
     void setFillLightPowerOnEffectConfig(const QString& deviceKey, bool enabled);
-    void setFillLightModeConfig(const QString& deviceKey, const RepairLightMode& mode);
+    void setFillLightBreathingConfig(const QString& deviceKey, bool enabled);
+    // Mode and brightness.
     void setFillLightModeAndBrightnessConfig(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness);
-    void setFillLightBrightnessConfig(const QString& deviceKey, quint8 brightness);
+    void setFillLightModeConfig(const QString& deviceKey, const RepairLightMode& mode);
     void setFillLightLimitBrightnessConfig(const QString& deviceKey, quint8 limitBrightness);
-    void setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
-    void setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type);
-    void setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors);
+    void setFillLightBrightnessConfig(const QString& deviceKey, quint8 brightness);
+    // Colours.
     void setFillLightRgbColorConfig(const QString& deviceKey, quint8 red, quint8 green, quint8 blue);
+    void setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
+    void setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors);
+    void setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type);
 
 private:
     // change returns false to write nothing.

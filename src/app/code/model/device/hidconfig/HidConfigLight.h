@@ -40,19 +40,22 @@ public:
 
     explicit HidConfigLight(const HidConfigContext& context) : HidConfigConcern(context) {}
 
+    // The light queries of the device's model.
+    void initLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    // Switches and brightness of the LEDs.
+    void sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open);
     void sendGetLedLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
                                const LedIndicatorType& type);
+    void sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 val);
     void sendGetLedLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LedIndicatorType& type);
-    void sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id);
-    void sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
-                                   const RepairLightMode& mode);
-    void sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open);
+    // The fill light's effects, mode and brightness.
     void sendSetLightBreathingSwitch(const QString& deviceKey, bool enabled);
     void sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool enabled);
-    void sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 val);
     void sendSetLightMode(const QString& deviceKey, const LightId& id, const RepairLightMode& mode);
+    void sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id);
     void sendSetLightBrightness(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness);
-    void initLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    void sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                   const RepairLightMode& mode);
     // True when it knew the head.
     bool dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
                        const VideoDeviceInfo& device, const std::shared_ptr<UsbHidCtrl>& ctrl);
