@@ -348,3 +348,12 @@ VN_HID_FORWARD(void, sendSaveLightFavoriteColor,
 VN_HID_FORWARD(void, sendDeleteLightFavoriteColor,
                (const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness), lightColour_.,
                (deviceKey, hue, saturation, lightness))
+
+VN_HID_FORWARD(void, sendGetDeviceMode, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendSetDeviceMode, (const QString& deviceKey, const DeviceMode& mode), deviceMode_.,
+               (deviceKey, mode))
+VN_HID_FORWARD(void, scheduleModeReadback, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, pollDeviceModeWhileStandby, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendGetPrivacyTriggerTime, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendSetPrivacyTriggerTime, (const QString& deviceKey, const TimeType& time), deviceMode_.,
+               (deviceKey, time))

@@ -6,6 +6,7 @@
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
 #include "HidConfigContext.h"
+#include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
@@ -501,8 +502,6 @@ private:
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    QSet<QString> standbyModePollKeys_;
-    QSet<QString> modeReadbackKeys_;
     QMap<QString, RollAxisReadbackState> rollAxisReadbacks_;
     vn::ClockTimer* rollAxisReadbackTimer_ = nullptr;
     vn::ClockTimer* rollAxisRereadTimer_ = nullptr;
@@ -525,9 +524,12 @@ private:
     HidConfigLight light_{context_};
     HidConfigFillLight fillLight_{context_};
     HidConfigLightColour lightColour_{context_};
+    HidConfigDeviceMode deviceMode_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
+    QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
+    QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();
 };
 
 template <class Source> void HidConfigManage::attachUsbSignals(Source* source)
