@@ -424,28 +424,5 @@ bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 val
         registry()->updateDeviceIsRistUsed(deviceKey, rist);
         return true;
     }
-    if (value == valueOf(H::CMD_SET_FACTORY_RESET)) {
-        resetAckPendingKeys_.remove(deviceKey);
-        quint8 code = 0;
-        const int ret = H::hidCmdParseSetFactoryReset(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FACTORY_RESET_VAL success.code:" << code << "| ret:" << ret;
-        if (ret == -1) {
-            control()->setResetFactoryResult(deviceKey, false, false);
-            return true;
-        }
-        // Only 0x20 means the device accepted the reset.
-        if (code != 0x20) {
-            qWarning().noquote() << "[HidConfigManage] reset factory refused by device, deviceKey=" << deviceKey
-                                 << "| code:" << code;
-            control()->setResetFactoryResult(deviceKey, false, false);
-            return true;
-        }
-        const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
-        const quint32 t = device ? quint32(device->deviceType()) : 0;
-        const bool isRestart = t == 0x00DD || t == 0x0116 || t == 0x0126;
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FACTORY_RESET_VAL success.isReset:" << isRestart;
-        control()->setResetFactoryResult(deviceKey, true, isRestart);
-        return true;
-    }
-    return false;
+    return reset_.dispatchReply(deviceKey, value, bytes, length);
 }

@@ -1,17 +1,21 @@
 // The fill-light record of a device: each update reads the registry's copy, changes
 // its field(s) and writes the whole control configuration back.
 
+#include "HidConfigFillLight.h"
+
 #include "HidConfigDispatch.h"
-#include "HidConfigManage.h"
+#include "HidConfigLightColour.h"
 #include "VideoDeviceManage.h"
 
+#include <QColor>
 #include <QDebug>
+#include <QStringList>
 
 using namespace hidconfig;
 
-void HidConfigManage::updateFillLight(const QString& deviceKey, const std::function<bool(FillLightConfig&)>& change)
+void HidConfigFillLight::updateFillLight(const QString& deviceKey, const std::function<bool(FillLightConfig&)>& change)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return;
     DeviceCtrlConfig config = device->deviceCtrlConfig().value_or(DeviceCtrlConfig());
@@ -20,10 +24,11 @@ void HidConfigManage::updateFillLight(const QString& deviceKey, const std::funct
         return;
     if (!config.fillLightConfig || *config.fillLightConfig != light)
         config.fillLightConfig = light;
-    registry()->updateDeviceCtrlConfig(deviceKey, config);
+    context_.registry()->updateDeviceCtrlConfig(deviceKey, config);
 }
 
-void HidConfigManage::setFillLightSwitchConfig(const QString& deviceKey, const HidLedIndicatorType& type, bool enabled)
+void HidConfigFillLight::setFillLightSwitchConfig(const QString& deviceKey, const HidLedIndicatorType& type,
+                                                  bool enabled)
 {
     if (type != HidLedIndicatorType::FillLight && type != HidLedIndicatorType::AmbientLight)
         return;
@@ -38,7 +43,7 @@ void HidConfigManage::setFillLightSwitchConfig(const QString& deviceKey, const H
     });
 }
 
-void HidConfigManage::setFillLightBreathingConfig(const QString& deviceKey, bool enabled)
+void HidConfigFillLight::setFillLightBreathingConfig(const QString& deviceKey, bool enabled)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         light.breathingEnabled = enabled;
@@ -47,7 +52,7 @@ void HidConfigManage::setFillLightBreathingConfig(const QString& deviceKey, bool
     });
 }
 
-void HidConfigManage::setFillLightPowerOnEffectConfig(const QString& deviceKey, bool enabled)
+void HidConfigFillLight::setFillLightPowerOnEffectConfig(const QString& deviceKey, bool enabled)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         light.powerOnEffectEnabled = enabled;
@@ -66,9 +71,14 @@ void applyLightMode(FillLightConfig& light, RepairLightMode mode)
         light.ambientColor = 9;
 }
 
+QString hslText(quint16 h, quint8 s, quint8 l)
+{
+    return QStringLiteral("%1,%2,%3").arg(h).arg(s).arg(l);
+}
+
 }  // namespace
 
-void HidConfigManage::setFillLightModeConfig(const QString& deviceKey, const RepairLightMode& mode)
+void HidConfigFillLight::setFillLightModeConfig(const QString& deviceKey, const RepairLightMode& mode)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         applyLightMode(light, mode);
@@ -76,8 +86,8 @@ void HidConfigManage::setFillLightModeConfig(const QString& deviceKey, const Rep
     });
 }
 
-void HidConfigManage::setFillLightModeAndBrightnessConfig(const QString& deviceKey, const RepairLightMode& mode,
-                                                          quint8 brightness)
+void HidConfigFillLight::setFillLightModeAndBrightnessConfig(const QString& deviceKey, const RepairLightMode& mode,
+                                                             quint8 brightness)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         applyLightMode(light, mode);
@@ -86,7 +96,7 @@ void HidConfigManage::setFillLightModeAndBrightnessConfig(const QString& deviceK
     });
 }
 
-void HidConfigManage::setFillLightBrightnessConfig(const QString& deviceKey, quint8 brightness)
+void HidConfigFillLight::setFillLightBrightnessConfig(const QString& deviceKey, quint8 brightness)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         light.brightness = brightness;
@@ -94,10 +104,58 @@ void HidConfigManage::setFillLightBrightnessConfig(const QString& deviceKey, qui
     });
 }
 
-void HidConfigManage::setFillLightLimitBrightnessConfig(const QString& deviceKey, quint8 limitBrightness)
+void HidConfigFillLight::setFillLightLimitBrightnessConfig(const QString& deviceKey, quint8 limitBrightness)
 {
     updateFillLight(deviceKey, [&](FillLightConfig& light) {
         light.limitBrightness = limitBrightness;
+        return true;
+    });
+}
+
+// Colours.
+
+void HidConfigFillLight::setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                        quint8 lightness)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        light.paletteHsl = hslText(hue, saturation, lightness);
+        light.rgbColor = HidConfigLightColour::paletteRgbText(hue, saturation, lightness);
+        light.ambientColor = 255;
+        qInfo().noquote() << "setFillLightPaletteColorConfig - HSL:" << hue << int(saturation) << int(lightness)
+                          << "| rgb:" << light.rgbColor;
+        return true;
+    });
+}
+
+void HidConfigFillLight::setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        light.colorType = quint8(type);
+        qInfo().noquote() << "setFillLightColorTypeConfig - colorType:" << int(type);
+        return true;
+    });
+}
+
+void HidConfigFillLight::setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        QStringList texts;
+        for (const HidHslColor& c : colors)
+            texts << hslText(c.h, c.s, c.l);
+        light.favoriteHslColors = texts;
+        qInfo().noquote() << "setFillLightFavoriteColorsConfig - colors:" << texts;
+        return true;
+    });
+}
+
+void HidConfigFillLight::setFillLightRgbColorConfig(const QString& deviceKey, quint8 red, quint8 green, quint8 blue)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        qInfo().noquote() << "setFillLightRgbColorConfig - Input RGB:" << int(red) << int(green) << int(blue);
+        light.ambientColor = quint8(lightColorFromRgb(red, green, blue));
+        light.rgbColor = QColor(red, green, blue).name();
+        light.paletteHsl.clear();
+        qInfo().noquote() << "setFillLightRgbColorConfig - ambientColor=" << int(light.ambientColor);
         return true;
     });
 }

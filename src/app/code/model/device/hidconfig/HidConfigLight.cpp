@@ -1,6 +1,8 @@
 // LED indicators and the fill light: switches, brightness, light mode, supply status,
 // the light queries of each model and the commit of a new light mode with its brightness.
 
+#include "HidConfigLight.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -15,7 +17,7 @@
 
 using namespace hidconfig;
 using H = VnHidCmdHelper;
-using Led = HidConfigManage::HidLedIndicatorType;
+using Led = HidConfigLight::HidLedIndicatorType;
 
 namespace {
 
@@ -62,7 +64,7 @@ constexpr LedIndicatorType ledType(quint32 v)
 
 }  // namespace
 
-LedIndicatorType HidConfigManage::toLedIndicatorType(HidLedIndicatorType type)
+LedIndicatorType HidConfigLight::toLedIndicatorType(HidLedIndicatorType type)
 {
     switch (type) {
     case Led::StatusLight: return ledType(1);
@@ -74,7 +76,7 @@ LedIndicatorType HidConfigManage::toLedIndicatorType(HidLedIndicatorType type)
     }
 }
 
-HidConfigManage::HidLedIndicatorType HidConfigManage::toHidLedIndicatorType(LedIndicatorType type)
+HidConfigLight::HidLedIndicatorType HidConfigLight::toHidLedIndicatorType(LedIndicatorType type)
 {
     switch (quint32(type)) {
     case 1: return Led::StatusLight;
@@ -88,48 +90,49 @@ HidConfigManage::HidLedIndicatorType HidConfigManage::toHidLedIndicatorType(LedI
 
 // ---- query senders ----
 
-void HidConfigManage::sendGetLedLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
-                                            const LedIndicatorType& type)
+void HidConfigLight::sendGetLedLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                           const LedIndicatorType& type)
 {
     if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     qInfo().noquote() << "[HidConfigManage] sendGetLedLightSwitch. type:" << quint32(type)
                       << "| deviceKey:" << deviceKey;
     H::hidCmdSendGetLightRgbSwitch(ctrl.get(), quint8(toHidLedIndicatorType(type)), false,
-                                   getCallback(deviceKey, QString()), kSendTimeout);
+                                   context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetLedLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
-                                      const LedIndicatorType& type)
+void HidConfigLight::sendGetLedLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                     const LedIndicatorType& type)
 {
     if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     const quint8 led = quint8(toHidLedIndicatorType(type));
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetLightRgbBrightness,hidLedId:" << int(led);
-    H::hidCmdSendGetLightRgbBrightness(ctrl.get(), led, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendGetLightRgbBrightness(ctrl.get(), led, false, context_.hid().getCallback(deviceKey, QString()),
+                                       kSendTimeout);
 }
 
-void HidConfigManage::sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id)
+void HidConfigLight::sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id)
 {
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightMode, quint8(id));
+    sendOn(context_.hid(), deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightMode, quint8(id));
 }
 
-void HidConfigManage::sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
-                                                const RepairLightMode& mode)
+void HidConfigLight::sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                               const RepairLightMode& mode)
 {
     if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetLightRgbBrightness,hidLedId:" << int(mode)
                       << "| mode:" << int(mode);
-    H::hidCmdSendGetLightRgbBrightness(ctrl.get(), quint8(mode), false, getCallback(deviceKey, QString()),
-                                       kSendTimeout);
+    H::hidCmdSendGetLightRgbBrightness(ctrl.get(), quint8(mode), false,
+                                       context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
 // ---- set senders ----
 
-void HidConfigManage::sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open)
+void HidConfigLight::sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const Led hid = toHidLedIndicatorType(type);
@@ -139,47 +142,50 @@ void HidConfigManage::sendSetLedLightSwitch(const QString& deviceKey, const LedI
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightRgbSwitch,hidLedId:" << int(hid)
                       << "| open:" << boolText(open) << "| redSwitch:" << int(red) << "| greenSwitch:" << int(other)
                       << "| blueSwitch:" << int(other);
-    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), quint8(hid), red, other, other, false, getCallback(deviceKey, QString()),
-                                   kSendTimeout);
+    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), quint8(hid), red, other, other, false,
+                                   context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetLightBreathingSwitch(const QString& deviceKey, bool enabled)
+void HidConfigLight::sendSetLightBreathingSwitch(const QString& deviceKey, bool enabled)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 e = enabled ? 2 : 0;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightRgbSwitch(breathing),hidLedId:" << 3
                       << "| enabled:" << boolText(enabled);
-    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), 3, 2, e, e, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), 3, 2, e, e, false, context_.hid().getCallback(deviceKey, QString()),
+                                   kSendTimeout);
 }
 
-void HidConfigManage::sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool enabled)
+void HidConfigLight::sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool enabled)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 e = enabled ? 3 : 0;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightRgbSwitch(powerOnEffect),hidLedId:" << 3
                       << "| enabled:" << boolText(enabled);
-    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), 3, 3, e, e, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetLightRgbSwitch(ctrl.get(), 3, 3, e, e, false, context_.hid().getCallback(deviceKey, QString()),
+                                   kSendTimeout);
 }
 
-void HidConfigManage::sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 val)
+void HidConfigLight::sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 val)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 led = quint8(toHidLedIndicatorType(type));
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightRgbBrightness,hidLedId:" << int(led)
                       << "| val:" << int(val);
-    H::hidCmdSendSetLightRgbBrightness(ctrl.get(), led, val, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetLightRgbBrightness(ctrl.get(), led, val, false, context_.hid().getCallback(deviceKey, QString()),
+                                       kSendTimeout);
 }
 
-void HidConfigManage::sendSetLightMode(const QString& deviceKey, const LightId& id, const RepairLightMode& mode)
+void HidConfigLight::sendSetLightMode(const QString& deviceKey, const LightId& id, const RepairLightMode& mode)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightMode, ledId:" << quint32(id)
                               << "| mode:" << int(mode);
@@ -187,10 +193,10 @@ void HidConfigManage::sendSetLightMode(const QString& deviceKey, const LightId& 
         &H::hidCmdSendSetLightMode, quint8(id), mode);
 }
 
-void HidConfigManage::sendSetLightBrightness(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness)
+void HidConfigLight::sendSetLightBrightness(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "sendSetLightBrightness, hidLedId:" << int(mode) << "| brightness:" << int(brightness);
         },
@@ -199,11 +205,11 @@ void HidConfigManage::sendSetLightBrightness(const QString& deviceKey, const Rep
 
 // ---- light queries of a model ----
 
-void HidConfigManage::initLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigLight::initLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
     if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    const DeviceType type = deviceTypeOf(deviceKey);
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    const DeviceType type = context_.deviceTypeOf(deviceKey);
     const LedIndicatorType status = ledType(1), battery = ledType(3), ambient = ledType(4), fill = ledType(255);
     if (isOneOf(type, {0x00DD, 0x0126})) {
         sendGetLedLight(deviceKey, ctrl, status);
@@ -211,31 +217,31 @@ void HidConfigManage::initLight(const QString& deviceKey, std::shared_ptr<UsbHid
     } else if (isOneOf(type, {0x0116})) {
         sendGetLedLight(deviceKey, ctrl, status);
     } else if (isOneOf(type, {0x00E1, 0x00FD, 0x0111, 0x0137, 0x013E, 0x013F})) {
-        sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
+        context_.hid().sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
     } else if (isOneOf(type, {0x00EF, 0x014E})) {
         sendGetLedLightSwitch(deviceKey, ctrl, ambient);
         sendGetLedLightSwitch(deviceKey, ctrl, fill);
         sendGetLightMode(deviceKey, ctrl, LightId::FillLight);
-        sendGetLightAdjustAllowSta(deviceKey, ctrl);
+        context_.hid().sendGetLightAdjustAllowSta(deviceKey, ctrl);
     } else if (isOneOf(type, {0x0125})) {
-        setFillLightLimitBrightnessConfig(deviceKey, 100);
+        context_.hid().setFillLightLimitBrightnessConfig(deviceKey, 100);
         sendGetLedLightSwitch(deviceKey, ctrl, fill);
         sendGetLightMode(deviceKey, ctrl, LightId::FillLight);
-        sendGetLightAdjustAllowSta(deviceKey, ctrl);
+        context_.hid().sendGetLightAdjustAllowSta(deviceKey, ctrl);
     } else if (isOneOf(type, {0x0129, 0x012D})) {
-        setFillLightLimitBrightnessConfig(deviceKey, 100);
+        context_.hid().setFillLightLimitBrightnessConfig(deviceKey, 100);
         sendGetLedLightSwitch(deviceKey, ctrl, ambient);
         sendGetLedLightSwitch(deviceKey, ctrl, fill);
         sendGetLightMode(deviceKey, ctrl, LightId::FillLight);
-        sendGetLightColorType(deviceKey, ctrl);
-        sendGetLightFavoriteColors(deviceKey, ctrl);
-        sendGetLightAdjustAllowSta(deviceKey, ctrl);
+        context_.hid().sendGetLightColorType(deviceKey, ctrl);
+        context_.hid().sendGetLightFavoriteColors(deviceKey, ctrl);
+        context_.hid().sendGetLightAdjustAllowSta(deviceKey, ctrl);
     }
 }
 
 // ---- pending light-mode commit ----
 
-void HidConfigManage::onLightModeCommitTimeout(const QString& deviceKey)
+void HidConfigLight::onLightModeCommitTimeout(const QString& deviceKey)
 {
     const auto it = pendingLightModes_.find(deviceKey);
     if (it == pendingLightModes_.end())
@@ -245,14 +251,13 @@ void HidConfigManage::onLightModeCommitTimeout(const QString& deviceKey)
     pendingLightModes_.erase(it);
     qWarning().noquote() << "[HidConfigManage] Brightness readback of new light mode timed out, commit mode only."
                          << "deviceKey:" << deviceKey << "| mode:" << int(mode);
-    setFillLightModeConfig(deviceKey, mode);
+    context_.hid().setFillLightModeConfig(deviceKey, mode);
 }
 
 // ---- replies ----
 
-bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                         quint16 length, const VideoDeviceInfo& device,
-                                         const std::shared_ptr<UsbHidCtrl>& ctrl)
+bool HidConfigLight::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                   const VideoDeviceInfo& device, const std::shared_ptr<UsbHidCtrl>& ctrl)
 {
     const quint8* b = dataOf(bytes);
     const DeviceType type = device.deviceType();
@@ -276,18 +281,18 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
         if (ret == -1)
             return true;
         if (led == 3 && r == 2) {
-            setFillLightBreathingConfig(deviceKey, g == 2 && bl == 2);
+            context_.hid().setFillLightBreathingConfig(deviceKey, g == 2 && bl == 2);
         } else if (led == 3 && r == 3) {
-            setFillLightPowerOnEffectConfig(deviceKey, g == 3 && bl == 3);
+            context_.hid().setFillLightPowerOnEffectConfig(deviceKey, g == 3 && bl == 3);
         } else if (r >= 2 || g >= 2 || bl >= 2) {
             qWarning().noquote() << "CMD_GET_LIGHT_RGB_SWITCH_VAL: out-of-range switch value, ignore. ledId:"
                                  << int(led) << "| rgb:" << int(r) << int(g) << int(bl);
         } else if (led == 255) {
-            setFillLightSwitchConfig(deviceKey, Led::FillLight, r == 1 && g == 0 && bl == 0);
+            context_.hid().setFillLightSwitchConfig(deviceKey, Led::FillLight, r == 1 && g == 0 && bl == 0);
         } else if (led == 3) {
-            setFillLightSwitchConfig(deviceKey, Led::AmbientLight, r == 1 && g == 1 && bl == 1);
+            context_.hid().setFillLightSwitchConfig(deviceKey, Led::AmbientLight, r == 1 && g == 1 && bl == 1);
         } else if (led == 0 && quint32(type) == kLimitFollowsSupplyModel) {
-            setFillLightSwitchConfig(deviceKey, Led::FillLight, r == 1 && g == 0 && bl == 0);
+            context_.hid().setFillLightSwitchConfig(deviceKey, Led::FillLight, r == 1 && g == 0 && bl == 0);
         }
         return true;
     }
@@ -298,8 +303,8 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
                           << "| code:" << int(code) << "| ret:" << ret;
         if (ret != -1) {
             const quint8 selector = fillLight ? storedLightMode(device) : led;
-            H::hidCmdSendGetLightRgbBrightness(ctrl.get(), selector, false, getCallback(deviceKey, QString()),
-                                               kSendTimeout);
+            H::hidCmdSendGetLightRgbBrightness(ctrl.get(), selector, false,
+                                               context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
         }
         return true;
     }
@@ -311,7 +316,7 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
         if (ret == -1)
             return true;
         if (isLedIndicatorModel(type)) {
-            control()->setLedLightConfig(deviceKey, toLedIndicatorType(Led(led)), v);
+            context_.control()->setLedLightConfig(deviceKey, toLedIndicatorType(Led(led)), v);
         } else if (fillLight) {
             if (const auto it = pendingLightModes_.find(deviceKey); it != pendingLightModes_.end()) {
                 const RepairLightMode mode = it->mode;
@@ -320,12 +325,12 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
                 pendingLightModes_.erase(it);
                 qInfo().noquote() << "[HidConfigManage] Commit light mode with brightness together. deviceKey:"
                                   << deviceKey << "| mode:" << int(mode) << "| brightness:" << int(v);
-                setFillLightModeAndBrightnessConfig(deviceKey, mode, v);
+                context_.hid().setFillLightModeAndBrightnessConfig(deviceKey, mode, v);
                 return true;
             }
             const quint8 q = storedLightMode(device);
             if (led == q || led == channelOf(q)) {
-                setFillLightBrightnessConfig(deviceKey, v);
+                context_.hid().setFillLightBrightnessConfig(deviceKey, v);
             } else {
                 qInfo().noquote()
                     << "[HidConfigManage] Drop brightness report of non-current light mode channel. deviceKey:"
@@ -341,7 +346,8 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_MODE_VAL success.ledId:" << int(led)
                           << "| code:" << int(code) << "| ret:" << ret;
         if (ret != -1)
-            H::hidCmdSendGetLightMode(ctrl.get(), led, false, getCallback(deviceKey, QString()), kSendTimeout);
+            H::hidCmdSendGetLightMode(ctrl.get(), led, false, context_.hid().getCallback(deviceKey, QString()),
+                                      kSendTimeout);
         return true;
     }
     case dispatchValue(H::CMD_GET_LIGHT_MODE): {
@@ -362,27 +368,27 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
             PendingLightMode& pending = pendingLightModes_[deviceKey];
             pending.mode = mode;
             if (!pending.timer) {
-                pending.timer = new vn::ClockTimer(options_.clock, this);
+                pending.timer = new vn::ClockTimer(context_.clock(), &context_.hid());
                 pending.timer->setSingleShot(true);
-                connect(pending.timer, &vn::ClockTimer::timeout, this,
-                        [this, deviceKey] { onLightModeCommitTimeout(deviceKey); });
+                QObject::connect(pending.timer, &vn::ClockTimer::timeout, &context_.hid(),
+                                 [this, deviceKey] { onLightModeCommitTimeout(deviceKey); });
             }
-            pending.timer->start(kLightModeCommitMs);
+            pending.timer->start(HidConfigManage::kLightModeCommitMs);
         }
         sendGetLightRgbBrightness(deviceKey, ctrl, mode);
         if (m == 3) {
             if (isOneOf(type, {0x0129, 0x012D}))
-                sendGetLightColorType(deviceKey, ctrl);
+                context_.hid().sendGetLightColorType(deviceKey, ctrl);
             else
-                sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
+                context_.hid().sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
         }
         if (!deferred)
-            setFillLightModeConfig(deviceKey, mode);
+            context_.hid().setFillLightModeConfig(deviceKey, mode);
         if (quint32(type) == kLimitFollowsSupplyModel) {
             const auto& config = device.deviceCtrlConfig();
             if (config && config->fillLightConfig && config->fillLightConfig->limitBrightness != 100)
-                H::hidCmdSendGetLightLimitBrightness(ctrl.get(), m, false, getCallback(deviceKey, QString()),
-                                                     kSendTimeout);
+                H::hidCmdSendGetLightLimitBrightness(ctrl.get(), m, false,
+                                                     context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
         }
         return true;
     }
@@ -395,12 +401,12 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
             return true;
         if (quint32(type) == kLimitFollowsSupplyModel) {
             if (sta == 0)
-                setFillLightLimitBrightnessConfig(deviceKey, 100);
+                context_.hid().setFillLightLimitBrightnessConfig(deviceKey, 100);
             else
                 H::hidCmdSendGetLightLimitBrightness(ctrl.get(), storedLightMode(device), false,
-                                                     getCallback(deviceKey, QString()), kSendTimeout);
+                                                     context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
         }
-        emit sigElectricSupplyStaChanged(deviceKey, sta != 0);
+        context_.tell(&HidConfigManage::sigElectricSupplyStaChanged, deviceKey, sta != 0);
         return true;
     }
     case dispatchValue(H::CMD_GET_LIGHT_LIMIT_BRIGHTNESS): {
@@ -409,9 +415,9 @@ bool HidConfigManage::dispatchLightReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_LIMIT_BRIGHTNESS_VAL success.ledId:" << int(led)
                           << "| limitBrightness:" << int(limit) << "| ret:" << ret;
         if (ret != -1 && quint32(type) == kLimitFollowsSupplyModel)
-            setFillLightLimitBrightnessConfig(deviceKey, limit);
+            context_.hid().setFillLightLimitBrightnessConfig(deviceKey, limit);
         return true;
     }
-    default: return dispatchLightColourReply(deviceKey, value, bytes, length, type, ctrl);
+    default: return false;
     }
 }

@@ -1,6 +1,8 @@
 // Fill-light and LED colours: preset colours through the two preset tables, raw RGB,
 // the palette colour, the colour type and the favourites the device keeps.
 
+#include "HidConfigLightColour.h"
+
 #include "AppConfig.h"
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
@@ -59,19 +61,14 @@ bool isColourFillLightModel(DeviceType type)
     }
 }
 
-QString hslText(quint16 h, quint8 s, quint8 l)
-{
-    return QStringLiteral("%1,%2,%3").arg(h).arg(s).arg(l);
-}
-
 }  // namespace
 
-const LightColorRgbMap& HidConfigManage::getPresetLightColorRgbMap(bool useCurrent)
+const LightColorRgbMap& HidConfigLightColour::getPresetLightColorRgbMap(bool useCurrent)
 {
     return useCurrent ? getLightColorRgbMap() : getLightColorLegacyRgbMap();
 }
 
-QString HidConfigManage::paletteRgbText(quint16 hue, quint8 saturation, quint8 lightness)
+QString HidConfigLightColour::paletteRgbText(quint16 hue, quint8 saturation, quint8 lightness)
 {
     const float h = float(std::min<quint16>(hue, 360)) / 360.f;
     const float s = float(std::min<quint8>(saturation, 100)) / 100.f;
@@ -79,135 +76,87 @@ QString HidConfigManage::paletteRgbText(quint16 hue, quint8 saturation, quint8 l
     return QColor::fromHslF(h, s, l, 1.f).name();
 }
 
-void HidConfigManage::setUseNewPresetRgbSource(std::function<bool()> source)
+void HidConfigLightColour::setUseNewPresetRgbSource(std::function<bool()> source)
 {
     useNewPresetRgb_ = std::move(source);
 }
 
 // ---- reads ----
 
-void HidConfigManage::sendGetLightRgbColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
-                                           const LightId& id)
+void HidConfigLightColour::sendGetLightRgbColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                                const LightId& id)
 {
-    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightRgbColor, quint8(id));
+    sendOn(context_.hid(), deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLightRgbColor, quint8(id));
 }
 
 // ---- sets ----
 
-void HidConfigManage::sendSetLightRgbColor(const QString& deviceKey, const LightId& id, const LightColor& color)
+void HidConfigLightColour::sendSetLightRgbColor(const QString& deviceKey, const LightId& id, const LightColor& color)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    const QString modelKey = deviceKey.isEmpty() ? registry()->controlledDeviceKey() : deviceKey;
-    const bool current = hasColourTypes(deviceTypeOf(modelKey)) &&
+    const QString modelKey = deviceKey.isEmpty() ? context_.registry()->controlledDeviceKey() : deviceKey;
+    const bool current = hasColourTypes(context_.deviceTypeOf(modelKey)) &&
                          (useNewPresetRgb_ ? useNewPresetRgb_() : AppConfig::Instance()->orvellxUseNewPresetRgb());
     const LightRgb rgb = getPresetLightColorRgbMap(current).value(color, LightRgb{});
     const quint8 led = quint8(id);
     qInfo().noquote() << "sendSetLightRgbColor, ledId:" << int(led) << "| color:" << int(color)
                       << "| RGB:" << int(rgb.red) << int(rgb.green) << int(rgb.blue);
     H::hidCmdSendSetLightRgbColor(ctrl.get(), led, rgb.red, rgb.green, rgb.blue, false,
-                                  getCallback(deviceKey, QString()), kSendTimeout);
+                                  context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetLightRgbColorRaw(const QString& deviceKey, const LightId& id, quint8 red, quint8 green,
-                                              quint8 blue)
+void HidConfigLightColour::sendSetLightRgbColorRaw(const QString& deviceKey, const LightId& id, quint8 red,
+                                                   quint8 green, quint8 blue)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 led = quint8(id);
     qInfo().noquote() << "sendSetLightRgbColorRaw, ledId:" << int(led) << "| RGB:" << int(red) << int(green)
                       << int(blue);
-    H::hidCmdSendSetLightRgbColor(ctrl.get(), led, red, green, blue, false, getCallback(deviceKey, QString()),
-                                  kSendTimeout);
+    H::hidCmdSendSetLightRgbColor(ctrl.get(), led, red, green, blue, false,
+                                  context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetLightPaletteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
-                                               quint8 lightness)
+void HidConfigLightColour::sendSetLightPaletteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                    quint8 lightness)
 {
-    sendColour(*this, deviceKey, "sendSetLightPaletteColor, H:", &H::hidCmdSendSetLightPaletteColor, hue, saturation,
-               lightness);
+    sendColour(context_.hid(), deviceKey, "sendSetLightPaletteColor, H:", &H::hidCmdSendSetLightPaletteColor, hue,
+               saturation, lightness);
 }
 
-void HidConfigManage::ensureLightColorType(const QString& deviceKey, const LightColorType& type)
+void HidConfigLightColour::ensureLightColorType(const QString& deviceKey, const LightColorType& type)
 {
-    const QString key = deviceKey.isEmpty() ? registry()->controlledDeviceKey() : deviceKey;
-    const auto device = registry()->findVideoDeviceByKey(key);
+    const QString key = deviceKey.isEmpty() ? context_.registry()->controlledDeviceKey() : deviceKey;
+    const auto device = context_.registry()->findVideoDeviceByKey(key);
     if (!device)
         return;
     const auto& config = device->deviceCtrlConfig();
     const quint8 stored = (config && config->fillLightConfig) ? config->fillLightConfig->colorType : 255;
     if (stored != quint8(type))
-        sendSetLightColorType(key, type);
+        context_.hid().sendSetLightColorType(key, type);
 }
 
-void HidConfigManage::sendSaveLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
-                                                 quint8 lightness)
+void HidConfigLightColour::sendSaveLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                      quint8 lightness)
 {
-    sendColour(*this, deviceKey, "sendSaveLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorSave, hue,
-               saturation, lightness);
+    sendColour(context_.hid(), deviceKey, "sendSaveLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorSave,
+               hue, saturation, lightness);
 }
 
-void HidConfigManage::sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
-                                                   quint8 lightness)
+void HidConfigLightColour::sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                        quint8 lightness)
 {
-    sendColour(*this, deviceKey, "sendDeleteLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorDel, hue,
-               saturation, lightness);
-}
-
-// ---- registry updates ----
-
-void HidConfigManage::setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation,
-                                                     quint8 lightness)
-{
-    updateFillLight(deviceKey, [&](FillLightConfig& light) {
-        light.paletteHsl = hslText(hue, saturation, lightness);
-        light.rgbColor = paletteRgbText(hue, saturation, lightness);
-        light.ambientColor = 255;
-        qInfo().noquote() << "setFillLightPaletteColorConfig - HSL:" << hue << int(saturation) << int(lightness)
-                          << "| rgb:" << light.rgbColor;
-        return true;
-    });
-}
-
-void HidConfigManage::setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type)
-{
-    updateFillLight(deviceKey, [&](FillLightConfig& light) {
-        light.colorType = quint8(type);
-        qInfo().noquote() << "setFillLightColorTypeConfig - colorType:" << int(type);
-        return true;
-    });
-}
-
-void HidConfigManage::setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors)
-{
-    updateFillLight(deviceKey, [&](FillLightConfig& light) {
-        QStringList texts;
-        for (const HidHslColor& c : colors)
-            texts << hslText(c.h, c.s, c.l);
-        light.favoriteHslColors = texts;
-        qInfo().noquote() << "setFillLightFavoriteColorsConfig - colors:" << texts;
-        return true;
-    });
-}
-
-void HidConfigManage::setFillLightRgbColorConfig(const QString& deviceKey, quint8 red, quint8 green, quint8 blue)
-{
-    updateFillLight(deviceKey, [&](FillLightConfig& light) {
-        qInfo().noquote() << "setFillLightRgbColorConfig - Input RGB:" << int(red) << int(green) << int(blue);
-        light.ambientColor = quint8(lightColorFromRgb(red, green, blue));
-        light.rgbColor = QColor(red, green, blue).name();
-        light.paletteHsl.clear();
-        qInfo().noquote() << "setFillLightRgbColorConfig - ambientColor=" << int(light.ambientColor);
-        return true;
-    });
+    sendColour(context_.hid(), deviceKey, "sendDeleteLightFavoriteColor, H:", &H::hidCmdSendSetLightFavoriteColorDel,
+               hue, saturation, lightness);
 }
 
 // ---- replies ----
 
-bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                               quint16 length, DeviceType type, const std::shared_ptr<UsbHidCtrl>& ctrl)
+bool HidConfigLightColour::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                         quint16 length, DeviceType type, const std::shared_ptr<UsbHidCtrl>& ctrl)
 {
     const quint8* b = dataOf(bytes);
     quint8 code = 0;
@@ -218,7 +167,8 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_RGB_COLOR_VAL success.ledId:" << int(led)
                           << "| code:" << int(code) << "| ret:" << ret;
         if (ret != -1)
-            H::hidCmdSendGetLightRgbColor(ctrl.get(), led, false, getCallback(deviceKey, QString()), kSendTimeout);
+            H::hidCmdSendGetLightRgbColor(ctrl.get(), led, false, context_.hid().getCallback(deviceKey, QString()),
+                                          kSendTimeout);
         return true;
     }
     case dispatchValue(H::CMD_GET_LIGHT_RGB_COLOR): {
@@ -230,12 +180,12 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         if (ret == -1)
             return true;
         if (isColourLedModel(type)) {
-            control()->setLedIndicatorColorFromRgb(deviceKey, r, g, bl);
+            context_.control()->setLedIndicatorColorFromRgb(deviceKey, r, g, bl);
         } else if (isColourFillLightModel(type)) {
             if (led != 0)
                 qInfo().noquote() << "CMD_GET_LIGHT_RGB_COLOR_VAL: live-output report, ignore. ledId:" << int(led);
             else
-                setFillLightRgbColorConfig(deviceKey, r, g, bl);
+                context_.hid().setFillLightRgbColorConfig(deviceKey, r, g, bl);
         }
         return true;
     }
@@ -244,7 +194,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_PALETTE_COLOR_VAL success.code:" << int(code)
                           << "| ret:" << ret;
         if (ret != -1)
-            sendGetLightPaletteColor(deviceKey, ctrl);
+            context_.hid().sendGetLightPaletteColor(deviceKey, ctrl);
         return true;
     }
     case dispatchValue(H::CMD_GET_LIGHT_PALETTE_COLOR): {
@@ -253,7 +203,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_PALETTE_COLOR_VAL success.H:" << c.h << "| S:" << int(c.s)
                           << "| L:" << int(c.l) << "| ret:" << ret;
         if (ret != -1)
-            setFillLightPaletteColorConfig(deviceKey, c.h, c.s, c.l);
+            context_.hid().setFillLightPaletteColorConfig(deviceKey, c.h, c.s, c.l);
         return true;
     }
     case dispatchValue(H::CMD_SET_LIGHT_COLOR_TYPE): {
@@ -261,7 +211,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_COLOR_TYPE_VAL success.code:" << int(code)
                           << "| ret:" << ret;
         if (ret != -1)
-            sendGetLightColorType(deviceKey, ctrl);
+            context_.hid().sendGetLightColorType(deviceKey, ctrl);
         return true;
     }
     case dispatchValue(H::CMD_GET_LIGHT_COLOR_TYPE): {
@@ -271,9 +221,9 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
                           << "| ret:" << ret;
         if (ret == -1)
             return true;
-        setFillLightColorTypeConfig(deviceKey, colorType);
+        context_.hid().setFillLightColorTypeConfig(deviceKey, colorType);
         if (quint8(colorType) == 1)
-            sendGetLightPaletteColor(deviceKey, ctrl);
+            context_.hid().sendGetLightPaletteColor(deviceKey, ctrl);
         else
             sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
         return true;
@@ -284,7 +234,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_FAVORITE_COLOR_VAL success.count:" << colors.size()
                           << "| ret:" << ret;
         if (ret != -1)
-            setFillLightFavoriteColorsConfig(deviceKey, colors);
+            context_.hid().setFillLightFavoriteColorsConfig(deviceKey, colors);
         return true;
     }
     case dispatchValue(H::CMD_SET_LIGHT_FAVORITE_COLOR_SAVE): {
@@ -292,7 +242,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_SAVE_VAL success.code:" << int(code)
                           << "| ret:" << ret;
         if (ret != -1)
-            sendGetLightFavoriteColors(deviceKey, ctrl);
+            context_.hid().sendGetLightFavoriteColors(deviceKey, ctrl);
         return true;
     }
     case dispatchValue(H::CMD_SET_LIGHT_FAVORITE_COLOR_DEL): {
@@ -300,7 +250,7 @@ bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_DEL_VAL success.code:" << int(code)
                           << "| ret:" << ret;
         if (ret != -1)
-            sendGetLightFavoriteColors(deviceKey, ctrl);
+            context_.hid().sendGetLightFavoriteColors(deviceKey, ctrl);
         return true;
     }
     default: return false;

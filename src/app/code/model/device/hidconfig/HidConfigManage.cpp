@@ -80,7 +80,7 @@ HidConfigManage::~HidConfigManage()
 {
     if (motorQueries_)
         motorQueries_->waitForDone();
-    stopSsidHistory();
+    network_.stopSsidHistory();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -245,3 +245,115 @@ void HidConfigManage::onRemoteInfoUpdated(DeviceType type)
             registry()->setReleaseNotesI18n(device.deviceKey(), notes);
     }
 }
+
+// ---- the concerns' members ----
+
+#define VN_HID_FORWARD(ret, name, params, via, args) \
+    ret HidConfigManage::name params                 \
+    {                                                \
+        return via name args;                        \
+    }
+
+VN_HID_FORWARD(void, sendGetGestureRecogSta, (const QString& deviceKey, const GestureType& type), tracking_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, sendSetGestureRecogSta, (const QString& deviceKey, const GestureType& type, quint8 enable),
+               tracking_., (deviceKey, type, enable))
+VN_HID_FORWARD(void, sendSetObjectTrack,
+               (const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x, float y, float w, float h,
+                float conf),
+               tracking_., (deviceKey, mode, objId, x, y, w, h, conf))
+VN_HID_FORWARD(void, sendResetFactory, (const QString& deviceKey), reset_., (deviceKey))
+VN_HID_FORWARD(void, onResetFactoryResult, (const QString& deviceKey, bool success, bool isRestart), reset_.,
+               (deviceKey, success, isRestart))
+VN_HID_FORWARD(void, sendGetStaNetInfo, (const QString& deviceKey), network_., (deviceKey))
+VN_HID_FORWARD(void, sendGetSsidHistory, (const QString& deviceKey, QString ssid), network_.,
+               (deviceKey, std::move(ssid)))
+
+VN_HID_FORWARD(LedIndicatorType, toLedIndicatorType, (HidLedIndicatorType type), HidConfigLight::, (type))
+VN_HID_FORWARD(HidConfigManage::HidLedIndicatorType, toHidLedIndicatorType, (LedIndicatorType type), HidConfigLight::,
+               (type))
+VN_HID_FORWARD(void, sendGetLedLightSwitch,
+               (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LedIndicatorType& type), light_.,
+               (deviceKey, std::move(ctrl), type))
+VN_HID_FORWARD(void, sendGetLedLight,
+               (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LedIndicatorType& type), light_.,
+               (deviceKey, std::move(ctrl), type))
+VN_HID_FORWARD(void, sendGetLightMode, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id),
+               light_., (deviceKey, std::move(ctrl), id))
+VN_HID_FORWARD(void, sendGetLightRgbBrightness,
+               (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const RepairLightMode& mode), light_.,
+               (deviceKey, std::move(ctrl), mode))
+VN_HID_FORWARD(void, sendSetLedLightSwitch, (const QString& deviceKey, const LedIndicatorType& type, bool open),
+               light_., (deviceKey, type, open))
+VN_HID_FORWARD(void, sendSetLightBreathingSwitch, (const QString& deviceKey, bool enabled), light_.,
+               (deviceKey, enabled))
+VN_HID_FORWARD(void, sendSetLightPowerOnEffectSwitch, (const QString& deviceKey, bool enabled), light_.,
+               (deviceKey, enabled))
+VN_HID_FORWARD(void, sendSetLedLight, (const QString& deviceKey, const LedIndicatorType& type, quint8 val), light_.,
+               (deviceKey, type, val))
+VN_HID_FORWARD(void, sendSetLightMode, (const QString& deviceKey, const LightId& id, const RepairLightMode& mode),
+               light_., (deviceKey, id, mode))
+VN_HID_FORWARD(void, sendSetLightBrightness, (const QString& deviceKey, const RepairLightMode& mode, quint8 brightness),
+               light_., (deviceKey, mode, brightness))
+VN_HID_FORWARD(void, initLight, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), light_.,
+               (deviceKey, std::move(ctrl)))
+
+VN_HID_FORWARD(void, setFillLightSwitchConfig,
+               (const QString& deviceKey, const HidLedIndicatorType& type, bool enabled), fillLight_.,
+               (deviceKey, type, enabled))
+VN_HID_FORWARD(void, setFillLightBreathingConfig, (const QString& deviceKey, bool enabled), fillLight_.,
+               (deviceKey, enabled))
+VN_HID_FORWARD(void, setFillLightPowerOnEffectConfig, (const QString& deviceKey, bool enabled), fillLight_.,
+               (deviceKey, enabled))
+VN_HID_FORWARD(void, setFillLightModeConfig, (const QString& deviceKey, const RepairLightMode& mode), fillLight_.,
+               (deviceKey, mode))
+VN_HID_FORWARD(void, setFillLightModeAndBrightnessConfig,
+               (const QString& deviceKey, const RepairLightMode& mode, quint8 brightness), fillLight_.,
+               (deviceKey, mode, brightness))
+VN_HID_FORWARD(void, setFillLightBrightnessConfig, (const QString& deviceKey, quint8 brightness), fillLight_.,
+               (deviceKey, brightness))
+VN_HID_FORWARD(void, setFillLightLimitBrightnessConfig, (const QString& deviceKey, quint8 limitBrightness), fillLight_.,
+               (deviceKey, limitBrightness))
+VN_HID_FORWARD(void, setFillLightPaletteColorConfig,
+               (const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness), fillLight_.,
+               (deviceKey, hue, saturation, lightness))
+VN_HID_FORWARD(void, setFillLightColorTypeConfig, (const QString& deviceKey, const LightColorType& type), fillLight_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, setFillLightFavoriteColorsConfig, (const QString& deviceKey, const QList<HidHslColor>& colors),
+               fillLight_., (deviceKey, colors))
+VN_HID_FORWARD(void, setFillLightRgbColorConfig, (const QString& deviceKey, quint8 red, quint8 green, quint8 blue),
+               fillLight_., (deviceKey, red, green, blue))
+
+VN_HID_FORWARD(const LightColorRgbMap&, getPresetLightColorRgbMap, (bool useCurrent), HidConfigLightColour::,
+               (useCurrent))
+VN_HID_FORWARD(QString, paletteRgbText, (quint16 hue, quint8 saturation, quint8 lightness), HidConfigLightColour::,
+               (hue, saturation, lightness))
+VN_HID_FORWARD(void, setUseNewPresetRgbSource, (std::function<bool()> source), lightColour_., (std::move(source)))
+VN_HID_FORWARD(void, sendGetLightRgbColor,
+               (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id), lightColour_.,
+               (deviceKey, std::move(ctrl), id))
+VN_HID_FORWARD(void, sendSetLightRgbColor, (const QString& deviceKey, const LightId& id, const LightColor& color),
+               lightColour_., (deviceKey, id, color))
+VN_HID_FORWARD(void, sendSetLightRgbColorRaw,
+               (const QString& deviceKey, const LightId& id, quint8 red, quint8 green, quint8 blue), lightColour_.,
+               (deviceKey, id, red, green, blue))
+VN_HID_FORWARD(void, sendSetLightPaletteColor,
+               (const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness), lightColour_.,
+               (deviceKey, hue, saturation, lightness))
+VN_HID_FORWARD(void, ensureLightColorType, (const QString& deviceKey, const LightColorType& type), lightColour_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, sendSaveLightFavoriteColor,
+               (const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness), lightColour_.,
+               (deviceKey, hue, saturation, lightness))
+VN_HID_FORWARD(void, sendDeleteLightFavoriteColor,
+               (const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness), lightColour_.,
+               (deviceKey, hue, saturation, lightness))
+
+VN_HID_FORWARD(void, sendGetDeviceMode, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendSetDeviceMode, (const QString& deviceKey, const DeviceMode& mode), deviceMode_.,
+               (deviceKey, mode))
+VN_HID_FORWARD(void, scheduleModeReadback, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, pollDeviceModeWhileStandby, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendGetPrivacyTriggerTime, (const QString& deviceKey), deviceMode_., (deviceKey))
+VN_HID_FORWARD(void, sendSetPrivacyTriggerTime, (const QString& deviceKey, const TimeType& time), deviceMode_.,
+               (deviceKey, time))

@@ -5,6 +5,14 @@
 #include "DeviceType.h"
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
+#include "HidConfigContext.h"
+#include "HidConfigDeviceMode.h"
+#include "HidConfigFillLight.h"
+#include "HidConfigLight.h"
+#include "HidConfigLightColour.h"
+#include "HidConfigNetwork.h"
+#include "HidConfigReset.h"
+#include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
 #include "LightColorTables.h"
 #include "RegistryNeighbours.h"
@@ -27,9 +35,7 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 class DeviceControlManage;
 class UsbHidCtrl;
@@ -323,10 +329,6 @@ public:
 private:
     bool dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void onUpgradeStartOrDone(bool isStart);
-    // Devices sent a reset without restart whose reply has not come, each with the
-    // number of its latest request.
-    QHash<QString, quint64> resetAckPendingKeys_;
-    quint64 resetRequestSerial_ = 0;
 
 public:
     // ---- SD card and network settings over USB ----
@@ -358,34 +360,16 @@ public:
     static constexpr quint8 kSsidHistoryPolls = 232;
 
 private:
-    struct SsidHistoryQueue;
     bool dispatchSdCardReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
                              const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
-    bool dispatchNetworkReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    void runSsidHistory(const QString& deviceKey, const QString& ssid);
-    void ssidHistoryLoop();
-    // Drops the asks not started and waits for the running one (the destructor's).
-    void stopSsidHistory();
-    std::once_flag ssidHistoryStart_;
-    std::shared_ptr<SsidHistoryQueue> ssidHistory_;
-    std::thread ssidHistoryThread_;
     // ---- end of SD card and network settings over USB ----
 
 public:
     // ---- LEDs, fill light and fill-light colours ----
     // LED id on the wire; LedIndicatorType is the application's name of the same lights.
-    enum class HidLedIndicatorType : quint32 {
-        StatusLight = 0,
-        BatteryLight = 1,
-        SecondIndicator = 2,
-        AmbientLight = 3,
-        FillLight = 255,
-        Unknown = 256,
-    };
+    using HidLedIndicatorType = HidConfigLight::HidLedIndicatorType;
     // Light channel of the mode and colour commands; the wire carries its low byte.
-    enum class LightId : quint32 {
-        FillLight = 0,
-    };
+    using LightId = HidConfigLight::LightId;
     static LedIndicatorType toLedIndicatorType(HidLedIndicatorType type);  // 256 when unknown
     static HidLedIndicatorType toHidLedIndicatorType(LedIndicatorType type);
     // Query senders: an empty ctrl is looked up by key (and handed on, maybe still empty).
@@ -438,23 +422,6 @@ public:
     // Source of the developer flag "orvellxUseNewPresetRgb"; AppConfig's when empty.
     void setUseNewPresetRgbSource(std::function<bool()> source);
 
-private:
-    bool dispatchLightReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                            const VideoDeviceInfo& device, const std::shared_ptr<UsbHidCtrl>& ctrl);
-    bool dispatchLightColourReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                                  DeviceType type, const std::shared_ptr<UsbHidCtrl>& ctrl);
-    // change returns false to write nothing.
-    void updateFillLight(const QString& deviceKey, const std::function<bool(FillLightConfig&)>& change);
-    void onLightModeCommitTimeout(const QString& deviceKey);
-    // A new light mode waiting for its brightness, one per device.
-    struct PendingLightMode {
-        RepairLightMode mode{};
-        vn::ClockTimer* timer = nullptr;
-    };
-    QHash<QString, PendingLightMode> pendingLightModes_;
-    std::function<bool()> useNewPresetRgb_;
-
-public:
 signals:
     void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);
     void sigGetReverseSta(const ReverseType& reverseType, bool checked);
@@ -487,6 +454,7 @@ private slots:
 
 private:
     friend struct HidConfigProbe;  // tests look at the per-device containers
+    friend class HidConfigContext;
 
     // A received message, decoded once (the asynchronous road), and the dispatch of a reply.
     void onHidReport(const VnHidReport& report);
@@ -506,8 +474,6 @@ private:
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
                              const QByteArray& bytes, quint16 length);
-    bool dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                               const std::shared_ptr<UsbHidCtrl>& ctrl);
     bool dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
                             const std::shared_ptr<UsbHidCtrl>& ctrl);
     bool dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
@@ -521,8 +487,6 @@ private:
     qint64 elapsedMs(const RollAxisReadbackState& state) const;
     bool isUsbConnected(const QString& deviceKey);
     void initGimbalTimers();
-    // The gesture command and reply carry the availability byte for this device.
-    bool gestureAvailabilityForm(const QString& deviceKey);
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
@@ -538,8 +502,6 @@ private:
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    QSet<QString> standbyModePollKeys_;
-    QSet<QString> modeReadbackKeys_;
     QMap<QString, RollAxisReadbackState> rollAxisReadbacks_;
     vn::ClockTimer* rollAxisReadbackTimer_ = nullptr;
     vn::ClockTimer* rollAxisRereadTimer_ = nullptr;
@@ -548,12 +510,26 @@ private:
     QSet<QString> gimbalLimitPollKeys_;
     // Devices whose preset-position modes were reset since they connected.
     QSet<QString> presetModesReset_;
-    QMap<QString, ObjectTrackMode> objectTrackModes_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs_ = 0;
     // Runs the motor-position queries; one thread, so they keep their order. Waited for at
     // destruction, so its tasks may post to this object.
     std::unique_ptr<QThreadPool> motorQueries_;
+
+    // The concerns, each with its own state, and what they share.
+    HidConfigContext context_{*this};
+    HidConfigTracking tracking_{context_};
+    HidConfigReset reset_{context_};
+    HidConfigNetwork network_{context_};
+    HidConfigLight light_{context_};
+    HidConfigFillLight fillLight_{context_};
+    HidConfigLightColour lightColour_{context_};
+    HidConfigDeviceMode deviceMode_{context_};
+    // The concerns' containers under the names the test peer reads.
+    QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
+    QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
+    QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
+    QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();
 };
 
 template <class Source> void HidConfigManage::attachUsbSignals(Source* source)

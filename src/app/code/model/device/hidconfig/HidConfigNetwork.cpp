@@ -2,6 +2,8 @@
 // the saved-network history, asked on a thread of its own because the answer is
 // awaited (a synchronous exchange of up to 232 polls).
 
+#include "HidConfigNetwork.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -20,26 +22,31 @@ using namespace hidconfig;
 using H = VnHidCmdHelper;
 
 // Asks waiting for the history thread, in the order they came.
-struct HidConfigManage::SsidHistoryQueue {
+struct HidConfigNetwork::SsidHistoryQueue {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::pair<QString, QString>> asks;  // device key, SSID
     bool stop = false;
 };
 
-void HidConfigManage::sendGetStaNetInfo(const QString& deviceKey)
+HidConfigNetwork::~HidConfigNetwork()
 {
-    if (!isHidReady(deviceKey)) {
+    stopSsidHistory();
+}
+
+void HidConfigNetwork::sendGetStaNetInfo(const QString& deviceKey)
+{
+    if (!context_.hid().isHidReady(deviceKey)) {
         qInfo().noquote() << "[HID][Ready] defer STA query until HID is open. deviceKey=" << deviceKey;
         return;
     }
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    H::hidCmdSendGetStaInfo(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendGetStaInfo(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)
+void HidConfigNetwork::sendGetSsidHistory(const QString& deviceKey, QString ssid)
 {
     std::call_once(ssidHistoryStart_, [this] {
         ssidHistory_ = std::make_shared<SsidHistoryQueue>();
@@ -59,7 +66,7 @@ void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)
     ssidHistory_->wake.notify_one();
 }
 
-void HidConfigManage::ssidHistoryLoop()
+void HidConfigNetwork::ssidHistoryLoop()
 {
     vnSetThreadName("[USB][HID ssidHistory]");
     SsidHistoryQueue& q = *ssidHistory_;
@@ -77,7 +84,7 @@ void HidConfigManage::ssidHistoryLoop()
     }
 }
 
-void HidConfigManage::stopSsidHistory()
+void HidConfigNetwork::stopSsidHistory()
 {
     if (!ssidHistory_)
         return;
@@ -126,18 +133,18 @@ bool plausibleKey(const quint8* key, quint8 length)
 
 }  // namespace
 
-void HidConfigManage::runSsidHistory(const QString& deviceKey, const QString& askedSsid)
+void HidConfigNetwork::runSsidHistory(const QString& deviceKey, const QString& askedSsid)
 {
     qInfo().noquote() << "Running sendGetSsidHistory in background thread, deviceKey:" << deviceKey
                       << ", ssid:" << askedSsid;
     QString ssid = askedSsid;
     if (ssid.isEmpty()) {
-        const auto device = registry()->findVideoDeviceByKey(deviceKey);
+        const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
         if (!device || !device->connWifiInfo())
             return;
         ssid = device->connWifiInfo()->ssid();
     }
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl || ssid.isEmpty())
         return;
     const QByteArray name = ssid.toUtf8();
@@ -170,18 +177,17 @@ void HidConfigManage::runSsidHistory(const QString& deviceKey, const QString& as
         const bool saved = configured != 0;
         const bool encrypted = !psk.isEmpty() || !valid;
         // Changed in place: an entry device control writes meanwhile is kept.
-        if (!registry()->modifyDeviceConfiguringNetInfo(
+        if (!context_.registry()->modifyDeviceConfiguringNetInfo(
                 deviceKey, [&](ConfiguringNetInfo& info) { info.setSsidConfig(ssid, saved, encrypted, psk); }))
             return;
         qInfo().noquote() << "setNetInfoConfig, ssid:" << ssid << " | isConfigured:" << boolText(saved)
                           << " | isEncrypted:" << boolText(encrypted);
     };
     H::hidCmdSendGetSsidHistory(ctrl.get(), quint8(name.size()), reinterpret_cast<const quint8*>(name.constData()),
-                                true, answered, kSsidHistoryPolls);
+                                true, answered, HidConfigManage::kSsidHistoryPolls);
 }
 
-bool HidConfigManage::dispatchNetworkReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                           quint16 length)
+bool HidConfigNetwork::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length)
 {
     switch (value) {
     case dispatchValue(H::CMD_GET_STA_INFO): {
@@ -196,7 +202,7 @@ bool HidConfigManage::dispatchNetworkReply(const QString& deviceKey, quint32 val
         const WirelessNetworkInfo wifi =
             WirelessNetworkInfo::fromStationInfo(QByteArray(reinterpret_cast<const char*>(&info), sizeof info));
         qInfo().noquote() << "macAddrString:" << wifi.macAddress() << "| ssid:" << wifi.ssid();
-        control()->updateDeviceNetworkInfo(deviceKey, wifi.macAddress(), wifi.ssid(), info.rssi);
+        context_.control()->updateDeviceNetworkInfo(deviceKey, wifi.macAddress(), wifi.ssid(), info.rssi);
         return true;
     }
     case dispatchValue(H::CMD_GET_SSID_HISTORY):

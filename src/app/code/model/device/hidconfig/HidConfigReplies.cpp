@@ -191,7 +191,7 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
         return;
-    if (dispatchTrackingReply(deviceKey, value, bytes, length, ctrl))
+    if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
     if (dispatchAudioReply(deviceKey, value, bytes, length, ctrl))
         return;
@@ -199,9 +199,10 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
-    if (dispatchNetworkReply(deviceKey, value, bytes, length))
+    if (network_.dispatchReply(deviceKey, value, bytes, length))
         return;
-    if (dispatchLightReply(deviceKey, value, bytes, length, *device, ctrl))
+    if (light_.dispatchReply(deviceKey, value, bytes, length, *device, ctrl) ||
+        lightColour_.dispatchReply(deviceKey, value, bytes, length, device->deviceType(), ctrl))
         return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
@@ -448,53 +449,7 @@ bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 valu
             sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(key), getUsbHidCtrlByKey(deviceKey));
         return true;
     }
-    // ---- device mode and privacy time ----
-    case dispatchValue(H::CMD_SET_DEVICE_MODE): {
-        const int ret = H::hidCmdParseSetDeviceMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_DEVICE_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1) {
-            modeReadbackKeys_.remove(deviceKey);
-            sendGetDeviceMode(deviceKey);
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_DEVICE_MODE): {
-        DeviceMode mode{};
-        const int ret = H::hidCmdParseGetDeviceMode(b, length, mode);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode:" << int(mode)
-                          << "| ret:" << ret;
-        if (ret == -1)
-            return true;
-        if (quint8(mode) > 6) {
-            qInfo().noquote() << "DEVICE_MODE,未纳入白名单,重置为Standard";
-            control()->setDeviceModeConfig(deviceKey, DeviceMode(0));
-        } else if (quint8(mode) == 3) {
-            qInfo().noquote() << "DEVICE_MODE,待机(Standby)回读,忽略不写回模式";
-            control()->setDeviceStandbyConfig(deviceKey, true);
-            pollDeviceModeWhileStandby(deviceKey);
-        } else {
-            control()->setDeviceModeConfig(deviceKey, mode);
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_PRIVACY_TRIGGER_TIME): {
-        const int ret = H::hidCmdParseSetPrivacyTriggerTime(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_PRIVACY_TRIGGER_TIME_VAL isSucced.code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1)
-            sendGetPrivacyTriggerTime(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_PRIVACY_TRIGGER_TIME): {
-        quint32 seconds = 0;
-        const int ret = H::hidCmdParseGetPrivacyTriggerTime(b, length, seconds);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_PRIVACY_TRIGGER_TIME_VAL.privacyTime:" << seconds
-                          << "| ret:" << ret;
-        if (ret != -1)
-            control()->setPrivacyTimeConfig(deviceKey, int(seconds));
-        return true;
-    }
-    default: return false;
+    default: return deviceMode_.dispatchReply(deviceKey, value, bytes, length);
     }
 }
 

@@ -1,5 +1,7 @@
 // Gesture recognition and object tracking.
 
+#include "HidConfigTracking.h"
+
 #include "DeviceControlManage.h"
 #include "FirmwareConfig.h"
 #include "HidConfigDispatch.h"
@@ -15,19 +17,19 @@
 using namespace hidconfig;
 using H = VnHidCmdHelper;
 
-bool HidConfigManage::gestureAvailabilityForm(const QString& deviceKey)
+bool HidConfigTracking::gestureAvailabilityForm(const QString& deviceKey)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
-    if (!device || quint32(device->deviceType()) != kHidReadyModel)
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
+    if (!device || quint32(device->deviceType()) != HidConfigManage::kHidReadyModel)
         return false;
     const auto firmware = device->firmwareConfig();
     return firmware && firmware->supportsGestureAvailability();
 }
 
-void HidConfigManage::sendGetGestureRecogSta(const QString& deviceKey, const GestureType& type)
+void HidConfigTracking::sendGetGestureRecogSta(const QString& deviceKey, const GestureType& type)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "[HidConfigManage] sendGetGestureRecogSta. type:" << int(type)
                               << "| deviceKey:" << deviceKey;
@@ -35,9 +37,9 @@ void HidConfigManage::sendGetGestureRecogSta(const QString& deviceKey, const Ges
         &H::hidCmdSendGetGestureRecogSta, type);
 }
 
-void HidConfigManage::sendSetGestureRecogSta(const QString& deviceKey, const GestureType& type, quint8 enable)
+void HidConfigTracking::sendSetGestureRecogSta(const QString& deviceKey, const GestureType& type, quint8 enable)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl) {
         qWarning().noquote().nospace()
             << "[HID][Guard] SendSetGestureRecogSta skipped, HID channel unavailable, deviceKey=" << deviceKey
@@ -48,27 +50,27 @@ void HidConfigManage::sendSetGestureRecogSta(const QString& deviceKey, const Ges
                       << "| enable:" << enable;
     if (gestureAvailabilityForm(deviceKey))
         H::hidCmdSendSetGestureRecogStaWithAvailability(ctrl.get(), type, enable, false,
-                                                        getCallback(deviceKey, QString()), kSendTimeout);
+                                                        context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
     else
-        H::hidCmdSendSetGestureRecogSta(ctrl.get(), type, enable, false, getCallback(deviceKey, QString()),
-                                        kSendTimeout);
+        H::hidCmdSendSetGestureRecogSta(ctrl.get(), type, enable, false,
+                                        context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x,
-                                         float y, float w, float h, float conf)
+void HidConfigTracking::sendSetObjectTrack(const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x,
+                                           float y, float w, float h, float conf)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    objectTrackModes_.insert(deviceKey.isEmpty() ? registry()->controlledDeviceKey() : deviceKey, mode);
+    objectTrackModes_.insert(deviceKey.isEmpty() ? context_.registry()->controlledDeviceKey() : deviceKey, mode);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetObjectTrack,mode:" << int(mode) << "| x:" << x << "| y:" << y
                       << "| w:" << w << "| h:" << h;
-    H::hidCmdSendSetObjectTrack(ctrl.get(), mode, objId, x, y, w, h, conf, false, getCallback(deviceKey, QString()),
-                                kSendTimeout);
+    H::hidCmdSendSetObjectTrack(ctrl.get(), mode, objId, x, y, w, h, conf, false,
+                                context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                            quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl)
+bool HidConfigTracking::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                      const std::shared_ptr<UsbHidCtrl>& ctrl)
 {
     const quint8* b = dataOf(bytes);
     switch (value) {
@@ -97,7 +99,7 @@ bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 va
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_GESTURE_RECOG_STA_VAL.gestureType:" << int(type)
                           << "| enable:" << enable << "| ret:" << ret;
         if (ret != -1)
-            control()->setGestureCtrlConfig(deviceKey, type, enable, available);
+            context_.control()->setGestureCtrlConfig(deviceKey, type, enable, available);
         return true;
     }
     case dispatchValue(H::CMD_SET_OBJECT_TRACK): {
@@ -108,8 +110,8 @@ bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 va
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_OBJECT_TRACK_VAL isSucced.code:" << code << "| ret:" << ret
                           << "| reqMode:" << int(requested) << "| success:" << boolText(success);
         if (ret != -1) {
-            emit sigSetObjectTrackResult(deviceKey, requested, success, code);
-            sendGetObjectTrack(deviceKey, ctrl);
+            context_.tell(&HidConfigManage::sigSetObjectTrackResult, deviceKey, requested, success, code);
+            context_.hid().sendGetObjectTrack(deviceKey, ctrl);
         }
         return true;
     }
@@ -123,15 +125,16 @@ bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 va
                           << "| conf:" << conf << "| ret:" << ret;
         if (ret == -1)
             return true;
-        control()->setObjectTrackModeConfig(deviceKey, mode);
-        const qint64 parseDoneUs = monotonicUs();
-        const qint64 emitBeginUs = monotonicUs();
-        emit control()->sigObjectTrackReport(deviceKey, mode, objId, x, y, w, h, conf);
-        const qint64 emitDoneUs = monotonicUs();
+        context_.control()->setObjectTrackModeConfig(deviceKey, mode);
+        const qint64 parseDoneUs = HidConfigContext::monotonicUs();
+        const qint64 emitBeginUs = HidConfigContext::monotonicUs();
+        emit context_.control()->sigObjectTrackReport(deviceKey, mode, objId, x, y, w, h, conf);
+        const qint64 emitDoneUs = HidConfigContext::monotonicUs();
+        const qint64 parseEntryUs = context_.parseEntryUs();
         qInfo().noquote().nospace() << "[VizaLatency] stage=hid.object.emit wallMs="
-                                    << QDateTime::currentMSecsSinceEpoch() << " parseEntryUs=" << parseEntryUs_
+                                    << QDateTime::currentMSecsSinceEpoch() << " parseEntryUs=" << parseEntryUs
                                     << " parseDoneUs=" << parseDoneUs << " emitBeginUs=" << emitBeginUs
-                                    << " emitDoneUs=" << emitDoneUs << " parseUs=" << (parseDoneUs - parseEntryUs_)
+                                    << " emitDoneUs=" << emitDoneUs << " parseUs=" << (parseDoneUs - parseEntryUs)
                                     << " signalUs=" << (emitDoneUs - emitBeginUs)
                                     << " thread=" << static_cast<void*>(QThread::currentThread())
                                     << " deviceKey=" << deviceKey << " mode=" << int(mode) << " objId=" << objId
@@ -144,7 +147,7 @@ bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 va
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_OBJECT_TRACK_REPORT_VAL isSucced.code:" << code
                           << "| ret:" << ret;
         if (ret != -1)
-            sendGetObjectTrackReport(deviceKey, ctrl);
+            context_.hid().sendGetObjectTrackReport(deviceKey, ctrl);
         return true;
     }
     case dispatchValue(H::CMD_GET_OBJECT_TRACK_REPORT): {
@@ -152,7 +155,7 @@ bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 va
         const int ret = H::hidCmdParseGetObjectTrackReport(b, length, on);
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_OBJECT_TRACK_REPORT_VAL.enable:" << on << "| ret:" << ret;
         if (ret != -1)
-            control()->setObjectTrackReportEnableConfig(deviceKey, on != 0);
+            context_.control()->setObjectTrackReportEnableConfig(deviceKey, on != 0);
         return true;
     }
     default: return false;

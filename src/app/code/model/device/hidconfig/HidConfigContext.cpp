@@ -1,0 +1,38 @@
+#include "HidConfigContext.h"
+
+#include "HidConfigManage.h"
+
+VideoDeviceManage* HidConfigContext::registry() const
+{
+    return hid_.registry();
+}
+
+DeviceControlManage* HidConfigContext::control() const
+{
+    return hid_.control();
+}
+
+DeviceType HidConfigContext::deviceTypeOf(const QString& deviceKey) const
+{
+    return hid_.deviceTypeOf(deviceKey);
+}
+
+vn::Clock HidConfigContext::clock() const
+{
+    return hid_.options_.clock;
+}
+
+void HidConfigContext::after(int ms, std::function<void()> fn) const
+{
+    hid_.after(ms, std::move(fn));
+}
+
+qint64 HidConfigContext::parseEntryUs() const
+{
+    return hid_.parseEntryUs_;
+}
+
+qint64 HidConfigContext::monotonicUs()
+{
+    return HidConfigManage::monotonicUs();
+}

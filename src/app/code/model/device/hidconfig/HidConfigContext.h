@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DeviceType.h"
+#include "VnClock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class DeviceControlManage;
+class HidConfigManage;
+class VideoDeviceManage;
+
+// What the concern classes of HidConfigManage share: the front (its look-ups, its
+// requests and its signals), the registry and device control it works with, its timers
+// and the time the reply being handled was taken in. One per front, never copied.
+class HidConfigContext {
+public:
+    explicit HidConfigContext(HidConfigManage& hid) : hid_(hid) {}
+    HidConfigContext(const HidConfigContext&) = delete;
+    HidConfigContext& operator=(const HidConfigContext&) = delete;
+
+    HidConfigManage& hid() const { return hid_; }
+    VideoDeviceManage* registry() const;
+    DeviceControlManage* control() const;
+    DeviceType deviceTypeOf(const QString& deviceKey) const;
+    // Every timer of the front runs on it.
+    vn::Clock clock() const;
+    // Runs fn once after ms on the front's clock, unless the front is gone first.
+    void after(int ms, std::function<void()> fn) const;
+    // When the reply intake began parsing the reply being handled (monotonic microseconds).
+    qint64 parseEntryUs() const;
+    static qint64 monotonicUs();
+
+    // Emits signal of the front with args.
+    template <typename... P, typename... A> void tell(void (HidConfigManage::*signal)(P...), A&&... args) const
+    {
+        emit(hid_.*signal)(std::forward<A>(args)...);
+    }
+
+private:
+    HidConfigManage& hid_;
+};
+
+// Base of the concern classes: the context they share. A concern is a member of its front.
+class HidConfigConcern {
+protected:
+    explicit HidConfigConcern(const HidConfigContext& context) : context_(context) {}
+
+    const HidConfigContext& context_;
+};
