@@ -2,6 +2,7 @@
 
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"
+#include "UsbDeviceManager.h"
 #include "VnApplication.h"
 
 #include <QQmlComponent>

@@ -13,6 +13,7 @@ class QTranslator;
 class QUrl;
 class RunGuardMac;
 class TitleExpandWindow;
+class UsbDeviceManager;
 class VnApplication;
 
 // What the start-up steps create, in the order they create it; members are destroyed
@@ -34,6 +35,8 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The device services, installed behind their accessors.
+    std::unique_ptr<UsbDeviceManager> usbManager;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;
