@@ -27,6 +27,7 @@ set(VN_LAYER_TABLE "")
 
 # libs
 vn_layer(vn_thread_annotations libs)
+vn_layer(vn_installed libs)
 vn_layer(lib_vlink libs)
 vn_layer(vntp libs)
 vn_layer(vntp_objects libs)

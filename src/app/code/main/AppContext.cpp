@@ -1,7 +1,11 @@
 #include "AppContext.h"
 
+#include "NetworkManage.h"
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"
+#include "UsbDeviceManager.h"
+#include "UsbHelperManage.h"
+#include "VideoDeviceManage.h"
 #include "VnApplication.h"
 
 #include <QQmlComponent>

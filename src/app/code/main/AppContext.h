@@ -13,6 +13,10 @@ class QTranslator;
 class QUrl;
 class RunGuardMac;
 class TitleExpandWindow;
+class NetworkManage;
+class UsbDeviceManager;
+class UsbHelperManage;
+class VideoDeviceManage;
 class VnApplication;
 
 // What the start-up steps create, in the order they create it; members are destroyed
@@ -34,6 +38,11 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The device services, installed behind their accessors.
+    std::unique_ptr<UsbDeviceManager> usbManager;
+    std::unique_ptr<VideoDeviceManage> registry;
+    std::unique_ptr<NetworkManage> hostNetwork;
+    std::unique_ptr<UsbHelperManage> usbHelper;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;

@@ -43,6 +43,7 @@
 #include "VirtualAudioStartup.h"
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
+#include "VnInstalled.h"
 #include "WindowStartup.h"
 
 #include <malloc.h>
@@ -69,6 +70,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Every service is made by its start-up step and installed; none on first use.
+    vn::setMakeOnFirstUse(false);
     // Everything the program writes (settings, device lists, logs, caches) is the user's
     // alone: files 0600, folders 0700.
     ::umask(077);
@@ -107,9 +110,11 @@ int main(int argc, char** argv)
             cloud::regions(ctx),
             account::authSession(ctx),
             analytics::manager(ctx),
+            usb::manager(ctx),
             remote_startup::remoteControl(),
             hidconfig::hidConfigService(ctx),
             netconfig::netConfigService(ctx),
+            registry::registryService(ctx),
             device_view::controller(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),
@@ -127,6 +132,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             uvcfilter::uvcFilterService(ctx),
             registry::hostNetwork(ctx),
+            registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             qml_boundary::viewModels(
@@ -160,6 +166,7 @@ int main(int argc, char** argv)
         {
             media_startup::kMediaController,
             usb::kDiscovery,
+            usb::kManager,
             vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,
             shell::kAboutToQuit,
@@ -169,6 +176,9 @@ int main(int argc, char** argv)
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,
+            registry::kUsbHelper,
+            registry::kHostNetwork,
+            registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
             shell::kSingleInstance,

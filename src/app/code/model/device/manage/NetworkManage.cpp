@@ -5,10 +5,25 @@
 
 #include <QThreadPool>
 
+namespace {
+
+NetworkManage* makeMonitor()
+{
+    return new NetworkManage(NetworkManage::Options{});
+}
+
+constinit vn::Installed<NetworkManage> g_installed{"NetworkManage", &makeMonitor};
+
+}  // namespace
+
 NetworkManage* NetworkManage::Instance()
 {
-    static NetworkManage* instance = new NetworkManage(Options{});
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<NetworkManage>& NetworkManage::installed()
+{
+    return g_installed;
 }
 
 NetworkManage::NetworkManage(Options options, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClockTimer.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,11 @@ public:
         std::function<void()> query;
     };
 
+    // The process's monitor: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static NetworkManage* Instance();
+    // Where the start-up installs the monitor it owns.
+    static vn::Installed<NetworkManage>& installed();
     explicit NetworkManage(Options options, QObject* parent = nullptr);
 
     QString hostWifiName() const { return hostWifiName_; }

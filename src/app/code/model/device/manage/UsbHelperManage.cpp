@@ -22,6 +22,13 @@ public:
     }
 };
 
+UsbHelperManage* makeHelper()
+{
+    return new UsbHelperManage(usbManagerSource());
+}
+
+constinit vn::Installed<UsbHelperManage> g_installed{"UsbHelperManage", &makeHelper};
+
 }  // namespace
 
 std::shared_ptr<RegistryUsbSource> usbManagerSource()
@@ -31,8 +38,12 @@ std::shared_ptr<RegistryUsbSource> usbManagerSource()
 
 UsbHelperManage* UsbHelperManage::Instance()
 {
-    static UsbHelperManage instance(usbManagerSource());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<UsbHelperManage>& UsbHelperManage::installed()
+{
+    return g_installed;
 }
 
 UsbHelperManage::UsbHelperManage(std::shared_ptr<RegistryUsbSource> usb, QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 #include "RegistryNeighbours.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +17,11 @@ std::shared_ptr<RegistryUsbSource> usbManagerSource();
 class UsbHelperManage : public QObject {
     Q_OBJECT
 public:
-    // Over the USB device manager.
+    // The process's one, over the USB device manager: the one the start-up installed (made
+    // on the first call when make-on-first-use is on).
     static UsbHelperManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<UsbHelperManage>& installed();
 
     explicit UsbHelperManage(std::shared_ptr<RegistryUsbSource> usb, QObject* parent = nullptr);
 

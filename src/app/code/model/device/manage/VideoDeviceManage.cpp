@@ -40,39 +40,55 @@ void debounceQueued(QObject* owner, const QPointer<Debouncer>& debouncer, Before
 // Marks the user's pick of the controlled camera on its entry of the saved list.
 constexpr const char* kChosenEntryKey = "controlled";
 
-VideoDeviceManage* makeInstance()
+VideoDeviceManage* makeRegistry()
+{
+    return VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource()).release();
+}
+
+// Lives until the start-up's shutdown takes it down (or, made on first use, until the process ends).
+constinit vn::Installed<VideoDeviceManage> g_installed{"VideoDeviceManage", &makeRegistry};
+
+}  // namespace
+
+std::unique_ptr<VideoDeviceManage> VideoDeviceManage::create(UsbDeviceManager* mgr,
+                                                             std::shared_ptr<RegistryUsbSource> usbSource)
 {
     auto hostWifi = [] {
         NetworkManage* net = NetworkManage::Instance();
-        return net->isComputerUseWifi() ? net->hostWifiName() : QString();
+        return net && net->isComputerUseWifi() ? net->hostWifiName() : QString();
     };
-    auto* reg = new VideoDeviceManage(VideoDeviceManage::Options{QString(), {}, nullptr, usbManagerSource(), hostWifi});
-    reg->installHostNetworkRefresh([] { NetworkManage::Instance()->getHostNetwork(); });
-    if (auto* mgr = UsbDeviceManager::instance()) {
-        mgr->hidReplyRouter().subscribe(reg, {VnHidCmdHelper::CMD_GET_WIFI_LIST, VnHidCmdHelper::CMD_SET_CONN_WIFI},
-                                        [reg](const VnHidReport& report) { reg->onHidReport(report); });
-        QObject::connect(mgr, &UsbDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onUsbDeviceAdded);
-        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedSig, reg,
-                         [reg](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
-                             reg->onUsbDeviceRemoved(vid, pid, sn, index, realPid, true);
+    auto reg = std::make_unique<VideoDeviceManage>(Options{QString(), {}, nullptr, std::move(usbSource), hostWifi});
+    reg->installHostNetworkRefresh([] {
+        if (NetworkManage* net = NetworkManage::Instance())
+            net->getHostNetwork();
+    });
+    if (mgr) {
+        VideoDeviceManage* self = reg.get();
+        mgr->hidReplyRouter().subscribe(self, {VnHidCmdHelper::CMD_GET_WIFI_LIST, VnHidCmdHelper::CMD_SET_CONN_WIFI},
+                                        [self](const VnHidReport& report) { self->onHidReport(report); });
+        QObject::connect(mgr, &UsbDeviceManager::deviceAddedSig, self, &VideoDeviceManage::onUsbDeviceAdded);
+        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedSig, self,
+                         [self](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
+                             self->onUsbDeviceRemoved(vid, pid, sn, index, realPid, true);
                          });
-        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedManuallySig, reg,
-                         [reg](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
-                             reg->onUsbDeviceRemoved(vid, pid, sn, index, realPid, false);
+        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedManuallySig, self,
+                         [self](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
+                             self->onUsbDeviceRemoved(vid, pid, sn, index, realPid, false);
                          });
-        QObject::connect(mgr, &UsbDeviceManager::excludedDeviceAddedSig, reg,
+        QObject::connect(mgr, &UsbDeviceManager::excludedDeviceAddedSig, self,
                          &VideoDeviceManage::onExcludedUsbDeviceAdded);
     }
     return reg;
 }
 
-}  // namespace
-
 VideoDeviceManage* VideoDeviceManage::Instance()
 {
-    // Lives until the process ends; the application flushes its pending save at quit.
-    static VideoDeviceManage* instance = makeInstance();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<VideoDeviceManage>& VideoDeviceManage::installed()
+{
+    return g_installed;
 }
 
 VideoDeviceManage::VideoDeviceManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))

@@ -4,6 +4,7 @@
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
 #include "VnHidReport.h"
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QJsonObject>
@@ -24,6 +25,7 @@
 #include <utility>
 
 class Debouncer;
+class UsbDeviceManager;
 class UsbHelperManage;
 
 // Registry of every known camera: one record per device key, handed out as copies.
@@ -40,13 +42,22 @@ public:
         vn::Clock clock;
         // Network link known at construction (tests); otherwise installed later.
         std::shared_ptr<RegistryNetLink> netLink;
-        // USB devices; Instance() uses the USB device manager and connects its signals.
+        // USB devices; create() uses the USB device manager and connects its signals.
         std::shared_ptr<RegistryUsbSource> usb;
         // The computer's Wi-Fi name, empty when it is on no Wi-Fi; none when unknown.
         std::function<QString()> hostWifiName;
     };
 
+    // The process's registry: the one the start-up installed (made by create() over the
+    // process's USB manager on the first call when make-on-first-use is on).
     static VideoDeviceManage* Instance();
+    // Where the start-up installs the registry it owns.
+    static vn::Installed<VideoDeviceManage>& installed();
+    // The process's registry over `usbSource` (the saved list loaded), with the Wi-Fi
+    // replies and the device signals of `usb` (may be null) connected; the host's Wi-Fi
+    // from NetworkManage::Instance() when asked. Lives on the GUI thread.
+    static std::unique_ptr<VideoDeviceManage> create(UsbDeviceManager* usb,
+                                                     std::shared_ptr<RegistryUsbSource> usbSource);
 
     explicit VideoDeviceManage(Options options, QObject* parent = nullptr);
     ~VideoDeviceManage() override;

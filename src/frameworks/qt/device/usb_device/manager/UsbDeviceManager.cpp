@@ -32,10 +32,13 @@ using vn::usbmgr::qs;
 
 namespace {
 
+UsbDeviceManager* makeManager()
+{
+    return new UsbDeviceManager(UsbDeviceManager::Options{});
+}
+
 // The process's manager; read from any thread while the GUI thread may release it.
-std::atomic<UsbDeviceManager*> g_instance{nullptr};
-std::atomic<bool> g_released{false};
-std::once_flag g_made;
+constinit vn::Installed<UsbDeviceManager> g_installed{"UsbDeviceManager", &makeManager};
 
 void usbPrintFunc(LogLevel level, const std::string& text)
 {
@@ -52,18 +55,18 @@ void usbPrintFunc(LogLevel level, const std::string& text)
 
 UsbDeviceManager* UsbDeviceManager::instance()
 {
-    std::call_once(g_made, [] {
-        if (!g_released)
-            g_instance.store(new UsbDeviceManager(Options{}), std::memory_order_release);
-    });
-    return g_instance.load(std::memory_order_acquire);
+    return g_installed.get();
+}
+
+vn::Installed<UsbDeviceManager>& UsbDeviceManager::installed()
+{
+    return g_installed;
 }
 
 void UsbDeviceManager::releaseInstance()
 {
-    g_released = true;
-    // Later callers see null before the manager goes.
-    delete g_instance.exchange(nullptr, std::memory_order_acq_rel);
+    // Later callers see null before a made manager goes.
+    g_installed.uninstall();
 }
 
 UsbDeviceManager::UsbDeviceManager(Options options)

@@ -21,6 +21,7 @@
 #include "UvcKind.h"
 #include "VnClock.h"
 #include "VnHidReplyRouter.h"
+#include "VnInstalled.h"
 #include "VnScDevice.h"
 #include "VnUsbDevice.h"
 
@@ -78,10 +79,13 @@ public:
         bool watchVideoInputs = true;
     };
 
-    // The process's manager, made on the first call on the thread that will own it
-    // (the GUI thread); null once releaseInstance() ran.
+    // The process's manager: the one the start-up installed (made on the first call, on the
+    // thread that will own it, when make-on-first-use is on); null once releaseInstance() ran.
     static UsbDeviceManager* instance();
-    // GUI thread, after the event loop: destroys the process's manager.
+    // Where the start-up installs the manager it owns.
+    static vn::Installed<UsbDeviceManager>& installed();
+    // GUI thread, after the event loop: later callers get null; a manager made on first
+    // use is destroyed here, an installed one by its owner.
     static void releaseInstance();
 
     // Tests make their own managers.

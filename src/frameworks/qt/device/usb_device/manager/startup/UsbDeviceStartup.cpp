@@ -25,6 +25,20 @@ public:
 
 }  // namespace
 
+vn::startup::Step manager(AppContext& ctx)
+{
+    return {kManager,
+            [&ctx] {
+                ctx.usbManager = std::make_unique<UsbDeviceManager>(UsbDeviceManager::Options{});
+                UsbDeviceManager::installed().install(ctx.usbManager.get());
+                return true;
+            },
+            [&ctx] {
+                UsbDeviceManager::releaseInstance();
+                ctx.usbManager.reset();
+            }};
+}
+
 vn::startup::Step discovery(AppContext& ctx)
 {
     return {kDiscovery,
@@ -54,7 +68,6 @@ vn::startup::Step discovery(AppContext& ctx)
                         ctx.app->removeNativeEventFilter(manager);
                 }
                 VnHidCmdHelper::setHidProtocolVerProvider({});
-                UsbDeviceManager::releaseInstance();
             }};
 }
 

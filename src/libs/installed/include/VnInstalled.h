@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace vn {
+
+namespace installed_detail {
+inline constinit std::atomic<bool> g_makeOnFirstUse{true};
+}  // namespace installed_detail
+
+// Process-wide. When on (the default), an accessor whose object is not installed makes
+// it with the class's maker on first use; when off, such a use is refused. The program
+// turns it off before anything else.
+inline void setMakeOnFirstUse(bool on)
+{
+    installed_detail::g_makeOnFirstUse.store(on, std::memory_order_release);
+}
+inline bool makeOnFirstUse()
+{
+    return installed_detail::g_makeOnFirstUse.load(std::memory_order_acquire);
+}
+
+// The process's one T, as its accessor answers it: the object the composition root
+// installed or, with make-on-first-use on, the one the maker made on the first get().
+// Constant-initialised: define it at namespace scope with constinit. Any thread.
+template <typename T> class Installed {
+public:
+    using Maker = T* (*)();
+
+    constexpr Installed(const char* name, Maker maker) : name_(name), maker_(maker) {}
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+    // The installed object. With nothing installed: the maker's object (made once, by the
+    // first caller) when make-on-first-use is on, else refused: an assertion, and in a
+    // release build one critical line and null. Null once uninstall() ran.
+    T* get()
+    {
+        if (T* object = object_.load(std::memory_order_acquire))
+            return object;
+        if (retired_.load(std::memory_order_acquire))
+            return nullptr;
+        if (!makeOnFirstUse()) {
+            refuse();
+            return nullptr;
+        }
+        std::call_once(made_, [this] {
+            if (retired_.load(std::memory_order_acquire))
+                return;
+            T* object = maker_();
+            owned_.store(object, std::memory_order_release);
+            object_.store(object, std::memory_order_release);
+        });
+        return object_.load(std::memory_order_acquire);
+    }
+
+    // The caller keeps ownership and uninstalls it before destroying it.
+    void install(T* object)
+    {
+        assert(object && !object_.load(std::memory_order_acquire));
+        retired_.store(false, std::memory_order_release);
+        object_.store(object, std::memory_order_release);
+    }
+
+    // Later callers get null and nothing is made. Answers the object when the maker made
+    // it (the caller destroys it), else null (the installer owns it).
+    std::unique_ptr<T> uninstall()
+    {
+        retired_.store(true, std::memory_order_release);
+        T* object = object_.exchange(nullptr, std::memory_order_acq_rel);
+        T* made = owned_.exchange(nullptr, std::memory_order_acq_rel);
+        return std::unique_ptr<T>(object == made ? object : nullptr);
+    }
+
+    bool installed() const { return object_.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    void refuse()
+    {
+        if (!refusedLogged_.exchange(true))
+            std::fprintf(stderr, "critical: %s used before it was installed\n", name_);
+        assert(!"service used before it was installed");
+    }
+
+    const char* name_;
+    Maker maker_;
+    std::atomic<T*> object_{nullptr};
+    std::atomic<bool> retired_{false};
+    std::atomic<bool> refusedLogged_{false};
+    // What the maker made; the slot owns it until uninstall().
+    std::atomic<T*> owned_{nullptr};
+    std::once_flag made_;
+};
+
+}  // namespace vn
