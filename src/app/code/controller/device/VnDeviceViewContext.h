@@ -42,6 +42,22 @@ public:
     bool isConnectedPage = false;
     QString deviceViewPath;
     VnVideoConfig videoConfig;
+
+    // The view record of that device; none when no record has it.
+    VnDeviceViewConfig* recordOf(quint32 deviceIndex)
+    {
+        for (auto& record : devicesMap)
+            if (record.deviceIndex == deviceIndex)
+                return &record;
+        return nullptr;
+    }
+    const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const
+    {
+        for (const auto& record : devicesMap)
+            if (record.deviceIndex == deviceIndex)
+                return &record;
+        return nullptr;
+    }
 };
 
 // Base of the concern classes: the context they share. A concern belongs to one

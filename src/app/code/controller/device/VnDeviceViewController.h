@@ -649,8 +649,6 @@ private:
                                              FilterParamKey key);
     void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
     void enqueueUvcTask(std::function<void()> task);
-    VnDeviceViewConfig* recordOf(quint32 deviceIndex);
-    const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const;
     // Runs `call` on the controller's thread (from the task threads). The call object is
     // made in here, so the posting frame names it for the sanitizer's suppressions.
     template <typename Call> void postToGui(Call&& call)

@@ -72,7 +72,7 @@ bool VnDeviceViewController::loadFiltersFromFile(const QString& path)
                                                 po.value(QStringLiteral("isAuto")).toBool(false)));
             }
         if (isSceneMode() && isCustom) {
-            const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+            const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
             if (!view_.scenesMap.contains(view_.activeSceneOrder) || !record)
                 continue;
             const auto& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap;
@@ -111,7 +111,7 @@ void VnDeviceViewController::setActiveFilter(int filterId, bool save)
 void VnDeviceViewController::onSetActiveFilter(int filterId, bool save)
 {
     const auto filter = filtersMap_.constFind(filterId);
-    VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (filter == filtersMap_.constEnd() || !record)
         return;
     emit sigActiveFilterChanged(filterId);
@@ -154,7 +154,7 @@ void VnDeviceViewController::setActiveFilterToCustom(int, quint32 deviceIndex)
     if (customId == -1)
         return;
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     const bool controlled = deviceIndex == view_.controlledDeviceIndex;

@@ -102,7 +102,7 @@ void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, qu
 
 void VnDeviceViewController::announceRemoteFilter()
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record || record->activeFilterIndex != kCustomFilterIndex)
         emit sigActiveFilterChanged(kCustomFilterIndex);
 }

@@ -30,12 +30,12 @@ void VnDeviceViewController::initCalibrate()
 
 VnDeviceViewConfig* VnDeviceViewController::controlledRecord()
 {
-    return view_.controlledDeviceIndex == 0 ? nullptr : recordOf(view_.controlledDeviceIndex);
+    return view_.controlledDeviceIndex == 0 ? nullptr : view_.recordOf(view_.controlledDeviceIndex);
 }
 
 const VnDeviceViewConfig* VnDeviceViewController::controlledRecord() const
 {
-    return view_.controlledDeviceIndex == 0 ? nullptr : recordOf(view_.controlledDeviceIndex);
+    return view_.controlledDeviceIndex == 0 ? nullptr : view_.recordOf(view_.controlledDeviceIndex);
 }
 
 bool VnDeviceViewController::getIsWhiteBoardActive() const
@@ -52,13 +52,13 @@ bool VnDeviceViewController::getIsDeskModeActive() const
 
 bool VnDeviceViewController::getWhiteBoardActiveByDevice(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : view_.recordOf(deviceIndex);
     return record && record->getWhiteBoardStatus();
 }
 
 bool VnDeviceViewController::getDeskModeActiveByDevice(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : view_.recordOf(deviceIndex);
     return record && record->getDeskModeStatus();
 }
 

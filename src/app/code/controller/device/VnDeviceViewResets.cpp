@@ -37,7 +37,7 @@ bool VnDeviceViewController::isGimbalHid(quint32 deviceIndex)
 
 void VnDeviceViewController::onResetTabs(quint32 deviceIndex)
 {
-    if (!recordOf(getFnDeviceIndexParam(deviceIndex)))
+    if (!view_.recordOf(getFnDeviceIndexParam(deviceIndex)))
         return;
     updateFilterParam(FilterParamKey::PowerLineFrequency, 1, false, false, false, deviceIndex);
     if (!isGimbalHid(deviceIndex))
@@ -50,7 +50,7 @@ void VnDeviceViewController::onResetTabs(quint32 deviceIndex)
 
 qint64 VnDeviceViewController::convertBlContrastByChecked(bool on) const
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 0;
     const auto it = record->uvcParamsMap.constFind(FilterParamKey::BacklightContrast);
@@ -74,7 +74,7 @@ void VnDeviceViewController::restoreDefaultControl(quint32 deviceIndex)
 void VnDeviceViewController::resetDefaultZoom(quint32 deviceIndex)
 {
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const FilterParam zoom = record
                                  ? record->uvcParamsMap.value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom))
                                  : FilterParam(FilterParamKey::Zoom);
@@ -92,7 +92,7 @@ void VnDeviceViewController::restoreDefaultFocus(quint32 deviceIndex, bool syncA
     updateFilterParam(FilterParamKey::Zoom, map.value(FilterParamKey::Zoom).getMin(), false, false, false, deviceIndex);
     const bool gimbal = isGimbalHid(deviceIndex);
     const bool tracking = gimbal && quint8(getHidConfigImpl(deviceIndex).getDeviceMode()) == 1;
-    const bool known = recordOf(deviceIndex) != nullptr;
+    const bool known = view_.recordOf(deviceIndex) != nullptr;
     enqueueUvcTask([this, deviceIndex, syncAll, gimbal, tracking, known] {
         if (gimbal) {
             {
@@ -128,7 +128,7 @@ void VnDeviceViewController::restoreDefaultFilter(quint32 deviceIndex)
     if (isGimbalHid(deviceIndex))
         updateFilterParam(FilterParamKey::BacklightContrast, convertBlContrastByChecked(false), false, false, false,
                           deviceIndex);
-    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const int active = record ? record->activeFilterIndex : -1;
     if (active != -1 && filtersMap_[active].getIsDefault()) {
         setActiveFilterToCustom(active, deviceIndex);
@@ -186,7 +186,7 @@ void VnDeviceViewController::onUvcReset(quint32 deviceIndex)
 
 void VnDeviceViewController::resetUVCParam(const FilterParamKey& key)
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record || !record->uvcParamsMap.contains(key))
         return;
     const qint64 v = record->uvcParamsMap.value(key).getVal();
@@ -232,7 +232,7 @@ void VnDeviceViewController::onResetPos()
 void VnDeviceViewController::onResetSoftware()
 {
     setScalingFactor(1.0, getScalingFactor() != 0.0, false, 0);
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     const QString key = record->deviceKey;
@@ -261,7 +261,7 @@ void VnDeviceViewController::onRemoteReset(quint32 deviceIndex)
 
 void VnDeviceViewController::onHidReset(quint32 deviceIndex)
 {
-    if (!recordOf(deviceIndex))
+    if (!view_.recordOf(deviceIndex))
         return;
     setToogleFocusWay(FocusWay::Center, SquareInfo{}, 0, false);
     setLockSta(FilterParamKey::Focus, false, 0);

@@ -65,7 +65,7 @@ void VnDeviceViewController::loadResolution()
 
 double VnDeviceViewController::getScalingFactor(quint32)
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 1.0;
     if (isSceneMode())
@@ -79,7 +79,7 @@ void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, qui
     const double old = getScalingFactor();
     view_.services->onScalingFactorChanged(scale, deviceIndex);
     emit sigScalingFactorChanged(scale, old, deviceIndex);
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     if (isSceneMode())

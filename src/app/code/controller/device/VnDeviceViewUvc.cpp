@@ -67,22 +67,6 @@ bool setByKey(UsbUvcCtrl& c, FilterParamKey key, long value, bool isAuto)
 
 // ---- records ----
 
-VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex)
-{
-    for (auto& record : view_.devicesMap)
-        if (record.deviceIndex == deviceIndex)
-            return &record;
-    return nullptr;
-}
-
-const VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex) const
-{
-    for (const auto& record : view_.devicesMap)
-        if (record.deviceIndex == deviceIndex)
-            return &record;
-    return nullptr;
-}
-
 std::shared_ptr<UsbUvcCtrl> VnDeviceViewController::uvcCtrlOf(quint32 deviceIndex)
 {
     return view_.services->getUVCHandle(deviceIndex);
@@ -101,7 +85,7 @@ void VnDeviceViewController::initUvcConfig(QString deviceKey, quint32 deviceInde
 void VnDeviceViewController::onUvcParamsMapLoaded(quint32 deviceIndex,
                                                   const QMap<FilterParamKey, FilterParam>& uvcParamsMap)
 {
-    if (VnDeviceViewConfig* record = recordOf(deviceIndex)) {
+    if (VnDeviceViewConfig* record = view_.recordOf(deviceIndex)) {
         record->uvcParamsMap = uvcParamsMap;
         initFilterConfig(record->deviceKey, record->uvcParamsMap, record->activeFilterIndex, record->customFilters);
         setUpHidOrPend(record->deviceKey, deviceIndex);
@@ -124,7 +108,7 @@ void VnDeviceViewController::initFilterConfig(QString deviceKey, const QMap<Filt
 void VnDeviceViewController::loadUvcConfigByDevicesMap()
 {
     qDebug() << "遍历 QMap，获取图像调节参数列表，发送信号";
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     for (auto it = record->uvcParamsMap.constBegin(); it != record->uvcParamsMap.constEnd(); ++it)
@@ -141,7 +125,7 @@ void VnDeviceViewController::loadUvcConfigByDevicesMap()
 
 void VnDeviceViewController::loadFilterConfigByDevicesMap()
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     qDebug() << "devicesMap_[key].activeFilterIndex" << record->activeFilterIndex;
@@ -156,7 +140,7 @@ void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParam
         return;
     }
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     auto entry = record->uvcParamsMap.find(key);
@@ -188,7 +172,7 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
 {
     if (!isSceneMode())
         return;
-    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     VnDeviceViewConfig& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey];
@@ -212,7 +196,7 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
 
 void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
 {
-    VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
     if (!record)
         return;
     VnHidConfig& hid = getHidConfigImpl(deviceIndex);
@@ -312,7 +296,7 @@ void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool
     QList<FilterParamKey> keys = standardUvcParamKeys().mid(0, 8);
     if (!partial)
         keys << FilterParamKey::PowerLineFrequency << FilterParamKey::Zoom << FilterParamKey::Focus;
-    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, keys);
     postToGui([this, deviceIndex, map] {
         emit sigUvcParamsMapLoaded(deviceIndex, map);
@@ -327,7 +311,7 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
         return;
     if (!uvcLoadPool_)
         uvcLoadPool_ = std::make_unique<VnTaskWorker>(1);
-    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     uvcLoadPool_->post([this, ctrl, target] {
         const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, standardUvcParamKeys());
         postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
@@ -348,7 +332,7 @@ void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 devi
     }
     qDebug() << "场景文件中保存了UVC配置";
     postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
-    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     // Automatic flags of entries without their own are those of the controlled camera now.
     QMap<FilterParamKey, bool> autos;
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
@@ -388,7 +372,7 @@ std::optional<UVCParameter> VnDeviceViewController::getUvcParamByDeviceAndKey(qu
     {
         // Records are the GUI thread's; from elsewhere the type comes with the task.
         if (thread() == QThread::currentThread()) {
-            const VnDeviceViewConfig* record = recordOf(deviceIndex);
+            const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
             if (!record)
                 return std::nullopt;
             type = record->deviceType;
@@ -403,7 +387,7 @@ std::optional<UVCParameter> VnDeviceViewController::getUvcParamByDeviceAndKey(qu
 void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
 {
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     const UvcTarget target{deviceIndex, record->deviceType};
@@ -439,7 +423,7 @@ void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64
                                                quint32 deviceIndex)
 {
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     if (isAuto) {
@@ -456,7 +440,7 @@ void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64
 
 void VnDeviceViewController::setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex)
 {
-    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const UvcTarget target{deviceIndex, record ? record->deviceType : 0};
     enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
 }
@@ -501,13 +485,13 @@ void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, boo
 
 QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    const VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
     return record ? record->uvcParamsMap : QMap<FilterParamKey, FilterParam>{};
 }
 
 qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 0;
     const auto it = record->uvcParamsMap.constFind(key);
@@ -516,7 +500,7 @@ qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
 
 std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return {false, false};
     const auto it = record->uvcParamsMap.constFind(key);
@@ -533,7 +517,7 @@ bool VnDeviceViewController::getIsDisableZoom() const
 
 bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key) const
 {
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return false;
     const auto it = record->uvcParamsMap.constFind(key);
@@ -548,7 +532,7 @@ bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key)
 
 void VnDeviceViewController::preSetPowerLineFrequency(quint32 deviceIndex, qint64 value, bool isAuto)
 {
-    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     auto entry = record->uvcParamsMap.find(FilterParamKey::PowerLineFrequency);
@@ -565,7 +549,7 @@ void VnDeviceViewController::hotKeyUpdateUVCParam(const FilterParamKey& key, int
 {
     if (isEnabledClounPlatform())
         return;
-    const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record || !record->uvcParamsMap.contains(key) || !isAllowUpdateFilterParam(key))
         return;
     const FilterParam& saved = record->uvcParamsMap[key];
@@ -613,7 +597,7 @@ bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const 
         return flags == 1;
     const QMap<FilterParamKey, FilterParam>* source = &map;
     if (map.isEmpty()) {
-        const VnDeviceViewConfig* record = recordOf(view_.controlledDeviceIndex);
+        const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
         if (!record)
             return false;
         source = &record->uvcParamsMap;
@@ -701,7 +685,7 @@ void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<Filt
 
 int VnDeviceViewController::getActiveFilter(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    const VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
     return record ? record->activeFilterIndex : -1;
 }
 
