@@ -40,7 +40,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     : view_(*this, options.models ? options.models : VnAppModels::instance(),
             options.services ? options.services : VnDeviceViewServices::system(), options.clock),
       recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
-      ptz_(std::make_unique<VnDeviceViewPtz>(view_))
+      ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -77,7 +77,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     reverseDebouncer_ = new Debouncer(200, this, view_.clock);
     scenesSaveDebouncer_ = new Debouncer(400, this, view_.clock);
     sliderSaveDebouncer_ = new Debouncer(400, this, view_.clock);
-    activeFilterDebouncer_ = new Debouncer(400, this, view_.clock);
+    filters_->initDebouncer();
     ptz_->initDebouncer();
 
     // A save still waiting at quit is written then.
@@ -100,8 +100,7 @@ VnDeviceViewController::~VnDeviceViewController()
         hidTaskPool_->waitForDone();
     uvcTaskPool_.reset();
     uvcLoadPool_.reset();
-    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
-                         activeFilterDebouncer_.data()})
+    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
         if (d) {
             d->flushOnDestroy = false;
             delete d;
@@ -508,7 +507,7 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         record.deviceType = type;
         record.deviceSetting = setting;
         record.deviceSetting.deviceType = toDeviceType(quint32(type));
-        record.customFilters = customFilter_.getFilterParams();
+        record.customFilters = filters_->customFilter().getFilterParams();
         if (setting.isPresent)
             ++available;
         qDebug() << "Setting.deviceIndex" << record.deviceIndex << record.deviceKey << setting.order << setting.index;
@@ -521,8 +520,8 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         if (record.deviceIndex == 0)
             continue;
         if (record.deviceType != kUpgradeBootType)
-            filtersMap_ =
-                deviceTypeFiltersMap_[int(ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
+            filters_->filtersMap() = filters_->deviceTypeFiltersMap()[int(
+                ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
         initUvcConfig(record.deviceKey, record.deviceIndex, false);
     }
     emit sigGetDevicesMap(view_.devicesMap);
@@ -558,7 +557,7 @@ void VnDeviceViewController::removeToDisConnect()
     initDeviceData();
     setRotation(ViewMutexType::RotateAnticlockwise, false);
     setRotation(ViewMutexType::RotateClockwise, false);
-    filtersMap_.insert(customFilterId_, customFilter_);
+    filters_->filtersMap().insert(filters_->customFilterId(), filters_->customFilter());
 }
 
 void VnDeviceViewController::toConnectedPage()
@@ -674,9 +673,10 @@ void VnDeviceViewController::applyFilterType(const VnDeviceViewConfig& record)
 {
     if (record.deviceType == kUpgradeBootType)
         return;
-    filtersMap_ =
-        deviceTypeFiltersMap_[int(ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
-    emit sigFiltersMapInited(filtersMap_);
+    filters_->filtersMap() =
+        filters_
+            ->deviceTypeFiltersMap()[int(ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
+    emit sigFiltersMapInited(filters_->filtersMap());
 }
 
 void VnDeviceViewController::onControledDeviceIndexChanged()
@@ -824,11 +824,6 @@ void VnDeviceViewController::loadHidConfigByDevicesMap()
         emit sigToogleMusicMode(hid.getMusicMode(), hid.getMusicModeForUI());
 }
 
-void VnDeviceViewController::setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters)
-{
-    deviceTypeFiltersMap_[filterType] = filters;
-}
-
 bool VnDeviceViewController::getIsShowOffsetTips() const
 {
     return isShowOffsetTips_ && audio_->config().audioOutPutMode == AudioOutputMode::Mix;
@@ -944,3 +939,21 @@ VN_DEVICE_VIEW_FORWARD(void, onUpdateRelativePosForPresss, (const CloudPlatformD
                        ptz_->onUpdateRelativePosForPresss(direction, step))
 VN_DEVICE_VIEW_FORWARD(void, onSwitchPresetPos, (quint32), ptz_->onSwitchPresetPos())
 VN_DEVICE_VIEW_FORWARD(void, onSwitchPresetPosForHotkey, (quint8 id), ptz_->onSwitchPresetPosForHotkey(id))
+
+VN_DEVICE_VIEW_FORWARD(void, createFilter, (const Filter& filter), filters_->createFilter(filter))
+VN_DEVICE_VIEW_FORWARD(int, matchFilter, (const QMap<FilterParamKey, FilterParam>& map) const,
+                       filters_->matchFilter(map))
+VN_DEVICE_VIEW_FORWARD(int, matchFilterReverse, (const QMap<FilterParamKey, FilterParam>& map) const,
+                       filters_->matchFilterReverse(map))
+VN_DEVICE_VIEW_FORWARD(bool, loadFiltersFromFile, (const QString& path), filters_->loadFiltersFromFile(path))
+VN_DEVICE_VIEW_FORWARD(void, loadFiltersMap, (), filters_->loadFiltersMap())
+VN_DEVICE_VIEW_FORWARD(void, setActiveFilter, (int filterId, bool save), filters_->setActiveFilter(filterId, save))
+VN_DEVICE_VIEW_FORWARD(void, onSetActiveFilter, (int filterId, bool save), filters_->onSetActiveFilter(filterId, save))
+VN_DEVICE_VIEW_FORWARD(void, applyFilter, (int filterId, quint32 deviceIndex),
+                       filters_->applyFilter(filterId, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, updateFilter, (int filterId, const QList<PresetFilterParam>& params),
+                       filters_->updateFilter(filterId, params))
+VN_DEVICE_VIEW_FORWARD(void, setActiveFilterToCustom, (int, quint32 deviceIndex),
+                       filters_->setActiveFilterToCustom(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setDeviceTypeFilters, (int filterType, const QMap<int, Filter>& filters),
+                       filters_->setDeviceTypeFilters(filterType, filters))

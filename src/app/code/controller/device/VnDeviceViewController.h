@@ -7,6 +7,7 @@
 #include "VnClockTimer.h"
 #include "VnDeviceViewAudio.h"
 #include "VnDeviceViewContext.h"
+#include "VnDeviceViewFilters.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
@@ -120,7 +121,7 @@ public:
     bool getIsExtended() const { return isExtended_; }
     void loadHidConfigByDevicesMap();
     std::shared_ptr<UsbHidCtrl> getHidCtrlByDeviceIndex(quint32 deviceIndex);
-    QMap<int, Filter> getFiltersMap() const { return filtersMap_; }
+    QMap<int, Filter> getFiltersMap() const { return filters_->filtersMap(); }
     // Filter presets per filter type (filled by the filter loader).
     void setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters);
     bool getIsUpgradeMode() const { return upgradeMode_.load(); }
@@ -376,8 +377,8 @@ public:
     void applyFilter(int filterId, quint32 deviceIndex);
     void updateFilter(int filterId, const QList<PresetFilterParam>& params);
     void setActiveFilterToCustom(int filterId, quint32 deviceIndex);
-    QMap<int, Filter> getFilters() const { return filtersMap_; }
-    QMap<int, QMap<int, Filter>> getDeviceTypeFiltersMap() const { return deviceTypeFiltersMap_; }
+    QMap<int, Filter> getFilters() const { return filters_->filtersMap(); }
+    QMap<int, QMap<int, Filter>> getDeviceTypeFiltersMap() const { return filters_->deviceTypeFiltersMap(); }
 
     // ---- resets and scale steps ----
     // All four groups; ResetAll is announced after the queued steps have run.
@@ -597,20 +598,16 @@ private:
     std::unique_ptr<VnDeviceViewRecording> recording_;
     std::unique_ptr<VnDeviceViewAudio> audio_;
     std::unique_ptr<VnDeviceViewPtz> ptz_;
+    std::unique_ptr<VnDeviceViewFilters> filters_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
     QList<quint32> previewedDeviceIndexList_;
     bool isShowOffsetTips_ = false;
     QList<VnDevicePositionConfig> positionSliders_;
-    QMap<int, Filter> filtersMap_;
-    QMap<int, QMap<int, Filter>> deviceTypeFiltersMap_;
-    int customFilterId_ = 0;
-    Filter customFilter_;
     QPointer<Debouncer> reverseDebouncer_;
     QPointer<Debouncer> scenesSaveDebouncer_;
     QPointer<Debouncer> sliderSaveDebouncer_;
-    QPointer<Debouncer> activeFilterDebouncer_;
     VnHidConfig defaultHidConfig_;
     std::shared_ptr<UsbHidCtrl> hidContrl_;
     QMutex hidCtrlCacheMutex_;

@@ -1,4 +1,8 @@
-// Filter-list files and the choice of a camera's active filter.
+// The filter presets, the filter-list files they come from and the choice of a camera's
+// active filter.
+#include "VnDeviceViewFilters.h"
+
+#include "Debouncer.h"
 #include "ImageSourceLoader.h"
 #include "VnDeviceViewController.h"
 
@@ -23,9 +27,67 @@ FilterParamKey fileParamKey(const QString& name)
     return key;
 }
 
+bool filterMatches(const VnDeviceViewController& c, const Filter& filter, const QMap<FilterParamKey, FilterParam>& map)
+{
+    for (const PresetFilterParam& p : filter.getFilterParams()) {
+        const auto it = map.constFind(p.getKey());
+        if (it == map.constEnd() || !it->getIsImgAdjust())
+            return false;
+        const bool a = c.getUVCParamIsAuto(p.getKey(), it->getFlags(), {});
+        if (a != p.getIsAuto() || (!a && it->getVal() != p.getValue()))
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
-bool VnDeviceViewController::loadFiltersFromFile(const QString& path)
+VnDeviceViewFilters::~VnDeviceViewFilters()
+{
+    if (activeFilterDebouncer_) {
+        activeFilterDebouncer_->flushOnDestroy = false;
+        delete activeFilterDebouncer_.data();
+    }
+}
+
+void VnDeviceViewFilters::initDebouncer()
+{
+    activeFilterDebouncer_ = new Debouncer(400, &view_.front, view_.clock);
+}
+
+void VnDeviceViewFilters::createFilter(const Filter& filter)
+{
+    qDebug() << "VnDeviceViewController::createFilter" << filter.getId();
+    filtersMap_.insert(filter.getId(), filter);
+    if (filter.getIsCustom()) {
+        customFilterId_ = filter.getId();
+        customFilter_ = filter;
+    }
+}
+
+int VnDeviceViewFilters::matchFilter(const QMap<FilterParamKey, FilterParam>& map) const
+{
+    qDebug() << "filters" << filtersMap_.size();
+    for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it) {
+        qDebug() << "遍历所有滤镜";
+        if (filterMatches(view_.front, *it, map))
+            return it.key();
+    }
+    return -1;
+}
+
+int VnDeviceViewFilters::matchFilterReverse(const QMap<FilterParamKey, FilterParam>& map) const
+{
+    qDebug() << "filters" << filtersMap_.size();
+    for (auto it = filtersMap_.constEnd(); it != filtersMap_.constBegin();) {
+        --it;
+        qDebug() << "遍历所有滤镜";
+        if (filterMatches(view_.front, *it, map))
+            return it.key();
+    }
+    return -1;
+}
+
+bool VnDeviceViewFilters::loadFiltersFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -71,7 +133,7 @@ bool VnDeviceViewController::loadFiltersFromFile(const QString& path)
                 params.append(PresetFilterParam(paramKey, po.value(QStringLiteral("value")).toInteger(),
                                                 po.value(QStringLiteral("isAuto")).toBool(false)));
             }
-        if (isSceneMode() && isCustom) {
+        if (view_.activeSceneOrder != 0 && isCustom) {
             const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
             if (!view_.scenesMap.contains(view_.activeSceneOrder) || !record)
                 continue;
@@ -91,7 +153,7 @@ bool VnDeviceViewController::loadFiltersFromFile(const QString& path)
     return true;
 }
 
-void VnDeviceViewController::loadFiltersMap()
+void VnDeviceViewFilters::loadFiltersMap()
 {
     filtersMap_.clear();
     for (const QString& path : ImageSourceLoader::getFilterJsons()) {
@@ -102,48 +164,50 @@ void VnDeviceViewController::loadFiltersMap()
     qDebug() << "loadFiltersMap加载完毕";
 }
 
-void VnDeviceViewController::setActiveFilter(int filterId, bool save)
+void VnDeviceViewFilters::setActiveFilter(int filterId, bool save)
 {
     if (activeFilterDebouncer_)
         activeFilterDebouncer_->emitSignal([this, filterId, save] { onSetActiveFilter(filterId, save); });
 }
 
-void VnDeviceViewController::onSetActiveFilter(int filterId, bool save)
+void VnDeviceViewFilters::onSetActiveFilter(int filterId, bool save)
 {
     const auto filter = filtersMap_.constFind(filterId);
     VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (filter == filtersMap_.constEnd() || !record)
         return;
-    emit sigActiveFilterChanged(filterId);
+    view_.tell(&VnDeviceViewController::sigActiveFilterChanged, filterId);
     if (filterId == record->activeFilterIndex)
         return;
     // A camera without an active filter keeps its current parameters.
     if (record->activeFilterIndex != -1)
         for (const PresetFilterParam& p : filter->getFilterParams())
-            updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false, view_.controlledDeviceIndex);
+            view_.front.updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false,
+                                          view_.controlledDeviceIndex);
     qDebug() << "才更新" << record->activeFilterIndex << filterId;
     record->activeFilterIndex = filterId;
     if (filterId == customFilterId_)
-        updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, true);
+        view_.front.updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, true);
     if (save)
-        emit sigSaveDeviceConfig(view_.controlledDeviceIndex, SceneConfigType::ActiveAndCustomFilter);
+        view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, view_.controlledDeviceIndex,
+                   SceneConfigType::ActiveAndCustomFilter);
 }
 
-void VnDeviceViewController::applyFilter(int filterId, quint32 deviceIndex)
+void VnDeviceViewFilters::applyFilter(int filterId, quint32 deviceIndex)
 {
     const auto filter = filtersMap_.constFind(filterId);
     if (filter == filtersMap_.constEnd())
         return;
     for (const PresetFilterParam& p : filter->getFilterParams())
-        updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false, deviceIndex);
+        view_.front.updateFilterParam(p.getKey(), p.getValue(), p.getIsAuto(), false, false, deviceIndex);
 }
 
-void VnDeviceViewController::updateFilter(int filterId, const QList<PresetFilterParam>& params)
+void VnDeviceViewFilters::updateFilter(int filterId, const QList<PresetFilterParam>& params)
 {
     filtersMap_[filterId].setFilterParams(params);
 }
 
-void VnDeviceViewController::setActiveFilterToCustom(int, quint32 deviceIndex)
+void VnDeviceViewFilters::setActiveFilterToCustom(quint32 deviceIndex)
 {
     int customId = -1;
     for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it)
@@ -153,14 +217,19 @@ void VnDeviceViewController::setActiveFilterToCustom(int, quint32 deviceIndex)
         }
     if (customId == -1)
         return;
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
     const bool controlled = deviceIndex == view_.controlledDeviceIndex;
-    updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, controlled);
+    view_.front.updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, controlled);
     record->activeFilterIndex = customId;
     if (controlled)
-        emit sigActiveFilterChanged(customId);
-    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::ActiveAndCustomFilter);
+        view_.tell(&VnDeviceViewController::sigActiveFilterChanged, customId);
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::ActiveAndCustomFilter);
+}
+
+void VnDeviceViewFilters::setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters)
+{
+    deviceTypeFiltersMap_[filterType] = filters;
 }

@@ -130,10 +130,10 @@ void VnDeviceViewController::restoreDefaultFilter(quint32 deviceIndex)
                           deviceIndex);
     const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const int active = record ? record->activeFilterIndex : -1;
-    if (active != -1 && filtersMap_[active].getIsDefault()) {
+    if (active != -1 && filters_->filtersMap()[active].getIsDefault()) {
         setActiveFilterToCustom(active, deviceIndex);
     } else {
-        for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it)
+        for (auto it = filters_->filtersMap().constBegin(); it != filters_->filtersMap().constEnd(); ++it)
             if (it->getKey() == FilterKey::Default) {
                 const int id = it.key();
                 applyFilter(id, deviceIndex);

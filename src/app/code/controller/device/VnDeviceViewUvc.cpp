@@ -130,7 +130,7 @@ void VnDeviceViewController::loadFilterConfigByDevicesMap()
         return;
     qDebug() << "devicesMap_[key].activeFilterIndex" << record->activeFilterIndex;
     emit sigActiveFilterChanged(record->activeFilterIndex);
-    filtersMap_[customFilterId_].setFilterParams(record->customFilters);
+    filters_->filtersMap()[filters_->customFilterId()].setFilterParams(record->customFilters);
 }
 
 void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam)
@@ -148,8 +148,8 @@ void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParam
         entry = record->uvcParamsMap.insert(key, FilterParam(key));
     entry->setParam(uvcParam);
     const bool controlled = deviceIndex == view_.controlledDeviceIndex;
-    const auto active = filtersMap_.constFind(record->activeFilterIndex);
-    const bool customActive = active != filtersMap_.constEnd() && active->getIsCustom();
+    const auto active = filters_->filtersMap().constFind(record->activeFilterIndex);
+    const bool customActive = active != filters_->filtersMap().constEnd() && active->getIsCustom();
     if (controlled) {
         emit sigUvcParamsMapChanged(key, uvcParam);
         if (customActive)
@@ -523,7 +523,7 @@ bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key)
     const auto it = record->uvcParamsMap.constFind(key);
     if (it == record->uvcParamsMap.constEnd())
         return false;
-    if (it->getIsImgAdjust() && record->activeFilterIndex != customFilterId_)
+    if (it->getIsImgAdjust() && record->activeFilterIndex != filters_->customFilterId())
         return false;
     if (key == FilterParamKey::Zoom)
         return !getIsDisableZoom();
@@ -580,16 +580,6 @@ void VnDeviceViewController::onToggleUvcIsAuto(const FilterParamKey& key)
 
 // ---- filters ----
 
-void VnDeviceViewController::createFilter(const Filter& filter)
-{
-    qDebug() << "VnDeviceViewController::createFilter" << filter.getId();
-    filtersMap_.insert(filter.getId(), filter);
-    if (filter.getIsCustom()) {
-        customFilterId_ = filter.getId();
-        customFilter_ = filter;
-    }
-}
-
 bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const qint64& flags,
                                                const QMap<FilterParamKey, FilterParam>& map) const
 {
@@ -606,54 +596,16 @@ bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const 
     return it != source->constEnd() && it->getFlags() == 1;
 }
 
-namespace {
-bool filterMatches(const VnDeviceViewController& c, const Filter& filter, const QMap<FilterParamKey, FilterParam>& map)
-{
-    for (const PresetFilterParam& p : filter.getFilterParams()) {
-        const auto it = map.constFind(p.getKey());
-        if (it == map.constEnd() || !it->getIsImgAdjust())
-            return false;
-        const bool a = c.getUVCParamIsAuto(p.getKey(), it->getFlags(), {});
-        if (a != p.getIsAuto() || (!a && it->getVal() != p.getValue()))
-            return false;
-    }
-    return true;
-}
-}  // namespace
-
-int VnDeviceViewController::matchFilter(const QMap<FilterParamKey, FilterParam>& map) const
-{
-    qDebug() << "filters" << filtersMap_.size();
-    for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it) {
-        qDebug() << "遍历所有滤镜";
-        if (filterMatches(*this, *it, map))
-            return it.key();
-    }
-    return -1;
-}
-
-int VnDeviceViewController::matchFilterReverse(const QMap<FilterParamKey, FilterParam>& map) const
-{
-    qDebug() << "filters" << filtersMap_.size();
-    for (auto it = filtersMap_.constEnd(); it != filtersMap_.constBegin();) {
-        --it;
-        qDebug() << "遍历所有滤镜";
-        if (filterMatches(*this, *it, map))
-            return it.key();
-    }
-    return -1;
-}
-
 void VnDeviceViewController::loadFilterByMatched(const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
                                                  QList<PresetFilterParam>& customFilters)
 {
     const int m = matchFilter(map);
-    qDebug() << "是否匹配到滤镜" << m << customFilterId_;
-    if (m != -1 && m != customFilterId_) {
+    qDebug() << "是否匹配到滤镜" << m << filters_->customFilterId();
+    if (m != -1 && m != filters_->customFilterId()) {
         activeFilterIndex = m;
         return;
     }
-    for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it)
+    for (auto it = filters_->filtersMap().constBegin(); it != filters_->filtersMap().constEnd(); ++it)
         if (it->getIsCustom()) {
             activeFilterIndex = it.key();
             updateDeviceCustomFilters(customFilters, map, false);
@@ -674,7 +626,7 @@ void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<Filt
         loadFilterByMatched(map, activeFilterIndex, customFilters);
         for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap))
             if (record.deviceKey == deviceKey) {
-                emit sigSaveDeviceConfig(record.deviceIndex, activeFilterIndex == customFilterId_
+                emit sigSaveDeviceConfig(record.deviceIndex, activeFilterIndex == filters_->customFilterId()
                                                                  ? SceneConfigType::ActiveAndCustomFilter
                                                                  : SceneConfigType::CustomFilter);
                 break;
@@ -699,5 +651,5 @@ void VnDeviceViewController::updateDeviceCustomFilters(QList<PresetFilterParam>&
         p = PresetFilterParam(p.getKey(), it->getVal(), getUVCParamIsAuto(p.getKey(), -1, {}));
     }
     if (store)
-        filtersMap_[customFilterId_].setFilterParams(customFilters);
+        filters_->filtersMap()[filters_->customFilterId()].setFilterParams(customFilters);
 }
