@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Debouncer.h"
 #include "VnClock.h"
 #include "VnDeviceViewRecords.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <utility>
@@ -69,5 +71,14 @@ public:
     VnDeviceViewConcern& operator=(const VnDeviceViewConcern&) = delete;
 
 protected:
+    // Deletes a concern's debouncer without running what it still holds.
+    static void dropDebouncer(QPointer<Debouncer>& debouncer)
+    {
+        if (!debouncer)
+            return;
+        debouncer->flushOnDestroy = false;
+        delete debouncer.data();
+    }
+
     VnDeviceViewContext& view_;
 };

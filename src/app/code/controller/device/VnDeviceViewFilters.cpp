@@ -43,10 +43,7 @@ bool filterMatches(const VnDeviceViewController& c, const Filter& filter, const 
 
 VnDeviceViewFilters::~VnDeviceViewFilters()
 {
-    if (activeFilterDebouncer_) {
-        activeFilterDebouncer_->flushOnDestroy = false;
-        delete activeFilterDebouncer_.data();
-    }
+    dropDebouncer(activeFilterDebouncer_);
 }
 
 void VnDeviceViewFilters::initDebouncer()

@@ -20,21 +20,20 @@ public:
 
     // The debounce of the active-filter choice; once, from the controller's constructor.
     void initDebouncer();
+    // The filter-list files: all of them, or one into a per-model map.
+    void loadFiltersMap();
+    bool loadFiltersFromFile(const QString& path);
     void createFilter(const Filter& filter);
+    void setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters);
+    // The first (last) preset whose parameters the map holds; -1 when none.
     int matchFilter(const QMap<FilterParamKey, FilterParam>& map) const;
     int matchFilterReverse(const QMap<FilterParamKey, FilterParam>& map) const;
-    // Loads one filter-list file into a per-model map; false when it is unreadable,
-    // malformed or holds an unknown filter name.
-    bool loadFiltersFromFile(const QString& path);
-    // Every filter-list file of the resources.
-    void loadFiltersMap();
-    // The last of a burst within 400 ms is applied.
+    // Debounced by 400 ms.
     void setActiveFilter(int filterId, bool save);
     void onSetActiveFilter(int filterId, bool save);
     void applyFilter(int filterId, quint32 deviceIndex);
     void updateFilter(int filterId, const QList<PresetFilterParam>& params);
     void setActiveFilterToCustom(quint32 deviceIndex);
-    void setDeviceTypeFilters(int filterType, const QMap<int, Filter>& filters);
 
     // The presets of the controlled camera's model.
     QMap<int, Filter>& filtersMap() { return filtersMap_; }

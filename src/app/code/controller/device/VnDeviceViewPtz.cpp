@@ -26,10 +26,7 @@ void sendIfControlled(VnDeviceViewController& front, quint32 deviceIndex, Send s
 
 VnDeviceViewPtz::~VnDeviceViewPtz()
 {
-    if (relativePosDebouncer_) {
-        relativePosDebouncer_->flushOnDestroy = false;
-        delete relativePosDebouncer_.data();
-    }
+    dropDebouncer(relativePosDebouncer_);
 }
 
 void VnDeviceViewPtz::initDebouncer()
