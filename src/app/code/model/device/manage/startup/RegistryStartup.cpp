@@ -9,31 +9,15 @@
 
 namespace registry {
 
-namespace {
-
-// Made by a step and installed; the stop half uninstalls it before it goes.
-template <typename T> void installOwned(std::unique_ptr<T>& slot, std::unique_ptr<T> made)
-{
-    slot = std::move(made);
-    T::installed().install(slot.get());
-}
-
-template <typename T> void uninstallOwned(std::unique_ptr<T>& slot)
-{
-    T::installed().uninstall();
-    slot.reset();
-}
-
-}  // namespace
-
 vn::startup::Step registryService(AppContext& ctx)
 {
     return {kRegistryService,
             [&ctx] {
-                installOwned(ctx.registry, VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource()));
+                vn::installOwned(ctx.registry,
+                                 VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource()));
                 return true;
             },
-            [&ctx] { uninstallOwned(ctx.registry); }};
+            [&ctx] { vn::uninstallOwned(ctx.registry); }};
 }
 
 vn::startup::Step deviceRegistry(AppContext&)
@@ -49,20 +33,20 @@ vn::startup::Step hostNetwork(AppContext& ctx)
 {
     return {kHostNetwork,
             [&ctx] {
-                installOwned(ctx.hostNetwork, std::make_unique<NetworkManage>(NetworkManage::Options{}));
+                vn::installOwned(ctx.hostNetwork, std::make_unique<NetworkManage>(NetworkManage::Options{}));
                 return true;
             },
-            [&ctx] { uninstallOwned(ctx.hostNetwork); }};
+            [&ctx] { vn::uninstallOwned(ctx.hostNetwork); }};
 }
 
 vn::startup::Step usbHelper(AppContext& ctx)
 {
     return {kUsbHelper,
             [&ctx] {
-                installOwned(ctx.usbHelper, std::make_unique<UsbHelperManage>(usbManagerSource()));
+                vn::installOwned(ctx.usbHelper, std::make_unique<UsbHelperManage>(usbManagerSource()));
                 return true;
             },
-            [&ctx] { uninstallOwned(ctx.usbHelper); }};
+            [&ctx] { vn::uninstallOwned(ctx.usbHelper); }};
 }
 
 }  // namespace registry
