@@ -5,6 +5,7 @@
 #include "TitleExpandWindow.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
+#include "UvcExtConfigManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 

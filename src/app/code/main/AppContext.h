@@ -16,6 +16,7 @@ class TitleExpandWindow;
 class NetworkManage;
 class UsbDeviceManager;
 class UsbHelperManage;
+class UvcExtConfigManage;
 class VideoDeviceManage;
 class VnApplication;
 
@@ -43,6 +44,7 @@ struct AppContext {
     std::unique_ptr<VideoDeviceManage> registry;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
+    std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;

@@ -38,6 +38,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "UsbServicesStartup.h"
 #include "UvcFilterStartup.h"
 #include "UvcStartup.h"
 #include "VirtualAudioStartup.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
             vcam_startup::virtualDeviceSwitch(),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
+            usb_services::uvcExtConfig(ctx),
             hidconfig::hidConfiguration(ctx),
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
         {
             media_startup::kMediaController,
             usb::kDiscovery,
+            usb_services::kUvcExtConfig,
             usb::kManager,
             vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+// Start-up steps of the small USB services: each makes its service over the neighbours
+// it is handed and installs it; its stop half uninstalls and destroys it.
+namespace usb_services {
+
+inline constexpr const char* kUvcExtConfig = "uvc extension settings";
+
+// The Sonix extension settings over the installed USB manager; stopped before the manager.
+vn::startup::Step uvcExtConfig(AppContext& ctx);
+
+}  // namespace usb_services
