@@ -3,6 +3,7 @@
 #include "NetworkManage.h"
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"
+#include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
 #include "UvcExtConfigManage.h"

@@ -14,6 +14,7 @@ class QUrl;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
+class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
 class UvcExtConfigManage;
@@ -44,6 +45,7 @@ struct AppContext {
     std::unique_ptr<VideoDeviceManage> registry;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
+    std::unique_ptr<UacManage> microphones;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;

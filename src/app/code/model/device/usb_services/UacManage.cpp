@@ -8,10 +8,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+UacManage* makeMicrophones()
+{
+    return new UacManage(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
+}
+
+constinit vn::Installed<UacManage> g_installed{"UacManage", &makeMicrophones};
+
+}  // namespace
+
 UacManage* UacManage::Instance()
 {
-    static UacManage instance(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<UacManage>& UacManage::installed()
+{
+    return g_installed;
 }
 
 UacManage::UacManage(UsbDeviceManager* manager, VideoDeviceManage* registry, QObject* parent)

@@ -13,4 +13,10 @@ inline constexpr const char* kUvcExtConfig = "uvc extension settings";
 // The Sonix extension settings over the installed USB manager; stopped before the manager.
 vn::startup::Step uvcExtConfig(AppContext& ctx);
 
+inline constexpr const char* kMicrophones = "camera microphones";
+
+// The microphone service over the installed USB manager and registry; stopped before the
+// USB manager.
+vn::startup::Step microphones(AppContext& ctx);
+
 }  // namespace usb_services
