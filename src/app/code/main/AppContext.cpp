@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"

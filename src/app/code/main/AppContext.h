@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
@@ -47,6 +48,7 @@ struct AppContext {
     std::unique_ptr<UsbHelperManage> usbHelper;
     std::unique_ptr<UacManage> microphones;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
+    std::unique_ptr<Lut3dCdcManage> colourLink;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;

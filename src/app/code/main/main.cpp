@@ -137,6 +137,7 @@ int main(int argc, char** argv)
             registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
+            usb_services::colourLink(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
             shell::kLogging,
             window::kRootComponent,
             qml_boundary::kViewModels,
+            usb_services::kColourLink,
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,

@@ -1,10 +1,12 @@
 #include "UsbServicesStartup.h"
 
 #include "AppContext.h"
+#include "Lut3dCdcManage.h"
 #include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "UvcExtConfigManage.h"
 #include "VideoDeviceManage.h"
+#include "VnDeviceUpgradeManager.h"
 #include "VnInstalled.h"
 
 namespace usb_services {
@@ -28,6 +30,16 @@ vn::startup::Step microphones(AppContext& ctx)
                 return true;
             },
             [&ctx] { vn::uninstallOwned(ctx.microphones); }};
+}
+
+vn::startup::Step colourLink(AppContext& ctx)
+{
+    return {kColourLink,
+            [&ctx] {
+                vn::installOwned(ctx.colourLink, std::make_unique<Lut3dCdcManage>(VnDeviceUpgradeManager::Instance()));
+                return true;
+            },
+            [&ctx] { vn::uninstallOwned(ctx.colourLink); }};
 }
 
 }  // namespace usb_services

@@ -19,4 +19,10 @@ inline constexpr const char* kMicrophones = "camera microphones";
 // USB manager.
 vn::startup::Step microphones(AppContext& ctx);
 
+inline constexpr const char* kColourLink = "colour link";
+
+// The colour link service over the upgrade manager, made before the view models that use
+// it; stopped after them.
+vn::startup::Step colourLink(AppContext& ctx);
+
 }  // namespace usb_services
