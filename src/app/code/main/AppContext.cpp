@@ -8,6 +8,7 @@
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
 #include "UvcExtConfigManage.h"
+#include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 

@@ -19,6 +19,7 @@ class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
 class UvcExtConfigManage;
+class UvcFilterManage;
 class VideoDeviceManage;
 class VnApplication;
 
@@ -44,6 +45,7 @@ struct AppContext {
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;
+    std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
     std::unique_ptr<UacManage> microphones;

@@ -185,6 +185,7 @@ int main(int argc, char** argv)
             shell::kApplication,
             registry::kUsbHelper,
             registry::kHostNetwork,
+            uvcfilter::kUvcFilter,
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
