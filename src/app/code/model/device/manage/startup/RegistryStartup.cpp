@@ -1,6 +1,7 @@
 #include "RegistryStartup.h"
 
 #include "AppContext.h"
+#include "InstalledStep.h"
 #include "NetworkManage.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
@@ -11,13 +12,9 @@ namespace registry {
 
 vn::startup::Step registryService(AppContext& ctx)
 {
-    return {kRegistryService,
-            [&ctx] {
-                vn::installOwned(ctx.registry,
-                                 VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource()));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.registry); }};
+    return vn::startup::installedStep(kRegistryService, ctx.registry, [] {
+        return VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource());
+    });
 }
 
 vn::startup::Step deviceRegistry(AppContext&)
@@ -31,22 +28,14 @@ vn::startup::Step deviceRegistry(AppContext&)
 
 vn::startup::Step hostNetwork(AppContext& ctx)
 {
-    return {kHostNetwork,
-            [&ctx] {
-                vn::installOwned(ctx.hostNetwork, std::make_unique<NetworkManage>(NetworkManage::Options{}));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.hostNetwork); }};
+    return vn::startup::installedStep(kHostNetwork, ctx.hostNetwork,
+                                      [] { return std::make_unique<NetworkManage>(NetworkManage::Options{}); });
 }
 
 vn::startup::Step usbHelper(AppContext& ctx)
 {
-    return {kUsbHelper,
-            [&ctx] {
-                vn::installOwned(ctx.usbHelper, std::make_unique<UsbHelperManage>(usbManagerSource()));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.usbHelper); }};
+    return vn::startup::installedStep(kUsbHelper, ctx.usbHelper,
+                                      [] { return std::make_unique<UsbHelperManage>(usbManagerSource()); });
 }
 
 }  // namespace registry

@@ -1,45 +1,35 @@
 #include "UsbServicesStartup.h"
 
 #include "AppContext.h"
+#include "InstalledStep.h"
 #include "Lut3dCdcManage.h"
 #include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "UvcExtConfigManage.h"
 #include "VideoDeviceManage.h"
 #include "VnDeviceUpgradeManager.h"
-#include "VnInstalled.h"
 
 namespace usb_services {
 
 vn::startup::Step uvcExtConfig(AppContext& ctx)
 {
-    return {kUvcExtConfig,
-            [&ctx] {
-                vn::installOwned(ctx.uvcExtConfig, std::make_unique<UvcExtConfigManage>(UsbDeviceManager::instance()));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.uvcExtConfig); }};
+    return vn::startup::installedStep(kUvcExtConfig, ctx.uvcExtConfig, [] {
+        return std::make_unique<UvcExtConfigManage>(UsbDeviceManager::instance());
+    });
 }
 
 vn::startup::Step microphones(AppContext& ctx)
 {
-    return {kMicrophones,
-            [&ctx] {
-                vn::installOwned(ctx.microphones, std::make_unique<UacManage>(UsbDeviceManager::instance(),
-                                                                              VideoDeviceManage::Instance()));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.microphones); }};
+    return vn::startup::installedStep(kMicrophones, ctx.microphones, [] {
+        return std::make_unique<UacManage>(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
+    });
 }
 
 vn::startup::Step colourLink(AppContext& ctx)
 {
-    return {kColourLink,
-            [&ctx] {
-                vn::installOwned(ctx.colourLink, std::make_unique<Lut3dCdcManage>(VnDeviceUpgradeManager::Instance()));
-                return true;
-            },
-            [&ctx] { vn::uninstallOwned(ctx.colourLink); }};
+    return vn::startup::installedStep(kColourLink, ctx.colourLink, [] {
+        return std::make_unique<Lut3dCdcManage>(VnDeviceUpgradeManager::Instance());
+    });
 }
 
 }  // namespace usb_services
