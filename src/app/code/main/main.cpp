@@ -118,6 +118,7 @@ int main(int argc, char** argv)
             registry::registryService(ctx),
             usb_services::microphones(ctx),
             device_view::controller(),
+            usb_services::microphoneReports(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),
             shell::currentFolder(ctx),

@@ -30,11 +30,18 @@ vn::Installed<UacManage>& UacManage::installed()
 }
 
 UacManage::UacManage(UsbDeviceManager* manager, VideoDeviceManage* registry, QObject* parent)
-    : QObject(parent), manager_(manager), registry_(registry)
+    : QObject(parent), registry_(registry)
 {
+    attachUsbManager(manager);
+}
+
+void UacManage::attachUsbManager(UsbDeviceManager* manager)
+{
+    if (manager_ || !manager)
+        return;
+    manager_ = manager;
     initialize();
-    if (manager_)
-        connect(manager_, &UsbDeviceManager::micAddedSig, this, &UacManage::onMicAdded);
+    connect(manager_, &UsbDeviceManager::micAddedSig, this, &UacManage::onMicAdded);
 }
 
 void UacManage::initialize()

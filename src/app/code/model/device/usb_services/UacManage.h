@@ -32,6 +32,9 @@ public:
 
     // Connects to the manager's microphone signals at once.
     UacManage(UsbDeviceManager* manager, VideoDeviceManage* registry, QObject* parent = nullptr);
+    // Takes the manager when it has none yet and connects its microphone signals, as the
+    // constructor does with one.
+    void attachUsbManager(UsbDeviceManager* manager);
 
     // Device control installs itself; until then reports are skipped.
     void installDeviceControl(std::shared_ptr<UacDeviceControl> control) { deviceControl_ = std::move(control); }

@@ -21,8 +21,17 @@ vn::startup::Step uvcExtConfig(AppContext& ctx)
 vn::startup::Step microphones(AppContext& ctx)
 {
     return vn::startup::installedStep(kMicrophones, ctx.microphones, [] {
-        return std::make_unique<UacManage>(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
+        return std::make_unique<UacManage>(nullptr, VideoDeviceManage::Instance());
     });
+}
+
+vn::startup::Step microphoneReports()
+{
+    return {kMicrophoneReports, [] {
+                if (UacManage* uac = UacManage::Instance())
+                    uac->attachUsbManager(UsbDeviceManager::instance());
+                return true;
+            }};
 }
 
 vn::startup::Step colourLink(AppContext& ctx)

@@ -15,9 +15,15 @@ vn::startup::Step uvcExtConfig(AppContext& ctx);
 
 inline constexpr const char* kMicrophones = "camera microphones";
 
-// The microphone service over the installed USB manager and registry; stopped before the
-// USB manager.
+// The microphone service over the installed registry, made before the device view
+// controller that installs its lookup in it; stopped before the USB manager.
 vn::startup::Step microphones(AppContext& ctx);
+
+inline constexpr const char* kMicrophoneReports = "camera microphone reports";
+
+// Joins the service to the USB manager's microphone signals after the device view
+// controller joined them, so that the controller hears of a new microphone first.
+vn::startup::Step microphoneReports();
 
 inline constexpr const char* kColourLink = "colour link";
 
