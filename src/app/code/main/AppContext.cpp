@@ -1,10 +1,14 @@
 #include "AppContext.h"
 
+#include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"
+#include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
+#include "UvcExtConfigManage.h"
+#include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
@@ -14,8 +15,11 @@ class QUrl;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
+class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
+class UvcExtConfigManage;
+class UvcFilterManage;
 class VideoDeviceManage;
 class VnApplication;
 
@@ -41,8 +45,12 @@ struct AppContext {
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;
+    std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
+    std::unique_ptr<UacManage> microphones;
+    std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
+    std::unique_ptr<Lut3dCdcManage> colourLink;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;

@@ -38,6 +38,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "UsbServicesStartup.h"
 #include "UvcFilterStartup.h"
 #include "UvcStartup.h"
 #include "VirtualAudioStartup.h"
@@ -115,7 +116,9 @@ int main(int argc, char** argv)
             hidconfig::hidConfigService(ctx),
             netconfig::netConfigService(ctx),
             registry::registryService(ctx),
+            usb_services::microphones(ctx),
             device_view::controller(),
+            usb_services::microphoneReports(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),
             shell::currentFolder(ctx),
@@ -135,6 +138,7 @@ int main(int argc, char** argv)
             registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
+            usb_services::colourLink(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
@@ -154,6 +158,7 @@ int main(int argc, char** argv)
             vcam_startup::virtualDeviceSwitch(),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
+            usb_services::uvcExtConfig(ctx),
             hidconfig::hidConfiguration(ctx),
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
@@ -166,6 +171,8 @@ int main(int argc, char** argv)
         {
             media_startup::kMediaController,
             usb::kDiscovery,
+            usb_services::kUvcExtConfig,
+            usb_services::kMicrophones,
             usb::kManager,
             vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,
@@ -173,11 +180,13 @@ int main(int argc, char** argv)
             shell::kLogging,
             window::kRootComponent,
             qml_boundary::kViewModels,
+            usb_services::kColourLink,
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,
             registry::kUsbHelper,
             registry::kHostNetwork,
+            uvcfilter::kUvcFilter,
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,

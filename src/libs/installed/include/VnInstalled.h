@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vn {
 
@@ -95,5 +96,19 @@ private:
     std::atomic<T*> owned_{nullptr};
     std::once_flag made_;
 };
+
+// A composition root's owned service: kept in `slot` and installed behind T's accessor
+// (T::installed()); uninstallOwned() uninstalls it, then destroys it.
+template <typename T> void installOwned(std::unique_ptr<T>& slot, std::unique_ptr<T> made)
+{
+    slot = std::move(made);
+    T::installed().install(slot.get());
+}
+
+template <typename T> void uninstallOwned(std::unique_ptr<T>& slot)
+{
+    T::installed().uninstall();
+    slot.reset();
+}
 
 }  // namespace vn

@@ -4,10 +4,25 @@
 
 #include <QDebug>
 
+namespace {
+
+Lut3dCdcManage* makeColourLink()
+{
+    return new Lut3dCdcManage(VnDeviceUpgradeManager::Instance());
+}
+
+constinit vn::Installed<Lut3dCdcManage> g_installed{"Lut3dCdcManage", &makeColourLink};
+
+}  // namespace
+
 Lut3dCdcManage* Lut3dCdcManage::Instance()
 {
-    static Lut3dCdcManage instance(VnDeviceUpgradeManager::Instance());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<Lut3dCdcManage>& Lut3dCdcManage::installed()
+{
+    return g_installed;
 }
 
 Lut3dCdcManage::Lut3dCdcManage(VnDeviceUpgradeManager* upgrade, UsbLut3dCdcCtrl::LinkFactory factory, QObject* parent)

@@ -6,6 +6,7 @@
 // GUI thread.
 
 #include "UsbLut3dCdcCtrl.h"
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QByteArray>
@@ -19,7 +20,11 @@ class VnDeviceUpgradeManager;
 class Lut3dCdcManage : public QObject {
     Q_OBJECT
 public:
+    // The process's one over the upgrade manager: the one the start-up installed (made on
+    // the first call when make-on-first-use is on); null once the start-up took it down.
     static Lut3dCdcManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<Lut3dCdcManage>& installed();
 
     // Listens to upgrade's start and end notifications; tests give their own link factory.
     explicit Lut3dCdcManage(VnDeviceUpgradeManager* upgrade, UsbLut3dCdcCtrl::LinkFactory factory = {},

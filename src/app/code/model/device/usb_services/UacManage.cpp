@@ -8,18 +8,40 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+UacManage* makeMicrophones()
+{
+    return new UacManage(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
+}
+
+constinit vn::Installed<UacManage> g_installed{"UacManage", &makeMicrophones};
+
+}  // namespace
+
 UacManage* UacManage::Instance()
 {
-    static UacManage instance(UsbDeviceManager::instance(), VideoDeviceManage::Instance());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<UacManage>& UacManage::installed()
+{
+    return g_installed;
 }
 
 UacManage::UacManage(UsbDeviceManager* manager, VideoDeviceManage* registry, QObject* parent)
-    : QObject(parent), manager_(manager), registry_(registry)
+    : QObject(parent), registry_(registry)
 {
+    attachUsbManager(manager);
+}
+
+void UacManage::attachUsbManager(UsbDeviceManager* manager)
+{
+    if (manager_ || !manager)
+        return;
+    manager_ = manager;
     initialize();
-    if (manager_)
-        connect(manager_, &UsbDeviceManager::micAddedSig, this, &UacManage::onMicAdded);
+    connect(manager_, &UsbDeviceManager::micAddedSig, this, &UacManage::onMicAdded);
 }
 
 void UacManage::initialize()

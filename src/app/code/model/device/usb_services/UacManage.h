@@ -4,10 +4,11 @@
 // dB, volume), addressed by device key and device index. Every value read, and every
 // change the system reports, goes to device control. A camera whose microphone is not
 // enumerated yet waits in a pending list until the manager reports a new microphone.
-// Lives on the thread of its first Instance() call (the GUI thread).
+// GUI thread.
 
 #include "UacNeighbours.h"
 #include "UsbMicCtrl.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QObject>
@@ -22,10 +23,18 @@ class VideoDeviceManage;
 class UacManage : public QObject {
     Q_OBJECT
 public:
+    // The process's one over the USB manager and the registry: the one the start-up
+    // installed (made on the first call when make-on-first-use is on); null once the
+    // start-up took it down.
     static UacManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<UacManage>& installed();
 
     // Connects to the manager's microphone signals at once.
     UacManage(UsbDeviceManager* manager, VideoDeviceManage* registry, QObject* parent = nullptr);
+    // Takes the manager when it has none yet and connects its microphone signals, as the
+    // constructor does with one.
+    void attachUsbManager(UsbDeviceManager* manager);
 
     // Device control installs itself; until then reports are skipped.
     void installDeviceControl(std::shared_ptr<UacDeviceControl> control) { deviceControl_ = std::move(control); }

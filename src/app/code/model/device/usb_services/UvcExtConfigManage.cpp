@@ -11,12 +11,23 @@ const char* boolText(bool b)
     return b ? "true" : "false";
 }
 
+UvcExtConfigManage* makeSettings()
+{
+    return new UvcExtConfigManage(UsbDeviceManager::instance());
+}
+
+constinit vn::Installed<UvcExtConfigManage> g_installed{"UvcExtConfigManage", &makeSettings};
+
 }  // namespace
 
 UvcExtConfigManage* UvcExtConfigManage::instance()
 {
-    static UvcExtConfigManage instance(UsbDeviceManager::instance());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<UvcExtConfigManage>& UvcExtConfigManage::installed()
+{
+    return g_installed;
 }
 
 UvcExtConfigManage::UvcExtConfigManage(UsbDeviceManager* manager, QObject* parent) : QObject(parent), manager_(manager)

@@ -6,6 +6,7 @@
 // USB device manager by device index. GUI thread; signals only for changes that succeeded.
 
 #include "SonixCameraCtrl.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,11 @@ class UsbDeviceManager;
 class UvcExtConfigManage : public QObject {
     Q_OBJECT
 public:
+    // The process's one, over the USB device manager: the one the start-up installed (made
+    // on the first call when make-on-first-use is on); null once the start-up took it down.
     static UvcExtConfigManage* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<UvcExtConfigManage>& installed();
 
     explicit UvcExtConfigManage(UsbDeviceManager* manager, QObject* parent = nullptr);
 

@@ -113,16 +113,33 @@ struct UvcFilterManage::Remembered {
     }
 };
 
+namespace {
+
+UvcFilterManage* makeService()
+{
+    return UvcFilterManage::create(UsbDeviceManager::instance(), NetDeviceManager::instance()).release();
+}
+
+constinit vn::Installed<UvcFilterManage> g_installed{"UvcFilterManage", &makeService};
+
+}  // namespace
+
 UvcFilterManage* UvcFilterManage::Instance()
 {
-    static UvcFilterManage service(managerOptions(UsbDeviceManager::instance(), NetDeviceManager::instance()));
-    static const bool attached = [] {
-        service.attachUsbManager(UsbDeviceManager::instance());
-        service.attachNetManager(NetDeviceManager::instance());
-        return true;
-    }();
-    (void)attached;
-    return &service;
+    return g_installed.get();
+}
+
+vn::Installed<UvcFilterManage>& UvcFilterManage::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<UvcFilterManage> UvcFilterManage::create(UsbDeviceManager* usb, NetDeviceManager* net)
+{
+    auto service = std::make_unique<UvcFilterManage>(managerOptions(usb, net));
+    service->attachUsbManager(usb);
+    service->attachNetManager(net);
+    return service;
 }
 
 UvcFilterManage::Options UvcFilterManage::managerOptions(UsbDeviceManager* usb, NetDeviceManager* net)

@@ -9,6 +9,7 @@
 #include "UvcKind.h"
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 #include "VnMutex.h"
 #include "VnUsbDevice.h"
 
@@ -83,9 +84,15 @@ public:
     static constexpr int kSonixCommitReopenMs = 300;
     static constexpr int kSonixResetReopenMs = 800;
 
-    // The process's service over the process's USB and network managers; made on first call.
+    // The process's service: the one the start-up installed (made by create() over the
+    // process's USB and network managers on the first call when make-on-first-use is on);
+    // null once the start-up took it down.
     static UvcFilterManage* Instance();
     static UvcFilterManage* instance() { return Instance(); }
+    // Where the start-up installs the service it owns.
+    static vn::Installed<UvcFilterManage>& installed();
+    // A service over the given managers (either may be null), their reports attached.
+    static std::unique_ptr<UvcFilterManage> create(UsbDeviceManager* usb, NetDeviceManager* net);
     // Options over the given managers (either may be null).
     static Options managerOptions(UsbDeviceManager* usb, NetDeviceManager* net);
 

@@ -1,6 +1,7 @@
 #include "RegistryStartup.h"
 
 #include "AppContext.h"
+#include "InstalledStep.h"
 #include "NetworkManage.h"
 #include "UsbDeviceManager.h"
 #include "UsbHelperManage.h"
@@ -9,31 +10,11 @@
 
 namespace registry {
 
-namespace {
-
-// Made by a step and installed; the stop half uninstalls it before it goes.
-template <typename T> void installOwned(std::unique_ptr<T>& slot, std::unique_ptr<T> made)
-{
-    slot = std::move(made);
-    T::installed().install(slot.get());
-}
-
-template <typename T> void uninstallOwned(std::unique_ptr<T>& slot)
-{
-    T::installed().uninstall();
-    slot.reset();
-}
-
-}  // namespace
-
 vn::startup::Step registryService(AppContext& ctx)
 {
-    return {kRegistryService,
-            [&ctx] {
-                installOwned(ctx.registry, VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource()));
-                return true;
-            },
-            [&ctx] { uninstallOwned(ctx.registry); }};
+    return vn::startup::installedStep(kRegistryService, ctx.registry, [] {
+        return VideoDeviceManage::create(UsbDeviceManager::instance(), usbManagerSource());
+    });
 }
 
 vn::startup::Step deviceRegistry(AppContext&)
@@ -47,22 +28,14 @@ vn::startup::Step deviceRegistry(AppContext&)
 
 vn::startup::Step hostNetwork(AppContext& ctx)
 {
-    return {kHostNetwork,
-            [&ctx] {
-                installOwned(ctx.hostNetwork, std::make_unique<NetworkManage>(NetworkManage::Options{}));
-                return true;
-            },
-            [&ctx] { uninstallOwned(ctx.hostNetwork); }};
+    return vn::startup::installedStep(kHostNetwork, ctx.hostNetwork,
+                                      [] { return std::make_unique<NetworkManage>(NetworkManage::Options{}); });
 }
 
 vn::startup::Step usbHelper(AppContext& ctx)
 {
-    return {kUsbHelper,
-            [&ctx] {
-                installOwned(ctx.usbHelper, std::make_unique<UsbHelperManage>(usbManagerSource()));
-                return true;
-            },
-            [&ctx] { uninstallOwned(ctx.usbHelper); }};
+    return vn::startup::installedStep(kUsbHelper, ctx.usbHelper,
+                                      [] { return std::make_unique<UsbHelperManage>(usbManagerSource()); });
 }
 
 }  // namespace registry

@@ -1,11 +1,14 @@
 #include "UvcFilterStartup.h"
 
+#include "AppContext.h"
 #include "AvDeviceManager.h"
 #include "DeviceControlManage.h"
 #include "DeviceControlServices.h"
 #include "HidConfigManage.h"
+#include "NetDeviceManager.h"
 #include "PreviewConfigManager.h"
 #include "ServiceForward.h"
+#include "UsbDeviceManager.h"
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
@@ -58,10 +61,13 @@ public:
 
 }  // namespace
 
-vn::startup::Step uvcFilterService(AppContext&)
+vn::startup::Step uvcFilterService(AppContext& ctx)
 {
-    return {kUvcFilter, [] {
-                UvcFilterManage* service = UvcFilterManage::Instance();
+    return {kUvcFilter,
+            [&ctx] {
+                vn::installOwned(ctx.uvcFilter,
+                                 UvcFilterManage::create(UsbDeviceManager::instance(), NetDeviceManager::instance()));
+                UvcFilterManage* service = ctx.uvcFilter.get();
                 service->attachRegistry(VideoDeviceManage::Instance());
                 service->loadAllTypeFilters(QString::fromLatin1(PreviewConfigManager::kPresetFolder));
                 service->setLockSenders(
@@ -102,7 +108,8 @@ vn::startup::Step uvcFilterService(AppContext&)
                     service->installCaptureSource(std::make_shared<AvCaptureSource>(av));
                 }
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.uvcFilter); }};
 }
 
 }  // namespace uvcfilter
