@@ -229,3 +229,36 @@ TEST(RegistrySavedList, ChosenControlledDeviceIsTakenAgainAfterARestart)
     r.flushPendingSave();
     EXPECT_EQ(chosenEntries(f.savedPath()), "Q");  // the pick stays until the user picks another
 }
+
+// The saved list names the chosen camera first, so it is the placeholder choice until the
+// cameras arrive; a start slow enough for that placeholder to be applied before any camera
+// connects still gives control to the chosen camera once it connects.
+TEST(RegistrySavedList, ChosenCameraFirstInTheListIsTakenAfterASlowStart)
+{
+    QByteArray saved;
+    {
+        RegistryFixture f;
+        auto& r = f.make();
+        r.addVideoDevice(makeDevice("Q", 0x012D, 1, 1, 1));
+        r.addVideoDevice(makeDevice("P", 0x012D, 1, 1, 2));
+        f.advance(600);
+        ASSERT_EQ(r.controlledDeviceKey(), "Q");
+        r.chooseControlledDevice({"P", 2});
+        f.advance(600);
+        ASSERT_EQ(r.controlledDevice(), Pair("P", 2));
+        r.flushPendingSave();
+        QFile file(f.savedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    }
+    RegistryFixture f(saved);
+    auto& r = f.make();
+    ASSERT_EQ(r.chosenControlledDeviceKey(), "P");
+    f.advance(600);  // no camera yet when the placeholder choice is applied
+    r.addVideoDevice(makeDevice("Q", 0x012D, 1, 1, 1));
+    f.advance(600);
+    EXPECT_EQ(r.controlledDeviceKey(), "Q");
+    r.addVideoDevice(makeDevice("P", 0x012D, 1, 1, 2));
+    f.advance(600);
+    EXPECT_EQ(r.controlledDevice(), Pair("P", 2));
+}

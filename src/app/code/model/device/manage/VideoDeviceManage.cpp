@@ -658,10 +658,14 @@ void VideoDeviceManage::setControlledDeviceIndex(quint32 index)
 void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
 {
     pendingControlledKey_.clear();
+    // The pick is taken only with its camera connected: the saved record alone can be the
+    // placeholder choice before any camera has arrived.
+    const auto record = findVideoDeviceByKey(device.first);
+    const bool connected = record && record->connectedType() != 0 && record->connectedSta() == CONNECTED_STA_CONNECTED;
     DevicePair old;
     {
         std::lock_guard lock(controlledMutex_);
-        if (device.first == chosenControlledKey_)
+        if (connected && device.first == chosenControlledKey_)
             chosenAwaitsCamera_ = false;
         if (controlledDevice_ == device)
             return;
