@@ -2,6 +2,7 @@
 
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
+#include "RegionManager.h"
 #include "RunGuard.h"
 #include "TitleExpandWindow.h"
 #include "UacManage.h"

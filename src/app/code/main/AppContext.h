@@ -12,6 +12,7 @@ class QQmlEngine;
 class QSurfaceFormat;
 class QTranslator;
 class QUrl;
+class RegionManager;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
@@ -42,6 +43,8 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The account and cloud services, installed behind their accessors.
+    std::unique_ptr<RegionManager> regions;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

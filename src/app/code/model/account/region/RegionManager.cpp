@@ -19,12 +19,24 @@
 
 namespace {
 const char* const kSourceLabels[] = {"ip-resolved", "region-default", "built-in-fallback"};
+
+RegionManager* makeRegionManager()
+{
+    return new RegionManager(CloudSettings::instance());
 }
+
+constinit vn::Installed<RegionManager> g_installed{"RegionManager", &makeRegionManager};
+
+}  // namespace
 
 RegionManager* RegionManager::Instance()
 {
-    static RegionManager* instance = new RegionManager(CloudSettings::instance());
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<RegionManager>& RegionManager::installed()
+{
+    return g_installed;
 }
 
 RegionManager::RegionManager(CloudSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings))

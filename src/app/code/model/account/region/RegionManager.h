@@ -2,6 +2,7 @@
 
 #include "CloudSettings.h"
 #include "IRegionProvider.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 
@@ -15,7 +16,11 @@
 class RegionManager : public QObject {
     Q_OBJECT
 public:
+    // The process's manager: the one the start-up installed (made over the cloud settings on
+    // the first call when make-on-first-use is on); null once the start-up took it down.
     static RegionManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RegionManager>& installed();
     explicit RegionManager(CloudSettings settings, QObject* parent = nullptr);
     ~RegionManager() override;
 

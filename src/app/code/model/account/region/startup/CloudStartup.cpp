@@ -1,6 +1,8 @@
 #include "CloudStartup.h"
 
+#include "AppContext.h"
 #include "CloudSettings.h"
+#include "InstalledStep.h"
 #include "RegionManager.h"
 #include "VersionUtil.h"
 
@@ -8,16 +10,19 @@
 
 namespace cloud {
 
-vn::startup::Step regions(AppContext&)
+vn::startup::Step regions(AppContext& ctx)
 {
-    return {kRegions, [] {
+    return {kRegions,
+            [&ctx] {
                 // Linux has no bundle version: the envelopes carry the build's version.
                 if (QCoreApplication::applicationVersion().isEmpty())
                     QCoreApplication::setApplicationVersion(VersionUtil::getVersion());
                 CloudSettings::instance().applyExtraCa();
-                RegionManager::Instance()->initialize();
+                vn::installOwned(ctx.regions, std::make_unique<RegionManager>(CloudSettings::instance()));
+                ctx.regions->initialize();
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.regions); }};
 }
 
 }  // namespace cloud

@@ -5,7 +5,8 @@
 struct AppContext;
 
 // Start-up step of the cloud clients: the application version of the envelopes,
-// the extra CA of the settings and the region manager.
+// the extra CA of the settings and the region manager (made, installed and initialised
+// here; its stop half, after the account services', uninstalls and destroys it).
 namespace cloud {
 
 inline constexpr const char* kRegions = "regions";
