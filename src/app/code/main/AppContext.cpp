@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "AuthManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RegionManager.h"

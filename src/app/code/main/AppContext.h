@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AuthManager;
 class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
@@ -45,6 +46,7 @@ struct AppContext {
     QString logFolder;
     // The account and cloud services, installed behind their accessors.
     std::unique_ptr<RegionManager> regions;
+    std::unique_ptr<AuthManager> auth;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

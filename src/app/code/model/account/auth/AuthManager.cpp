@@ -35,12 +35,23 @@ AuthApiClient::ErrorCallback emitting(AuthManager* manager, void (AuthManager::*
     };
 }
 
+AuthManager* makeAuthManager()
+{
+    return new AuthManager();
+}
+
+constinit vn::Installed<AuthManager> g_installed{"AuthManager", &makeAuthManager};
+
 }  // namespace
 
 AuthManager* AuthManager::Instance()
 {
-    static AuthManager* const instance = new AuthManager();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<AuthManager>& AuthManager::installed()
+{
+    return g_installed;
 }
 
 AuthManager::AuthManager(vn::Clock clock, QObject* parent)

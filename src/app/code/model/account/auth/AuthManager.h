@@ -5,6 +5,7 @@
 #include "IOAuthHandler.h"
 #include "TokenStorage.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QMap>
 #include <QObject>
@@ -26,7 +27,11 @@ class ClockTimer;
 class AuthManager : public QObject {
     Q_OBJECT
 public:
+    // The process's session: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static AuthManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AuthManager>& installed();
     // clock: wall time (ms since the epoch) of the expiry tests and the refresh timer.
     explicit AuthManager(vn::Clock clock = vn::Clock::wall(), QObject* parent = nullptr);
     ~AuthManager() override;

@@ -4,7 +4,8 @@
 
 struct AppContext;
 
-// Start-up step of the account session: restore a stored login (after the regions).
+// Start-up step of the account session: made and installed, then a stored login restored
+// (after the regions); its stop half, before the regions', uninstalls and destroys it.
 namespace account {
 
 inline constexpr const char* kAuthSession = "auth-session";
