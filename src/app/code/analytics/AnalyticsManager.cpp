@@ -30,12 +30,23 @@ constexpr int kMaxPending = 500;
 
 const QString kPendingName = QStringLiteral("analytics_pending.json");
 
+AnalyticsManager* makeAnalyticsManager()
+{
+    return new AnalyticsManager(AnalyticsManager::Options{});
+}
+
+constinit vn::Installed<AnalyticsManager> g_installed{"AnalyticsManager", &makeAnalyticsManager};
+
 }  // namespace
 
 AnalyticsManager* AnalyticsManager::Instance()
 {
-    static AnalyticsManager instance{Options{}};
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<AnalyticsManager>& AnalyticsManager::installed()
+{
+    return g_installed;
 }
 
 AnalyticsManager::AnalyticsManager(Options options) : options_(std::move(options))

@@ -2,6 +2,7 @@
 
 #include "AnalyticsEvent.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -36,7 +37,11 @@ public:
         QString pendingFolder;        // empty: <caches>/analytics
     };
 
+    // The process's manager: the one the start-up installed (made with the default options on
+    // the first call when make-on-first-use is on); null once the start-up took it down.
     static AnalyticsManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AnalyticsManager>& installed();
     explicit AnalyticsManager(Options options);
     ~AnalyticsManager() override;
 

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "AnalyticsManager.h"
 #include "AuthManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"

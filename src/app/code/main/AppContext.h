@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AnalyticsManager;
 class AuthManager;
 class Lut3dCdcManage;
 class QQmlComponent;
@@ -47,6 +48,7 @@ struct AppContext {
     // The account and cloud services, installed behind their accessors.
     std::unique_ptr<RegionManager> regions;
     std::unique_ptr<AuthManager> auth;
+    std::unique_ptr<AnalyticsManager> analytics;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

@@ -180,6 +180,7 @@ int main(int argc, char** argv)
             shell::kLogging,
             window::kRootComponent,
             qml_boundary::kViewModels,
+            analytics::kAnalytics,
             account::kAuthSession,
             cloud::kRegions,
             usb_services::kColourLink,

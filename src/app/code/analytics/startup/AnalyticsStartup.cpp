@@ -2,7 +2,9 @@
 
 #include "AnalyticsEvents.h"
 #include "AnalyticsManager.h"
+#include "AppContext.h"
 #include "AuthManager.h"
+#include "InstalledStep.h"
 #include "RegionManager.h"
 #include "VnGlobalSignalSlot.h"
 
@@ -10,12 +12,17 @@
 
 namespace analytics {
 
-vn::startup::Step manager(AppContext&)
+vn::startup::Step manager(AppContext& ctx)
 {
-    return {kAnalytics, [] {
-                AnalyticsManager::Instance()->initialize();
+    return {kAnalytics,
+            [&ctx] {
+                AnalyticsManager::Options options;
+                options.auth = ctx.auth.get();
+                vn::installOwned(ctx.analytics, std::make_unique<AnalyticsManager>(std::move(options)));
+                ctx.analytics->initialize();
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.analytics); }};
 }
 
 vn::startup::Step appLaunch(AppContext&)

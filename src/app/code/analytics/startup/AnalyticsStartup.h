@@ -4,7 +4,8 @@
 
 struct AppContext;
 
-// Start-up steps of the analytics: the manager (after the auth session), the launch
+// Start-up steps of the analytics: the manager over the auth session (made and installed
+// after it; its stop half, before the session's, uninstalls and destroys it), the launch
 // event once the window is shown, and the exit event with the last flush at quit.
 namespace analytics {
 
