@@ -2,6 +2,7 @@
 
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
+#include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RegionManager.h"

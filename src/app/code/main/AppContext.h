@@ -9,6 +9,9 @@
 class AnalyticsManager;
 class AuthManager;
 class Lut3dCdcManage;
+namespace LivePlatform {
+class LivePlatformManager;
+}
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
@@ -60,6 +63,8 @@ struct AppContext {
     std::unique_ptr<Lut3dCdcManage> colourLink;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
+    // The live platforms' manager, installed behind its accessor.
+    std::unique_ptr<LivePlatform::LivePlatformManager> livePlatforms;
     std::unique_ptr<QTranslator> translator;
     // The root document; the start-up failure tests' build may point it elsewhere.
     QString rootDocument = QStringLiteral("qrc:/qml/Page/Main.qml");

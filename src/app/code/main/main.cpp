@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
-            live::platformManager(),
+            live::platformManager(ctx),
             usb_services::colourLink(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
@@ -180,6 +180,7 @@ int main(int argc, char** argv)
             shell::kLogging,
             window::kRootComponent,
             qml_boundary::kViewModels,
+            live::kPlatformManager,
             analytics::kAnalytics,
             account::kAuthSession,
             cloud::kRegions,

@@ -31,12 +31,23 @@ int indexOf(const QString& key)
     return -1;
 }
 
+LivePlatformManager* makeLivePlatformManager()
+{
+    return new LivePlatformManager();
+}
+
+constinit vn::Installed<LivePlatformManager> g_installed{"LivePlatformManager", &makeLivePlatformManager};
+
 }  // namespace
 
 LivePlatformManager* LivePlatformManager::instance()
 {
-    static LivePlatformManager manager;
-    return &manager;
+    return g_installed.get();
+}
+
+vn::Installed<LivePlatformManager>& LivePlatformManager::installed()
+{
+    return g_installed;
 }
 
 LivePlatformManager::LivePlatformManager(QObject* parent)

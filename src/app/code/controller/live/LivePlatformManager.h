@@ -2,6 +2,7 @@
 
 #include "LivePlatformService.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QSet>
 
@@ -28,7 +29,12 @@ public:
     // Twitter, Trovo; the manager takes them over as its children.
     using Platforms = std::array<OAuthBase*, kPlatformCount>;
 
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static LivePlatformManager* instance();
+    // Where the start-up installs the one it owns (LivePlatformService::installed() answers
+    // the service the view models reach).
+    static vn::Installed<LivePlatformManager>& installed();
     explicit LivePlatformManager(QObject* parent = nullptr);
     // The clock gives the tick and "now" (milliseconds since the epoch).
     LivePlatformManager(const Platforms& platforms, vn::Clock clock, QObject* parent = nullptr);

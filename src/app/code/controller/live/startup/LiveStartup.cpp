@@ -1,5 +1,7 @@
 #include "LiveStartup.h"
 
+#include "AppContext.h"
+#include "InstalledStep.h"
 #include "LivePlatformManager.h"
 
 namespace live {
@@ -9,6 +11,20 @@ vn::startup::Step platformManager()
     return {kPlatformManager, [] {
                 LivePlatform::LivePlatformService::install(LivePlatform::LivePlatformManager::instance());
                 return true;
+            }};
+}
+
+vn::startup::Step platformManager(AppContext& ctx)
+{
+    return {kPlatformManager,
+            [&ctx] {
+                vn::installOwned(ctx.livePlatforms, std::make_unique<LivePlatform::LivePlatformManager>());
+                LivePlatform::LivePlatformService::install(ctx.livePlatforms.get());
+                return true;
+            },
+            [&ctx] {
+                LivePlatform::LivePlatformService::install(nullptr);
+                vn::uninstallOwned(ctx.livePlatforms);
             }};
 }
 

@@ -2,12 +2,17 @@
 
 #include "StartupRunner.h"
 
-// Start-up step of the live platforms: the platform manager becomes the service the
-// live view models reach, before they are created.
+struct AppContext;
+
+// Start-up step of the live platforms: the platform manager, made and installed here,
+// becomes the service the live view models reach, before they are created; its stop
+// half, after the view models', takes both down and destroys it.
 namespace live {
 
 inline constexpr const char* kPlatformManager = "live platform manager";
 
+// Over the manager the accessor answers (a process without a composition root).
 vn::startup::Step platformManager();
+vn::startup::Step platformManager(AppContext& ctx);
 
 }  // namespace live
