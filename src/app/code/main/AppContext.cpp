@@ -15,6 +15,7 @@
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
+#include "VnDeviceUpgradeManager.h"
 
 #include <QQmlComponent>
 #include <QSurfaceFormat>

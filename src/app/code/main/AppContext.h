@@ -28,6 +28,7 @@ class UvcExtConfigManage;
 class UvcFilterManage;
 class VideoDeviceManage;
 class VnApplication;
+class VnDeviceUpgradeManager;
 
 // What the start-up steps create, in the order they create it; members are destroyed
 // in reverse order. VnApplication::Instance() answers `app`.
@@ -54,6 +55,7 @@ struct AppContext {
     std::unique_ptr<AnalyticsManager> analytics;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
+    std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     std::unique_ptr<VideoDeviceManage> registry;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;

@@ -112,6 +112,7 @@ int main(int argc, char** argv)
             account::authSession(ctx),
             analytics::manager(ctx),
             usb::manager(ctx),
+            upgrade::deviceUpgradeManager(ctx),
             remote_startup::remoteControl(),
             hidconfig::hidConfigService(ctx),
             netconfig::netConfigService(ctx),
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
             shell::kSingleInstance,
+            upgrade::kDeviceUpgradeManager,
         });
     if (!runner.start())
         return -1;

@@ -8,10 +8,25 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+VnDeviceUpgradeManager* makeVnDeviceUpgradeManager()
+{
+    return new VnDeviceUpgradeManager();
+}
+
+constinit vn::Installed<VnDeviceUpgradeManager> g_installed{"VnDeviceUpgradeManager", &makeVnDeviceUpgradeManager};
+
+}  // namespace
+
 VnDeviceUpgradeManager* VnDeviceUpgradeManager::Instance()
 {
-    static VnDeviceUpgradeManager manager;
-    return &manager;
+    return g_installed.get();
+}
+
+vn::Installed<VnDeviceUpgradeManager>& VnDeviceUpgradeManager::installed()
+{
+    return g_installed;
 }
 
 VnDeviceUpgradeManager::VnDeviceUpgradeManager(vn::Clock clock) : clock_(clock), manager_(new QNetworkAccessManager)

@@ -5,6 +5,7 @@
 #include "VnClock.h"
 #include "VnDeviceClientSevice.h"
 #include "VnDeviceUpgradeInfo.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QMap>
@@ -26,7 +27,11 @@ class VnDeviceUpgradeManager : public QObject {
 public:
     using ControllerFactory = std::function<BaseDeviceUpgradeController*(DeviceType)>;
 
+    // The process's coordinator: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static VnDeviceUpgradeManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnDeviceUpgradeManager>& installed();
 
     // Tests make their own coordinators.
     explicit VnDeviceUpgradeManager(vn::Clock clock = vn::Clock::wall());

@@ -1,11 +1,14 @@
 #include "UpgradeStartup.h"
 
+#include "AppContext.h"
 #include "Fic760xDeviceClientSevice.h"
 #include "FileStoreManager.h"
+#include "InstalledStep.h"
 #include "PostDeviceClientSevice.h"
 #include "SupportDeviceConfig.h"
 #include "UpgradeControllerFactory.h"
 #include "VersionUtil.h"
+#include "VnDeviceUpgradeManager.h"
 #include "VnUpgradeModule.h"
 
 #include <QDebug>
@@ -116,6 +119,12 @@ vn::startup::Step upgradeModule()
                                                       SupportDeviceConfig::getConfigUrlWithType);
                 return true;
             }};
+}
+
+vn::startup::Step deviceUpgradeManager(AppContext& ctx)
+{
+    return vn::startup::installedStep(kDeviceUpgradeManager, ctx.deviceUpgrades,
+                                      [] { return std::make_unique<VnDeviceUpgradeManager>(); });
 }
 
 }  // namespace upgrade

@@ -7,10 +7,15 @@
 
 // Start-up of the firmware-upgrade framework: its settings (firmware-server hosts,
 // signing key, an extra CA file), the factories of the upgrade table and the module's
-// dependencies. Runs right after the device tables.
+// dependencies. Runs right after the device tables. Then the coordinator of firmware
+// upgrades, made and installed before the first service that asks for it; its stop half,
+// the last of the shutdown list, uninstalls and destroys it.
+struct AppContext;
+
 namespace upgrade {
 
 inline constexpr const char* kUpgradeModule = "upgrade module";
+inline constexpr const char* kDeviceUpgradeManager = "device upgrade manager";
 
 // What upgrade.json in the configuration folder may set; empty: the default stays.
 struct UpgradeSettings {
@@ -26,5 +31,6 @@ struct UpgradeSettings {
 };
 
 vn::startup::Step upgradeModule();
+vn::startup::Step deviceUpgradeManager(AppContext& ctx);
 
 }  // namespace upgrade
