@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlTable.h"
+#include "VnInstalled.h"
 
 #include <QQmlContext>
 #include <QString>
@@ -72,6 +73,22 @@ template <typename Make> QmlEntry madeRow(int place, QString name, Make make, st
     auto held = std::make_shared<T*>(nullptr);
     return madeRowIn(
         place, std::move(name), [held]() -> T*& { return *held; }, std::move(make), std::move(after));
+}
+
+// Installs what `make()` answers (a std::unique_ptr) behind its class's accessor, kept by
+// the entry, and sets it as the root-context property `name` unless that is empty. The
+// release uninstalls and destroys it.
+template <typename Make> QmlEntry installedRow(int place, QString name, Make make)
+{
+    using T = typename std::invoke_result_t<Make&>::element_type;
+    auto held = std::make_shared<std::unique_ptr<T>>();
+    return {place,
+            [held, name = std::move(name), make = std::move(make)](QQmlContext* root) {
+                vn::installOwned(*held, make());
+                if (!name.isEmpty())
+                    root->setContextProperty(name, held->get());
+            },
+            [held] { vn::uninstallOwned(*held); }};
 }
 
 }  // namespace vn::startup

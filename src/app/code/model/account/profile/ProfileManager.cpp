@@ -8,10 +8,30 @@
 #include <QDebug>
 #include <QPointer>
 
+namespace {
+
+ProfileManager* makeProfileManager()
+{
+    return ProfileManager::create().release();
+}
+
+constinit vn::Installed<ProfileManager> g_installed{"ProfileManager", &makeProfileManager};
+
+}  // namespace
+
 ProfileManager* ProfileManager::Instance()
 {
-    static ProfileManager* const instance = new ProfileManager();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<ProfileManager>& ProfileManager::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<ProfileManager> ProfileManager::create()
+{
+    return std::unique_ptr<ProfileManager>(new ProfileManager());
 }
 
 ProfileManager::ProfileManager(QObject* parent) : QObject(parent), api_(new AuthApiClient(this)) {}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "AuthTypes.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AuthApiClient;
@@ -16,7 +18,13 @@ class AuthApiClient;
 class ProfileManager : public QObject {
     Q_OBJECT
 public:
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static ProfileManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<ProfileManager>& installed();
+    // A manager of its own, for the start-up to install.
+    static std::unique_ptr<ProfileManager> create();
 
     // The code of the failure reported when an operation needs a signed-in user and
     // there is none (the server's "not authorized").

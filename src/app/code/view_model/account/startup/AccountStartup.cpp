@@ -2,11 +2,13 @@
 
 #include "AccountVM.h"
 #include "LoginVM.h"
+#include "ProfileManager.h"
 #include "RegisterVM.h"
 #include "VmRows.h"
 
 namespace account_vm {
 
+using vn::startup::installedRow;
 using vn::startup::madeRow;
 using vn::startup::qmlRow;
 
@@ -15,6 +17,7 @@ vn::startup::QmlEntries rows()
     return {
         madeRow(qmlRow(3), QStringLiteral("loginVM"), [] { return new LoginVM(); }),
         madeRow(qmlRow(4), QStringLiteral("registerVM"), [] { return new RegisterVM(); }),
+        installedRow(qmlRow(5), QString(), &ProfileManager::create),
         {qmlRow(5),
          [](QQmlContext* root) { root->setContextProperty(QStringLiteral("accountVM"), AccountVM::Instance()); },
          {}},
