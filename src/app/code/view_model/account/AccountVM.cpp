@@ -29,12 +29,23 @@ bool isNetworkFailure(int code)
     }
 }
 
+AccountVM* makeAccountVM()
+{
+    return new AccountVM();
+}
+
+constinit vn::Installed<AccountVM> g_installed{"AccountVM", &makeAccountVM};
+
 }  // namespace
 
 AccountVM* AccountVM::Instance()
 {
-    static AccountVM* const instance = new AccountVM();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<AccountVM>& AccountVM::installed()
+{
+    return g_installed;
 }
 
 AccountVM::AccountVM(vn::Clock clock, int countdownIntervalMs, QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "AuthTypes.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -42,7 +43,11 @@ public:
     static constexpr int kSmsCountdownSeconds = 59;
     static constexpr int kCountdownIntervalMs = 1000;
 
+    // The process's view model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static AccountVM* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AccountVM>& installed();
     // Tests give their own clock and tick interval; the program's instance ticks once
     // a second on the steady clock.
     explicit AccountVM(vn::Clock clock = vn::Clock::steady(), int countdownIntervalMs = kCountdownIntervalMs,

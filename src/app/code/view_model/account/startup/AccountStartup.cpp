@@ -18,9 +18,7 @@ vn::startup::QmlEntries rows()
         madeRow(qmlRow(3), QStringLiteral("loginVM"), [] { return new LoginVM(); }),
         madeRow(qmlRow(4), QStringLiteral("registerVM"), [] { return new RegisterVM(); }),
         installedRow(qmlRow(5), QString(), &ProfileManager::create),
-        {qmlRow(5),
-         [](QQmlContext* root) { root->setContextProperty(QStringLiteral("accountVM"), AccountVM::Instance()); },
-         {}},
+        installedRow(qmlRow(5), QStringLiteral("accountVM"), [] { return std::make_unique<AccountVM>(); }),
     };
 }
 
