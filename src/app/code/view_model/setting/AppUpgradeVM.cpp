@@ -155,10 +155,25 @@ void AppUpgradeMgr::on_CancelDownload()
 
 // --- AppUpgradeVM ---
 
+namespace {
+
+AppUpgradeVM* makeAppUpgradeVM()
+{
+    return new AppUpgradeVM(AppUpgradeMgr::instance());
+}
+
+constinit vn::Installed<AppUpgradeVM> g_installed{"AppUpgradeVM", &makeAppUpgradeVM};
+
+}  // namespace
+
 AppUpgradeVM* AppUpgradeVM::instance()
 {
-    static AppUpgradeVM* vm = new AppUpgradeVM(AppUpgradeMgr::instance());
-    return vm;
+    return g_installed.get();
+}
+
+vn::Installed<AppUpgradeVM>& AppUpgradeVM::installed()
+{
+    return g_installed;
 }
 
 AppUpgradeVM::AppUpgradeVM(AppUpgradeMgr* mgr, QObject* parent) : QObject(parent), mgr_(mgr)

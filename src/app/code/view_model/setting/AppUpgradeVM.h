@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerVersionInfo.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,7 +65,12 @@ class AppUpgradeVM : public QObject {
     Q_PROPERTY(bool forceUpgrade READ forceUpgrade WRITE setForceUpgrade NOTIFY forceUpgradeChanged)
     Q_PROPERTY(QString upgradeMsg READ upgradeMsg WRITE setUpgradeMsg NOTIFY upgradeMsgChanged)
 public:
+    // The process's view model: the one the start-up installed (made over the process's
+    // upgrade manager on the first call when make-on-first-use is on); null once the start-up
+    // took it down.
     static AppUpgradeVM* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AppUpgradeVM>& installed();
     // The manager must outlive the view model.
     explicit AppUpgradeVM(AppUpgradeMgr* mgr, QObject* parent = nullptr);
 

@@ -14,15 +14,15 @@ namespace {
 QPointer<GlobalViewModel> g_global;
 }
 
+using vn::startup::installedRow;
 using vn::startup::madeRow;
 using vn::startup::qmlRow;
 
 vn::startup::QmlEntries rows()
 {
     return {
-        {qmlRow(8),
-         [](QQmlContext* root) { root->setContextProperty(QStringLiteral("appUpgradeVM"), AppUpgradeVM::instance()); },
-         {}},
+        installedRow(qmlRow(8), QStringLiteral("appUpgradeVM"),
+                     [] { return std::make_unique<AppUpgradeVM>(AppUpgradeMgr::instance()); }),
         {qmlRow(9),
          [](QQmlContext* root) {
              root->setContextProperty(QStringLiteral("linkAppDownloadVM"), LinkAppDownloadVM::instance());

@@ -4,7 +4,9 @@
 
 class GlobalViewModel;
 
-// The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
+// The settings area's rows of the root-context table: "appUpgradeVM" (over the process's
+// upgrade manager, installed behind its accessor, uninstalled and deleted after the event
+// loop), "linkAppDownloadVM" (the singleton),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
 class GlobalViewModel;
