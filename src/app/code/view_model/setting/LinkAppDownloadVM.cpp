@@ -17,23 +17,37 @@ namespace {
 constexpr const char* kDefaultWebHost = "https://www.vantrel-web.invalid";
 constexpr const char* kDefaultStorageHost = "https://storage.vantrel-web.invalid";
 
+LinkAppDownloadVM* makeLinkAppDownloadVM()
+{
+    return new LinkAppDownloadVM(LinkAppDownloadVM::programOptions());
+}
+
+constinit vn::Installed<LinkAppDownloadVM> g_installed{"LinkAppDownloadVM", &makeLinkAppDownloadVM};
+
 }  // namespace
 
 LinkAppDownloadVM* LinkAppDownloadVM::instance()
 {
-    static LinkAppDownloadVM* vm = [] {
-        Options o;
-        VnApplication* app = VnApplication::Instance();
-        o.internal = app ? app->getInternal() : true;
-        const QJsonObject edition = FileStoreManager::readJsonDocumentFromFile(
-                                        FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"))
-                                        .object();
-        o.webHost = edition.value(QStringLiteral("linkAppWebHost")).toString(QString::fromLatin1(kDefaultWebHost));
-        o.storageHost =
-            edition.value(QStringLiteral("linkAppStorageHost")).toString(QString::fromLatin1(kDefaultStorageHost));
-        return new LinkAppDownloadVM(std::move(o));
-    }();
-    return vm;
+    return g_installed.get();
+}
+
+vn::Installed<LinkAppDownloadVM>& LinkAppDownloadVM::installed()
+{
+    return g_installed;
+}
+
+LinkAppDownloadVM::Options LinkAppDownloadVM::programOptions()
+{
+    Options o;
+    VnApplication* app = VnApplication::Instance();
+    o.internal = app ? app->getInternal() : true;
+    const QJsonObject edition = FileStoreManager::readJsonDocumentFromFile(
+                                    FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"))
+                                    .object();
+    o.webHost = edition.value(QStringLiteral("linkAppWebHost")).toString(QString::fromLatin1(kDefaultWebHost));
+    o.storageHost =
+        edition.value(QStringLiteral("linkAppStorageHost")).toString(QString::fromLatin1(kDefaultStorageHost));
+    return o;
 }
 
 LinkAppDownloadVM::LinkAppDownloadVM(Options options, QObject* parent) : QObject(parent), options_(std::move(options))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -22,7 +24,13 @@ public:
         std::function<bool(const QUrl&)> openUrl;
     };
 
+    // The process's view model: the one the start-up installed (made with programOptions()
+    // on the first call when make-on-first-use is on); null once the start-up took it down.
     static LinkAppDownloadVM* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<LinkAppDownloadVM>& installed();
+    // The program's options: the application's edition and the hosts of internal.json.
+    static Options programOptions();
     explicit LinkAppDownloadVM(Options options, QObject* parent = nullptr);
 
     bool downloading() const { return downloading_; }

@@ -23,11 +23,8 @@ vn::startup::QmlEntries rows()
     return {
         installedRow(qmlRow(8), QStringLiteral("appUpgradeVM"),
                      [] { return std::make_unique<AppUpgradeVM>(AppUpgradeMgr::instance()); }),
-        {qmlRow(9),
-         [](QQmlContext* root) {
-             root->setContextProperty(QStringLiteral("linkAppDownloadVM"), LinkAppDownloadVM::instance());
-         },
-         {}},
+        installedRow(qmlRow(9), QStringLiteral("linkAppDownloadVM"),
+                     [] { return std::make_unique<LinkAppDownloadVM>(LinkAppDownloadVM::programOptions()); }),
         madeRow(qmlRow(27), QStringLiteral("cppSwitchViewModel"), [] { return new VnSwitchViewModel(); }),
         madeRow(qmlRow(28), QStringLiteral("cppGlobalViewModel"),
                 [] {

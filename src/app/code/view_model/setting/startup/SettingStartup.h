@@ -6,7 +6,7 @@ class GlobalViewModel;
 
 // The settings area's rows of the root-context table: "appUpgradeVM" (over the process's
 // upgrade manager, installed behind its accessor, uninstalled and deleted after the event
-// loop), "linkAppDownloadVM" (the singleton),
+// loop), "linkAppDownloadVM" (with the program's options, installed the same way),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
 class GlobalViewModel;
