@@ -7,6 +7,7 @@
 #include "NetworkManage.h"
 #include "RegionManager.h"
 #include "RunGuard.h"
+#include "ThirdPartyKeyService.h"
 #include "TitleExpandWindow.h"
 #include "UacManage.h"
 #include "UsbDeviceManager.h"

@@ -17,6 +17,7 @@ class QQmlEngine;
 class QSurfaceFormat;
 class QTranslator;
 class QUrl;
+class ThirdPartyKeyService;
 class RegionManager;
 class RunGuardMac;
 class TitleExpandWindow;
@@ -65,7 +66,8 @@ struct AppContext {
     std::unique_ptr<Lut3dCdcManage> colourLink;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
-    // The live platforms' manager, installed behind its accessor.
+    // The live platforms' app credentials and manager, installed behind their accessors.
+    std::unique_ptr<ThirdPartyKeyService> thirdPartyKeys;
     std::unique_ptr<LivePlatform::LivePlatformManager> livePlatforms;
     std::unique_ptr<QTranslator> translator;
     // The root document; the start-up failure tests' build may point it elsewhere.

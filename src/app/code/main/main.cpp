@@ -138,6 +138,7 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
+            live::thirdPartyKeys(ctx),
             live::platformManager(ctx),
             usb_services::colourLink(ctx),
             qml_boundary::viewModels(
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
             window::kRootComponent,
             qml_boundary::kViewModels,
             live::kPlatformManager,
+            live::kThirdPartyKeys,
             analytics::kAnalytics,
             account::kAuthSession,
             cloud::kRegions,

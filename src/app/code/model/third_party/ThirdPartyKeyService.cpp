@@ -40,12 +40,28 @@ QByteArray gcmDecrypt(const QByteArray& bytes, const QByteArray& key)
     return plain;
 }
 
+ThirdPartyKeyService* makeThirdPartyKeyService()
+{
+    return ThirdPartyKeyService::create().release();
+}
+
+constinit vn::Installed<ThirdPartyKeyService> g_installed{"ThirdPartyKeyService", &makeThirdPartyKeyService};
+
 }  // namespace
 
 ThirdPartyKeyService* ThirdPartyKeyService::instance()
 {
-    static ThirdPartyKeyService service;
-    return &service;
+    return g_installed.get();
+}
+
+vn::Installed<ThirdPartyKeyService>& ThirdPartyKeyService::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<ThirdPartyKeyService> ThirdPartyKeyService::create()
+{
+    return std::unique_ptr<ThirdPartyKeyService>(new ThirdPartyKeyService());
 }
 
 QByteArray ThirdPartyKeyService::credentialsKey()

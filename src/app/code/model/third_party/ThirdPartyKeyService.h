@@ -1,10 +1,13 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct ThirdPartyAppCredentials {
     QString clientId;
@@ -18,7 +21,13 @@ class ThirdPartyKeyService {
 public:
     using CredentialsCallback = std::function<void(const ThirdPartyAppCredentials&)>;
 
+    // The process's service: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static ThirdPartyKeyService* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<ThirdPartyKeyService>& installed();
+    // A service of its own, with nothing cached, for the start-up to install.
+    static std::unique_ptr<ThirdPartyKeyService> create();
 
     // Runs callback exactly once: inside this call when the key is cached, else when
     // the cloud answered. Only successes are cached, under the key as given.

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "InstalledStep.h"
 #include "LivePlatformManager.h"
+#include "ThirdPartyKeyService.h"
 
 namespace live {
 
@@ -26,6 +27,11 @@ vn::startup::Step platformManager(AppContext& ctx)
                 LivePlatform::LivePlatformService::install(nullptr);
                 vn::uninstallOwned(ctx.livePlatforms);
             }};
+}
+
+vn::startup::Step thirdPartyKeys(AppContext& ctx)
+{
+    return vn::startup::installedStep(kThirdPartyKeys, ctx.thirdPartyKeys, &ThirdPartyKeyService::create);
 }
 
 }  // namespace live

@@ -10,9 +10,14 @@ struct AppContext;
 namespace live {
 
 inline constexpr const char* kPlatformManager = "live platform manager";
+inline constexpr const char* kThirdPartyKeys = "third-party keys";
 
 // Over the manager the accessor answers (a process without a composition root).
 vn::startup::Step platformManager();
 vn::startup::Step platformManager(AppContext& ctx);
+// The platforms' app-credentials service, made and installed right before the manager
+// (nothing is fetched until a platform asks); its stop half, after the manager's,
+// uninstalls and destroys it.
+vn::startup::Step thirdPartyKeys(AppContext& ctx);
 
 }  // namespace live
