@@ -60,6 +60,15 @@ public:
                 return &record;
         return nullptr;
     }
+    // The controlled camera's record; none while no camera is controlled.
+    VnDeviceViewConfig* controlledRecord()
+    {
+        return controlledDeviceIndex == 0 ? nullptr : recordOf(controlledDeviceIndex);
+    }
+    const VnDeviceViewConfig* controlledRecord() const
+    {
+        return controlledDeviceIndex == 0 ? nullptr : recordOf(controlledDeviceIndex);
+    }
 };
 
 // Base of the concern classes: the context they share. A concern belongs to one

@@ -40,7 +40,8 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     : view_(*this, options.models ? options.models : VnAppModels::instance(),
             options.services ? options.services : VnDeviceViewServices::system(), options.clock),
       recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
-      ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_))
+      ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_)),
+      hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -957,3 +958,20 @@ VN_DEVICE_VIEW_FORWARD(void, setActiveFilterToCustom, (int, quint32 deviceIndex)
                        filters_->setActiveFilterToCustom(deviceIndex))
 VN_DEVICE_VIEW_FORWARD(void, setDeviceTypeFilters, (int filterType, const QMap<int, Filter>& filters),
                        filters_->setDeviceTypeFilters(filterType, filters))
+
+VN_DEVICE_VIEW_FORWARD(void, bindHotKey, (), hotkeys_->bindHotKey())
+VN_DEVICE_VIEW_FORWARD(void, initCalibrate, (), hotkeys_->initCalibrate())
+VN_DEVICE_VIEW_FORWARD(bool, getIsWhiteBoardActive, () const, hotkeys_->whiteBoardActive(0))
+VN_DEVICE_VIEW_FORWARD(bool, getIsDeskModeActive, () const, hotkeys_->deskModeActive(0))
+VN_DEVICE_VIEW_FORWARD(bool, getWhiteBoardActiveByDevice, (quint32 deviceIndex) const,
+                       hotkeys_->whiteBoardActive(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(bool, getDeskModeActiveByDevice, (quint32 deviceIndex) const,
+                       hotkeys_->deskModeActive(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setWhiteBoardMode, (bool automatic), hotkeys_->setWhiteBoardMode(automatic))
+VN_DEVICE_VIEW_FORWARD(bool, isWhiteBoardAuto, () const, hotkeys_->isWhiteBoardAuto())
+VN_DEVICE_VIEW_FORWARD(void, setManualWhiteBoardData, (const QVariant& data), hotkeys_->setManualWhiteBoardData(data))
+VN_DEVICE_VIEW_FORWARD(void, setDeskModeStatus, (bool status), hotkeys_->setDeskModeStatus(status))
+VN_DEVICE_VIEW_FORWARD(void, setLastDeviceMode, (DeviceMode mode), hotkeys_->setLastDeviceMode(mode))
+VN_DEVICE_VIEW_FORWARD(void, restoreLastDeviceMode, (), hotkeys_->restoreLastDeviceMode())
+VN_DEVICE_VIEW_FORWARD(bool, isEnableToSwitchResolution, () const, hotkeys_->isEnableToSwitchResolution())
+VN_DEVICE_VIEW_FORWARD(bool, isEnableToSwitchScreenMode, () const, hotkeys_->isEnableToSwitchScreenMode())

@@ -8,6 +8,7 @@
 #include "VnDeviceViewAudio.h"
 #include "VnDeviceViewContext.h"
 #include "VnDeviceViewFilters.h"
+#include "VnDeviceViewHotkeys.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
@@ -439,7 +440,7 @@ public:
     void restoreLastDeviceMode();
     bool isEnableToSwitchResolution() const;
     bool isEnableToSwitchScreenMode() const;
-    quint32 getViewMutexType() const { return viewMutexType_; }
+    quint32 getViewMutexType() const { return hotkeys_->viewMutexType(); }
     void setIsShowConfirmDialog(bool, bool) {}
 
 public slots:
@@ -599,6 +600,7 @@ private:
     std::unique_ptr<VnDeviceViewAudio> audio_;
     std::unique_ptr<VnDeviceViewPtz> ptz_;
     std::unique_ptr<VnDeviceViewFilters> filters_;
+    std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -661,10 +663,4 @@ private:
     mutable QMutex zoomRangeMutex_;
     QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
     QMutex positionFileMutex_;
-
-    // ---- hotkeys and view flags ----
-    // The controlled camera's record; none while no camera is controlled.
-    VnDeviceViewConfig* controlledRecord();
-    const VnDeviceViewConfig* controlledRecord() const;
-    quint32 viewMutexType_ = 0;
 };
