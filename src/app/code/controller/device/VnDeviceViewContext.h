@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class VnAppModels;
@@ -44,6 +45,15 @@ public:
     bool isConnectedPage = false;
     QString deviceViewPath;
     VnVideoConfig videoConfig;
+    // Set by the controller: the debounced write of "deviceView.json".
+    std::function<void()> saveScenes;
+
+    // The view's video configuration into the active scene, then the scenes saved.
+    void storeVideoConfigInActiveScene()
+    {
+        scenesMap[activeSceneOrder].videoConfig = videoConfig;
+        saveScenes();
+    }
 
     // The view record of that device; none when no record has it.
     VnDeviceViewConfig* recordOf(quint32 deviceIndex)

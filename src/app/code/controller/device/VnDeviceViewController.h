@@ -10,6 +10,7 @@
 #include "VnDeviceViewFilters.h"
 #include "VnDeviceViewHotkeys.h"
 #include "VnDeviceViewNeighbours.h"
+#include "VnDeviceViewOrientation.h"
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
@@ -585,15 +586,10 @@ private:
     void onUpgradeStartOrDone(bool started);
     void onCapabilToView(int index);
     void onOutputModeChange(bool vertical);
-    void storeVideoConfigInActiveScene();
     int resolutionIdAt(int position) const;
     quint32 nextOrder() const;
     void applyFilterType(const VnDeviceViewConfig& record);
     bool hasRecordOf(quint32 deviceIndex) const;
-    // The controlled device's horizontal or vertical flip: the active scene's record in
-    // scene mode, the models otherwise. Setting it saves the video configuration.
-    bool controlledFlip(bool horizontal);
-    void setControlledFlip(bool horizontal, bool value);
 
     VnDeviceViewContext view_;
     std::unique_ptr<VnDeviceViewRecording> recording_;
@@ -601,6 +597,7 @@ private:
     std::unique_ptr<VnDeviceViewPtz> ptz_;
     std::unique_ptr<VnDeviceViewFilters> filters_;
     std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
+    std::unique_ptr<VnDeviceViewOrientation> orientation_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -632,9 +629,6 @@ private:
     std::unique_ptr<QThreadPool> hidTaskPool_;
     void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
     void dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index);
-
-    // ---- orientation ----
-    const VnDeviceViewConfig* controlledEntry() const;
 
     // ---- image parameters ----
     struct UvcTarget {
