@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class VnAppModels;
@@ -44,6 +45,15 @@ public:
     bool isConnectedPage = false;
     QString deviceViewPath;
     VnVideoConfig videoConfig;
+    // Set by the controller: the debounced write of "deviceView.json".
+    std::function<void()> saveScenes;
+
+    // The view's video configuration into the active scene, then the scenes saved.
+    void storeVideoConfigInActiveScene()
+    {
+        scenesMap[activeSceneOrder].videoConfig = videoConfig;
+        saveScenes();
+    }
 
     // The view record of that device; none when no record has it.
     VnDeviceViewConfig* recordOf(quint32 deviceIndex)
@@ -59,6 +69,15 @@ public:
             if (record.deviceIndex == deviceIndex)
                 return &record;
         return nullptr;
+    }
+    // The controlled camera's record; none while no camera is controlled.
+    VnDeviceViewConfig* controlledRecord()
+    {
+        return controlledDeviceIndex == 0 ? nullptr : recordOf(controlledDeviceIndex);
+    }
+    const VnDeviceViewConfig* controlledRecord() const
+    {
+        return controlledDeviceIndex == 0 ? nullptr : recordOf(controlledDeviceIndex);
     }
 };
 

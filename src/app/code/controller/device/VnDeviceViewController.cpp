@@ -40,7 +40,9 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     : view_(*this, options.models ? options.models : VnAppModels::instance(),
             options.services ? options.services : VnDeviceViewServices::system(), options.clock),
       recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
-      ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_))
+      ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_)),
+      hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
+      orientation_(std::make_unique<VnDeviceViewOrientation>(view_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -66,6 +68,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     view_.deviceViewPath = folder + QStringLiteral("/deviceView.json");
     qDebug() << "tmpPath" << folder;
     positionSliderPath_ = folder + QStringLiteral("/positionSilder.json");
+    view_.saveScenes = [this] { saveScenesToJson(view_.deviceViewPath); };
 
     if (options.connectApplication && QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -173,6 +176,17 @@ void VnDeviceViewController::onHidReady(const QString& deviceKey)
     }
     if (pendingHidLoads_.remove(deviceKey))
         QMetaObject::invokeMethod(this, &VnDeviceViewController::loadHidConfigByDevicesMap, Qt::QueuedConnection);
+}
+
+void VnDeviceViewController::initUpgradeData()
+{
+    setPreviewedDeviceIndexList({});
+    extendBaseView(false);
+    emit sigWhiteBoardToggled(false);
+    emit sigDeskModeToggled(false);
+    emit sigGestureSwitchToggled(false);
+    recording_->sureToggleRecording(false, recording_->recordDeviceIndex(), true);
+    recording_->setIsOpenVirtualCamera(false);
 }
 
 void VnDeviceViewController::onUpgradeStartOrDone(bool started)
@@ -334,7 +348,7 @@ void VnDeviceViewController::initSceneVideoConfig()
     const auto it = view_.scenesMap.constFind(view_.activeSceneOrder);
     if (it != view_.scenesMap.constEnd() && it->withVideoConfig)
         return;
-    storeVideoConfigInActiveScene();
+    view_.storeVideoConfigInActiveScene();
 }
 
 int VnDeviceViewController::getSceneDeviceSize(int order) const
@@ -348,12 +362,6 @@ void VnDeviceViewController::onScenesMapChanged(int, VnDeviceScene) {}
 int VnDeviceViewController::resolutionIdAt(int position) const
 {
     return (position < 0 || position >= resolutionOptions_.size()) ? -1 : resolutionOptions_[position].id;
-}
-
-void VnDeviceViewController::storeVideoConfigInActiveScene()
-{
-    view_.scenesMap[view_.activeSceneOrder].videoConfig = view_.videoConfig;
-    saveScenesToJson(view_.deviceViewPath);
 }
 
 void VnDeviceViewController::initSettings()
@@ -376,7 +384,7 @@ void VnDeviceViewController::onCapabilToView(int index)
     view_.videoConfig.setResolutionId(id);
     emit sigDisableZoom(id == 0 || id == 4);
     emit sigResolution(OptionConfigId(quint8(id)));
-    storeVideoConfigInActiveScene();
+    view_.storeVideoConfigInActiveScene();
 }
 
 void VnDeviceViewController::onOutputModeChange(bool vertical)
@@ -384,7 +392,7 @@ void VnDeviceViewController::onOutputModeChange(bool vertical)
     qDebug() << "sigOutputModeChange" << (vertical ? "true" : "false");
     view_.videoConfig.setVertical(vertical);
     emit sigVerticalScreenToggled(vertical);
-    storeVideoConfigInActiveScene();
+    view_.storeVideoConfigInActiveScene();
 }
 
 void VnDeviceViewController::loadPosAndSliderFromJson(const QString& path)
@@ -957,3 +965,30 @@ VN_DEVICE_VIEW_FORWARD(void, setActiveFilterToCustom, (int, quint32 deviceIndex)
                        filters_->setActiveFilterToCustom(deviceIndex))
 VN_DEVICE_VIEW_FORWARD(void, setDeviceTypeFilters, (int filterType, const QMap<int, Filter>& filters),
                        filters_->setDeviceTypeFilters(filterType, filters))
+
+VN_DEVICE_VIEW_FORWARD(void, bindHotKey, (), hotkeys_->bindHotKey())
+VN_DEVICE_VIEW_FORWARD(void, initCalibrate, (), hotkeys_->initCalibrate())
+VN_DEVICE_VIEW_FORWARD(bool, getIsWhiteBoardActive, () const, hotkeys_->whiteBoardActive(0))
+VN_DEVICE_VIEW_FORWARD(bool, getIsDeskModeActive, () const, hotkeys_->deskModeActive(0))
+VN_DEVICE_VIEW_FORWARD(bool, getWhiteBoardActiveByDevice, (quint32 deviceIndex) const,
+                       hotkeys_->whiteBoardActive(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(bool, getDeskModeActiveByDevice, (quint32 deviceIndex) const,
+                       hotkeys_->deskModeActive(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setWhiteBoardMode, (bool automatic), hotkeys_->setWhiteBoardMode(automatic))
+VN_DEVICE_VIEW_FORWARD(bool, isWhiteBoardAuto, () const, hotkeys_->isWhiteBoardAuto())
+VN_DEVICE_VIEW_FORWARD(void, setManualWhiteBoardData, (const QVariant& data), hotkeys_->setManualWhiteBoardData(data))
+VN_DEVICE_VIEW_FORWARD(void, setDeskModeStatus, (bool status), hotkeys_->setDeskModeStatus(status))
+VN_DEVICE_VIEW_FORWARD(void, setLastDeviceMode, (DeviceMode mode), hotkeys_->setLastDeviceMode(mode))
+VN_DEVICE_VIEW_FORWARD(void, restoreLastDeviceMode, (), hotkeys_->restoreLastDeviceMode())
+VN_DEVICE_VIEW_FORWARD(bool, isEnableToSwitchResolution, () const, hotkeys_->isEnableToSwitchResolution())
+VN_DEVICE_VIEW_FORWARD(bool, isEnableToSwitchScreenMode, () const, hotkeys_->isEnableToSwitchScreenMode())
+
+VN_DEVICE_VIEW_FORWARD(void, toggleToobarBtn, (bool isToolBarMode), orientation_->toggleToobarBtn(isToolBarMode))
+VN_DEVICE_VIEW_FORWARD(void, setRotation, (const ViewMutexType& type, bool save), orientation_->setRotation(type, save))
+VN_DEVICE_VIEW_FORWARD(void, initVideoConfig, (), orientation_->initVideoConfig())
+VN_DEVICE_VIEW_FORWARD(RotationType, getSceneRotationType, (), orientation_->getSceneRotationType())
+VN_DEVICE_VIEW_FORWARD(bool, getIsHorizontalFlip, (), orientation_->controlledFlip(true))
+VN_DEVICE_VIEW_FORWARD(bool, getIsVerticalFlip, (), orientation_->controlledFlip(false))
+VN_DEVICE_VIEW_FORWARD(void, setIsHorizontalFlip, (bool value), orientation_->setControlledFlip(true, value))
+VN_DEVICE_VIEW_FORWARD(void, setIsVerticalFlip, (bool value), orientation_->setControlledFlip(false, value))
+VN_DEVICE_VIEW_FORWARD(void, saveVideoConfig, (), view_.storeVideoConfigInActiveScene())

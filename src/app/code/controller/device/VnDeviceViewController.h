@@ -8,7 +8,9 @@
 #include "VnDeviceViewAudio.h"
 #include "VnDeviceViewContext.h"
 #include "VnDeviceViewFilters.h"
+#include "VnDeviceViewHotkeys.h"
 #include "VnDeviceViewNeighbours.h"
+#include "VnDeviceViewOrientation.h"
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
@@ -439,7 +441,7 @@ public:
     void restoreLastDeviceMode();
     bool isEnableToSwitchResolution() const;
     bool isEnableToSwitchScreenMode() const;
-    quint32 getViewMutexType() const { return viewMutexType_; }
+    quint32 getViewMutexType() const { return hotkeys_->viewMutexType(); }
     void setIsShowConfirmDialog(bool, bool) {}
 
 public slots:
@@ -584,21 +586,18 @@ private:
     void onUpgradeStartOrDone(bool started);
     void onCapabilToView(int index);
     void onOutputModeChange(bool vertical);
-    void storeVideoConfigInActiveScene();
     int resolutionIdAt(int position) const;
     quint32 nextOrder() const;
     void applyFilterType(const VnDeviceViewConfig& record);
     bool hasRecordOf(quint32 deviceIndex) const;
-    // The controlled device's horizontal or vertical flip: the active scene's record in
-    // scene mode, the models otherwise. Setting it saves the video configuration.
-    bool controlledFlip(bool horizontal);
-    void setControlledFlip(bool horizontal, bool value);
 
     VnDeviceViewContext view_;
     std::unique_ptr<VnDeviceViewRecording> recording_;
     std::unique_ptr<VnDeviceViewAudio> audio_;
     std::unique_ptr<VnDeviceViewPtz> ptz_;
     std::unique_ptr<VnDeviceViewFilters> filters_;
+    std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
+    std::unique_ptr<VnDeviceViewOrientation> orientation_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -631,9 +630,6 @@ private:
     void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
     void dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index);
 
-    // ---- orientation ----
-    const VnDeviceViewConfig* controlledEntry() const;
-
     // ---- image parameters ----
     struct UvcTarget {
         quint32 deviceIndex = 0;
@@ -661,10 +657,4 @@ private:
     mutable QMutex zoomRangeMutex_;
     QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
     QMutex positionFileMutex_;
-
-    // ---- hotkeys and view flags ----
-    // The controlled camera's record; none while no camera is controlled.
-    VnDeviceViewConfig* controlledRecord();
-    const VnDeviceViewConfig* controlledRecord() const;
-    quint32 viewMutexType_ = 0;
 };

@@ -1,112 +1,98 @@
 // The keyboard hotkeys, the mediator's calibration requests, the whiteboard and desk
 // flags of the controlled camera and the rules for switching resolution or screen mode.
+#include "VnDeviceViewHotkeys.h"
+
 #include "MediatorController.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewPtz.h"
+#include "VnDeviceViewRecording.h"
 
 #include <QDebug>
 
-void VnDeviceViewController::bindHotKey()
+void VnDeviceViewHotkeys::bindHotKey()
 {
     // "Large" widens the picture: one zoom step down; "Reduce" one step up.
-    connect(view_.models, &VnAppModels::sigLarge, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 1, 1); });
-    connect(view_.models, &VnAppModels::sigReduce, this, [this] { hotKeyUpdateUVCParam(FilterParamKey::Zoom, 0, 1); });
-    connect(view_.models, &VnAppModels::sigSwitchDevice, this, &VnDeviceViewController::setControlledDeviceByOrder);
-    connect(view_.models, &VnAppModels::sigAi, this, &VnDeviceViewController::onAiHotkey);
-    connect(view_.models, &VnAppModels::sigBoard, this, &VnDeviceViewController::onWhiteBoardHotkey);
-    connect(view_.models, &VnAppModels::sigDesk, this, &VnDeviceViewController::onDeskModeHotkey);
-    connect(view_.models, &VnAppModels::sigTripodMove, this,
-            [this](CloudPlatformDirect direct) { onUpdateRelativePos(direct); });
-    connect(view_.models, &VnAppModels::sigPosition, this, &VnDeviceViewController::onSwitchPresetPosForHotkey);
+    QObject::connect(view_.models, &VnAppModels::sigLarge, &view_.front,
+                     [front = &view_.front] { front->hotKeyUpdateUVCParam(FilterParamKey::Zoom, 1, 1); });
+    QObject::connect(view_.models, &VnAppModels::sigReduce, &view_.front,
+                     [front = &view_.front] { front->hotKeyUpdateUVCParam(FilterParamKey::Zoom, 0, 1); });
+    QObject::connect(view_.models, &VnAppModels::sigSwitchDevice, &view_.front,
+                     &VnDeviceViewController::setControlledDeviceByOrder);
+    QObject::connect(view_.models, &VnAppModels::sigAi, &view_.front, &VnDeviceViewController::onAiHotkey);
+    QObject::connect(view_.models, &VnAppModels::sigBoard, &view_.front, &VnDeviceViewController::onWhiteBoardHotkey);
+    QObject::connect(view_.models, &VnAppModels::sigDesk, &view_.front, &VnDeviceViewController::onDeskModeHotkey);
+    QObject::connect(view_.models, &VnAppModels::sigTripodMove, &view_.front,
+                     [this](CloudPlatformDirect direct) { ptz_.onUpdateRelativePos(direct); });
+    QObject::connect(view_.models, &VnAppModels::sigPosition, &view_.front,
+                     &VnDeviceViewController::onSwitchPresetPosForHotkey);
 }
 
-void VnDeviceViewController::initCalibrate()
+void VnDeviceViewHotkeys::initCalibrate()
 {
     MediatorController* mediator = MediatorController::Instance();
-    connect(mediator, &MediatorController::sigResetUVCParam, this, &VnDeviceViewController::resetUVCParam,
-            Qt::UniqueConnection);
-    connect(mediator, &MediatorController::sigRegetUVCParam, this, &VnDeviceViewController::getUvc,
-            Qt::UniqueConnection);
+    QObject::connect(mediator, &MediatorController::sigResetUVCParam, &view_.front,
+                     &VnDeviceViewController::resetUVCParam, Qt::UniqueConnection);
+    QObject::connect(mediator, &MediatorController::sigRegetUVCParam, &view_.front, &VnDeviceViewController::getUvc,
+                     Qt::UniqueConnection);
 }
 
-VnDeviceViewConfig* VnDeviceViewController::controlledRecord()
+bool VnDeviceViewHotkeys::whiteBoardActive(quint32 deviceIndex) const
 {
-    return view_.controlledDeviceIndex == 0 ? nullptr : view_.recordOf(view_.controlledDeviceIndex);
-}
-
-const VnDeviceViewConfig* VnDeviceViewController::controlledRecord() const
-{
-    return view_.controlledDeviceIndex == 0 ? nullptr : view_.recordOf(view_.controlledDeviceIndex);
-}
-
-bool VnDeviceViewController::getIsWhiteBoardActive() const
-{
-    const VnDeviceViewConfig* record = controlledRecord();
+    const VnDeviceViewConfig* record = deviceIndex == 0 ? view_.controlledRecord() : view_.recordOf(deviceIndex);
     return record && record->getWhiteBoardStatus();
 }
 
-bool VnDeviceViewController::getIsDeskModeActive() const
+bool VnDeviceViewHotkeys::deskModeActive(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = controlledRecord();
+    const VnDeviceViewConfig* record = deviceIndex == 0 ? view_.controlledRecord() : view_.recordOf(deviceIndex);
     return record && record->getDeskModeStatus();
 }
 
-bool VnDeviceViewController::getWhiteBoardActiveByDevice(quint32 deviceIndex) const
+void VnDeviceViewHotkeys::setWhiteBoardMode(bool automatic)
 {
-    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : view_.recordOf(deviceIndex);
-    return record && record->getWhiteBoardStatus();
-}
-
-bool VnDeviceViewController::getDeskModeActiveByDevice(quint32 deviceIndex) const
-{
-    const VnDeviceViewConfig* record = deviceIndex == 0 ? controlledRecord() : view_.recordOf(deviceIndex);
-    return record && record->getDeskModeStatus();
-}
-
-void VnDeviceViewController::setWhiteBoardMode(bool automatic)
-{
-    if (VnDeviceViewConfig* record = controlledRecord())
+    if (VnDeviceViewConfig* record = view_.controlledRecord())
         record->setWhiteBoardMode(automatic);
 }
 
-bool VnDeviceViewController::isWhiteBoardAuto() const
+bool VnDeviceViewHotkeys::isWhiteBoardAuto() const
 {
-    const VnDeviceViewConfig* record = controlledRecord();
+    const VnDeviceViewConfig* record = view_.controlledRecord();
     return record && record->getWhiteBoardMode();
 }
 
-void VnDeviceViewController::setManualWhiteBoardData(const QVariant& data)
+void VnDeviceViewHotkeys::setManualWhiteBoardData(const QVariant& data)
 {
-    if (VnDeviceViewConfig* record = controlledRecord())
+    if (VnDeviceViewConfig* record = view_.controlledRecord())
         record->setManualWhiteBoardData(data);
 }
 
-void VnDeviceViewController::setDeskModeStatus(bool status)
+void VnDeviceViewHotkeys::setDeskModeStatus(bool status)
 {
-    if (VnDeviceViewConfig* record = controlledRecord())
+    if (VnDeviceViewConfig* record = view_.controlledRecord())
         record->setDeskModeStatus(status);
 }
 
-void VnDeviceViewController::setLastDeviceMode(DeviceMode mode)
+void VnDeviceViewHotkeys::setLastDeviceMode(DeviceMode mode)
 {
-    if (VnDeviceViewConfig* record = controlledRecord())
+    if (VnDeviceViewConfig* record = view_.controlledRecord())
         record->setLastDeviceMode(mode);
 }
 
-void VnDeviceViewController::restoreLastDeviceMode()
+void VnDeviceViewHotkeys::restoreLastDeviceMode()
 {
-    const VnDeviceViewConfig* record = controlledRecord();
+    const VnDeviceViewConfig* record = view_.controlledRecord();
     if (record && record->getLastDeviceMode() == DeviceMode(1))
-        onSetActiveDeviceMode(DeviceMode(1), 0);
+        ptz_.onSetActiveDeviceMode(DeviceMode(1), 0);
 }
 
-bool VnDeviceViewController::isEnableToSwitchResolution() const
+bool VnDeviceViewHotkeys::isEnableToSwitchResolution() const
 {
-    if (getIsRecording() || getIsOpenVirtualCamera())
+    if (recording_.isRecording() || recording_.isVirtualCameraOpen())
         return false;
-    return !getIsWhiteBoardActive() && !getIsDeskModeActive();
+    return !whiteBoardActive(0) && !deskModeActive(0);
 }
 
-bool VnDeviceViewController::isEnableToSwitchScreenMode() const
+bool VnDeviceViewHotkeys::isEnableToSwitchScreenMode() const
 {
-    return !getIsOpenVirtualCamera() && !getIsRecording();
+    return !recording_.isVirtualCameraOpen() && !recording_.isRecording();
 }

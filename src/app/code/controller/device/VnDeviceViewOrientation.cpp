@@ -1,25 +1,15 @@
-// The orientation of the controlled camera (rotation and flips), the upgrade's reset of
-// the view and the tool bar mode.
+// The orientation of the controlled camera (rotation and flips) and the tool bar mode.
+#include "VnDeviceViewOrientation.h"
+
 #include "VnDeviceViewController.h"
 
-void VnDeviceViewController::initUpgradeData()
+void VnDeviceViewOrientation::toggleToobarBtn(bool isToolBarMode)
 {
-    setPreviewedDeviceIndexList({});
-    extendBaseView(false);
-    emit sigWhiteBoardToggled(false);
-    emit sigDeskModeToggled(false);
-    emit sigGestureSwitchToggled(false);
-    recording_->sureToggleRecording(false, recording_->recordDeviceIndex(), true);
-    recording_->setIsOpenVirtualCamera(false);
+    view_.tell(&VnDeviceViewController::sigMainWindowVisible, !isToolBarMode);
+    view_.tell(&VnDeviceViewController::sigToogleToolBarVisible, isToolBarMode);
 }
 
-void VnDeviceViewController::toggleToobarBtn(bool isToolBarMode)
-{
-    emit sigMainWindowVisible(!isToolBarMode);
-    emit sigToogleToolBarVisible(isToolBarMode);
-}
-
-const VnDeviceViewConfig* VnDeviceViewController::controlledEntry() const
+const VnDeviceViewConfig* VnDeviceViewOrientation::controlledEntry() const
 {
     for (const VnDeviceViewConfig& record : view_.devicesMap)
         if (record.deviceIndex == view_.controlledDeviceIndex)
@@ -27,50 +17,50 @@ const VnDeviceViewConfig* VnDeviceViewController::controlledEntry() const
     return nullptr;
 }
 
-void VnDeviceViewController::setRotation(const ViewMutexType& type, bool save)
+void VnDeviceViewOrientation::setRotation(const ViewMutexType& type, bool save)
 {
     int r = int(getSceneRotationType());
     if (type == ViewMutexType::RotateClockwise) {
         r = r == 3 ? 0 : r + 1;
-        emit sigClockwiseBtn();
+        view_.tell(&VnDeviceViewController::sigClockwiseBtn);
     } else if (type == ViewMutexType::RotateAnticlockwise) {
         r = r == 0 ? 3 : r - 1;
-        emit sigAnticlockwiseBtn();
+        view_.tell(&VnDeviceViewController::sigAnticlockwiseBtn);
     }
     const VnDeviceViewConfig* entry = controlledEntry();
     if (!entry)
         return;
     const QString key = entry->deviceKey;
-    if (isSceneMode())
+    if (view_.front.isSceneMode())
         view_.scenesMap[view_.activeSceneOrder].devicesMap[key].setRotationType(RotationType(r));
     else
         view_.models->updateRotateValue(key, r);
     if (save)
-        saveVideoConfig();
+        view_.storeVideoConfigInActiveScene();
 }
 
-void VnDeviceViewController::initVideoConfig()
+void VnDeviceViewOrientation::initVideoConfig()
 {
     setRotation(ViewMutexType::RotateAnticlockwise, false);
     setRotation(ViewMutexType::RotateClockwise, false);
 }
 
-RotationType VnDeviceViewController::getSceneRotationType()
+RotationType VnDeviceViewOrientation::getSceneRotationType()
 {
     const VnDeviceViewConfig* entry = controlledEntry();
     if (!entry)
         return RotationType::None;
-    if (isSceneMode())
+    if (view_.front.isSceneMode())
         return view_.scenesMap[view_.activeSceneOrder].devicesMap[entry->deviceKey].getRotationType();
     return RotationType(view_.models->getRotateValue(entry->deviceKey));
 }
 
-bool VnDeviceViewController::controlledFlip(bool horizontal)
+bool VnDeviceViewOrientation::controlledFlip(bool horizontal)
 {
     const VnDeviceViewConfig* entry = controlledEntry();
     if (!entry)
         return false;
-    if (isSceneMode()) {
+    if (view_.front.isSceneMode()) {
         const auto& record = view_.scenesMap[view_.activeSceneOrder].devicesMap[entry->deviceKey];
         return horizontal ? record.getHorizontalFlip() : record.getVerticalFlip();
     }
@@ -78,12 +68,12 @@ bool VnDeviceViewController::controlledFlip(bool horizontal)
                       : view_.models->getVerticalFlip(entry->deviceKey);
 }
 
-void VnDeviceViewController::setControlledFlip(bool horizontal, bool value)
+void VnDeviceViewOrientation::setControlledFlip(bool horizontal, bool value)
 {
     const VnDeviceViewConfig* entry = controlledEntry();
     if (!entry)
         return;
-    if (isSceneMode()) {
+    if (view_.front.isSceneMode()) {
         auto& record = view_.scenesMap[view_.activeSceneOrder].devicesMap[entry->deviceKey];
         if (horizontal)
             record.setHorizontalFlip(value);
@@ -94,31 +84,5 @@ void VnDeviceViewController::setControlledFlip(bool horizontal, bool value)
     } else {
         view_.models->updateVerticalFlip(entry->deviceKey, value);
     }
-    saveVideoConfig();
-}
-
-bool VnDeviceViewController::getIsHorizontalFlip()
-{
-    return controlledFlip(true);
-}
-
-bool VnDeviceViewController::getIsVerticalFlip()
-{
-    return controlledFlip(false);
-}
-
-void VnDeviceViewController::setIsHorizontalFlip(bool value)
-{
-    setControlledFlip(true, value);
-}
-
-void VnDeviceViewController::setIsVerticalFlip(bool value)
-{
-    setControlledFlip(false, value);
-}
-
-void VnDeviceViewController::saveVideoConfig()
-{
-    view_.scenesMap[view_.activeSceneOrder].videoConfig = view_.videoConfig;
-    saveScenesToJson(view_.deviceViewPath);
+    view_.storeVideoConfigInActiveScene();
 }

@@ -46,7 +46,7 @@ void VnDeviceViewController::setResolution(int id, bool save)
     view_.models->resolutionChangedToSetting(position);
     emit sigResolution(OptionConfigId(quint8(id)));
     if (save)
-        storeVideoConfigInActiveScene();
+        view_.storeVideoConfigInActiveScene();
 }
 
 void VnDeviceViewController::loadResolution()
@@ -87,7 +87,7 @@ void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, qui
     else
         view_.models->updateScaleValue(record->deviceKey, scale);
     if (save)
-        storeVideoConfigInActiveScene();
+        view_.storeVideoConfigInActiveScene();
 }
 
 // ---- movement of a zoomed picture ----
