@@ -357,3 +357,39 @@ VN_HID_FORWARD(void, pollDeviceModeWhileStandby, (const QString& deviceKey), dev
 VN_HID_FORWARD(void, sendGetPrivacyTriggerTime, (const QString& deviceKey), deviceMode_., (deviceKey))
 VN_HID_FORWARD(void, sendSetPrivacyTriggerTime, (const QString& deviceKey, const TimeType& time), deviceMode_.,
                (deviceKey, time))
+
+VN_HID_FORWARD(DeviceMicType, toDeviceMicType, (quint8 hidMicType), HidConfigAudio::, (hidMicType))
+VN_HID_FORWARD(quint8, toHidDeviceMicType, (const DeviceMicType& type), HidConfigAudio::, (type))
+VN_HID_FORWARD(void, sendGetMusicMode, (const QString& deviceKey), audio_., (deviceKey))
+VN_HID_FORWARD(void, sendSetMusicMode, (const QString& deviceKey, const MusicMode& mode), audio_., (deviceKey, mode))
+VN_HID_FORWARD(void, sendSetMicSwitch, (const QString& deviceKey, const DeviceMicType& type), audio_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, setDenoiseStaConfig, (const QString& deviceKey, const DenoiseMode& mode), audio_.,
+               (deviceKey, mode))
+
+VN_HID_FORWARD(void, sendGetSdcardInfo, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordParam, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordTime, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdRecordSegmentDuration, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               sdCard_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordSupportVideoParam, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               sdCard_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetSdcardFormat, (const QString& deviceKey), sdCard_., (deviceKey))
+VN_HID_FORWARD(void, sendSetSdcardRecordParam,
+               (const QString& deviceKey, int videoFormat, int videoBitrate, int videoWidth, int videoHeight, int fps,
+                int audioFormat, int audioBitrate, int audioChannels),
+               sdCard_.,
+               (deviceKey, videoFormat, videoBitrate, videoWidth, videoHeight, fps, audioFormat, audioBitrate,
+                audioChannels))
+VN_HID_FORWARD(void, sendSetSdcardRecordStatus, (const QString& deviceKey, const RecordSta& sta), sdCard_.,
+               (deviceKey, sta))
+VN_HID_FORWARD(void, sendSetSdRecordSegmentDuration, (const QString& deviceKey, const TimeType& duration), sdCard_.,
+               (deviceKey, duration))
+VN_HID_FORWARD(void, setSdCardInfoConfig, (const QString& deviceKey, const SdInfo& info), sdCard_., (deviceKey, info))
+VN_HID_FORWARD(void, setSdCardRecordInfoConfig, (const QString& deviceKey, const SdRecordInfo& info), sdCard_.,
+               (deviceKey, info))

@@ -5,6 +5,7 @@
 #include "DeviceType.h"
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
+#include "HidConfigAudio.h"
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
@@ -12,6 +13,7 @@
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
 #include "HidConfigReset.h"
+#include "HidConfigSdCard.h"
 #include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
 #include "LightColorTables.h"
@@ -359,9 +361,6 @@ public:
     void sendGetSsidHistory(const QString& deviceKey, QString ssid);
     static constexpr quint8 kSsidHistoryPolls = 232;
 
-private:
-    bool dispatchSdCardReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                             const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
     // ---- end of SD card and network settings over USB ----
 
 public:
@@ -474,8 +473,6 @@ private:
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
                              const QByteArray& bytes, quint16 length);
-    bool dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                            const std::shared_ptr<UsbHidCtrl>& ctrl);
     bool dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
                             const std::shared_ptr<UsbHidCtrl>& ctrl);
     bool hasRollAxis(const QString& deviceKey);
@@ -525,6 +522,8 @@ private:
     HidConfigFillLight fillLight_{context_};
     HidConfigLightColour lightColour_{context_};
     HidConfigDeviceMode deviceMode_{context_};
+    HidConfigAudio audio_{context_};
+    HidConfigSdCard sdCard_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();

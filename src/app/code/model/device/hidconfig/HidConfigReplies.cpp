@@ -193,11 +193,11 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchAudioReply(deviceKey, value, bytes, length, ctrl))
+    if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
     if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
+    if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
     if (network_.dispatchReply(deviceKey, value, bytes, length))
         return;
