@@ -17,6 +17,12 @@ DeviceType HidConfigContext::deviceTypeOf(const QString& deviceKey) const
     return hid_.deviceTypeOf(deviceKey);
 }
 
+void HidConfigContext::refreshUvcArgs(const QString& deviceKey, const QByteArray& report, size_t length) const
+{
+    if (hid_.options_.refreshUvcArgs)
+        hid_.options_.refreshUvcArgs(deviceKey, report, length);
+}
+
 vn::Clock HidConfigContext::clock() const
 {
     return hid_.options_.clock;

@@ -3,9 +3,11 @@
 #include "DeviceType.h"
 #include "VnClock.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -23,6 +25,8 @@ public:
     HidConfigContext& operator=(const HidConfigContext&) = delete;
 
     HidConfigManage& hid() const { return hid_; }
+    // Reloads the UVC parameters a camera's change report names; only logs without the service.
+    void refreshUvcArgs(const QString& deviceKey, const QByteArray& report, size_t length) const;
     VideoDeviceManage* registry() const;
     DeviceControlManage* control() const;
     DeviceType deviceTypeOf(const QString& deviceKey) const;

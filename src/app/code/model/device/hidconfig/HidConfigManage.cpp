@@ -393,3 +393,16 @@ VN_HID_FORWARD(void, sendSetSdRecordSegmentDuration, (const QString& deviceKey, 
 VN_HID_FORWARD(void, setSdCardInfoConfig, (const QString& deviceKey, const SdInfo& info), sdCard_., (deviceKey, info))
 VN_HID_FORWARD(void, setSdCardRecordInfoConfig, (const QString& deviceKey, const SdRecordInfo& info), sdCard_.,
                (deviceKey, info))
+
+VN_HID_FORWARD(void, sendGetLowLightSwitch, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetPowerLineMode, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetHdmiConnectStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetPowerLineMode, (const QString& deviceKey, bool isAutoMode), image_.,
+               (deviceKey, isAutoMode))
+VN_HID_FORWARD(void, sendSetWbFineTune, (const QString& deviceKey, int uiVal), image_., (deviceKey, uiVal))
+VN_HID_FORWARD(void, sendSetLock, (const QString& deviceKey, const FilterParamKey& key, bool isLock, long value),
+               image_., (deviceKey, key, isLock, value))
+VN_HID_FORWARD(void, sendGetLock, (const QString& deviceKey, const FilterParamKey& key), image_., (deviceKey, key))

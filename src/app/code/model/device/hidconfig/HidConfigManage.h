@@ -9,6 +9,7 @@
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
+#include "HidConfigImage.h"
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
@@ -473,8 +474,6 @@ private:
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
                              const QByteArray& bytes, quint16 length);
-    bool dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                            const std::shared_ptr<UsbHidCtrl>& ctrl);
     bool hasRollAxis(const QString& deviceKey);
     void handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit);
     void handleRollReading(const QString& deviceKey, float toPos, float curPos);
@@ -524,6 +523,7 @@ private:
     HidConfigDeviceMode deviceMode_{context_};
     HidConfigAudio audio_{context_};
     HidConfigSdCard sdCard_{context_};
+    HidConfigImage image_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();

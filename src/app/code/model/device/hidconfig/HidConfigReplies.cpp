@@ -195,7 +195,7 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
+    if (image_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
     if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
