@@ -33,6 +33,24 @@ void HidConfigContext::after(int ms, std::function<void()> fn) const
     hid_.after(ms, std::move(fn));
 }
 
+qint64 HidConfigContext::wallNowMs() const
+{
+    return hid_.options_.wallClock.nowMs();
+}
+
+std::shared_ptr<UsbUvcCtrl> HidConfigContext::uvcCtrl(quint32 index) const
+{
+    return hid_.options_.uvcCtrl ? hid_.options_.uvcCtrl(index) : nullptr;
+}
+
+bool HidConfigContext::loadSingleUvcParam(const QString& deviceKey, quint32 index, FilterParamKey key) const
+{
+    if (!hid_.options_.loadSingleUvcParam)
+        return false;
+    hid_.options_.loadSingleUvcParam(deviceKey, index, key);
+    return true;
+}
+
 qint64 HidConfigContext::parseEntryUs() const
 {
     return hid_.parseEntryUs_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceType.h"
+#include "FilterModel.h"
 #include "VnClock.h"
 
 #include <QByteArray>
@@ -9,10 +10,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class DeviceControlManage;
 class HidConfigManage;
+class UsbUvcCtrl;
 class VideoDeviceManage;
 
 // What the concern classes of HidConfigManage share: the front (its look-ups, its
@@ -34,6 +37,12 @@ public:
     vn::Clock clock() const;
     // Runs fn once after ms on the front's clock, unless the front is gone first.
     void after(int ms, std::function<void()> fn) const;
+    // The computer's date and time (milliseconds since the epoch).
+    qint64 wallNowMs() const;
+    // Standard UVC controls of the camera with that index; null when there is none.
+    std::shared_ptr<UsbUvcCtrl> uvcCtrl(quint32 index) const;
+    // Re-reads one UVC parameter of a USB camera; false when the service is not there.
+    bool loadSingleUvcParam(const QString& deviceKey, quint32 index, FilterParamKey key) const;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs() const;
     static qint64 monotonicUs();

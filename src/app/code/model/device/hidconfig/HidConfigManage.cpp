@@ -406,3 +406,39 @@ VN_HID_FORWARD(void, sendSetWbFineTune, (const QString& deviceKey, int uiVal), i
 VN_HID_FORWARD(void, sendSetLock, (const QString& deviceKey, const FilterParamKey& key, bool isLock, long value),
                image_., (deviceKey, key, isLock, value))
 VN_HID_FORWARD(void, sendGetLock, (const QString& deviceKey, const FilterParamKey& key), image_., (deviceKey, key))
+
+VN_HID_FORWARD(void, sendGetPackageSn, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetDeviceAlias, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendSetDeviceAlias, (const QString& deviceKey, const QString& alias), commands_.,
+               (deviceKey, alias))
+VN_HID_FORWARD(void, sendGetBatteryLevel, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetChargeStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetIsPowerOnWhenUsbConnect, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               commands_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetIsPowerOnWhenUsbConnect, (const QString& deviceKey, bool on), commands_., (deviceKey, on))
+VN_HID_FORWARD(void, sendGetAutoShutdownTime, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetAutoShutdownTime, (const QString& deviceKey, const TimeType& time), commands_.,
+               (deviceKey, time))
+VN_HID_FORWARD(void, sendGetSingleClickOfPower,
+               (const QString& deviceKey, const SingleClickKeyType& key, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, key, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetSingleClickOfPower,
+               (const QString& deviceKey, const SingleClickKeyType& key, const SingleClickFunType& fun), commands_.,
+               (deviceKey, key, fun))
+VN_HID_FORWARD(void, sendSetRtcTime, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendUnionRemoteDevice, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFocusMode, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetMeterMode, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendSetFocusMode, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))
+VN_HID_FORWARD(void, sendSetMeterMode, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))
+VN_HID_FORWARD(void, sendGetReverseSta, (const QString& deviceKey, const ReverseType& type), commands_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, sendSetReverseSta, (const QString& deviceKey, const ReverseType& type, quint8 sta), commands_.,
+               (deviceKey, type, sta))
+VN_HID_FORWARD(void, setFocusModeConfig, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))

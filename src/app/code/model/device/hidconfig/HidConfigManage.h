@@ -6,6 +6,7 @@
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
 #include "HidConfigAudio.h"
+#include "HidConfigCommands.h"
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
@@ -486,9 +487,6 @@ private:
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
-    void onZoomStateReport(const QString& deviceKey);
-    // Flip through the UVC roll mask; false when the camera has no roll control.
-    bool setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack);
 
     static QString queryKey(const QString& deviceKey, Order order);
 
@@ -524,6 +522,7 @@ private:
     HidConfigAudio audio_{context_};
     HidConfigSdCard sdCard_{context_};
     HidConfigImage image_{context_};
+    HidConfigCommands commands_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();

@@ -516,7 +516,7 @@ bool HidConfigManage::dispatchImageReply(const QString& deviceKey, quint32 value
             sendGetReverseSta(deviceKey, type);
         return true;
     }
-    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): onZoomStateReport(deviceKey); return true;
+    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): commands_.onZoomStateReport(deviceKey); return true;
     default: return false;
     }
 }
