@@ -1,5 +1,6 @@
 #include "HidConfigContext.h"
 
+#include "AppConfig.h"
 #include "HidConfigManage.h"
 
 VideoDeviceManage* HidConfigContext::registry() const
@@ -10,6 +11,11 @@ VideoDeviceManage* HidConfigContext::registry() const
 DeviceControlManage* HidConfigContext::control() const
 {
     return hid_.control();
+}
+
+VnDeviceUpgradeManager* HidConfigContext::upgrade() const
+{
+    return hid_.upgrade();
 }
 
 DeviceType HidConfigContext::deviceTypeOf(const QString& deviceKey) const
@@ -31,6 +37,16 @@ vn::Clock HidConfigContext::clock() const
 void HidConfigContext::after(int ms, std::function<void()> fn) const
 {
     hid_.after(ms, std::move(fn));
+}
+
+bool HidConfigContext::takeUpgradeHandle(const QString& deviceKey, bool force) const
+{
+    return hid_.options_.takeUpgradeHandle && hid_.options_.takeUpgradeHandle(deviceKey, force);
+}
+
+bool HidConfigContext::isUpdateRoot() const
+{
+    return hid_.options_.isUpdateRoot ? hid_.options_.isUpdateRoot() : AppConfig::Instance()->isUpdateAlways();
 }
 
 qint64 HidConfigContext::wallNowMs() const

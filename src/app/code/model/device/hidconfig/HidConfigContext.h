@@ -17,6 +17,7 @@ class DeviceControlManage;
 class HidConfigManage;
 class UsbUvcCtrl;
 class VideoDeviceManage;
+class VnDeviceUpgradeManager;
 
 // What the concern classes of HidConfigManage share: the front (its look-ups, its
 // requests and its signals), the registry and device control it works with, its timers
@@ -32,11 +33,16 @@ public:
     void refreshUvcArgs(const QString& deviceKey, const QByteArray& report, size_t length) const;
     VideoDeviceManage* registry() const;
     DeviceControlManage* control() const;
+    VnDeviceUpgradeManager* upgrade() const;
     DeviceType deviceTypeOf(const QString& deviceKey) const;
     // Every timer of the front runs on it.
     vn::Clock clock() const;
     // Runs fn once after ms on the front's clock, unless the front is gone first.
     void after(int ms, std::function<void()> fn) const;
+    // The upgrade session's handle (false when there is no session) and the developer
+    // flag "isUpdateRoot".
+    bool takeUpgradeHandle(const QString& deviceKey, bool force) const;
+    bool isUpdateRoot() const;
     // The computer's date and time (milliseconds since the epoch).
     qint64 wallNowMs() const;
     // Standard UVC controls of the camera with that index; null when there is none.

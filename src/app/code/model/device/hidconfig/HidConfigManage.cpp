@@ -442,3 +442,33 @@ VN_HID_FORWARD(void, sendSetReverseSta, (const QString& deviceKey, const Reverse
                (deviceKey, type, sta))
 VN_HID_FORWARD(void, setFocusModeConfig, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
                commands_., (deviceKey, mode, square))
+
+VN_HID_FORWARD(void, initFirmwareVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFirmwareVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetDeviceVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFirmwareVerForOrder, (const QString& deviceKey, Order order, int attempt), firmware_.,
+               (deviceKey, order, attempt))
+VN_HID_FORWARD(void, checkFirmwareVerTimeout, (const QString& deviceKey, Order order, int attempt), firmware_.,
+               (deviceKey, order, attempt))
+VN_HID_FORWARD(void, setFirmwareConfig, (const QString& deviceKey, const FirmwareModule& module, quint16 version),
+               firmware_., (deviceKey, module, version))
+VN_HID_FORWARD(void, setFirmwareVersionText,
+               (const QString& deviceKey, const FirmwareModule& module, const QString& version), firmware_.,
+               (deviceKey, module, version))
+VN_HID_FORWARD(void, updateDeviceFirmwareVersion, (const QString& deviceKey, const QString& version), firmware_.,
+               (deviceKey, version))
+VN_HID_FORWARD(void, checkIsNeedUpdated,
+               (const QString& deviceKey, const DeviceType& type, FirmwareConfig config, const QString& sn), firmware_.,
+               (deviceKey, type, std::move(config), sn))
+VN_HID_FORWARD(void, checkIsNeedUpdatedByDeviceKey, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, checkNewestFirmware, (const QString& deviceKey, const DeviceType& type, FirmwareConfig config),
+               firmware_., (deviceKey, type, std::move(config)))
+VN_HID_FORWARD(void, getFirmwareConfigFromServers, (const DeviceType& type, bool force), firmware_., (type, force))
+VN_HID_FORWARD(bool, prepareUpgrade, (const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk),
+               firmware_., (deviceKey, localInfo, handleOk))
+VN_HID_FORWARD(bool, upgradeFirmware, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(bool, upgradeFirmwareOffline, (const QString& deviceKey, const QString& filePath), firmware_.,
+               (deviceKey, filePath))
+VN_HID_FORWARD(bool, upgradeFirmwareOfflineDir, (const QString& deviceKey, const QString& dirPath), firmware_.,
+               (deviceKey, dirPath))
+VN_HID_FORWARD(void, cancelUpgrade, (const QString& deviceKey), firmware_., (deviceKey))

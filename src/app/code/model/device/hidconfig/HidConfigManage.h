@@ -10,6 +10,7 @@
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
+#include "HidConfigFirmware.h"
 #include "HidConfigImage.h"
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
@@ -488,10 +489,7 @@ private:
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
 
-    static QString queryKey(const QString& deviceKey, Order order);
-
     Options options_;
-    QMap<QString, int> firmwareVerQueries_;
     QSet<QString> hidReadyDevices_;
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
@@ -523,8 +521,10 @@ private:
     HidConfigSdCard sdCard_{context_};
     HidConfigImage image_{context_};
     HidConfigCommands commands_{context_};
+    HidConfigFirmware firmware_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
+    QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
     QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
     QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();

@@ -331,7 +331,7 @@ bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 valu
                           << "| ret:" << ret;
         if (ret == -1)
             return true;
-        firmwareVerQueries_.remove(queryKey(deviceKey, Order(sub)));
+        firmware_.answered(deviceKey, Order(sub));
         setFirmwareConfig(deviceKey, FirmwareModule(int(sub)), ver);
         return true;
     }
