@@ -196,7 +196,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
             if (options_.updateMotorPosOfPresetPos)
                 options_.updateMotorPosOfPresetPos(deviceKey, extraParam, type, current);
         } else if (type == MotorType::Roll) {
-            handleRollReading(deviceKey, target, current);
+            rollAxis_.handleRollReading(deviceKey, target, current);
         }
         return true;
     }
@@ -239,7 +239,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         if (ret == -1)
             return true;
         control()->setPowerOnDefaultPosModeConfig(deviceKey, mode);
-        handlePowerOnRollPosition(deviceKey, mode, roll);
+        rollAxis_.handlePowerOnRollPosition(deviceKey, mode, roll);
         return true;
     }
     case dispatchValue(H::CMD_SET_MOTOR_PRESET_POS_MODE): {

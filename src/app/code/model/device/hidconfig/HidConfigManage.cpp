@@ -73,7 +73,7 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
         connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &HidConfigManage::onUpgradeStartOrDone);
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
-    initGimbalTimers();
+    rollAxis_.initGimbalTimers();
 }
 
 HidConfigManage::~HidConfigManage()
@@ -472,3 +472,24 @@ VN_HID_FORWARD(bool, upgradeFirmwareOffline, (const QString& deviceKey, const QS
 VN_HID_FORWARD(bool, upgradeFirmwareOfflineDir, (const QString& deviceKey, const QString& dirPath), firmware_.,
                (deviceKey, dirPath))
 VN_HID_FORWARD(void, cancelUpgrade, (const QString& deviceKey), firmware_., (deviceKey))
+
+VN_HID_FORWARD(void, beginRollAxisReadback,
+               (const QString& deviceKey, bool requireArrival, bool connectionInit, qint64 nextQueryMs), rollAxis_.,
+               (deviceKey, requireArrival, connectionInit, nextQueryMs))
+VN_HID_FORWARD(void, startRollAxisReadback, (const QString& deviceKey, bool requireArrival), rollAxis_.,
+               (deviceKey, requireArrival))
+VN_HID_FORWARD(void, startRollAxisConnectionInitReadback, (const QString& deviceKey, bool schedule), rollAxis_.,
+               (deviceKey, schedule))
+VN_HID_FORWARD(void, queryRollAxisConnectionInitReadback, (const QString& deviceKey), rollAxis_., (deviceKey))
+VN_HID_FORWARD(bool, isRollAxisReadbackConnectionValid, (const QString& deviceKey, const RollAxisReadbackState& state),
+               rollAxis_., (deviceKey, state))
+VN_HID_FORWARD(void, clearRollAxisReadback, (const QString& deviceKey), rollAxis_., (deviceKey))
+VN_HID_FORWARD(void, scheduleRollAxisReadback, (), rollAxis_., ())
+VN_HID_FORWARD(void, rereadRollAxis, (const QString& deviceKey, RollAxisReadbackMode mode), rollAxis_.,
+               (deviceKey, mode))
+VN_HID_FORWARD(void, scheduleConnectionInitGimbalReadback,
+               (const QString& deviceKey, const std::weak_ptr<UsbHidCtrl>& hidCtrl, bool rollAxis, bool limitTip,
+                bool protect),
+               rollAxis_., (deviceKey, hidCtrl, rollAxis, limitTip, protect))
+VN_HID_FORWARD(void, updateGimbalLimitPoll, (const QString& deviceKey, bool limitReached), rollAxis_.,
+               (deviceKey, limitReached))

@@ -16,6 +16,7 @@
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
 #include "HidConfigReset.h"
+#include "HidConfigRollAxis.h"
 #include "HidConfigSdCard.h"
 #include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
@@ -214,22 +215,8 @@ public:
     static constexpr quint8 kMotorPosQueryTimeout = 200;
 
     // Roll-axis read-back and the gimbal-limit poll; every time is on the object's clock.
-    enum class RollAxisReadbackMode {
-        ArrivalOnly = 0,
-        Immediate = 1,
-        Continuous = 2
-    };
-    struct RollAxisReadbackState {
-        qint64 startMs = -1;  // clock time the read-back started; -1 not started
-        qint64 nextQueryMs = 1000;
-        bool requireArrival = true;
-        bool connectionInit = false;
-        int stableCount = 0;
-        std::optional<int> lastReportedRoll;
-        std::optional<float> lastToPos;
-        std::optional<float> lastCurPos;
-        std::weak_ptr<UsbHidCtrl> hidCtrl;
-    };
+    using RollAxisReadbackMode = HidConfigRollAxis::RollAxisReadbackMode;
+    using RollAxisReadbackState = HidConfigRollAxis::RollAxisReadbackState;
     // Records a read-back of the device's roll axis starting now, its first query after
     // nextQueryMs.
     void beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit, qint64 nextQueryMs);
@@ -478,13 +465,6 @@ private:
                              const QByteArray& bytes, quint16 length);
     bool hasRollAxis(const QString& deviceKey);
     void handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit);
-    void handleRollReading(const QString& deviceKey, float toPos, float curPos);
-    void handlePowerOnRollPosition(const QString& deviceKey, const DefaultPosMode& mode, float roll);
-    void onRollAxisReadbackTick();
-    void onGimbalLimitPollTick();
-    qint64 elapsedMs(const RollAxisReadbackState& state) const;
-    bool isUsbConnected(const QString& deviceKey);
-    void initGimbalTimers();
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
@@ -494,12 +474,6 @@ private:
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    QMap<QString, RollAxisReadbackState> rollAxisReadbacks_;
-    vn::ClockTimer* rollAxisReadbackTimer_ = nullptr;
-    vn::ClockTimer* rollAxisRereadTimer_ = nullptr;
-    QString rollAxisRereadKey_;
-    vn::ClockTimer* gimbalLimitPollTimer_ = nullptr;
-    QSet<QString> gimbalLimitPollKeys_;
     // Devices whose preset-position modes were reset since they connected.
     QSet<QString> presetModesReset_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
@@ -522,9 +496,12 @@ private:
     HidConfigImage image_{context_};
     HidConfigCommands commands_{context_};
     HidConfigFirmware firmware_{context_};
+    HidConfigRollAxis rollAxis_{context_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
+    QMap<QString, RollAxisReadbackState>& rollAxisReadbacks_ = rollAxis_.readbacks();
+    QSet<QString>& gimbalLimitPollKeys_ = rollAxis_.limitPollKeys();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
     QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
     QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();
