@@ -67,6 +67,13 @@ bool HidConfigContext::loadSingleUvcParam(const QString& deviceKey, quint32 inde
     return true;
 }
 
+void HidConfigContext::updateMotorPosOfPresetPos(const QString& deviceKey, const QString& presetPosKey, MotorType type,
+                                                 float value) const
+{
+    if (hid_.options_.updateMotorPosOfPresetPos)
+        hid_.options_.updateMotorPosOfPresetPos(deviceKey, presetPosKey, type, value);
+}
+
 qint64 HidConfigContext::parseEntryUs() const
 {
     return hid_.parseEntryUs_;

@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 #include "FilterModel.h"
+#include "HidDeviceParams.h"
 #include "VnClock.h"
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ public:
     std::shared_ptr<UsbUvcCtrl> uvcCtrl(quint32 index) const;
     // Re-reads one UVC parameter of a USB camera; false when the service is not there.
     bool loadSingleUvcParam(const QString& deviceKey, quint32 index, FilterParamKey key) const;
+    // Stores a motor position a preset's query asked for; only logs without the service.
+    void updateMotorPosOfPresetPos(const QString& deviceKey, const QString& presetPosKey, MotorType type,
+                                   float value) const;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs() const;
     static qint64 monotonicUs();

@@ -187,7 +187,7 @@ void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
     hidReadyPending_.remove(deviceKey);
     hidReadyAttempts_.remove(deviceKey);
     deferredHidConfigs_.remove(deviceKey);
-    presetModesReset_.remove(deviceKey);
+    gimbal_.onDeviceRemoved(deviceKey);
     clearRollAxisReadback(deviceKey);
 }
 
@@ -493,3 +493,24 @@ VN_HID_FORWARD(void, scheduleConnectionInitGimbalReadback,
                rollAxis_., (deviceKey, hidCtrl, rollAxis, limitTip, protect))
 VN_HID_FORWARD(void, updateGimbalLimitPoll, (const QString& deviceKey, bool limitReached), rollAxis_.,
                (deviceKey, limitReached))
+
+VN_HID_FORWARD(void, sendSetMotorPos, (const QString& deviceKey, const MotorType& type, float toPos), gimbal_.,
+               (deviceKey, type, toPos))
+VN_HID_FORWARD(void, sendGetMotorPos, (const QString& deviceKey, const QString& extraParam, const MotorType& type),
+               gimbal_., (deviceKey, extraParam, type))
+VN_HID_FORWARD(void, sendSetMotorSpeed, (const QString& deviceKey, const MotorType& type, float speed), gimbal_.,
+               (deviceKey, type, speed))
+VN_HID_FORWARD(void, sendSetMotorRelativePos, (const QString& deviceKey, const MotorType& type, float step), gimbal_.,
+               (deviceKey, type, step))
+VN_HID_FORWARD(void, sendSetMotorRunning, (const QString& deviceKey, float yaw, float pitch, float roll), gimbal_.,
+               (deviceKey, yaw, pitch, roll))
+VN_HID_FORWARD(void, sendSetMotorDefaultPos, (const QString& deviceKey), gimbal_., (deviceKey))
+VN_HID_FORWARD(void, sendSetMotorPresetPos, (const QString& deviceKey, quint8 preset), gimbal_., (deviceKey, preset))
+VN_HID_FORWARD(void, sendSetMotorPresetPosMode, (const QString& deviceKey, const DefaultPosMode& mode, quint8 order),
+               gimbal_., (deviceKey, mode, order))
+VN_HID_FORWARD(void, sendGetMotorPresetPosMode, (const QString& deviceKey, const Order& order), gimbal_.,
+               (deviceKey, order))
+VN_HID_FORWARD(void, sendSetMotorPowerOnDefaultPosMode, (const QString& deviceKey, const DefaultPosMode& mode),
+               gimbal_., (deviceKey, mode))
+VN_HID_FORWARD(void, sendSetMotorEnable, (const QString& deviceKey, bool enable, quint8 motorType), gimbal_.,
+               (deviceKey, enable, motorType))

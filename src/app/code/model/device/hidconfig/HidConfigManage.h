@@ -11,6 +11,7 @@
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
 #include "HidConfigFirmware.h"
+#include "HidConfigGimbal.h"
 #include "HidConfigImage.h"
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
@@ -461,10 +462,6 @@ private:
     // Reply cases by family; each returns true when it knew the head.
     bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
-                             const QByteArray& bytes, quint16 length);
-    bool hasRollAxis(const QString& deviceKey);
-    void handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit);
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
@@ -474,13 +471,8 @@ private:
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    // Devices whose preset-position modes were reset since they connected.
-    QSet<QString> presetModesReset_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs_ = 0;
-    // Runs the motor-position queries; one thread, so they keep their order. Waited for at
-    // destruction, so its tasks may post to this object.
-    std::unique_ptr<QThreadPool> motorQueries_;
 
     // The concerns, each with its own state, and what they share.
     HidConfigContext context_{*this};
@@ -497,11 +489,14 @@ private:
     HidConfigCommands commands_{context_};
     HidConfigFirmware firmware_{context_};
     HidConfigRollAxis rollAxis_{context_};
+    HidConfigGimbal gimbal_{context_, rollAxis_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
     QMap<QString, RollAxisReadbackState>& rollAxisReadbacks_ = rollAxis_.readbacks();
     QSet<QString>& gimbalLimitPollKeys_ = rollAxis_.limitPollKeys();
+    // Runs the motor-position queries; waited for at destruction, so its tasks may post here.
+    std::unique_ptr<QThreadPool>& motorQueries_ = gimbal_.motorQueries();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
     QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
     QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();

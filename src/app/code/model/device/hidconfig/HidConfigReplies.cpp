@@ -189,7 +189,7 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchConnectReply(deviceKey, value, bytes, length))
         return;
-    if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
+    if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
         return;
     if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
