@@ -1,5 +1,7 @@
 // Audio: pickup mode, microphone in use, automatic gain, input gain, mute and denoise.
 
+#include "HidConfigAudio.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -12,7 +14,7 @@
 using namespace hidconfig;
 using H = VnHidCmdHelper;
 
-DeviceMicType HidConfigManage::toDeviceMicType(quint8 hidMicType)
+DeviceMicType HidConfigAudio::toDeviceMicType(quint8 hidMicType)
 {
     switch (hidMicType) {
     case 0: return DeviceMicType::BuiltIn;
@@ -21,7 +23,7 @@ DeviceMicType HidConfigManage::toDeviceMicType(quint8 hidMicType)
     }
 }
 
-quint8 HidConfigManage::toHidDeviceMicType(const DeviceMicType& type)
+quint8 HidConfigAudio::toHidDeviceMicType(const DeviceMicType& type)
 {
     switch (type) {
     case DeviceMicType::BuiltIn: return 0;
@@ -30,46 +32,46 @@ quint8 HidConfigManage::toHidDeviceMicType(const DeviceMicType& type)
     }
 }
 
-void HidConfigManage::sendGetMusicMode(const QString& deviceKey)
+void HidConfigAudio::sendGetMusicMode(const QString& deviceKey)
 {
     qInfo().noquote() << "[HID][Send] GET_MUSIC_MODE deviceKey=" << deviceKey;
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl) {
         qWarning().noquote() << "[HID][Send] GET_MUSIC_MODE skipped: controller not found deviceKey=" << deviceKey;
         return;
     }
-    H::hidCmdSendGetMusicMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendGetMusicMode(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetMusicMode(const QString& deviceKey, const MusicMode& mode)
+void HidConfigAudio::sendSetMusicMode(const QString& deviceKey, const MusicMode& mode)
 {
     if (quint8(mode) == 0)
         return;
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMusicMode,mode:" << int(mode);
-    H::hidCmdSendSetMusicMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetMusicMode(ctrl.get(), mode, false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
+void HidConfigAudio::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
 {
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMicSwitch, toHidDeviceMicType(type));
+    sendOn(context_.hid(), deviceKey, nullptr, noLine, &H::hidCmdSendSetMicSwitch, toHidDeviceMicType(type));
 }
 
-void HidConfigManage::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)
+void HidConfigAudio::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return;
     DeviceCtrlConfig config = device->deviceCtrlConfig().value_or(DeviceCtrlConfig());
     if (!config.denoiseMode || *config.denoiseMode != mode)
         config.denoiseMode = mode;
-    registry()->updateDeviceCtrlConfig(deviceKey, config);
+    context_.registry()->updateDeviceCtrlConfig(deviceKey, config);
 }
 
-bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                         quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl)
+bool HidConfigAudio::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                   const std::shared_ptr<UsbHidCtrl>& ctrl)
 {
     const quint8* b = dataOf(bytes);
     quint8 v = 0;
@@ -82,7 +84,7 @@ bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value
     switch (value) {
     case dispatchValue(H::CMD_SET_DENOISE_STA):
         if (got("VnHidCmdHelper::CMD_SET_DENOISE_STA_VAL isSucced.code:", H::hidCmdParseSetDenoiseSta(b, length, v)))
-            sendGetDenoiseSta(deviceKey);
+            context_.hid().sendGetDenoiseSta(deviceKey);
         return true;
     case dispatchValue(H::CMD_GET_DENOISE_STA):
         if (got("VnHidCmdHelper::CMD_GET_DENOISE_STA_VAL isSucced.sta:", H::hidCmdParseGetDenoiseSta(b, length, v)))
@@ -90,7 +92,7 @@ bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value
         return true;
     case dispatchValue(H::CMD_SET_MIC_SWITCH):
         if (got("VnHidCmdHelper::CMD_SET_MIC_SWITCH_VAL success.code:", H::hidCmdParseSetMicSwitch(b, length, v)))
-            sendGetMicrophoneInUse(deviceKey, ctrl);
+            context_.hid().sendGetMicrophoneInUse(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_SET_MUSIC_MODE):
         if (got("VnHidCmdHelper::CMD_SET_MUSIC_MODE_VAL isSucced.code:", H::hidCmdParseSetMusicMode(b, length, v)))
@@ -100,39 +102,39 @@ bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value
         MusicMode mode{};
         const int ret = H::hidCmdParseGetMusicMode(b, length, mode);
         if (line("VnHidCmdHelper::CMD_GET_MUSIC_MODE_VAL isSucced.mode:", int(mode), ret))
-            control()->setAudioModeConfig(deviceKey, mode);
+            context_.control()->setAudioModeConfig(deviceKey, mode);
         return true;
     }
     case dispatchValue(H::CMD_GET_MIC_CUR):
         if (got("VnHidCmdHelper::CMD_GET_MIC_CUR_VAL success.index:", H::hidCmdParseGetMicCur(b, length, v)))
-            control()->setDeviceMicTypeConfig(deviceKey, toDeviceMicType(v));
+            context_.control()->setDeviceMicTypeConfig(deviceKey, toDeviceMicType(v));
         return true;
     case dispatchValue(H::CMD_SET_MIC_MUTE_STA):
         if (got("VnHidCmdHelper::CMD_SET_MIC_MUTE_STA_VAL success.code:", H::hidCmdParseSetMicMuteSta(b, length, v)))
-            sendGetMicIsMute(deviceKey, ctrl);
+            context_.hid().sendGetMicIsMute(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_MIC_MUTE_STA):
         if (got("VnHidCmdHelper::CMD_GET_MIC_MUTE_STA_VAL success.sta:", H::hidCmdParseGetMicMuteSta(b, length, v)))
-            control()->setDeviceMicIsMuteConfig(deviceKey, v != 0);
+            context_.control()->setDeviceMicIsMuteConfig(deviceKey, v != 0);
         return true;
     case dispatchValue(H::CMD_SET_AUDIO_AGC_STA):
         if (got("VnHidCmdHelper::CMD_SET_AUDIO_AGC_STA_VAL success.code:", H::hidCmdParseSetAudioAgcSta(b, length, v)))
-            sendGetMicIsAgc(deviceKey, ctrl);
+            context_.hid().sendGetMicIsAgc(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_AUDIO_AGC_STA):
         if (got("VnHidCmdHelper::CMD_GET_AUDIO_AGC_STA_VAL success.sta:", H::hidCmdParseGetAudioAgcSta(b, length, v)))
-            control()->setDeviceMicIsAutoGainConfig(deviceKey, v != 0);
+            context_.control()->setDeviceMicIsAutoGainConfig(deviceKey, v != 0);
         return true;
     case dispatchValue(H::CMD_SET_AUDIO_INPUT_GAIN):
         if (got("VnHidCmdHelper::CMD_SET_AUDIO_INPUT_GAIN_VAL success.code:",
                 H::hidCmdParseSetAudioInputGain(b, length, v)))
-            sendGetMicDecibelsLevel(deviceKey, ctrl);
+            context_.hid().sendGetMicDecibelsLevel(deviceKey, ctrl);
         return true;
     case dispatchValue(H::CMD_GET_AUDIO_INPUT_GAIN): {
         qint8 gain = 0;
         const int ret = H::hidCmdParseGetAudioInputGain(b, length, gain);
         if (line("VnHidCmdHelper::CMD_GET_AUDIO_INPUT_GAIN_VAL success.gain:", gain, ret))
-            control()->setDeviceMicGainConfig(deviceKey, float(gain), 0.0f);
+            context_.control()->setDeviceMicGainConfig(deviceKey, float(gain), 0.0f);
         return true;
     }
     default: return false;

@@ -2,6 +2,8 @@
 // orientation. Each send looks the device's HID channel up and queues the command;
 // its reply comes back through the reply cases.
 
+#include "HidConfigCommands.h"
+
 #include "DeviceControlManage.h"
 #include "HIDOldCmdHelper.h"
 #include "HidConfigDispatch.h"
@@ -29,84 +31,91 @@ const char* boolText(bool b)
 
 // ---- identity and power ----
 
-void HidConfigManage::sendGetPackageSn(const QString& deviceKey)
+void HidConfigCommands::sendGetPackageSn(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    if (getHidProtocolVer(deviceKey) == 1) {
-        VnHidCmdV1Helper::hidCmdSendGetSn(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    if (context_.hid().getHidProtocolVer(deviceKey) == 1) {
+        VnHidCmdV1Helper::hidCmdSendGetSn(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                          kSendTimeout);
         return;
     }
     for (int sub : {0, 1, 2})
-        VnHidCmdHelper::hidCmdSendGetSn(ctrl.get(), LibDeviceType_e(sub), false, getCallback(deviceKey, QString()),
-                                        kSendTimeout);
+        VnHidCmdHelper::hidCmdSendGetSn(ctrl.get(), LibDeviceType_e(sub), false,
+                                        context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetDeviceAlias(const QString& deviceKey)
+void HidConfigCommands::sendGetDeviceAlias(const QString& deviceKey)
 {
     qInfo().noquote() << "[HidConfigManage] sendGetDeviceAlias: deviceKey=" << deviceKey;
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl) {
         qWarning().noquote() << "[HidConfigManage] sendGetDeviceAlias: hidCtrl not found";
         return;
     }
-    VnHidCmdHelper::hidCmdSendGetDeviceAlias(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendSetDeviceAlias(const QString& deviceKey, const QString& alias)
-{
-    qInfo().noquote() << "[HidConfigManage] sendSetDeviceAlias: deviceKey=" << deviceKey << "alias=" << alias;
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl) {
-        qWarning().noquote() << "[HidConfigManage] sendSetDeviceAlias: hidCtrl not found";
-        emit sigSetDeviceAliasResult(deviceKey, false);
-        return;
-    }
-    VnHidCmdHelper::hidCmdSendSetDeviceAlias(ctrl.get(), alias, false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendGetBatteryLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    VnHidCmdHelper::hidCmdSendGetBatteryLevel(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendGetChargeStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    VnHidCmdHelper::hidCmdSendGetChargeSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendGetIsPowerOnWhenUsbConnect(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
-{
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    VnHidCmdHelper::hidCmdSendGetAutoPowerOn(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
-}
-
-void HidConfigManage::sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on)
-{
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAutoPowerOn,isOpen:" << boolText(on);
-    VnHidCmdHelper::hidCmdSendSetAutoPowerOn(ctrl.get(), on ? 1 : 0, false, getCallback(deviceKey, QString()),
+    VnHidCmdHelper::hidCmdSendGetDeviceAlias(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
                                              kSendTimeout);
 }
 
-void HidConfigManage::sendGetAutoShutdownTime(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigCommands::sendSetDeviceAlias(const QString& deviceKey, const QString& alias)
 {
-    if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
-    VnHidCmdHelper::hidCmdSendGetAutoShutdown(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    qInfo().noquote() << "[HidConfigManage] sendSetDeviceAlias: deviceKey=" << deviceKey << "alias=" << alias;
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HidConfigManage] sendSetDeviceAlias: hidCtrl not found";
+        context_.tell(&HidConfigManage::sigSetDeviceAliasResult, deviceKey, false);
+        return;
+    }
+    VnHidCmdHelper::hidCmdSendSetDeviceAlias(ctrl.get(), alias, false, context_.hid().getCallback(deviceKey, QString()),
+                                             kSendTimeout);
 }
 
-void HidConfigManage::sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time)
+void HidConfigCommands::sendGetBatteryLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetBatteryLevel(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                              kSendTimeout);
+}
+
+void HidConfigCommands::sendGetChargeStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetChargeSta(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                           kSendTimeout);
+}
+
+void HidConfigCommands::sendGetIsPowerOnWhenUsbConnect(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetAutoPowerOn(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                             kSendTimeout);
+}
+
+void HidConfigCommands::sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on)
+{
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAutoPowerOn,isOpen:" << boolText(on);
+    VnHidCmdHelper::hidCmdSendSetAutoPowerOn(ctrl.get(), on ? 1 : 0, false,
+                                             context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigCommands::sendGetAutoShutdownTime(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetAutoShutdown(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                              kSendTimeout);
+}
+
+void HidConfigCommands::sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time)
+{
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const int seconds = int(time);
@@ -115,47 +124,48 @@ void HidConfigManage::sendSetAutoShutdownTime(const QString& deviceKey, const Ti
     const quint16 minutes = enabled ? quint16(quint8(seconds / 60)) : 15;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAutoShutdown,time:" << seconds << "| min:" << minutes
                       << "| enabled:" << boolText(enabled);
-    VnHidCmdHelper::hidCmdSendSetAutoShutdown(ctrl.get(), enabled, minutes, false, getCallback(deviceKey, QString()),
-                                              kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetAutoShutdown(ctrl.get(), enabled, minutes, false,
+                                              context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
-                                                std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigCommands::sendGetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                                  std::shared_ptr<UsbHidCtrl> ctrl)
 {
     if (!ctrl)
-        ctrl = getUsbHidCtrlByKey(deviceKey);
+        ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     VnHidCmdHelper::hidCmdSendGetKeyShortFunc(ctrl.get(), quint8(quint32(key)), false,
-                                              getCallback(deviceKey, QString()), kSendTimeout);
+                                              context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
-                                                const SingleClickFunType& fun)
+void HidConfigCommands::sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                                  const SingleClickFunType& fun)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 keyId = quint8(quint32(key));
     const quint8 funId = quint8(quint32(fun));
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetKeyShortFunc,keyTypeId:" << keyId << "| funType:" << funId;
-    VnHidCmdHelper::hidCmdSendSetKeyShortFunc(ctrl.get(), keyId, funId, false, getCallback(deviceKey, QString()),
-                                              kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetKeyShortFunc(ctrl.get(), keyId, funId, false,
+                                              context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetRtcTime(const QString& deviceKey)
+void HidConfigCommands::sendSetRtcTime(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    const qint64 nowMs = options_.wallClock.nowMs();
+    const qint64 nowMs = context_.wallNowMs();
     const QString time =
         QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetRtcTime,time:" << time;
-    VnHidCmdHelper::hidCmdSendSetRtcTime(ctrl.get(), time, false, getCallback(deviceKey, QString()), kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetRtcTime(ctrl.get(), time, false, context_.hid().getCallback(deviceKey, QString()),
+                                         kSendTimeout);
 }
 
-void HidConfigManage::sendUnionRemoteDevice(const QString& deviceKey)
+void HidConfigCommands::sendUnionRemoteDevice(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     VnHidCmdHelper::hidCmdSendSetRemotePairingSta(ctrl.get(), 1, false, {}, kSendTimeout);
@@ -163,19 +173,20 @@ void HidConfigManage::sendUnionRemoteDevice(const QString& deviceKey)
 
 // ---- focus, metering, picture orientation ----
 
-void HidConfigManage::sendGetFocusMode(const QString& deviceKey)
+void HidConfigCommands::sendGetFocusMode(const QString& deviceKey)
 {
-    hidconfig::sendOn(*this, deviceKey, nullptr,
+    hidconfig::sendOn(context_.hid(), deviceKey, nullptr,
                       hidconfig::logLine("[HidConfigManage] sendGetFocusMode deviceKey:", deviceKey),
                       &VnHidCmdHelper::hidCmdSendGetFocusMode);
 }
 
-void HidConfigManage::sendGetMeterMode(const QString& deviceKey)
+void HidConfigCommands::sendGetMeterMode(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    VnHidCmdHelper::hidCmdSendGetMeterMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    VnHidCmdHelper::hidCmdSendGetMeterMode(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                           kSendTimeout);
 }
 
 namespace {
@@ -192,9 +203,9 @@ SquareInfo areaToSend(const FocusMode& mode, const SquareInfo& square, const cha
 
 }  // namespace
 
-void HidConfigManage::sendSetFocusMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+void HidConfigCommands::sendSetFocusMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const SquareInfo area = areaToSend(
@@ -202,13 +213,13 @@ void HidConfigManage::sendSetFocusMode(const QString& deviceKey, const FocusMode
         "[HidConfigManage] sendSetFocusMode: User mode with empty square, fallback to full-frame:", deviceKey);
     qInfo().noquote() << "[HidConfigManage] sendSetFocusMode deviceKey:" << deviceKey << "mode:" << int(mode)
                       << "| square: x=" << area.x << "y=" << area.y << "w=" << area.w << "h=" << area.h;
-    VnHidCmdHelper::hidCmdSendSetFocusMode(ctrl.get(), mode, area, false, getCallback(deviceKey, QString()),
-                                           kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetFocusMode(ctrl.get(), mode, area, false,
+                                           context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendSetMeterMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+void HidConfigCommands::sendSetMeterMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const SquareInfo area = areaToSend(
@@ -216,19 +227,19 @@ void HidConfigManage::sendSetMeterMode(const QString& deviceKey, const FocusMode
         "[HidConfigManage] sendSetMeterMode: User mode with empty square, fallback to full-frame:", deviceKey);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMeterMode,mode:" << int(mode) << "| square x=" << area.x
                       << "y=" << area.y << "w=" << area.w << "h=" << area.h;
-    VnHidCmdHelper::hidCmdSendSetMeterMode(ctrl.get(), mode, area, false, getCallback(deviceKey, QString()),
-                                           kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetMeterMode(ctrl.get(), mode, area, false,
+                                           context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetReverseSta(const QString& deviceKey, const ReverseType& type)
+void HidConfigCommands::sendGetReverseSta(const QString& deviceKey, const ReverseType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const DeviceType model = toDeviceType(ctrl->getPid());
     if (ImageSourceLoader::checkFlipIsUVCControl(model) || !ImageSourceLoader::checkIsOldHIDProtocol(model)) {
-        VnHidCmdHelper::hidCmdSendGetReverseSta(ctrl.get(), type, false, getCallback(deviceKey, QString()),
-                                                kSendTimeout);
+        VnHidCmdHelper::hidCmdSendGetReverseSta(ctrl.get(), type, false,
+                                                context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
         return;
     }
     HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
@@ -237,9 +248,9 @@ void HidConfigManage::sendGetReverseSta(const QString& deviceKey, const ReverseT
                                                                     : HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD));
 }
 
-bool HidConfigManage::setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack)
+bool HidConfigCommands::setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack)
 {
-    auto uvc = options_.uvcCtrl ? options_.uvcCtrl(index) : nullptr;
+    auto uvc = context_.uvcCtrl(index);
     if (!uvc)
         return false;
     const UVCParameter current = uvc->getRoll();
@@ -257,13 +268,13 @@ bool HidConfigManage::setFlipByUvc(quint32 index, const ReverseType& type, bool 
     return true;
 }
 
-void HidConfigManage::sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 sta)
+void HidConfigCommands::sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 sta)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
-        const auto device = registry()->findVideoDeviceByKey(deviceKey);
+        const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
         if (!device)
             return;
         // The wanted state is written and the camera's own state announced.
@@ -272,19 +283,19 @@ void HidConfigManage::sendSetReverseSta(const QString& deviceKey, const ReverseT
             qWarning().noquote() << "[HidConfigManage] sendSetReverseSta: no UVC roll control, deviceKey:" << deviceKey;
             return;
         }
-        emit sigGetReverseSta(type, state);
+        context_.tell(&HidConfigManage::sigGetReverseSta, type, state);
         return;
     }
     qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetReverseSta,reverseType:" << int(type) << "| sta:" << sta;
-    VnHidCmdHelper::hidCmdSendSetReverseSta(ctrl.get(), type, sta, false, getCallback(deviceKey, QString()),
-                                            kSendTimeout);
+    VnHidCmdHelper::hidCmdSendSetReverseSta(ctrl.get(), type, sta, false,
+                                            context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+void HidConfigCommands::setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
 {
     qInfo().noquote() << "[HidConfigManage] setFocusModeConfig deviceKey:" << deviceKey << "mode:" << int(mode)
                       << "| square: x=" << square.x << "y=" << square.y << "w=" << square.w << "h=" << square.h;
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device) {
         qWarning().noquote() << "[HidConfigManage] setFocusModeConfig device not found:" << deviceKey;
         return;
@@ -294,23 +305,20 @@ void HidConfigManage::setFocusModeConfig(const QString& deviceKey, const FocusMo
         config.focusMode = mode;
     if (mode == FocusMode::Custom && config.focusSquare != square)
         config.focusSquare = square;
-    registry()->updateDeviceCtrlConfig(device->deviceKey(), config);
+    context_.registry()->updateDeviceCtrlConfig(device->deviceKey(), config);
     qInfo().noquote() << "[HidConfigManage] setFocusModeConfig saved, focusMode:"
                       << int(config.focusMode.value_or(FocusMode(0))) << "focusSquare:" << square.x << square.y
                       << square.w << square.h;
 }
 
-void HidConfigManage::onZoomStateReport(const QString& deviceKey)
+void HidConfigCommands::onZoomStateReport(const QString& deviceKey)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     const quint32 index = device ? device->deviceIndex() : 0;
-    if (!options_.loadSingleUvcParam) {
+    if (!context_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom)) {
         qInfo().noquote() << "[HidConfigManage] zoom report, no UVC parameter service yet, deviceKey:" << deviceKey;
         return;
     }
-    options_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom);
-    after(kZoomRereadMs, [this, deviceKey, index] {
-        if (options_.loadSingleUvcParam)
-            options_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom);
-    });
+    context_.after(HidConfigManage::kZoomRereadMs,
+                   [this, deviceKey, index] { context_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom); });
 }

@@ -1,6 +1,7 @@
 // Firmware versions of the USB cameras, the need-upgrade check and the upgrade entry points.
 
-#include "AppConfig.h"
+#include "HidConfigFirmware.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -53,30 +54,31 @@ const char* boolText(bool b)
 
 }  // namespace
 
-QString HidConfigManage::queryKey(const QString& deviceKey, Order order)
+QString HidConfigFirmware::queryKey(const QString& deviceKey, Order order)
 {
     return QStringLiteral("%1#%2").arg(deviceKey).arg(int(order));
 }
 
-void HidConfigManage::initFirmwareVer(const QString& deviceKey)
+void HidConfigFirmware::initFirmwareVer(const QString& deviceKey)
 {
     sendGetFirmwareVer(deviceKey);
-    if (isR4710(quint32(deviceTypeOf(deviceKey))))
+    if (isR4710(quint32(context_.deviceTypeOf(deviceKey))))
         sendGetDeviceVer(deviceKey);
 }
 
-void HidConfigManage::sendGetFirmwareVer(const QString& deviceKey)
+void HidConfigFirmware::sendGetFirmwareVer(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return;
     const quint32 type = quint32(device->deviceType());
-    if (getHidProtocolVer(deviceKey) == 1) {
+    if (context_.hid().getHidProtocolVer(deviceKey) == 1) {
         qInfo().noquote() << "VnHidCmdV1Helper::hidCmdSendGetVer:" << deviceKey;
-        VnHidCmdV1Helper::hidCmdSendGetVer(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+        VnHidCmdV1Helper::hidCmdSendGetVer(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                           kSendTimeout);
         return;
     }
     qInfo().noquote() << "sendGetFirmwareVer.deviceKey:" << deviceKey;
@@ -86,28 +88,33 @@ void HidConfigManage::sendGetFirmwareVer(const QString& deviceKey)
         sendGetFirmwareVerForOrder(deviceKey, Order(order), 0);
 }
 
-void HidConfigManage::sendGetFirmwareVerForOrder(const QString& deviceKey, Order order, int attempt)
+void HidConfigFirmware::sendGetFirmwareVerForOrder(const QString& deviceKey, Order order, int attempt)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    VnHidCmdHelper::hidCmdSendGetVer(ctrl.get(), LibDeviceType_e(order), false, getCallback(deviceKey, QString()),
-                                     kSendTimeout);
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetVer(ctrl.get(), LibDeviceType_e(order), false,
+                                     context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device || !hasQueryTimeout(quint32(device->deviceType()), int(order)))
         return;
     firmwareVerQueries_.insert(queryKey(deviceKey, order), attempt);
-    after(kFirmwareQueryTimeoutMs,
-          [this, deviceKey, order, attempt] { checkFirmwareVerTimeout(deviceKey, order, attempt); });
+    context_.after(HidConfigManage::kFirmwareQueryTimeoutMs,
+                   [this, deviceKey, order, attempt] { checkFirmwareVerTimeout(deviceKey, order, attempt); });
 }
 
-void HidConfigManage::checkFirmwareVerTimeout(const QString& deviceKey, Order order, int attempt)
+void HidConfigFirmware::answered(const QString& deviceKey, Order order)
+{
+    firmwareVerQueries_.remove(queryKey(deviceKey, order));
+}
+
+void HidConfigFirmware::checkFirmwareVerTimeout(const QString& deviceKey, Order order, int attempt)
 {
     const QString key = queryKey(deviceKey, order);
     const auto it = firmwareVerQueries_.constFind(key);
     if (it == firmwareVerQueries_.constEnd() || it.value() != attempt)
         return;
-    if (attempt < kFirmwareQueryAttempts - 1) {
+    if (attempt < HidConfigManage::kFirmwareQueryAttempts - 1) {
         qInfo().noquote() << "[HidConfigManage] firmware version query timeout, retry"
                           << "deviceKey:" << deviceKey << "order:" << int(order) << "attempt:" << attempt;
         sendGetFirmwareVerForOrder(deviceKey, order, attempt + 1);
@@ -118,15 +125,15 @@ void HidConfigManage::checkFirmwareVerTimeout(const QString& deviceKey, Order or
                          << "deviceKey:" << deviceKey << "order:" << int(order);
 }
 
-void HidConfigManage::setFirmwareConfig(const QString& deviceKey, const FirmwareModule& module, quint16 version)
+void HidConfigFirmware::setFirmwareConfig(const QString& deviceKey, const FirmwareModule& module, quint16 version)
 {
     setFirmwareVersionText(deviceKey, module, VersionUtil::convertVersion(version));
 }
 
-void HidConfigManage::setFirmwareVersionText(const QString& deviceKey, const FirmwareModule& module,
-                                             const QString& text)
+void HidConfigFirmware::setFirmwareVersionText(const QString& deviceKey, const FirmwareModule& module,
+                                               const QString& text)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return;
     const DeviceType type = device->deviceType();
@@ -134,26 +141,26 @@ void HidConfigManage::setFirmwareVersionText(const QString& deviceKey, const Fir
     if (qint32(module) < 7)
         config.setFirmwareVer(module, text);
     config.setFirmwareVersion(config.generateAllVersions(type, FirmwareConfig::combinedVersionModules(type)));
-    registry()->updateDeviceFirewareConfig(deviceKey, config);
-    if (quint32(type) == kHidReadyModel && qint32(module) == 2)
-        control()->clearGestureAvailabilityConfig(deviceKey);
+    context_.registry()->updateDeviceFirewareConfig(deviceKey, config);
+    if (quint32(type) == HidConfigManage::kHidReadyModel && qint32(module) == 2)
+        context_.control()->clearGestureAvailabilityConfig(deviceKey);
     checkIsNeedUpdated(deviceKey, type, config, device->deviceSn());
 }
 
-void HidConfigManage::updateDeviceFirmwareVersion(const QString& deviceKey, const QString& version)
+void HidConfigFirmware::updateDeviceFirmwareVersion(const QString& deviceKey, const QString& version)
 {
-    control()->setDeviceMajorVerConfig(deviceKey, version);
+    context_.control()->setDeviceMajorVerConfig(deviceKey, version);
     checkIsNeedUpdatedByDeviceKey(deviceKey);
 }
 
-void HidConfigManage::checkIsNeedUpdated(const QString& deviceKey, const DeviceType& type, FirmwareConfig config,
-                                         const QString& sn)
+void HidConfigFirmware::checkIsNeedUpdated(const QString& deviceKey, const DeviceType& type, FirmwareConfig config,
+                                           const QString& sn)
 {
     if (!SupportDeviceConfig::isSupportUpgradeDevice(type)) {
         qInfo().noquote() << "checkIsNeedUpdated skip, deviceType:" << quint32(type) << "upgrade check disabled";
         return;
     }
-    const bool always = options_.isUpdateRoot ? options_.isUpdateRoot() : AppConfig::Instance()->isUpdateAlways();
+    const bool always = context_.isUpdateRoot();
     qInfo().noquote() << " isAllowUpdateAlways:" << boolText(always);
     bool need = true;
     if (!always) {
@@ -161,14 +168,14 @@ void HidConfigManage::checkIsNeedUpdated(const QString& deviceKey, const DeviceT
         local.sn = sn;
         local.version = config.firmwareVersion();
         local.displayVersion = config.majorVer();
-        need = upgrade()->isNeedUpgrade(type, local);
+        need = context_.upgrade()->isNeedUpgrade(type, local);
         qInfo().noquote() << "deviceKey:" << deviceKey << " | type:" << quint32(type) << " | localInfo.sn:" << sn
                           << " | localInfo.version:" << local.version << " | majorVer" << config.majorVer()
                           << " | localInfo.displayVersion:" << local.displayVersion
                           << " | isNeedUpgrade:" << boolText(need);
     }
-    if (getUsbDeviceByDeviceKey(deviceKey)) {
-        registry()->updateDeviceIsNeedUpdateFirmware(deviceKey, need);
+    if (context_.hid().getUsbDeviceByDeviceKey(deviceKey)) {
+        context_.registry()->updateDeviceIsNeedUpdateFirmware(deviceKey, need);
         return;
     }
     qWarning().noquote() << "[checkIsNeedUpdated] usb list miss, upgrade flag NOT applied"
@@ -176,43 +183,43 @@ void HidConfigManage::checkIsNeedUpdated(const QString& deviceKey, const DeviceT
                          << "| 等 USB 加入设备列表后由 onUsbDeviceAdded 触发的 re-check 兜底";
 }
 
-void HidConfigManage::checkIsNeedUpdatedByDeviceKey(const QString& deviceKey)
+void HidConfigFirmware::checkIsNeedUpdatedByDeviceKey(const QString& deviceKey)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device || !device->firmwareConfig())
         return;
     checkIsNeedUpdated(device->deviceKey(), device->deviceType(), *device->firmwareConfig(), device->deviceSn());
 }
 
-void HidConfigManage::checkNewestFirmware(const QString& deviceKey, const DeviceType& type, FirmwareConfig config)
+void HidConfigFirmware::checkNewestFirmware(const QString& deviceKey, const DeviceType& type, FirmwareConfig config)
 {
-    const QString newest = upgrade()->getRemoteVer(type);
+    const QString newest = context_.upgrade()->getRemoteVer(type);
     qInfo().noquote() << "newest Firmware Version:" << newest;
     config.setFirmwareVer(FirmwareModule(8), newest);
-    registry()->updateDeviceFirewareConfig(deviceKey, config);
+    context_.registry()->updateDeviceFirewareConfig(deviceKey, config);
 }
 
-void HidConfigManage::getFirmwareConfigFromServers(const DeviceType& type, bool force)
+void HidConfigFirmware::getFirmwareConfigFromServers(const DeviceType& type, bool force)
 {
     if (SupportDeviceConfig::isSupportUpgradeDevice(type))
-        upgrade()->queryRemoteVer(type, force);
+        context_.upgrade()->queryRemoteVer(type, force);
 }
 
-void HidConfigManage::sendGetDeviceVer(const QString& deviceKey)
+void HidConfigFirmware::sendGetDeviceVer(const QString& deviceKey)
 {
-    hidconfig::sendOn(*this, deviceKey, nullptr, hidconfig::logLine("sendGetDeviceVer.deviceKey:", deviceKey),
+    hidconfig::sendOn(context_.hid(), deviceKey, nullptr, hidconfig::logLine("sendGetDeviceVer.deviceKey:", deviceKey),
                       &VnHidCmdHelper::hidCmdSendGetDeviceVer);
 }
 
-bool HidConfigManage::prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk)
+bool HidConfigFirmware::prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return false;
     const QString sn = device->deviceSn();
     const bool bootMode = SupportDeviceConfig::isUpgradeFailedDevice(device->productId());
-    const bool ok = options_.takeUpgradeHandle && (bootMode ? options_.takeUpgradeHandle(QString(), true)
-                                                            : options_.takeUpgradeHandle(deviceKey, false));
+    const bool ok =
+        bootMode ? context_.takeUpgradeHandle(QString(), true) : context_.takeUpgradeHandle(deviceKey, false);
     qInfo().noquote() << "validateUpgrade,initHandleWithID,deviceKey: " << deviceKey << ", deviceSn: " << sn
                       << " | ret:" << boolText(ok);
     handleOk = ok;
@@ -229,13 +236,11 @@ bool HidConfigManage::prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo
     return true;
 }
 
-// Takes the upgrade handle and hands the device's local information to start: false,
-// start not called, when the handle is not taken.
-template <class Start> static bool withUpgradeHandle(HidConfigManage& hid, const QString& deviceKey, Start start)
+template <class Start> bool HidConfigFirmware::withUpgradeHandle(const QString& deviceKey, Start start)
 {
     VnDeviceLocalInfo localInfo;
     bool handleOk = false;
-    if (!hid.prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
+    if (!prepareUpgrade(deviceKey, localInfo, handleOk) || !handleOk)
         return false;
     start(localInfo);
     return true;
@@ -243,36 +248,39 @@ template <class Start> static bool withUpgradeHandle(HidConfigManage& hid, const
 
 // The start signals go out only with the upgrade handle taken: without it the session
 // would start on whatever device it holds, or on none.
-bool HidConfigManage::upgradeFirmware(const QString& deviceKey)
+bool HidConfigFirmware::upgradeFirmware(const QString& deviceKey)
 {
-    return withUpgradeHandle(*this, deviceKey,
-                             [&](const VnDeviceLocalInfo& info) { emit sigStartUpgradeFirmware(deviceKey, info); });
+    return withUpgradeHandle(deviceKey, [&](const VnDeviceLocalInfo& info) {
+        context_.tell(&HidConfigManage::sigStartUpgradeFirmware, deviceKey, info);
+    });
 }
 
-bool HidConfigManage::upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath)
+bool HidConfigFirmware::upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath)
 {
-    return withUpgradeHandle(*this, deviceKey, [&](const VnDeviceLocalInfo& info) {
+    return withUpgradeHandle(deviceKey, [&](const VnDeviceLocalInfo& info) {
         qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOffline,deviceKey:" << deviceKey
                           << "| filePath:" << filePath;
-        emit sigStartUpgradeFirmwareOffline(deviceKey, info, filePath);
+        context_.tell(&HidConfigManage::sigStartUpgradeFirmwareOffline, deviceKey, info, filePath);
     });
 }
 
-bool HidConfigManage::upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath)
+bool HidConfigFirmware::upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath)
 {
-    return withUpgradeHandle(*this, deviceKey, [&](const VnDeviceLocalInfo& info) {
+    return withUpgradeHandle(deviceKey, [&](const VnDeviceLocalInfo& info) {
         qInfo().noquote() << "[HidConfigManage] upgradeFirmwareOfflineDir,deviceKey:" << deviceKey
                           << "| dirPath:" << dirPath;
-        emit sigStartUpgradeFirmwareOfflineDir(deviceKey, info, dirPath);
+        context_.tell(&HidConfigManage::sigStartUpgradeFirmwareOfflineDir, deviceKey, info, dirPath);
     });
 }
 
-void HidConfigManage::cancelUpgrade(const QString& deviceKey)
+void HidConfigFirmware::cancelUpgrade(const QString& deviceKey)
 {
-    emit sigCancelUpgradeFirmware(deviceKey);
+    context_.tell(&HidConfigManage::sigCancelUpgradeFirmware, deviceKey);
     checkIsNeedUpdatedByDeviceKey(deviceKey);
 }
 
+// The front's slot: a finished upgrade restarts the handshake model's configuration or
+// reads the versions again.
 void HidConfigManage::onUpgradeStatusChanged(const QString& deviceKey, HidUpgradeStatus status)
 {
     const quint32 type = quint32(deviceTypeOf(deviceKey));
@@ -291,7 +299,7 @@ void HidConfigManage::onUpgradeStatusChanged(const QString& deviceKey, HidUpgrad
         return;
     if (status != 2 || deferred || type == kHidReadyModel)
         return;
-    sendGetFirmwareVer(deviceKey);
+    firmware_.sendGetFirmwareVer(deviceKey);
     if (isR4710(type))
-        sendGetDeviceVer(deviceKey);
+        firmware_.sendGetDeviceVer(deviceKey);
 }

@@ -1,10 +1,13 @@
 // Motors, gimbal and posture: the sends and the replies of the motor controller
 // (sub-device 3) and of the posture the device reports.
 
+#include "HidConfigGimbal.h"
+
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
+#include "HidConfigRollAxis.h"
 #include "UsbHidCtrl.h"
 #include "VideoDeviceManage.h"
 #include "VnHidCmdHelper.h"
@@ -14,10 +17,10 @@
 using namespace hidconfig;
 using H = VnHidCmdHelper;
 
-void HidConfigManage::sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos)
+void HidConfigGimbal::sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "[HidConfigManage] sendSetMotorPos. type:" << int(type) << "| toPos:" << toPos
                               << "| deviceKey:" << deviceKey;
@@ -25,9 +28,9 @@ void HidConfigManage::sendSetMotorPos(const QString& deviceKey, const MotorType&
         &H::hidCmdSendSetMotorPos, type, toPos);
 }
 
-void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type)
+void HidConfigGimbal::sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     qInfo().noquote() << "[HidConfigManage] sendGetMotorPos. type:" << int(type) << "| deviceKey:" << deviceKey;
@@ -37,44 +40,46 @@ void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& e
         motorQueries_->setMaxThreadCount(1);
         motorQueries_->setExpiryTimeout(-1);
     }
-    motorQueries_->start([this, ctrl, deviceKey, extraParam, type] {
+    HidConfigManage* hid = &context_.hid();
+    motorQueries_->start([hid, ctrl, deviceKey, extraParam, type] {
         H::hidCmdSendGetMotorPos(
             ctrl.get(), type, true,
-            [this, deviceKey, extraParam](RetType ret, const quint8* data, quint16 length) {
+            [hid, deviceKey, extraParam](RetType ret, const quint8* data, quint16 length) {
                 const QByteArray reply = data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
-                // Posted while this object is alive (its destructor waits for the worker).
+                // Posted while the front is alive (its destructor waits for the worker).
                 QMetaObject::invokeMethod(
-                    this,
-                    [this, deviceKey, extraParam, ret, reply] {
-                        handleHidResponse(deviceKey, extraParam, ret,
-                                          reply.isNull() ? nullptr : reinterpret_cast<const quint8*>(reply.constData()),
-                                          quint16(reply.size()));
+                    hid,
+                    [hid, deviceKey, extraParam, ret, reply] {
+                        hid->handleHidResponse(deviceKey, extraParam, ret,
+                                               reply.isNull() ? nullptr
+                                                              : reinterpret_cast<const quint8*>(reply.constData()),
+                                               quint16(reply.size()));
                     },
                     Qt::QueuedConnection);
             },
-            kMotorPosQueryTimeout);
+            HidConfigManage::kMotorPosQueryTimeout);
     });
 }
 
-void HidConfigManage::sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed)
+void HidConfigGimbal::sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed)
 {
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMotorSpeed, type, speed);
+    sendOn(context_.hid(), deviceKey, nullptr, noLine, &H::hidCmdSendSetMotorSpeed, type, speed);
 }
 
-void HidConfigManage::sendSetMotorRelativePos(const QString& deviceKey, const MotorType& type, float step)
+void HidConfigGimbal::sendSetMotorRelativePos(const QString& deviceKey, const MotorType& type, float step)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "HidConfigManage sendSetMotorRelativePos.type:" << int(type) << "| toPos:" << step;
         },
         &H::hidCmdSendSetMotorRelativePos, type, step);
 }
 
-void HidConfigManage::sendSetMotorRunning(const QString& deviceKey, float yaw, float pitch, float roll)
+void HidConfigGimbal::sendSetMotorRunning(const QString& deviceKey, float yaw, float pitch, float roll)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetMotorRunning.yawPos:" << yaw << "| pitchPos:" << pitch
                               << "| rollPos:" << roll;
@@ -82,43 +87,45 @@ void HidConfigManage::sendSetMotorRunning(const QString& deviceKey, float yaw, f
         &H::hidCmdSendSetMotorRunning, yaw, pitch, roll);
 }
 
-void HidConfigManage::sendSetMotorDefaultPos(const QString& deviceKey)
+void HidConfigGimbal::sendSetMotorDefaultPos(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorDefaultPos,deviceKey:" << deviceKey;
-    H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
-    sendGetMotorPowerOnDefaultPosMode(deviceKey);
+    H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
+    context_.hid().sendGetMotorPowerOnDefaultPosMode(deviceKey);
 }
 
-void HidConfigManage::sendSetMotorPresetPos(const QString& deviceKey, quint8 preset)
+void HidConfigGimbal::sendSetMotorPresetPos(const QString& deviceKey, quint8 preset)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    H::hidCmdSendSetMotorPresetPos(ctrl.get(), preset, false, getCallback(deviceKey, QString()), kSendTimeout);
-    sendGetMotorPowerOnDefaultPosMode(deviceKey);
+    H::hidCmdSendSetMotorPresetPos(ctrl.get(), preset, false, context_.hid().getCallback(deviceKey, QString()),
+                                   kSendTimeout);
+    context_.hid().sendGetMotorPowerOnDefaultPosMode(deviceKey);
 }
 
-void HidConfigManage::sendSetMotorPresetPosMode(const QString& deviceKey, const DefaultPosMode& mode, quint8 order)
+void HidConfigGimbal::sendSetMotorPresetPosMode(const QString& deviceKey, const DefaultPosMode& mode, quint8 order)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    H::hidCmdSendSetMotorPresetPosMode(ctrl.get(), order, mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetMotorPresetPosMode(ctrl.get(), order, mode, false, context_.hid().getCallback(deviceKey, QString()),
+                                       kSendTimeout);
     sendGetMotorPresetPosMode(deviceKey, Order(order));
 }
 
-void HidConfigManage::sendGetMotorPresetPosMode(const QString& deviceKey, const Order& order)
+void HidConfigGimbal::sendGetMotorPresetPosMode(const QString& deviceKey, const Order& order)
 {
-    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPresetPosMode, quint8(order));
+    sendOn(context_.hid(), deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPresetPosMode, quint8(order));
 }
 
-void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode)
+void HidConfigGimbal::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode,DefaultPosMode:"
                               << int(mode);
@@ -126,10 +133,10 @@ void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey
         &H::hidCmdSendSetMotorPowerOnDefaultPosMode, mode);
 }
 
-void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
+void HidConfigGimbal::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
 {
     sendOn(
-        *this, deviceKey, nullptr,
+        context_.hid(), deviceKey, nullptr,
         [&] {
             qInfo().noquote() << "[HidConfigManage] sendSetMotorEnable. deviceKey:" << deviceKey
                               << "| motorType:" << motorType << "| enable:" << boolText(enable);
@@ -137,28 +144,28 @@ void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, 
         &H::hidCmdSendSetMotorEnable, motorType, enable);
 }
 
-bool HidConfigManage::hasRollAxis(const QString& deviceKey)
+bool HidConfigGimbal::hasRollAxis(const QString& deviceKey)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     return device && DeviceCapabilityConfig::Instance()->hasCapability(device->deviceType(), CAP_ROLL_AXIS);
 }
 
-void HidConfigManage::handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit)
+void HidConfigGimbal::handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit)
 {
     if (overLimit == 0 && quint8(type) != 0) {
-        sendGetMotorSoftLimit(deviceKey, MotorType(0));
+        context_.hid().sendGetMotorSoftLimit(deviceKey, MotorType(0));
         return;
     }
     const bool reached = overLimit != 0;
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     const bool stored = device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->isGimbalLimitReached;
     if (stored != reached)
-        control()->setGimbalLimitReachedConfig(deviceKey, reached);
-    updateGimbalLimitPoll(deviceKey, reached);
+        context_.control()->setGimbalLimitReachedConfig(deviceKey, reached);
+    rollAxis_.updateGimbalLimitPoll(deviceKey, reached);
 }
 
-bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
-                                          const QByteArray& bytes, quint16 length)
+bool HidConfigGimbal::dispatchReply(const QString& deviceKey, const QString& extraParam, quint32 value,
+                                    const QByteArray& bytes, quint16 length)
 {
     const quint8* b = dataOf(bytes);
     // A set reply carrying its result code: parsed from `init`, logged, true unless the parse failed.
@@ -181,7 +188,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         qInfo().noquote() << "[HidConfigManage] CMD_SET_MOTOR_POS_VAL reply. deviceKey:" << deviceKey
                           << "| motorType:" << int(type) << "| code:" << code << "| ret:" << ret;
         if (type == MotorType::Roll && code == kCodeOk)
-            rereadRollAxis(deviceKey, RollAxisReadbackMode::ArrivalOnly);
+            rollAxis_.rereadRollAxis(deviceKey, HidConfigRollAxis::RollAxisReadbackMode::ArrivalOnly);
         return true;
     }
     case dispatchValue(H::CMD_GET_MOTOR_POS): {
@@ -193,10 +200,9 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         if (ret == -1)
             return true;
         if (!extraParam.isEmpty()) {
-            if (options_.updateMotorPosOfPresetPos)
-                options_.updateMotorPosOfPresetPos(deviceKey, extraParam, type, current);
+            context_.updateMotorPosOfPresetPos(deviceKey, extraParam, type, current);
         } else if (type == MotorType::Roll) {
-            handleRollReading(deviceKey, target, current);
+            rollAxis_.handleRollReading(deviceKey, target, current);
         }
         return true;
     }
@@ -207,10 +213,10 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
                           << "| ret:" << ret;
         if (ret == -1)
             return true;
-        sendGetMotorEnable(deviceKey, 0);
+        context_.hid().sendGetMotorEnable(deviceKey, 0);
         if (code == kCodeOk && hasRollAxis(deviceKey)) {
             qInfo().noquote() << "[HidConfigManage] Reread roll axis after motor enabled. deviceKey:" << deviceKey;
-            startRollAxisReadback(deviceKey, false);
+            rollAxis_.startRollAxisReadback(deviceKey, false);
         }
         return true;
     }
@@ -221,13 +227,13 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_MOTOR_ENABLE_VAL success.motorType:" << type
                           << "| enable:" << enable << "| ret:" << ret;
         if (ret != -1)
-            control()->setGimbalProtectConfig(deviceKey, !enable);
+            context_.control()->setGimbalProtectConfig(deviceKey, !enable);
         return true;
     }
     case dispatchValue(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE):
         if (setReply("VnHidCmdHelper::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE_VAL isSucced.code:",
                      &H::hidCmdParseSetMotorPowerOnDefaultPosMode, 0))
-            sendGetMotorPowerOnDefaultPosMode(deviceKey);
+            context_.hid().sendGetMotorPowerOnDefaultPosMode(deviceKey);
         return true;
     case dispatchValue(H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE): {
         DefaultPosMode mode{};
@@ -238,8 +244,8 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
                           << "| yawPos:" << yaw << "| pitchPos:" << pitch << "| rollPos:" << roll;
         if (ret == -1)
             return true;
-        control()->setPowerOnDefaultPosModeConfig(deviceKey, mode);
-        handlePowerOnRollPosition(deviceKey, mode, roll);
+        context_.control()->setPowerOnDefaultPosModeConfig(deviceKey, mode);
+        rollAxis_.handlePowerOnRollPosition(deviceKey, mode, roll);
         return true;
     }
     case dispatchValue(H::CMD_SET_MOTOR_PRESET_POS_MODE): {
@@ -253,7 +259,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         float yaw = 0.f, pitch = 0.f, roll = 0.f;
         if (H::hidCmdParseGetMotorPresetPosMode(b, length, order, mode, yaw, pitch, roll) == -1)
             return true;
-        emit sigDefaultPosModeChanged(deviceKey, mode);
+        context_.tell(&HidConfigManage::sigDefaultPosModeChanged, deviceKey, mode);
         // The preset slots' modes go back to "none" once per connection; the read-backs
         // of that reset arrive here again and stop at the guard.
         if (!presetModesReset_.contains(deviceKey)) {
@@ -269,11 +275,11 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         qInfo().noquote() << "VnHidCmdHelper::CMD_SET_GIMBAL_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
         if (ret == -1)
             return true;
-        sendGetGimbalMode(deviceKey);
+        context_.hid().sendGetGimbalMode(deviceKey);
         if (code == kCodeOk && hasRollAxis(deviceKey)) {
             qInfo().noquote() << "[HidConfigManage] Reread roll axis after gimbal mode changed. deviceKey:"
                               << deviceKey;
-            rereadRollAxis(deviceKey, RollAxisReadbackMode::Immediate);
+            rollAxis_.rereadRollAxis(deviceKey, HidConfigRollAxis::RollAxisReadbackMode::Immediate);
         }
         return true;
     }
@@ -282,13 +288,13 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         const int ret = H::hidCmdParseGetGimbalMode(b, length, mode);
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_GIMBAL_MODE_VAL success.mode:" << int(mode) << "| ret:" << ret;
         if (ret != -1)
-            control()->setGimbalModeConfig(deviceKey, mode);
+            context_.control()->setGimbalModeConfig(deviceKey, mode);
         return true;
     }
     case dispatchValue(H::CMD_SET_GIMBAL_FOLLOW_SPEED):
         if (setReply("VnHidCmdHelper::CMD_SET_GIMBAL_FOLLOW_SPEED_VAL isSucced.code:",
                      &H::hidCmdParseSetGimbalFollowSpeed, 0x40))
-            sendGetGimbalFollowSpeed(deviceKey);
+            context_.hid().sendGetGimbalFollowSpeed(deviceKey);
         return true;
     case dispatchValue(H::CMD_GET_GIMBAL_FOLLOW_SPEED): {
         GimbalFollowSpeed speed = GimbalFollowSpeed::Middle;
@@ -296,7 +302,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_GIMBAL_FOLLOW_SPEED_VAL success.speed:" << int(speed)
                           << "| ret:" << ret;
         if (ret != -1)
-            control()->setGimbalFollowSpeedConfig(deviceKey, speed);
+            context_.control()->setGimbalFollowSpeedConfig(deviceKey, speed);
         return true;
     }
     case dispatchValue(H::CMD_GET_MOTOR_SOFT_LIMIT): {
@@ -315,7 +321,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
         qInfo().noquote() << "[HidConfigManage] Reset gimbal reply. deviceKey:" << deviceKey << "| ret:" << ret
                           << "| code:" << code;
         if (ret != -1 && code == kCodeOk && hasRollAxis(deviceKey))
-            rereadRollAxis(deviceKey, RollAxisReadbackMode::Immediate);
+            rollAxis_.rereadRollAxis(deviceKey, HidConfigRollAxis::RollAxisReadbackMode::Immediate);
         return true;
     }
     case dispatchValue(H::CMD_GET_DEVICE_POSTURE_MODE):
@@ -328,7 +334,7 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
                                    : "VnHidCmdHelper::CMD_GET_DEVICE_POSTURE_MODE_VAL success.mode:")
                           << int(mode) << "| ret:" << ret;
         if (ret != -1)
-            control()->setDevicePostureModeConfig(deviceKey, mode);
+            context_.control()->setDevicePostureModeConfig(deviceKey, mode);
         return true;
     }
     default: break;
@@ -336,4 +342,9 @@ bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QStrin
     // The other replies of the motor group have no case of their own.
     const quint32 motorGroup = dispatchValue(H::CMD_SET_MOTOR_POS) & 0xFFFFFF00u;
     return (value & 0xFFFFFF00u) == motorGroup;
+}
+
+void HidConfigGimbal::onDeviceRemoved(const QString& deviceKey)
+{
+    presetModesReset_.remove(deviceKey);
 }

@@ -1,6 +1,8 @@
 // Image and video-output switches, the zoom-parameter list, the UVC-arguments report,
 // and the white-balance, exposure and focus locks.
 
+#include "HidConfigImage.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -31,74 +33,78 @@ std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceK
 // ---- getters ----
 // (the one-command requests are rows of HidConfigRequests.def)
 
-void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigImage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    ensure(*this, deviceKey, ctrl);
+    ensure(context_.hid(), deviceKey, ctrl);
     qInfo().noquote() << "[HidConfigManage] sendGetLowLightSwitch. deviceKey:" << deviceKey;
     if (!ctrl)
         return;
-    H::hidCmdSendGetLowLightSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendGetLowLightSta(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigImage::sendGetPowerLineMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
     qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode, deviceKey:" << deviceKey
-                      << "| controlledDeviceKey:" << registry()->controlledDeviceKey()
+                      << "| controlledDeviceKey:" << context_.registry()->controlledDeviceKey()
                       << "| hasProvidedHidCtrl:" << boolText(ctrl != nullptr);
-    if (!ensure(*this, deviceKey, ctrl)) {
+    if (!ensure(context_.hid(), deviceKey, ctrl)) {
         qWarning().noquote() << "[HidConfigManage] sendGetPowerLineMode skipped, HID controller not found, deviceKey:"
                              << deviceKey;
         return;
     }
-    const int ret = H::hidCmdSendGetPowerLineMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    const int ret = H::hidCmdSendGetPowerLineMode(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                                  kSendTimeout);
     qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode returned, deviceKey:" << deviceKey << "| ret:" << ret;
 }
 
-void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+void HidConfigImage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl)) {
+    if (!ensure(context_.hid(), deviceKey, ctrl)) {
         qWarning().noquote() << "[HidConfigManage] sendGetHdmiConnectStatus: no hid ctrl for" << deviceKey;
         return;
     }
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiConnectStatus, device:" << deviceKey;
-    H::hidCmdSendGetHdmiConnectStatus(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendGetHdmiConnectStatus(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                      kSendTimeout);
 }
 
 // ---- setters ----
 
-void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
+void HidConfigImage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 mode = isAutoMode ? 0 : 1;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetPowerLineMode, isAutoMode:" << boolText(isAutoMode)
                       << ", mode:" << mode;
-    H::hidCmdSendSetPowerLineMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetPowerLineMode(ctrl.get(), mode, false, context_.hid().getCallback(deviceKey, QString()),
+                                  kSendTimeout);
 }
 
-void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
+void HidConfigImage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint8 protoVal = quint8(std::clamp(uiVal, -50, 50) + 50);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetWbFineTune, uiVal:" << uiVal << "protoVal:" << protoVal;
-    H::hidCmdSendSetWbFineTune(ctrl.get(), protoVal, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetWbFineTune(ctrl.get(), protoVal, false, context_.hid().getCallback(deviceKey, QString()),
+                               kSendTimeout);
 }
 
 // ---- locks ----
 
-void HidConfigManage::sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value)
+void HidConfigImage::sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     qInfo().noquote() << "sendSetLock.deviceKey:" << deviceKey << "| key:" << int(key)
                       << "| isLock:" << boolText(isLock);
     const quint8 lock = isLock ? 1 : 0;
-    const auto cb = getCallback(deviceKey, QString());
-    if (getHidProtocolVer(deviceKey) == 1) {
+    const auto cb = context_.hid().getCallback(deviceKey, QString());
+    if (context_.hid().getHidProtocolVer(deviceKey) == 1) {
         using V1 = VnHidCmdV1Helper;
         switch (key) {
         case FilterParamKey::EV: V1::hidCmdSendSetEvLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
@@ -118,14 +124,14 @@ void HidConfigManage::sendSetLock(const QString& deviceKey, const FilterParamKey
     }
 }
 
-void HidConfigManage::sendGetLock(const QString& deviceKey, const FilterParamKey& key)
+void HidConfigImage::sendGetLock(const QString& deviceKey, const FilterParamKey& key)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     qInfo().noquote() << "sendGetLock.deviceKey:" << deviceKey << "| key:" << int(key);
-    const auto cb = getCallback(deviceKey, QString());
-    if (getHidProtocolVer(deviceKey) == 1) {
+    const auto cb = context_.hid().getCallback(deviceKey, QString());
+    if (context_.hid().getHidProtocolVer(deviceKey) == 1) {
         using V1 = VnHidCmdV1Helper;
         const bool known =
             key == FilterParamKey::EV || key == FilterParamKey::WhiteBalance || key == FilterParamKey::Focus;
@@ -152,8 +158,8 @@ void HidConfigManage::sendGetLock(const QString& deviceKey, const FilterParamKey
 
 // ---- replies ----
 
-bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                         quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl)
+bool HidConfigImage::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                   const std::shared_ptr<UsbHidCtrl>& ctrl)
 {
     const quint8* b = dataOf(bytes);
     quint8 v = 0;
@@ -203,18 +209,17 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             continue;
         const int ret = r.parse(b, length, v);
         if (r.named ? outcome(r.text, ret) : got(r.text, ret))
-            (this->*r.get)(deviceKey, ctrl);
+            (context_.hid().*r.get)(deviceKey, ctrl);
         return true;
     }
     switch (value) {
     case dispatchValue(H::CMD_GET_UVCARGS_STATUS):
         qInfo().noquote() << "[UvcLoadTrace] HID uvc-args-changed report, deviceKey:" << deviceKey;
-        if (options_.refreshUvcArgs)
-            options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
+        context_.refreshUvcArgs(deviceKey, bytes.left(length), length);
         return true;
     case dispatchValue(H::CMD_GET_HDR_STA):
         if (got("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", H::hidCmdParseGetHdrSta(b, length, v)))
-            control()->setHdrConfig(deviceKey, v);
+            context_.control()->setHdrConfig(deviceKey, v);
         return true;
     case dispatchValue(H::CMD_SET_MULTI_SPECTRAL):
         outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_VAL(preview)", H::hidCmdParseSetMultiSpectral(b, length, v));
@@ -227,14 +232,14 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
     case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC):
         if (got("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:",
                 H::hidCmdParseGetMultiSpectralFunc(b, length, v)))
-            control()->setMultiSpectralConfig(deviceKey, v == 1);
+            context_.control()->setMultiSpectralConfig(deviceKey, v == 1);
         return true;
     case dispatchValue(H::CMD_GET_UVC_VIDEO_DIR): {
         const int ret = H::hidCmdParseGetUvcVideoDir(b, length, v);
         if (!line("VnHidCmdHelper::CMD_GET_UVC_VIDEO_DIR_VAL dir:", v, ret))
             return true;
         if (v < 2)
-            control()->setUvcVideoDirConfig(deviceKey, UvcVideoDir(v));
+            context_.control()->setUvcVideoDirConfig(deviceKey, UvcVideoDir(v));
         else
             qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
         return true;
@@ -242,36 +247,36 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
     case dispatchValue(H::CMD_GET_POWER_LINE_MODE):
         if (got("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:",
                 H::hidCmdParseGetPowerLineMode(b, length, v)))
-            control()->setPowerLineModeConfig(deviceKey, v == 0);
+            context_.control()->setPowerLineModeConfig(deviceKey, v == 0);
         return true;
     case dispatchValue(H::CMD_SET_LUT3D_MODE):
         outcome("VnHidCmdHelper::CMD_SET_LUT3D_MODE_VAL", H::hidCmdParseSetLut3dMode(b, length, v));
-        emit sigLut3dModeSetResult(deviceKey, v);
+        context_.tell(&HidConfigManage::sigLut3dModeSetResult, deviceKey, v);
         return true;
     case dispatchValue(H::CMD_GET_LUT3D_MODE):
         if (got("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", H::hidCmdParseGetLut3dMode(b, length, v)))
-            emit sigLut3dModeRecv(deviceKey, v);
+            context_.tell(&HidConfigManage::sigLut3dModeRecv, deviceKey, v);
         return true;
     case dispatchValue(H::CMD_GET_UVC_SUPPORT_ZOOM_PARAM): {
         quint8 count = 0;
         QList<SupportZoomParam> list;
         const int ret = H::hidCmdParseGetUvcSupportZoomParam(b, length, count, list);
         if (line("VnHidCmdHelper::CMD_GET_UVC_SUPPORT_ZOOM_PARAM_VAL size:", int(list.size()), ret))
-            emit sigUvcSupportZoomParamChanged(deviceKey, list);
+            context_.tell(&HidConfigManage::sigUvcSupportZoomParamChanged, deviceKey, list);
         return true;
     }
     case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR):
         if (got("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", H::hidCmdParseGetHdmiVideoDir(b, length, v)))
-            control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
+            context_.control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
         return true;
     case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS):
         if (got("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:",
                 H::hidCmdParseGetHdmiConnectStatus(b, length, v)))
-            control()->setHdmiConnectedConfig(deviceKey, v == 1);
+            context_.control()->setHdmiConnectedConfig(deviceKey, v == 1);
         return true;
     case dispatchValue(H::CMD_GET_WB_FINE_TUNE):
         if (got("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", H::hidCmdParseGetWbFineTune(b, length, v)))
-            control()->setWbFineTuneConfig(deviceKey, int(v) - 50);
+            context_.control()->setWbFineTuneConfig(deviceKey, int(v) - 50);
         return true;
     case dispatchValue(H::CMD_SET_VIDEO_FILTER_INTENSITY):
         outcome("VnHidCmdHelper::CMD_SET_VIDEO_FILTER_INTENSITY_VAL",
@@ -280,11 +285,11 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
     case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY):
         if (got("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:",
                 H::hidCmdParseGetVideoFilterIntensity(b, length, v)))
-            emit sigVideoFilterIntensityRecv(deviceKey, v);
+            context_.tell(&HidConfigManage::sigVideoFilterIntensityRecv, deviceKey, v);
         return true;
     case dispatchValue(H::CMD_GET_LOW_LIGHT_STA):
         if (got("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseGetLowLightSta(b, length, v)))
-            control()->setLowLightConfig(deviceKey, v);
+            context_.control()->setLowLightConfig(deviceKey, v);
         return true;
     case dispatchValue(H::CMD_SET_WB_LOCK_STA):
         return lockLine("VnHidCmdHelper::CMD_SET_WB_LOCK_STA_VAL deviceKey:", H::hidCmdParseSetWbLockSta(b, length, v));

@@ -73,7 +73,7 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
         connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &HidConfigManage::onUpgradeStartOrDone);
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
-    initGimbalTimers();
+    rollAxis_.initGimbalTimers();
 }
 
 HidConfigManage::~HidConfigManage()
@@ -187,7 +187,7 @@ void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
     hidReadyPending_.remove(deviceKey);
     hidReadyAttempts_.remove(deviceKey);
     deferredHidConfigs_.remove(deviceKey);
-    presetModesReset_.remove(deviceKey);
+    gimbal_.onDeviceRemoved(deviceKey);
     clearRollAxisReadback(deviceKey);
 }
 
@@ -357,3 +357,160 @@ VN_HID_FORWARD(void, pollDeviceModeWhileStandby, (const QString& deviceKey), dev
 VN_HID_FORWARD(void, sendGetPrivacyTriggerTime, (const QString& deviceKey), deviceMode_., (deviceKey))
 VN_HID_FORWARD(void, sendSetPrivacyTriggerTime, (const QString& deviceKey, const TimeType& time), deviceMode_.,
                (deviceKey, time))
+
+VN_HID_FORWARD(DeviceMicType, toDeviceMicType, (quint8 hidMicType), HidConfigAudio::, (hidMicType))
+VN_HID_FORWARD(quint8, toHidDeviceMicType, (const DeviceMicType& type), HidConfigAudio::, (type))
+VN_HID_FORWARD(void, sendGetMusicMode, (const QString& deviceKey), audio_., (deviceKey))
+VN_HID_FORWARD(void, sendSetMusicMode, (const QString& deviceKey, const MusicMode& mode), audio_., (deviceKey, mode))
+VN_HID_FORWARD(void, sendSetMicSwitch, (const QString& deviceKey, const DeviceMicType& type), audio_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, setDenoiseStaConfig, (const QString& deviceKey, const DenoiseMode& mode), audio_.,
+               (deviceKey, mode))
+
+VN_HID_FORWARD(void, sendGetSdcardInfo, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordParam, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordTime, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), sdCard_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdRecordSegmentDuration, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               sdCard_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetSdcardRecordSupportVideoParam, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               sdCard_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetSdcardFormat, (const QString& deviceKey), sdCard_., (deviceKey))
+VN_HID_FORWARD(void, sendSetSdcardRecordParam,
+               (const QString& deviceKey, int videoFormat, int videoBitrate, int videoWidth, int videoHeight, int fps,
+                int audioFormat, int audioBitrate, int audioChannels),
+               sdCard_.,
+               (deviceKey, videoFormat, videoBitrate, videoWidth, videoHeight, fps, audioFormat, audioBitrate,
+                audioChannels))
+VN_HID_FORWARD(void, sendSetSdcardRecordStatus, (const QString& deviceKey, const RecordSta& sta), sdCard_.,
+               (deviceKey, sta))
+VN_HID_FORWARD(void, sendSetSdRecordSegmentDuration, (const QString& deviceKey, const TimeType& duration), sdCard_.,
+               (deviceKey, duration))
+VN_HID_FORWARD(void, setSdCardInfoConfig, (const QString& deviceKey, const SdInfo& info), sdCard_., (deviceKey, info))
+VN_HID_FORWARD(void, setSdCardRecordInfoConfig, (const QString& deviceKey, const SdRecordInfo& info), sdCard_.,
+               (deviceKey, info))
+
+VN_HID_FORWARD(void, sendGetLowLightSwitch, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetPowerLineMode, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetHdmiConnectStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), image_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetPowerLineMode, (const QString& deviceKey, bool isAutoMode), image_.,
+               (deviceKey, isAutoMode))
+VN_HID_FORWARD(void, sendSetWbFineTune, (const QString& deviceKey, int uiVal), image_., (deviceKey, uiVal))
+VN_HID_FORWARD(void, sendSetLock, (const QString& deviceKey, const FilterParamKey& key, bool isLock, long value),
+               image_., (deviceKey, key, isLock, value))
+VN_HID_FORWARD(void, sendGetLock, (const QString& deviceKey, const FilterParamKey& key), image_., (deviceKey, key))
+
+VN_HID_FORWARD(void, sendGetPackageSn, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetDeviceAlias, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendSetDeviceAlias, (const QString& deviceKey, const QString& alias), commands_.,
+               (deviceKey, alias))
+VN_HID_FORWARD(void, sendGetBatteryLevel, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetChargeStatus, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendGetIsPowerOnWhenUsbConnect, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl),
+               commands_., (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetIsPowerOnWhenUsbConnect, (const QString& deviceKey, bool on), commands_., (deviceKey, on))
+VN_HID_FORWARD(void, sendGetAutoShutdownTime, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetAutoShutdownTime, (const QString& deviceKey, const TimeType& time), commands_.,
+               (deviceKey, time))
+VN_HID_FORWARD(void, sendGetSingleClickOfPower,
+               (const QString& deviceKey, const SingleClickKeyType& key, std::shared_ptr<UsbHidCtrl> ctrl), commands_.,
+               (deviceKey, key, std::move(ctrl)))
+VN_HID_FORWARD(void, sendSetSingleClickOfPower,
+               (const QString& deviceKey, const SingleClickKeyType& key, const SingleClickFunType& fun), commands_.,
+               (deviceKey, key, fun))
+VN_HID_FORWARD(void, sendSetRtcTime, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendUnionRemoteDevice, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFocusMode, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendGetMeterMode, (const QString& deviceKey), commands_., (deviceKey))
+VN_HID_FORWARD(void, sendSetFocusMode, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))
+VN_HID_FORWARD(void, sendSetMeterMode, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))
+VN_HID_FORWARD(void, sendGetReverseSta, (const QString& deviceKey, const ReverseType& type), commands_.,
+               (deviceKey, type))
+VN_HID_FORWARD(void, sendSetReverseSta, (const QString& deviceKey, const ReverseType& type, quint8 sta), commands_.,
+               (deviceKey, type, sta))
+VN_HID_FORWARD(void, setFocusModeConfig, (const QString& deviceKey, const FocusMode& mode, const SquareInfo& square),
+               commands_., (deviceKey, mode, square))
+
+VN_HID_FORWARD(void, initFirmwareVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFirmwareVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetDeviceVer, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, sendGetFirmwareVerForOrder, (const QString& deviceKey, Order order, int attempt), firmware_.,
+               (deviceKey, order, attempt))
+VN_HID_FORWARD(void, checkFirmwareVerTimeout, (const QString& deviceKey, Order order, int attempt), firmware_.,
+               (deviceKey, order, attempt))
+VN_HID_FORWARD(void, setFirmwareConfig, (const QString& deviceKey, const FirmwareModule& module, quint16 version),
+               firmware_., (deviceKey, module, version))
+VN_HID_FORWARD(void, setFirmwareVersionText,
+               (const QString& deviceKey, const FirmwareModule& module, const QString& version), firmware_.,
+               (deviceKey, module, version))
+VN_HID_FORWARD(void, updateDeviceFirmwareVersion, (const QString& deviceKey, const QString& version), firmware_.,
+               (deviceKey, version))
+VN_HID_FORWARD(void, checkIsNeedUpdated,
+               (const QString& deviceKey, const DeviceType& type, FirmwareConfig config, const QString& sn), firmware_.,
+               (deviceKey, type, std::move(config), sn))
+VN_HID_FORWARD(void, checkIsNeedUpdatedByDeviceKey, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(void, checkNewestFirmware, (const QString& deviceKey, const DeviceType& type, FirmwareConfig config),
+               firmware_., (deviceKey, type, std::move(config)))
+VN_HID_FORWARD(void, getFirmwareConfigFromServers, (const DeviceType& type, bool force), firmware_., (type, force))
+VN_HID_FORWARD(bool, prepareUpgrade, (const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk),
+               firmware_., (deviceKey, localInfo, handleOk))
+VN_HID_FORWARD(bool, upgradeFirmware, (const QString& deviceKey), firmware_., (deviceKey))
+VN_HID_FORWARD(bool, upgradeFirmwareOffline, (const QString& deviceKey, const QString& filePath), firmware_.,
+               (deviceKey, filePath))
+VN_HID_FORWARD(bool, upgradeFirmwareOfflineDir, (const QString& deviceKey, const QString& dirPath), firmware_.,
+               (deviceKey, dirPath))
+VN_HID_FORWARD(void, cancelUpgrade, (const QString& deviceKey), firmware_., (deviceKey))
+
+VN_HID_FORWARD(void, beginRollAxisReadback,
+               (const QString& deviceKey, bool requireArrival, bool connectionInit, qint64 nextQueryMs), rollAxis_.,
+               (deviceKey, requireArrival, connectionInit, nextQueryMs))
+VN_HID_FORWARD(void, startRollAxisReadback, (const QString& deviceKey, bool requireArrival), rollAxis_.,
+               (deviceKey, requireArrival))
+VN_HID_FORWARD(void, startRollAxisConnectionInitReadback, (const QString& deviceKey, bool schedule), rollAxis_.,
+               (deviceKey, schedule))
+VN_HID_FORWARD(void, queryRollAxisConnectionInitReadback, (const QString& deviceKey), rollAxis_., (deviceKey))
+VN_HID_FORWARD(bool, isRollAxisReadbackConnectionValid, (const QString& deviceKey, const RollAxisReadbackState& state),
+               rollAxis_., (deviceKey, state))
+VN_HID_FORWARD(void, clearRollAxisReadback, (const QString& deviceKey), rollAxis_., (deviceKey))
+VN_HID_FORWARD(void, scheduleRollAxisReadback, (), rollAxis_., ())
+VN_HID_FORWARD(void, rereadRollAxis, (const QString& deviceKey, RollAxisReadbackMode mode), rollAxis_.,
+               (deviceKey, mode))
+VN_HID_FORWARD(void, scheduleConnectionInitGimbalReadback,
+               (const QString& deviceKey, const std::weak_ptr<UsbHidCtrl>& hidCtrl, bool rollAxis, bool limitTip,
+                bool protect),
+               rollAxis_., (deviceKey, hidCtrl, rollAxis, limitTip, protect))
+VN_HID_FORWARD(void, updateGimbalLimitPoll, (const QString& deviceKey, bool limitReached), rollAxis_.,
+               (deviceKey, limitReached))
+
+VN_HID_FORWARD(void, sendSetMotorPos, (const QString& deviceKey, const MotorType& type, float toPos), gimbal_.,
+               (deviceKey, type, toPos))
+VN_HID_FORWARD(void, sendGetMotorPos, (const QString& deviceKey, const QString& extraParam, const MotorType& type),
+               gimbal_., (deviceKey, extraParam, type))
+VN_HID_FORWARD(void, sendSetMotorSpeed, (const QString& deviceKey, const MotorType& type, float speed), gimbal_.,
+               (deviceKey, type, speed))
+VN_HID_FORWARD(void, sendSetMotorRelativePos, (const QString& deviceKey, const MotorType& type, float step), gimbal_.,
+               (deviceKey, type, step))
+VN_HID_FORWARD(void, sendSetMotorRunning, (const QString& deviceKey, float yaw, float pitch, float roll), gimbal_.,
+               (deviceKey, yaw, pitch, roll))
+VN_HID_FORWARD(void, sendSetMotorDefaultPos, (const QString& deviceKey), gimbal_., (deviceKey))
+VN_HID_FORWARD(void, sendSetMotorPresetPos, (const QString& deviceKey, quint8 preset), gimbal_., (deviceKey, preset))
+VN_HID_FORWARD(void, sendSetMotorPresetPosMode, (const QString& deviceKey, const DefaultPosMode& mode, quint8 order),
+               gimbal_., (deviceKey, mode, order))
+VN_HID_FORWARD(void, sendGetMotorPresetPosMode, (const QString& deviceKey, const Order& order), gimbal_.,
+               (deviceKey, order))
+VN_HID_FORWARD(void, sendSetMotorPowerOnDefaultPosMode, (const QString& deviceKey, const DefaultPosMode& mode),
+               gimbal_., (deviceKey, mode))
+VN_HID_FORWARD(void, sendSetMotorEnable, (const QString& deviceKey, bool enable, quint8 motorType), gimbal_.,
+               (deviceKey, enable, motorType))

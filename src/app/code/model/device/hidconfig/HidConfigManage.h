@@ -5,13 +5,20 @@
 #include "DeviceType.h"
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
+#include "HidConfigAudio.h"
+#include "HidConfigCommands.h"
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
+#include "HidConfigFirmware.h"
+#include "HidConfigGimbal.h"
+#include "HidConfigImage.h"
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
 #include "HidConfigReset.h"
+#include "HidConfigRollAxis.h"
+#include "HidConfigSdCard.h"
 #include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
 #include "LightColorTables.h"
@@ -209,22 +216,8 @@ public:
     static constexpr quint8 kMotorPosQueryTimeout = 200;
 
     // Roll-axis read-back and the gimbal-limit poll; every time is on the object's clock.
-    enum class RollAxisReadbackMode {
-        ArrivalOnly = 0,
-        Immediate = 1,
-        Continuous = 2
-    };
-    struct RollAxisReadbackState {
-        qint64 startMs = -1;  // clock time the read-back started; -1 not started
-        qint64 nextQueryMs = 1000;
-        bool requireArrival = true;
-        bool connectionInit = false;
-        int stableCount = 0;
-        std::optional<int> lastReportedRoll;
-        std::optional<float> lastToPos;
-        std::optional<float> lastCurPos;
-        std::weak_ptr<UsbHidCtrl> hidCtrl;
-    };
+    using RollAxisReadbackMode = HidConfigRollAxis::RollAxisReadbackMode;
+    using RollAxisReadbackState = HidConfigRollAxis::RollAxisReadbackState;
     // Records a read-back of the device's roll axis starting now, its first query after
     // nextQueryMs.
     void beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit, qint64 nextQueryMs);
@@ -359,9 +352,6 @@ public:
     void sendGetSsidHistory(const QString& deviceKey, QString ssid);
     static constexpr quint8 kSsidHistoryPolls = 232;
 
-private:
-    bool dispatchSdCardReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                             const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
     // ---- end of SD card and network settings over USB ----
 
 public:
@@ -472,49 +462,17 @@ private:
     // Reply cases by family; each returns true when it knew the head.
     bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
-                             const QByteArray& bytes, quint16 length);
-    bool dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                            const std::shared_ptr<UsbHidCtrl>& ctrl);
-    bool dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
-                            const std::shared_ptr<UsbHidCtrl>& ctrl);
-    bool hasRollAxis(const QString& deviceKey);
-    void handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit);
-    void handleRollReading(const QString& deviceKey, float toPos, float curPos);
-    void handlePowerOnRollPosition(const QString& deviceKey, const DefaultPosMode& mode, float roll);
-    void onRollAxisReadbackTick();
-    void onGimbalLimitPollTick();
-    qint64 elapsedMs(const RollAxisReadbackState& state) const;
-    bool isUsbConnected(const QString& deviceKey);
-    void initGimbalTimers();
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
-    void onZoomStateReport(const QString& deviceKey);
-    // Flip through the UVC roll mask; false when the camera has no roll control.
-    bool setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack);
-
-    static QString queryKey(const QString& deviceKey, Order order);
 
     Options options_;
-    QMap<QString, int> firmwareVerQueries_;
     QSet<QString> hidReadyDevices_;
     QSet<QString> hidReadyPending_;
     QMap<QString, int> hidReadyAttempts_;
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    QMap<QString, RollAxisReadbackState> rollAxisReadbacks_;
-    vn::ClockTimer* rollAxisReadbackTimer_ = nullptr;
-    vn::ClockTimer* rollAxisRereadTimer_ = nullptr;
-    QString rollAxisRereadKey_;
-    vn::ClockTimer* gimbalLimitPollTimer_ = nullptr;
-    QSet<QString> gimbalLimitPollKeys_;
-    // Devices whose preset-position modes were reset since they connected.
-    QSet<QString> presetModesReset_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs_ = 0;
-    // Runs the motor-position queries; one thread, so they keep their order. Waited for at
-    // destruction, so its tasks may post to this object.
-    std::unique_ptr<QThreadPool> motorQueries_;
 
     // The concerns, each with its own state, and what they share.
     HidConfigContext context_{*this};
@@ -525,8 +483,20 @@ private:
     HidConfigFillLight fillLight_{context_};
     HidConfigLightColour lightColour_{context_};
     HidConfigDeviceMode deviceMode_{context_};
+    HidConfigAudio audio_{context_};
+    HidConfigSdCard sdCard_{context_};
+    HidConfigImage image_{context_};
+    HidConfigCommands commands_{context_};
+    HidConfigFirmware firmware_{context_};
+    HidConfigRollAxis rollAxis_{context_};
+    HidConfigGimbal gimbal_{context_, rollAxis_};
     // The concerns' containers under the names the test peer reads.
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
+    QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
+    QMap<QString, RollAxisReadbackState>& rollAxisReadbacks_ = rollAxis_.readbacks();
+    QSet<QString>& gimbalLimitPollKeys_ = rollAxis_.limitPollKeys();
+    // Runs the motor-position queries; waited for at destruction, so its tasks may post here.
+    std::unique_ptr<QThreadPool>& motorQueries_ = gimbal_.motorQueries();
     QHash<QString, quint64>& resetAckPendingKeys_ = reset_.pendingAcks();
     QSet<QString>& modeReadbackKeys_ = deviceMode_.readbackKeys();
     QSet<QString>& standbyModePollKeys_ = deviceMode_.standbyPollKeys();

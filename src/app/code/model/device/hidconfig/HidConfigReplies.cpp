@@ -189,15 +189,15 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         return;
     if (dispatchConnectReply(deviceKey, value, bytes, length))
         return;
-    if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
+    if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
         return;
     if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchAudioReply(deviceKey, value, bytes, length, ctrl))
+    if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
+    if (image_.dispatchReply(deviceKey, value, bytes, length, ctrl))
         return;
-    if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
+    if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
     if (network_.dispatchReply(deviceKey, value, bytes, length))
         return;
@@ -331,7 +331,7 @@ bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 valu
                           << "| ret:" << ret;
         if (ret == -1)
             return true;
-        firmwareVerQueries_.remove(queryKey(deviceKey, Order(sub)));
+        firmware_.answered(deviceKey, Order(sub));
         setFirmwareConfig(deviceKey, FirmwareModule(int(sub)), ver);
         return true;
     }
@@ -516,7 +516,7 @@ bool HidConfigManage::dispatchImageReply(const QString& deviceKey, quint32 value
             sendGetReverseSta(deviceKey, type);
         return true;
     }
-    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): onZoomStateReport(deviceKey); return true;
+    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): commands_.onZoomStateReport(deviceKey); return true;
     default: return false;
     }
 }

@@ -2,6 +2,8 @@
 // control only when a reading may be trusted: on arrival at the target (or when the
 // arrival read-back gives up), or, after connection, once two readings agree.
 
+#include "HidConfigRollAxis.h"
+
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
@@ -50,59 +52,61 @@ int truncated(float v)
 
 }  // namespace
 
-void HidConfigManage::initGimbalTimers()
+void HidConfigRollAxis::initGimbalTimers()
 {
-    rollAxisReadbackTimer_ = new vn::ClockTimer(options_.clock, this);
+    HidConfigManage* hid = &context_.hid();
+    rollAxisReadbackTimer_ = new vn::ClockTimer(context_.clock(), hid);
     rollAxisReadbackTimer_->setSingleShot(true);
-    connect(rollAxisReadbackTimer_, &vn::ClockTimer::timeout, this, &HidConfigManage::onRollAxisReadbackTick);
-    rollAxisRereadTimer_ = new vn::ClockTimer(options_.clock, this);
+    QObject::connect(rollAxisReadbackTimer_, &vn::ClockTimer::timeout, hid, [this] { onRollAxisReadbackTick(); });
+    rollAxisRereadTimer_ = new vn::ClockTimer(context_.clock(), hid);
     rollAxisRereadTimer_->setSingleShot(true);
-    connect(rollAxisRereadTimer_, &vn::ClockTimer::timeout, this, [this] {
+    QObject::connect(rollAxisRereadTimer_, &vn::ClockTimer::timeout, hid, [this] {
         if (!rollAxisRereadKey_.isEmpty())
-            sendGetMotorPos(rollAxisRereadKey_, QString(), MotorType::Roll);
+            context_.hid().sendGetMotorPos(rollAxisRereadKey_, QString(), MotorType::Roll);
     });
-    gimbalLimitPollTimer_ = new vn::ClockTimer(options_.clock, this);
-    connect(gimbalLimitPollTimer_, &vn::ClockTimer::timeout, this, &HidConfigManage::onGimbalLimitPollTick);
+    gimbalLimitPollTimer_ = new vn::ClockTimer(context_.clock(), hid);
+    QObject::connect(gimbalLimitPollTimer_, &vn::ClockTimer::timeout, hid, [this] { onGimbalLimitPollTick(); });
 }
 
-qint64 HidConfigManage::elapsedMs(const RollAxisReadbackState& state) const
+qint64 HidConfigRollAxis::elapsedMs(const RollAxisReadbackState& state) const
 {
-    return state.startMs < 0 ? 0 : options_.clock.nowMs() - state.startMs;
+    return state.startMs < 0 ? 0 : context_.clock().nowMs() - state.startMs;
 }
 
-void HidConfigManage::beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit,
-                                            qint64 nextQueryMs)
+void HidConfigRollAxis::beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit,
+                                              qint64 nextQueryMs)
 {
     RollAxisReadbackState state;
-    state.startMs = options_.clock.nowMs();
+    state.startMs = context_.clock().nowMs();
     state.requireArrival = requireArrival;
     state.connectionInit = connectionInit;
     state.nextQueryMs = nextQueryMs;
-    state.hidCtrl = getUsbHidCtrlByKey(deviceKey);
+    state.hidCtrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     rollAxisReadbacks_.insert(deviceKey, state);
 }
 
-void HidConfigManage::startRollAxisReadback(const QString& deviceKey, bool requireArrival)
+void HidConfigRollAxis::startRollAxisReadback(const QString& deviceKey, bool requireArrival)
 {
-    beginRollAxisReadback(deviceKey, requireArrival, false, kRollArrivalIntervalMs);
+    beginRollAxisReadback(deviceKey, requireArrival, false, HidConfigManage::kRollArrivalIntervalMs);
     qInfo().noquote() << "[HidConfigManage] Roll arrival readback scheduled. deviceKey:" << deviceKey
-                      << "| requireArrival:" << boolText(requireArrival) << "| retryDelayMs:" << kRollArrivalIntervalMs
-                      << "| timeoutMs:" << kRollArrivalTimeoutMs;
+                      << "| requireArrival:" << boolText(requireArrival)
+                      << "| retryDelayMs:" << HidConfigManage::kRollArrivalIntervalMs
+                      << "| timeoutMs:" << HidConfigManage::kRollArrivalTimeoutMs;
     scheduleRollAxisReadback();
 }
 
-void HidConfigManage::startRollAxisConnectionInitReadback(const QString& deviceKey, bool schedule)
+void HidConfigRollAxis::startRollAxisConnectionInitReadback(const QString& deviceKey, bool schedule)
 {
-    beginRollAxisReadback(deviceKey, true, true, kRollInitDelayMs);
+    beginRollAxisReadback(deviceKey, true, true, HidConfigManage::kRollInitDelayMs);
     qInfo().noquote() << "[HidConfigManage] Roll connection init readback scheduled. deviceKey:" << deviceKey
-                      << "| initialDelayMs:" << kRollInitDelayMs
+                      << "| initialDelayMs:" << HidConfigManage::kRollInitDelayMs
                       << "| retryProfile: 0-5s/500ms, 5-10s/1000ms, 10-15s/1500ms, 15-20s/2000ms"
-                      << "| observationWindowMs:" << kRollInitWindowMs;
+                      << "| observationWindowMs:" << HidConfigManage::kRollInitWindowMs;
     if (schedule)
         scheduleRollAxisReadback();
 }
 
-void HidConfigManage::scheduleRollAxisReadback()
+void HidConfigRollAxis::scheduleRollAxisReadback()
 {
     if (rollAxisReadbacks_.isEmpty()) {
         rollAxisReadbackTimer_->stop();
@@ -112,7 +116,7 @@ void HidConfigManage::scheduleRollAxisReadback()
     for (const RollAxisReadbackState& s : std::as_const(rollAxisReadbacks_)) {
         qint64 due = s.nextQueryMs;
         if (s.connectionInit)
-            due = std::min<qint64>(due, kRollInitWindowMs);
+            due = std::min<qint64>(due, HidConfigManage::kRollInitWindowMs);
         qint64 w = due - elapsedMs(s);
         if (w < 2)
             w = 1;
@@ -122,7 +126,7 @@ void HidConfigManage::scheduleRollAxisReadback()
     rollAxisReadbackTimer_->start(int(wait));
 }
 
-void HidConfigManage::onRollAxisReadbackTick()
+void HidConfigRollAxis::onRollAxisReadbackTick()
 {
     const QStringList keys = rollAxisReadbacks_.keys();
     for (const QString& key : keys) {
@@ -137,15 +141,15 @@ void HidConfigManage::onRollAxisReadbackTick()
             clearRollAxisReadback(key);
             continue;
         }
-        if (!state.connectionInit && e >= kRollArrivalTimeoutMs) {
+        if (!state.connectionInit && e >= HidConfigManage::kRollArrivalTimeoutMs) {
             qWarning().noquote() << "[HidConfigManage] Roll arrival readback timed out. deviceKey:" << key
                                  << "| lastCurPos:" << state.lastCurPos.value_or(0.f);
             if (state.lastCurPos)
-                control()->setRollAxisConfig(key, truncated(*state.lastCurPos));
+                context_.control()->setRollAxisConfig(key, truncated(*state.lastCurPos));
             rollAxisReadbacks_.remove(key);
             continue;
         }
-        if (state.connectionInit && e >= kRollInitWindowMs) {
+        if (state.connectionInit && e >= HidConfigManage::kRollInitWindowMs) {
             qInfo().noquote() << "[HidConfigManage] Roll connection init finished. deviceKey:" << key
                               << "| stableCount:" << state.stableCount
                               << "| lastCurPos:" << state.lastCurPos.value_or(0.f) << "| elapsedMs:" << e;
@@ -153,24 +157,25 @@ void HidConfigManage::onRollAxisReadbackTick()
             continue;
         }
         if (e >= state.nextQueryMs) {
-            sendGetMotorPos(key, QString(), MotorType::Roll);
+            context_.hid().sendGetMotorPos(key, QString(), MotorType::Roll);
             auto after = rollAxisReadbacks_.find(key);
             if (after != rollAxisReadbacks_.end()) {
                 const qint64 now = elapsedMs(*after);
-                after->nextQueryMs = now + (after->connectionInit ? initInterval(now) : kRollArrivalIntervalMs);
+                after->nextQueryMs =
+                    now + (after->connectionInit ? initInterval(now) : HidConfigManage::kRollArrivalIntervalMs);
             }
         }
     }
     scheduleRollAxisReadback();
 }
 
-void HidConfigManage::handleRollReading(const QString& deviceKey, float toPos, float curPos)
+void HidConfigRollAxis::handleRollReading(const QString& deviceKey, float toPos, float curPos)
 {
     if (!std::isfinite(toPos) || !std::isfinite(curPos))
         return;
     auto it = rollAxisReadbacks_.find(deviceKey);
     if (it == rollAxisReadbacks_.end()) {
-        control()->setRollAxisConfig(deviceKey, truncated(curPos));
+        context_.control()->setRollAxisConfig(deviceKey, truncated(curPos));
         return;
     }
     RollAxisReadbackState& s = *it;
@@ -201,13 +206,13 @@ void HidConfigManage::handleRollReading(const QString& deviceKey, float toPos, f
                               << "| toPos:" << toPos << "| curPos:" << curPos << "| stableCount:" << s.stableCount
                               << "| elapsedMs:" << e;
             s.lastReportedRoll = angle;
-            control()->setRollAxisConfig(deviceKey, angle);
+            context_.control()->setRollAxisConfig(deviceKey, angle);
         }
         // The updater may have changed the map; look the read-back up again.
         auto again = rollAxisReadbacks_.find(deviceKey);
         if (again == rollAxisReadbacks_.end())
             return;
-        if (e >= kRollInitWindowMs) {
+        if (e >= HidConfigManage::kRollInitWindowMs) {
             qInfo().noquote() << "[HidConfigManage] Roll connection init finished. deviceKey:" << deviceKey
                               << "| stableCount:" << again->stableCount << "| curPos:" << curPos << "| elapsedMs:" << e;
             rollAxisReadbacks_.erase(again);
@@ -230,13 +235,13 @@ void HidConfigManage::handleRollReading(const QString& deviceKey, float toPos, f
         rollAxisReadbacks_.erase(it);
         if (rollAxisReadbacks_.isEmpty())
             rollAxisReadbackTimer_->stop();
-        control()->setRollAxisConfig(deviceKey, truncated(curPos));
+        context_.control()->setRollAxisConfig(deviceKey, truncated(curPos));
     } else if (!requireArrival) {
-        control()->setRollAxisConfig(deviceKey, truncated(curPos));
+        context_.control()->setRollAxisConfig(deviceKey, truncated(curPos));
     }
 }
 
-void HidConfigManage::queryRollAxisConnectionInitReadback(const QString& deviceKey)
+void HidConfigRollAxis::queryRollAxisConnectionInitReadback(const QString& deviceKey)
 {
     auto it = rollAxisReadbacks_.find(deviceKey);
     if (it == rollAxisReadbacks_.end() || !it->connectionInit)
@@ -248,7 +253,7 @@ void HidConfigManage::queryRollAxisConnectionInitReadback(const QString& deviceK
         clearRollAxisReadback(deviceKey);
         return;
     }
-    sendGetMotorPos(deviceKey, QString(), MotorType::Roll);
+    context_.hid().sendGetMotorPos(deviceKey, QString(), MotorType::Roll);
     auto after = rollAxisReadbacks_.find(deviceKey);
     if (after == rollAxisReadbacks_.end())
         return;
@@ -257,23 +262,23 @@ void HidConfigManage::queryRollAxisConnectionInitReadback(const QString& deviceK
     scheduleRollAxisReadback();
 }
 
-bool HidConfigManage::isUsbConnected(const QString& deviceKey)
+bool HidConfigRollAxis::isUsbConnected(const QString& deviceKey)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     return device && device->connectedSta() == CONNECTED_STA_CONNECTED && device->connectedType() == USB_CONNECTED;
 }
 
-bool HidConfigManage::isRollAxisReadbackConnectionValid(const QString& deviceKey, const RollAxisReadbackState& state)
+bool HidConfigRollAxis::isRollAxisReadbackConnectionValid(const QString& deviceKey, const RollAxisReadbackState& state)
 {
     const std::shared_ptr<UsbHidCtrl> ctrl = state.hidCtrl.lock();
     if (!ctrl || !ctrl->isHealthy())
         return false;
-    if (getUsbHidCtrlByKey(deviceKey) != ctrl)
+    if (context_.hid().getUsbHidCtrlByKey(deviceKey) != ctrl)
         return false;
     return isUsbConnected(deviceKey);
 }
 
-void HidConfigManage::clearRollAxisReadback(const QString& deviceKey)
+void HidConfigRollAxis::clearRollAxisReadback(const QString& deviceKey)
 {
     const bool removed = rollAxisReadbacks_.remove(deviceKey) > 0;
     if (deviceKey == rollAxisRereadKey_) {
@@ -284,7 +289,7 @@ void HidConfigManage::clearRollAxisReadback(const QString& deviceKey)
         scheduleRollAxisReadback();
 }
 
-void HidConfigManage::rereadRollAxis(const QString& deviceKey, RollAxisReadbackMode mode)
+void HidConfigRollAxis::rereadRollAxis(const QString& deviceKey, RollAxisReadbackMode mode)
 {
     switch (mode) {
     case RollAxisReadbackMode::ArrivalOnly:
@@ -297,17 +302,17 @@ void HidConfigManage::rereadRollAxis(const QString& deviceKey, RollAxisReadbackM
     case RollAxisReadbackMode::Immediate:
         rollAxisReadbacks_.remove(deviceKey);
         scheduleRollAxisReadback();
-        sendGetMotorPos(deviceKey, QString(), MotorType::Roll);
+        context_.hid().sendGetMotorPos(deviceKey, QString(), MotorType::Roll);
         rollAxisRereadKey_ = deviceKey;
-        rollAxisRereadTimer_->start(kRollRereadMs);
+        rollAxisRereadTimer_->start(HidConfigManage::kRollRereadMs);
         break;
     case RollAxisReadbackMode::Continuous: startRollAxisReadback(deviceKey, false); break;
     }
 }
 
-void HidConfigManage::handlePowerOnRollPosition(const QString& deviceKey, const DefaultPosMode& mode, float roll)
+void HidConfigRollAxis::handlePowerOnRollPosition(const QString& deviceKey, const DefaultPosMode& mode, float roll)
 {
-    if (!DeviceCapabilityConfig::Instance()->hasCapability(deviceTypeOf(deviceKey), CAP_ROLL_AXIS))
+    if (!DeviceCapabilityConfig::Instance()->hasCapability(context_.deviceTypeOf(deviceKey), CAP_ROLL_AXIS))
         return;
     auto it = rollAxisReadbacks_.find(deviceKey);
     if (it == rollAxisReadbacks_.end() || !it->connectionInit) {
@@ -320,7 +325,7 @@ void HidConfigManage::handlePowerOnRollPosition(const QString& deviceKey, const 
     qInfo().noquote() << "[HidConfigManage] Power-on roll position received, reread current angle. deviceKey:"
                       << deviceKey << "| defaultPosMode:" << int(mode) << "| savedRollPos:" << roll;
     const qint64 e = elapsedMs(*it);
-    if (e >= kRollInitDelayMs) {
+    if (e >= HidConfigManage::kRollInitDelayMs) {
         queryRollAxisConnectionInitReadback(deviceKey);
     } else {
         qInfo().noquote()
@@ -330,16 +335,16 @@ void HidConfigManage::handlePowerOnRollPosition(const QString& deviceKey, const 
     }
 }
 
-void HidConfigManage::scheduleConnectionInitGimbalReadback(const QString& deviceKey,
-                                                           const std::weak_ptr<UsbHidCtrl>& hidCtrl, bool rollAxis,
-                                                           bool limitTip, bool protect)
+void HidConfigRollAxis::scheduleConnectionInitGimbalReadback(const QString& deviceKey,
+                                                             const std::weak_ptr<UsbHidCtrl>& hidCtrl, bool rollAxis,
+                                                             bool limitTip, bool protect)
 {
     qInfo().noquote() << "[HidConfigManage] Connection init gimbal readback scheduled. deviceKey:" << deviceKey
-                      << "| delayMs:" << kGimbalStatusDelayMs << "| rollAxis:" << boolText(rollAxis)
+                      << "| delayMs:" << HidConfigManage::kGimbalStatusDelayMs << "| rollAxis:" << boolText(rollAxis)
                       << "| limitTip:" << boolText(limitTip) << "| protect:" << boolText(protect);
-    after(kGimbalStatusDelayMs, [this, deviceKey, hidCtrl, rollAxis, limitTip, protect] {
+    context_.after(HidConfigManage::kGimbalStatusDelayMs, [this, deviceKey, hidCtrl, rollAxis, limitTip, protect] {
         const std::shared_ptr<UsbHidCtrl> ctrl = hidCtrl.lock();
-        if (!ctrl || !isUsbConnected(deviceKey) || getUsbHidCtrlByKey(deviceKey) != ctrl)
+        if (!ctrl || !isUsbConnected(deviceKey) || context_.hid().getUsbHidCtrlByKey(deviceKey) != ctrl)
             return;
         if (rollAxis) {
             auto it = rollAxisReadbacks_.find(deviceKey);
@@ -352,18 +357,18 @@ void HidConfigManage::scheduleConnectionInitGimbalReadback(const QString& device
         }
         qInfo().noquote() << "[HidConfigManage] Query gimbal status after connection. deviceKey:" << deviceKey;
         if (limitTip)
-            sendGetMotorSoftLimit(deviceKey, MotorType(0));
+            context_.hid().sendGetMotorSoftLimit(deviceKey, MotorType(0));
         if (protect)
-            sendGetMotorEnable(deviceKey, 0);
+            context_.hid().sendGetMotorEnable(deviceKey, 0);
     });
 }
 
-void HidConfigManage::updateGimbalLimitPoll(const QString& deviceKey, bool limitReached)
+void HidConfigRollAxis::updateGimbalLimitPoll(const QString& deviceKey, bool limitReached)
 {
     if (limitReached) {
         gimbalLimitPollKeys_.insert(deviceKey);
         if (!gimbalLimitPollTimer_->isActive())
-            gimbalLimitPollTimer_->start(kGimbalLimitPollMs);
+            gimbalLimitPollTimer_->start(HidConfigManage::kGimbalLimitPollMs);
         return;
     }
     gimbalLimitPollKeys_.remove(deviceKey);
@@ -371,12 +376,12 @@ void HidConfigManage::updateGimbalLimitPoll(const QString& deviceKey, bool limit
         gimbalLimitPollTimer_->stop();
 }
 
-void HidConfigManage::onGimbalLimitPollTick()
+void HidConfigRollAxis::onGimbalLimitPollTick()
 {
     const QList<QString> keys = gimbalLimitPollKeys_.values();
     for (const QString& key : keys) {
-        if (getUsbHidCtrlByKey(key))
-            sendGetMotorSoftLimit(key, MotorType(0));
+        if (context_.hid().getUsbHidCtrlByKey(key))
+            context_.hid().sendGetMotorSoftLimit(key, MotorType(0));
         else
             gimbalLimitPollKeys_.remove(key);
     }

@@ -1,6 +1,8 @@
 // SD card: capacity, format, recording parameters, start and stop, state, running time,
 // segment duration, supported formats and recording errors.
 
+#include "HidConfigSdCard.h"
+
 #include "DeviceControlManage.h"
 #include "HidConfigDispatch.h"
 #include "HidConfigManage.h"
@@ -17,12 +19,12 @@ namespace {
 constexpr quint8 kSdCard = 0;
 }
 
-#define VN_SD_READ(Member, sender)                                                              \
-    void HidConfigManage::Member(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)    \
-    {                                                                                           \
-        if (!ctrl)                                                                              \
-            ctrl = getUsbHidCtrlByKey(deviceKey);                                               \
-        H::sender(ctrl.get(), kSdCard, false, getCallback(deviceKey, QString()), kSendTimeout); \
+#define VN_SD_READ(Member, sender)                                                                             \
+    void HidConfigSdCard::Member(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)                   \
+    {                                                                                                          \
+        if (!ctrl)                                                                                             \
+            ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);                                               \
+        H::sender(ctrl.get(), kSdCard, false, context_.hid().getCallback(deviceKey, QString()), kSendTimeout); \
     }
 
 VN_SD_READ(sendGetSdcardInfo, hidCmdSendGetSdInfo)
@@ -33,17 +35,18 @@ VN_SD_READ(sendGetSdRecordSegmentDuration, hidCmdSendGetSdRecordMaxDuration)
 VN_SD_READ(sendGetSdcardRecordSupportVideoParam, hidCmdSendGetSdRecordSupportVideoParam)
 #undef VN_SD_READ
 
-void HidConfigManage::sendSetSdcardFormat(const QString& deviceKey)
+void HidConfigSdCard::sendSetSdcardFormat(const QString& deviceKey)
 {
-    sendOn(*this, deviceKey, nullptr, logLine("to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:", deviceKey),
-           &H::hidCmdSendSetSdFormat, kSdCard);
+    sendOn(context_.hid(), deviceKey, nullptr,
+           logLine("to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:", deviceKey), &H::hidCmdSendSetSdFormat,
+           kSdCard);
 }
 
-void HidConfigManage::sendSetSdcardRecordParam(const QString& deviceKey, int videoFormat, int videoBitrate,
+void HidConfigSdCard::sendSetSdcardRecordParam(const QString& deviceKey, int videoFormat, int videoBitrate,
                                                int videoWidth, int videoHeight, int fps, int audioFormat,
                                                int audioBitrate, int audioChannels)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     SdRecordInfo info;
@@ -57,46 +60,48 @@ void HidConfigManage::sendSetSdcardRecordParam(const QString& deviceKey, int vid
     info.videoFormat = quint8(videoFormat);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdRecordInfo,videoFps:" << fps
                       << "| videoWidth:" << videoWidth << "| videoHeight:" << videoHeight;
-    H::hidCmdSendSetSdRecordInfo(ctrl.get(), kSdCard, info, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetSdRecordInfo(ctrl.get(), kSdCard, info, false, context_.hid().getCallback(deviceKey, QString()),
+                                 kSendTimeout);
 }
 
-void HidConfigManage::sendSetSdcardRecordStatus(const QString& deviceKey, const RecordSta& sta)
+void HidConfigSdCard::sendSetSdcardRecordStatus(const QString& deviceKey, const RecordSta& sta)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const bool start = quint8(sta) != 0;
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdRecordSta,sta:" << boolText(start);
-    H::hidCmdSendSetSdRecordSta(ctrl.get(), kSdCard, start, false, getCallback(deviceKey, QString()), kSendTimeout);
+    H::hidCmdSendSetSdRecordSta(ctrl.get(), kSdCard, start, false, context_.hid().getCallback(deviceKey, QString()),
+                                kSendTimeout);
 }
 
-void HidConfigManage::sendSetSdRecordSegmentDuration(const QString& deviceKey, const TimeType& duration)
+void HidConfigSdCard::sendSetSdRecordSegmentDuration(const QString& deviceKey, const TimeType& duration)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
     const quint16 seconds = quint16(quint32(duration) & 0xFFFF);
     qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdRecordMaxDuration,duration:" << seconds;
-    H::hidCmdSendSetSdRecordMaxDuration(ctrl.get(), kSdCard, seconds, false, getCallback(deviceKey, QString()),
-                                        kSendTimeout);
+    H::hidCmdSendSetSdRecordMaxDuration(ctrl.get(), kSdCard, seconds, false,
+                                        context_.hid().getCallback(deviceKey, QString()), kSendTimeout);
 }
 
-void HidConfigManage::setSdCardInfoConfig(const QString& deviceKey, const SdInfo& info)
+void HidConfigSdCard::setSdCardInfoConfig(const QString& deviceKey, const SdInfo& info)
 {
     // A fresh record: every capacity reply also clears the slow-card flag.
     SDCardInfo card;
     card.isMounted = info.mounted != 0;
     card.totalSpace = qint64(info.total);
     card.usedSpace = qint64(info.used);
-    control()->setSdCardInfoConfig(deviceKey, card);
+    context_.control()->setSdCardInfoConfig(deviceKey, card);
 }
 
-void HidConfigManage::setSdCardRecordInfoConfig(const QString& deviceKey, const SdRecordInfo& info)
+void HidConfigSdCard::setSdCardRecordInfoConfig(const QString& deviceKey, const SdRecordInfo& info)
 {
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device)
         return;
-    const auto resolution = registry()->findResolutionBySize(info.width, info.height);
+    const auto resolution = context_.registry()->findResolutionBySize(info.width, info.height);
     if (!resolution) {
         qWarning().noquote() << "[HidConfigManage] setSdCardRecordInfoConfig: Invalid resolution for SD recording."
                              << "videoWidth:" << info.width << ", videoHeight:" << info.height
@@ -112,12 +117,11 @@ void HidConfigManage::setSdCardRecordInfoConfig(const QString& deviceKey, const 
     record.setSdRecordVideoBitrate(int(info.videoBitrate));
     record.setSdRecordAudioFormat(AudioFormat(info.audioFormat));
     record.setSdRecordAudioBitrate(int(info.audioBitrate));
-    control()->setSdCardRecordInfoConfig(deviceKey, record);
+    context_.control()->setSdCardRecordInfoConfig(deviceKey, record);
 }
 
-bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                          quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl,
-                                          const VideoDeviceInfo& device)
+bool HidConfigSdCard::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                    const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device)
 {
     const quint8* b = dataOf(bytes);
     quint8 card = 0, code = 0;
@@ -134,7 +138,8 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
                           << "| isMounted:" << info.mounted << "| ret:" << ret;
         if (ret != -1) {
             setSdCardInfoConfig(deviceKey, info);
-            if (const auto stored = registry()->findVideoDeviceByKey(deviceKey); stored && stored->sdCardInfo())
+            if (const auto stored = context_.registry()->findVideoDeviceByKey(deviceKey);
+                stored && stored->sdCardInfo())
                 qInfo().noquote() << "[HidConfigManage] sd card in record, deviceKey:" << deviceKey
                                   << "| total:" << stored->sdCardInfo()->totalSpace;
         }
@@ -144,10 +149,10 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         if (valueLine("VnHidCmdHelper::CMD_SET_SD_FORMAT_VAL isSucced.code:", code,
                       H::hidCmdParseSetSdFormat(b, length, card, code)) &&
             code == kCodeOk) {
-            emit control()->sigSdFormatted(deviceKey, RequestSta::Succeeded);
+            emit context_.control()->sigSdFormatted(deviceKey, RequestSta::Succeeded);
             sendGetSdcardInfo(deviceKey, ctrl);
         } else {
-            emit control()->sigSdFormatted(deviceKey, RequestSta::Failed);
+            emit context_.control()->sigSdFormatted(deviceKey, RequestSta::Failed);
         }
         return true;
     case dispatchValue(H::CMD_SET_SD_RECORD_INFO):
@@ -178,7 +183,7 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
             return true;
         if (recording)
             sendGetSdcardRecordTime(deviceKey, ctrl);
-        control()->setSdRecordStaConfig(deviceKey, recording ? RecordSta::Recording : RecordSta::NotRecording);
+        context_.control()->setSdRecordStaConfig(deviceKey, recording ? RecordSta::Recording : RecordSta::NotRecording);
         return true;
     }
     case dispatchValue(H::CMD_GET_SD_RECORD_ERR_INFO): {
@@ -189,12 +194,12 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         if (ret == -1)
             return true;
         if (error == SdRecordErrType::LowSpeed) {
-            control()->updateSdCardIsLowSpeed(deviceKey, true);
+            context_.control()->updateSdCardIsLowSpeed(deviceKey, true);
             const auto record = device.sdCardRecordInfo();
             if (record && record->sdRecordSta() == RecordSta::Recording)
-                emit control()->sigShowSdCardRecordAbnormalInfo(deviceKey, error);
+                emit context_.control()->sigShowSdCardRecordAbnormalInfo(deviceKey, error);
         } else {
-            emit control()->sigShowSdCardRecordAbnormalInfo(deviceKey, error);
+            emit context_.control()->sigShowSdCardRecordAbnormalInfo(deviceKey, error);
         }
         return true;
     }
@@ -202,7 +207,7 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         quint32 seconds = 0;
         if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_RUN_DURATION_VAL success.duration:", seconds,
                       H::hidCmdParseGetSdRecordRunDuration(b, length, card, seconds)))
-            control()->setSdRecordTimeConfig(deviceKey, seconds);
+            context_.control()->setSdRecordTimeConfig(deviceKey, seconds);
         return true;
     }
     case dispatchValue(H::CMD_SET_SD_RECORD_MAX_DURATION): {
@@ -217,7 +222,7 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         quint16 seconds = 0;
         if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_SEGMENT_DURATION_VAL isSucced.duration:", seconds,
                       H::hidCmdParseGetSdRecordMaxDuration(b, length, card, seconds)))
-            control()->setSdRecordSegDurationConfig(deviceKey, TimeType(seconds));
+            context_.control()->setSdRecordSegDurationConfig(deviceKey, TimeType(seconds));
         return true;
     }
     case dispatchValue(H::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM): {
@@ -225,7 +230,7 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         QList<SupportVideoParam> list;
         if (valueLine("VnHidCmdHelper::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM_VAL isize:", count,
                       H::hidCmdParseGetSdRecordSupportVideoParam(b, length, card, count, list)))
-            emit sigSdRecordSupportVideoParamChanged(deviceKey, list);
+            context_.tell(&HidConfigManage::sigSdRecordSupportVideoParamChanged, deviceKey, list);
         return true;
     }
     default: return false;
