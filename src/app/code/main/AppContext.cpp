@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "DeviceCapabilityConfig.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RunGuard.h"

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DeviceCapabilityConfig;
 class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
@@ -42,6 +43,8 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The per-model device tables, installed behind their accessors.
+    std::unique_ptr<DeviceCapabilityConfig> capabilityTable;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

@@ -9,6 +9,7 @@
 #include "CloudStartup.h"
 #include "ColorGradingStartup.h"
 #include "DeviceExtrasStartup.h"
+#include "DeviceModelStartup.h"
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
             shell::terminationSignals(ctx),
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
+            device_model::capabilityTable(ctx),
             upgrade::upgradeModule(),
             chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
@@ -190,6 +192,7 @@ int main(int argc, char** argv)
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
+            device_model::kCapabilityTable,
             shell::kSingleInstance,
         });
     if (!runner.start())

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+// Start-up steps of the device model's services: each makes its service over the
+// neighbours it is handed, keeps it in the composition root and installs it behind its
+// accessor; its stop half uninstalls and destroys it.
+namespace device_model {
+
+inline constexpr const char* kCapabilityTable = "capability table";
+
+// The capability masks per model (no neighbours); stopped before the single-instance guard.
+vn::startup::Step capabilityTable(AppContext& ctx);
+
+}  // namespace device_model
