@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "DeviceCapabilityConfig.h"
+#include "DeviceCtrlConfigHelper.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RunGuard.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceCapabilityConfig;
+class DeviceCtrlConfigHelper;
 class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
@@ -45,6 +46,7 @@ struct AppContext {
     QString logFolder;
     // The per-model device tables, installed behind their accessors.
     std::unique_ptr<DeviceCapabilityConfig> capabilityTable;
+    std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

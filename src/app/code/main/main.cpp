@@ -88,6 +88,7 @@ int main(int argc, char** argv)
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
             device_model::capabilityTable(ctx),
+            device_model::controlModesTable(ctx),
             upgrade::upgradeModule(),
             chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
@@ -192,6 +193,7 @@ int main(int argc, char** argv)
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
+            device_model::kControlModesTable,
             device_model::kCapabilityTable,
             shell::kSingleInstance,
         });

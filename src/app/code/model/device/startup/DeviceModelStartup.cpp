@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DeviceCapabilityConfig.h"
+#include "DeviceCtrlConfigHelper.h"
 #include "InstalledStep.h"
 
 namespace device_model {
@@ -10,6 +11,12 @@ vn::startup::Step capabilityTable(AppContext& ctx)
 {
     return vn::startup::installedStep(kCapabilityTable, ctx.capabilityTable,
                                       [] { return std::make_unique<DeviceCapabilityConfig>(); });
+}
+
+vn::startup::Step controlModesTable(AppContext& ctx)
+{
+    return vn::startup::installedStep(kControlModesTable, ctx.controlModesTable,
+                                      [] { return std::make_unique<DeviceCtrlConfigHelper>(); });
 }
 
 }  // namespace device_model

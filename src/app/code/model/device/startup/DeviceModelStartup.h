@@ -14,4 +14,9 @@ inline constexpr const char* kCapabilityTable = "capability table";
 // The capability masks per model (no neighbours); stopped before the single-instance guard.
 vn::startup::Step capabilityTable(AppContext& ctx);
 
+inline constexpr const char* kControlModesTable = "control modes table";
+
+// The metering and focus modes per model (no neighbours); stopped before the capability table.
+vn::startup::Step controlModesTable(AppContext& ctx);
+
 }  // namespace device_model
