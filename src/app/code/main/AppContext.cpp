@@ -2,6 +2,7 @@
 
 #include "DeviceCapabilityConfig.h"
 #include "DeviceCtrlConfigHelper.h"
+#include "DeviceModuleConfig.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RunGuard.h"

@@ -8,6 +8,7 @@
 
 class DeviceCapabilityConfig;
 class DeviceCtrlConfigHelper;
+class DeviceModuleManage;
 class Lut3dCdcManage;
 class QQmlComponent;
 class QQmlEngine;
@@ -47,6 +48,7 @@ struct AppContext {
     // The per-model device tables, installed behind their accessors.
     std::unique_ptr<DeviceCapabilityConfig> capabilityTable;
     std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
+    std::unique_ptr<DeviceModuleManage> deviceModules;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;

@@ -142,6 +142,7 @@ int main(int argc, char** argv)
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             usb_services::colourLink(ctx),
+            device_model::deviceModules(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
+            device_model::kDeviceModules,
             device_model::kControlModesTable,
             device_model::kCapabilityTable,
             shell::kSingleInstance,

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "DeviceCapabilityConfig.h"
 #include "DeviceCtrlConfigHelper.h"
+#include "DeviceModuleConfig.h"
 #include "InstalledStep.h"
 
 namespace device_model {
@@ -17,6 +18,12 @@ vn::startup::Step controlModesTable(AppContext& ctx)
 {
     return vn::startup::installedStep(kControlModesTable, ctx.controlModesTable,
                                       [] { return std::make_unique<DeviceCtrlConfigHelper>(); });
+}
+
+vn::startup::Step deviceModules(AppContext& ctx)
+{
+    return vn::startup::installedStep(kDeviceModules, ctx.deviceModules,
+                                      [] { return std::make_unique<DeviceModuleManage>(); });
 }
 
 }  // namespace device_model

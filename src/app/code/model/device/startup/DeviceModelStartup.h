@@ -19,4 +19,10 @@ inline constexpr const char* kControlModesTable = "control modes table";
 // The metering and focus modes per model (no neighbours); stopped before the capability table.
 vn::startup::Step controlModesTable(AppContext& ctx);
 
+inline constexpr const char* kDeviceModules = "device modules";
+
+// The device page tree (no neighbours), before the view models that copy it; stopped
+// before the two tables, after everything that may still ask it.
+vn::startup::Step deviceModules(AppContext& ctx);
+
 }  // namespace device_model
