@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
 #include "Lut3dCdcManage.h"

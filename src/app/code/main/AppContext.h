@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceCapabilityConfig;
+class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class Lut3dCdcManage;
@@ -52,6 +53,7 @@ struct AppContext {
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VideoDeviceManage> registry;
+    std::unique_ptr<DeviceControlManage> deviceControl;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;

@@ -9,7 +9,6 @@
 #include "CloudStartup.h"
 #include "ColorGradingStartup.h"
 #include "DeviceExtrasStartup.h"
-#include "DeviceModelStartup.h"
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
@@ -87,8 +86,8 @@ int main(int argc, char** argv)
             shell::terminationSignals(ctx),
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
-            device_model::capabilityTable(ctx),
-            device_model::controlModesTable(ctx),
+            device_presets::capabilityTable(ctx),
+            device_presets::controlModesTable(ctx),
             upgrade::upgradeModule(),
             chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
@@ -136,13 +135,14 @@ int main(int argc, char** argv)
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
+            device_presets::deviceControl(ctx),
             uvcfilter::uvcFilterService(ctx),
             registry::hostNetwork(ctx),
             registry::usbHelper(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             usb_services::colourLink(ctx),
-            device_model::deviceModules(ctx),
+            device_presets::deviceModules(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
@@ -191,12 +191,13 @@ int main(int argc, char** argv)
             registry::kUsbHelper,
             registry::kHostNetwork,
             uvcfilter::kUvcFilter,
+            device_presets::kDeviceControl,
             registry::kRegistryService,
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
-            device_model::kDeviceModules,
-            device_model::kControlModesTable,
-            device_model::kCapabilityTable,
+            device_presets::kDeviceModules,
+            device_presets::kControlModesTable,
+            device_presets::kCapabilityTable,
             shell::kSingleInstance,
         });
     if (!runner.start())

@@ -1,12 +1,13 @@
-#include "DeviceModelStartup.h"
-
 #include "AppContext.h"
 #include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
+#include "DevicePresetsStartup.h"
 #include "InstalledStep.h"
+#include "VideoDeviceManage.h"
 
-namespace device_model {
+namespace device_presets {
 
 vn::startup::Step capabilityTable(AppContext& ctx)
 {
@@ -20,10 +21,17 @@ vn::startup::Step controlModesTable(AppContext& ctx)
                                       [] { return std::make_unique<DeviceCtrlConfigHelper>(); });
 }
 
+vn::startup::Step deviceControl(AppContext& ctx)
+{
+    return vn::startup::installedStep(kDeviceControl, ctx.deviceControl, [] {
+        return std::make_unique<DeviceControlManage>(VideoDeviceManage::Instance());
+    });
+}
+
 vn::startup::Step deviceModules(AppContext& ctx)
 {
     return vn::startup::installedStep(kDeviceModules, ctx.deviceModules,
                                       [] { return std::make_unique<DeviceModuleManage>(); });
 }
 
-}  // namespace device_model
+}  // namespace device_presets
