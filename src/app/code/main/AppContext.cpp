@@ -2,6 +2,10 @@
 
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
+#include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
+#include "DeviceCtrlConfigHelper.h"
+#include "DeviceModuleConfig.h"
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"

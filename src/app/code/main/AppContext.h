@@ -8,6 +8,10 @@
 
 class AnalyticsManager;
 class AuthManager;
+class DeviceCapabilityConfig;
+class DeviceControlManage;
+class DeviceCtrlConfigHelper;
+class DeviceModuleManage;
 class Lut3dCdcManage;
 namespace LivePlatform {
 class LivePlatformManager;
@@ -54,10 +58,15 @@ struct AppContext {
     std::unique_ptr<RegionManager> regions;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AnalyticsManager> analytics;
+    // The per-model device tables, installed behind their accessors.
+    std::unique_ptr<DeviceCapabilityConfig> capabilityTable;
+    std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
+    std::unique_ptr<DeviceModuleManage> deviceModules;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     std::unique_ptr<VideoDeviceManage> registry;
+    std::unique_ptr<DeviceControlManage> deviceControl;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;

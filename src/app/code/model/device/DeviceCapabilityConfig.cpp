@@ -4,10 +4,25 @@
 
 #include <QDebug>
 
+namespace {
+
+DeviceCapabilityConfig* makeTable()
+{
+    return new DeviceCapabilityConfig();
+}
+
+constinit vn::Installed<DeviceCapabilityConfig> g_installed{"DeviceCapabilityConfig", &makeTable};
+
+}  // namespace
+
 DeviceCapabilityConfig* DeviceCapabilityConfig::Instance()
 {
-    static DeviceCapabilityConfig instance;
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<DeviceCapabilityConfig>& DeviceCapabilityConfig::installed()
+{
+    return g_installed;
 }
 
 DeviceCapabilityConfig::DeviceCapabilityConfig() { initCapabilities(); }

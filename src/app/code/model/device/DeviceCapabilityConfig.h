@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceType.h"
+#include "VnInstalled.h"
 
 #include <QHash>
 #include <QList>
@@ -69,7 +70,13 @@ enum CapabilityMatchMode : qint32 {
 // Mapped product ids are answered with their template's mask.
 class DeviceCapabilityConfig {
 public:
+    // The process's table: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static DeviceCapabilityConfig* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DeviceCapabilityConfig>& installed();
+
+    DeviceCapabilityConfig();
 
     quint64 getCapabilities(DeviceType type) const;
     bool hasCapability(DeviceType type, DeviceCapability cap) const;
@@ -80,7 +87,6 @@ public:
     QList<DeviceType> getDevicesMatchingCapabilities(quint64 mask, CapabilityMatchMode mode) const;
 
 private:
-    DeviceCapabilityConfig();
     void initCapabilities();
 
     QHash<DeviceType, quint64> capabilities_;

@@ -5,10 +5,25 @@
 #include "VnClockTimer.h"
 #include "VnGlobalSignalSlot.h"
 
+namespace {
+
+DeviceControlManage* makeControl()
+{
+    return new DeviceControlManage();
+}
+
+constinit vn::Installed<DeviceControlManage> g_installed{"DeviceControlManage", &makeControl};
+
+}  // namespace
+
 DeviceControlManage* DeviceControlManage::Instance()
 {
-    static DeviceControlManage instance;
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<DeviceControlManage>& DeviceControlManage::installed()
+{
+    return g_installed;
 }
 
 DeviceControlManage::DeviceControlManage(VideoDeviceManage* registry, QObject* parent, vn::Clock clock)

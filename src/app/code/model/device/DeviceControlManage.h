@@ -9,6 +9,7 @@
 #include "SettingEnums.h"
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QHash>
 #include <QObject>
@@ -41,7 +42,12 @@ public:
     // Sends a white-balance fine tune (-50..50) to a USB camera.
     using WbFineTuneSender = std::function<void(const QString& deviceKey, int value)>;
 
+    // The process's one: the one the start-up installed (made over the process-wide
+    // registry on the first call when make-on-first-use is on); null once the start-up took
+    // it down.
     static DeviceControlManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DeviceControlManage>& installed();
 
     // Stores into registry, or into the process-wide registry when it is null. The PTZ
     // debounce, the focus and metering throttles and the 1 s SD recording clock run on clock.

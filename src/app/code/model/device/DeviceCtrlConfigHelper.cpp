@@ -24,12 +24,23 @@ void fill(QMap<DeviceType, DeviceCtrlConfigHelper::ModeConfig>& map, const QList
     }
 }
 
+DeviceCtrlConfigHelper* makeTable()
+{
+    return new DeviceCtrlConfigHelper();
+}
+
+constinit vn::Installed<DeviceCtrlConfigHelper> g_installed{"DeviceCtrlConfigHelper", &makeTable};
+
 }  // namespace
 
 DeviceCtrlConfigHelper* DeviceCtrlConfigHelper::Instance()
 {
-    static DeviceCtrlConfigHelper instance;
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<DeviceCtrlConfigHelper>& DeviceCtrlConfigHelper::installed()
+{
+    return g_installed;
 }
 
 DeviceCtrlConfigHelper::DeviceCtrlConfigHelper()

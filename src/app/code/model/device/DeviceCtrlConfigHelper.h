@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 #include "HidDeviceParams.h"
+#include "VnInstalled.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -19,7 +20,13 @@ public:
         FocusMode defaultMode = FocusMode::Center;
     };
 
+    // The process's table: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static DeviceCtrlConfigHelper* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DeviceCtrlConfigHelper>& installed();
+
+    DeviceCtrlConfigHelper();
 
     QSet<FocusMode> getSupportedMeterModes(const DeviceType& type) const;
     QSet<FocusMode> getSupportedFocusModes(const DeviceType& type) const;
@@ -33,7 +40,6 @@ public:
     QList<DeviceType> getFocusModeSupportedDeviceTypes() const;
 
 private:
-    DeviceCtrlConfigHelper();
     void initMeterModeConfigs();
     void initFocusModeConfigs();
 

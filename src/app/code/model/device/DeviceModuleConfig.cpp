@@ -30,10 +30,25 @@ bool DeviceModuleConfig::isDeviceSupported(DeviceType type) const
     return permissionDeviceTypes_.isEmpty() || permissionDeviceTypes_.contains(type);
 }
 
+namespace {
+
+DeviceModuleManage* makeTree()
+{
+    return new DeviceModuleManage();
+}
+
+constinit vn::Installed<DeviceModuleManage> g_installed{"DeviceModuleManage", &makeTree};
+
+}  // namespace
+
 DeviceModuleManage* DeviceModuleManage::Instance()
 {
-    static DeviceModuleManage instance;
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<DeviceModuleManage>& DeviceModuleManage::installed()
+{
+    return g_installed;
 }
 
 DeviceModuleManage::DeviceModuleManage() { initializeFullModules(); }

@@ -2,6 +2,7 @@
 
 #include "DeviceCapabilityConfig.h"
 #include "DeviceType.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QObject>
@@ -48,7 +49,13 @@ private:
 class DeviceModuleManage : public QObject {
     Q_OBJECT
 public:
+    // The process's tree: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static DeviceModuleManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DeviceModuleManage>& installed();
+
+    DeviceModuleManage();
 
     void initializeFullModules();
     DeviceModuleConfig createModule(const QString& value, const QString& label, const QString& icon,
@@ -58,6 +65,5 @@ public:
     QList<DeviceModuleConfig> getFullDeviceModules() const { return fullModules; }
 
 private:
-    DeviceModuleManage();
     QList<DeviceModuleConfig> fullModules;
 };

@@ -4,7 +4,8 @@
 
 struct AppContext;
 
-// Start-up step of the per-model preview configuration and the preset services' capture side.
+// Start-up steps of the per-model preview configuration, the preset services' capture side
+// and the device model's services.
 namespace device_presets {
 
 inline constexpr const char* kPreviewConfig = "preview config";
@@ -12,5 +13,22 @@ inline constexpr const char* kPreviewConfig = "preview config";
 // Reads the per-model preset files and hands the capture manager to the PTZ preset and
 // power-on services, which are made on first use.
 vn::startup::Step previewConfig(AppContext& ctx);
+
+// The device model's services, each made over the neighbours it is handed, kept in the
+// composition root and installed behind its accessor; each stop half uninstalls and
+// destroys its service. The two tables (capability masks, then metering and focus modes
+// per model) have no neighbours and are made first, stopped before the single-instance
+// guard in reverse; device control is made over the installed registry where the
+// image-parameter service first asks for it, stopped after that service and before the
+// registry; the device page tree right before the view models that copy it, stopped
+// before the two tables, after everything that may still ask it.
+inline constexpr const char* kCapabilityTable = "capability table";
+inline constexpr const char* kControlModesTable = "control modes table";
+inline constexpr const char* kDeviceControl = "device control";
+inline constexpr const char* kDeviceModules = "device modules";
+vn::startup::Step capabilityTable(AppContext& ctx);
+vn::startup::Step controlModesTable(AppContext& ctx);
+vn::startup::Step deviceControl(AppContext& ctx);
+vn::startup::Step deviceModules(AppContext& ctx);
 
 }  // namespace device_presets
