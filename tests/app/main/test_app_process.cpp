@@ -746,6 +746,66 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
     EXPECT_FALSE(log.contains("APP aboutToQuit"));
 }
 
+// Two cameras whose captures never deliver: the one controlled first has its open in
+// flight when the user picks the other and the program is closed at once. The immediate
+// exit still writes the camera list with the pick on its entry (read by Python's json).
+TEST_F(AppProcess, CloseDuringAStalledCameraOpenKeepsTheCameraJustPicked)
+{
+    const QString scenario = home_.tmpFile("stalled-two.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version": 1, "name": "stalled-two", "devices": [
+ {"vendorId": "0x328F", "productId": "0x0116", "product": "R4720", "serial": "VNSIMSTALL116", "bus": 1, "ports": "2",
+  "video": {"node": "/dev/video0", "stalls": true, "formats": [{"width": 1280, "height": 720, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}},
+ {"vendorId": "0x328F", "productId": "0x0151", "product": "Webcam", "serial": "VNSIMSTALL151", "bus": 1, "ports": "3",
+  "video": {"node": "/dev/video2", "stalls": true, "formats": [{"width": 1280, "height": 720, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "webcam-v2", "usagePage": "0x0083", "interface": 3}}]})");
+    }
+    home_.setScenario(scenario);
+    ASSERT_TRUE(home_.setDriver(R"(import QtQuick
+Timer {
+  interval: 100; repeat: true; running: true
+  onTriggered: {
+    var shown = videoDeviceVM.controlledDeviceKey || ""
+    if (videoDeviceVM.deviceCount >= 2 && shown !== "") {
+      running = false
+      var other = shown === "278_12943_VNSIMSTALL116" ? "337_12943_VNSIMSTALL151" : "278_12943_VNSIMSTALL116"
+      console.info('[drive] chose', other)
+      videoDeviceVM.changeControlledDeviceKey(other)
+    }
+  }
+}
+)"));
+    auto p = start();
+    const QByteArray& out = p->output();
+    ASSERT_TRUE(p->waitFor(
+        [&] {
+            return out.contains("<USB> Opening stream index=") &&
+                   out.contains("[VideoDeviceVM] changeControlledDeviceKey:");
+        },
+        30000))
+        << p->tail();
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    ASSERT_TRUE(p->terminatesWith(0, 10000));
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    const auto chose = QRegularExpression(QStringLiteral("\\[drive\\] chose (\\S+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(chose.hasMatch());
+    const QString log = volumeText(volumes().last());
+    ASSERT_TRUE(log.contains("] [main] abnormal exit: in-flight/stuck video open exists"))
+        << log.right(2000).toStdString();
+
+    QProcess py;
+    py.start("python3", {"-c",
+                         "import json,sys; d=json.load(open(sys.argv[1])); "
+                         "print(','.join(sorted(k for k,v in d.items() if v.get('controlled') is True)))",
+                         home_.appDataDir() + "/wiressDeviceListConfig.json"});
+    ASSERT_TRUE(py.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), chose.captured(1).toStdString())
+        << QString::fromUtf8(py.readAllStandardError()).toStdString();
+}
+
 TEST_F(AppProcess, RootDocumentThatDoesNotParseEndsWithMinusOne)
 {
     const QString root = home_.tmpFile("Main.qml");

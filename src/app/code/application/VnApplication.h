@@ -32,6 +32,8 @@ public:
     // Work that must run before the process leaves (pending saves, releases); run in
     // registration order by the queued part of quitLater and by the destructor.
     void addQuitFlush(std::function<void()> flush);
+    // Runs them now; also for an exit that skips the destructor.
+    void runQuitFlushes();
 
     // --- version check ---
     void checkAppVersion();
@@ -74,7 +76,6 @@ public slots:
 
 private:
     void readInternal();
-    void runQuitFlushes();
 
     VnNtpServer ntpServer_;
     bool internal_ = true;

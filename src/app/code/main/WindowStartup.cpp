@@ -140,8 +140,11 @@ Step closeHandlers(AppContext& ctx)
                         qWarning().nospace()
                             << "[main] abnormal exit: in-flight/stuck video open exists (count=" << inFlight
                             << "), hard-exit via std::_Exit(0) to avoid crash/hang";
-                        // No destructor runs after this: close a recording's file first.
+                        // No destructor runs after this: close a recording's file first, and
+                        // write the saves still waiting (camera list, view values).
                         media_startup::closingStopOutputs();
+                        if (VnApplication* app = VnApplication::Instance())
+                            app->runQuitFlushes();
                         // The log writer's queue would be lost with the process: write it out.
                         LogShutdown();
                         std::fflush(nullptr);
