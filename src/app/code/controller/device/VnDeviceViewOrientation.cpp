@@ -11,10 +11,7 @@ void VnDeviceViewOrientation::toggleToobarBtn(bool isToolBarMode)
 
 const VnDeviceViewConfig* VnDeviceViewOrientation::controlledEntry() const
 {
-    for (const VnDeviceViewConfig& record : view_.devicesMap)
-        if (record.deviceIndex == view_.controlledDeviceIndex)
-            return &record;
-    return nullptr;
+    return view_.recordOf(view_.controlledDeviceIndex);
 }
 
 void VnDeviceViewOrientation::setRotation(const ViewMutexType& type, bool save)

@@ -48,6 +48,12 @@ VideoDeviceManage* makeRegistry()
 // Lives until the start-up's shutdown takes it down (or, made on first use, until the process ends).
 constinit vn::Installed<VideoDeviceManage> g_installed{"VideoDeviceManage", &makeRegistry};
 
+// A camera that is there now: configured and connected.
+bool connectedNow(const std::optional<VideoDeviceInfo>& record)
+{
+    return record && record->connectedType() != 0 && record->connectedSta() == CONNECTED_STA_CONNECTED;
+}
+
 }  // namespace
 
 std::unique_ptr<VideoDeviceManage> VideoDeviceManage::create(UsbDeviceManager* mgr,
@@ -660,8 +666,7 @@ void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
     pendingControlledKey_.clear();
     // The pick is taken only with its camera connected: the saved record alone can be the
     // placeholder choice before any camera has arrived.
-    const auto record = findVideoDeviceByKey(device.first);
-    const bool connected = record && record->connectedType() != 0 && record->connectedSta() == CONNECTED_STA_CONNECTED;
+    const bool connected = connectedNow(findVideoDeviceByKey(device.first));
     DevicePair old;
     {
         std::lock_guard lock(controlledMutex_);
@@ -701,7 +706,7 @@ void VideoDeviceManage::refreshControlledVideoDevice()
     if (!chosen.isEmpty()) {
         const auto record = findVideoDeviceByKey(chosen);
         // Asked again until applied, so a later arrival's automatic choice cannot replace it.
-        if (record && record->connectedType() != 0 && record->connectedSta() == CONNECTED_STA_CONNECTED) {
+        if (connectedNow(record)) {
             qInfo() << "setControlledDevice,chosen device connected,deviceKey:" << chosen
                     << " | deviceIndex:" << record->deviceIndex();
             setControlledDevice({chosen, record->deviceIndex()});
