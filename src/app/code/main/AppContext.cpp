@@ -9,6 +9,7 @@
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
+#include "PreviewConfigManager.h"
 #include "RegionManager.h"
 #include "RunGuard.h"
 #include "ThirdPartyKeyService.h"

@@ -26,6 +26,7 @@ class RegionManager;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
+class PreviewConfigManager;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
@@ -61,6 +62,7 @@ struct AppContext {
     // The per-model device tables, installed behind their accessors.
     std::unique_ptr<DeviceCapabilityConfig> capabilityTable;
     std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
+    std::unique_ptr<PreviewConfigManager> previewConfig;
     std::unique_ptr<DeviceModuleManage> deviceModules;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;

@@ -203,6 +203,7 @@ int main(int argc, char** argv)
             shell::kSurfaceFormat,
             chiplib::kChipLibraries,
             device_presets::kDeviceModules,
+            device_presets::kPreviewConfig,
             device_presets::kControlModesTable,
             device_presets::kCapabilityTable,
             shell::kSingleInstance,

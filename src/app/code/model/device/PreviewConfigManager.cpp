@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cassert>
 #include <limits>
 
 namespace {
@@ -80,10 +81,27 @@ QString DevicePreviewEtc::text() const
     return s;
 }
 
+namespace {
+
+PreviewConfigManager* makeTable()
+{
+    return new PreviewConfigManager();
+}
+
+constinit vn::Installed<PreviewConfigManager> g_installed{"PreviewConfigManager", &makeTable};
+
+}  // namespace
+
 PreviewConfigManager& PreviewConfigManager::Instance()
 {
-    static PreviewConfigManager instance;
-    return instance;
+    PreviewConfigManager* table = g_installed.get();
+    assert(table);
+    return *table;
+}
+
+vn::Installed<PreviewConfigManager>& PreviewConfigManager::installed()
+{
+    return g_installed;
 }
 
 PreviewConfigManager::PreviewConfigManager() : PreviewConfigManager(QString::fromLatin1(kPresetFolder)) {}

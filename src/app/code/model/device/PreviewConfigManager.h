@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 #include "PushPullParam.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QMap>
@@ -25,7 +26,11 @@ class PreviewConfigManager {
 public:
     static constexpr const char* kPresetFolder = ":/res2/etc/";
 
+    // The process's table: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static PreviewConfigManager& Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PreviewConfigManager>& installed();
 
     // The files of kPresetFolder.
     PreviewConfigManager();

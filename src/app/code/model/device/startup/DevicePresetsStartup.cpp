@@ -1,5 +1,6 @@
 #include "DevicePresetsStartup.h"
 
+#include "AppContext.h"
 #include "AvDeviceManager.h"
 #include "PresetPosManage.h"
 #include "PreviewConfigManager.h"
@@ -39,13 +40,15 @@ public:
 
 }  // namespace
 
-vn::startup::Step previewConfig(AppContext&)
+vn::startup::Step previewConfig(AppContext& ctx)
 {
-    return {kPreviewConfig, [] {
-                PreviewConfigManager::Instance();
+    return {kPreviewConfig,
+            [&ctx] {
+                vn::installOwned(ctx.previewConfig, std::make_unique<PreviewConfigManager>());
                 PresetPosManage::installCaptureSide(std::make_shared<AvCaptureSide>());
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.previewConfig); }};
 }
 
 }  // namespace device_presets

@@ -10,8 +10,10 @@ namespace device_presets {
 
 inline constexpr const char* kPreviewConfig = "preview config";
 
-// Reads the per-model preset files and hands the capture manager to the PTZ preset and
-// power-on services, which are made on first use.
+// Reads the per-model preset files into the preview table, kept in the composition root and
+// installed behind its accessor, and hands the capture manager to the PTZ preset and
+// power-on services, which are made on first use. Its stop half, right before the two
+// tables', uninstalls and destroys the preview table.
 vn::startup::Step previewConfig(AppContext& ctx);
 
 // The device model's services, each made over the neighbours it is handed, kept in the
