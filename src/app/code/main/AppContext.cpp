@@ -8,6 +8,7 @@
 #include "DeviceModuleConfig.h"
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
+#include "MediatorController.h"
 #include "NetworkManage.h"
 #include "PreviewConfigManager.h"
 #include "RegionManager.h"

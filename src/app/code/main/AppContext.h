@@ -16,6 +16,7 @@ class Lut3dCdcManage;
 namespace LivePlatform {
 class LivePlatformManager;
 }
+class MediatorController;
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
@@ -73,6 +74,8 @@ struct AppContext {
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
     std::unique_ptr<UacManage> microphones;
+    // The image-parameter relay, installed behind its accessor.
+    std::unique_ptr<MediatorController> mediator;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     std::unique_ptr<Lut3dCdcManage> colourLink;
     // Lives until the process ends.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterModel.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 
@@ -10,12 +11,14 @@
 class MediatorController : public QObject {
     Q_OBJECT
 public:
+    // The process's relay: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static MediatorController* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<MediatorController>& installed();
+    MediatorController() = default;
 
 signals:
     void sigResetUVCParam(const FilterParamKey& key);
     void sigRegetUVCParam(const FilterParamKey& key, uint deviceIndex = 0);
-
-private:
-    MediatorController() = default;
 };

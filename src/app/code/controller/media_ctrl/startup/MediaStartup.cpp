@@ -1,7 +1,10 @@
 #include "MediaStartup.h"
 
+#include "AppContext.h"
 #include "AvDeviceManager.h"
+#include "InstalledStep.h"
 #include "MacVirtualMicrophone.h"
+#include "MediatorController.h"
 #include "NetDeviceManager.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
@@ -97,6 +100,11 @@ void closeCamera(quint32 index)
 }
 
 }  // namespace
+
+vn::startup::Step mediator(AppContext& ctx)
+{
+    return vn::startup::installedStep(kMediator, ctx.mediator, [] { return std::make_unique<MediatorController>(); });
+}
 
 vn::startup::Step mediaController()
 {

@@ -2,10 +2,18 @@
 
 #include "StartupRunner.h"
 
+struct AppContext;
+
 // Start-up and close steps of the media controller.
 namespace media_startup {
 
 inline constexpr const char* kMediaController = "media controller";
+inline constexpr const char* kMediator = "mediator";
+
+// The image-parameter relay, kept in the composition root and installed behind its
+// accessor, right before the device view controller connects to it; its stop half, after
+// the discovery's and before the microphones', uninstalls and destroys it.
+vn::startup::Step mediator(AppContext& ctx);
 
 // Creates the media controller and wires it to the AV device manager (its camera,
 // microphone and audio-setting requests, the microphones of the audio path) and to the
