@@ -10,6 +10,7 @@
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"
 #include "RegionManager.h"
+#include "RemoteControl.h"
 #include "RunGuard.h"
 #include "ThirdPartyKeyService.h"
 #include "TitleExpandWindow.h"
@@ -21,6 +22,9 @@
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 #include "VnDeviceUpgradeManager.h"
+#include "VnDeviceViewController.h"
+#include "VnDeviceViewNeighbours.h"
+#include "VnModelManager.h"
 
 #include <QQmlComponent>
 #include <QSurfaceFormat>
