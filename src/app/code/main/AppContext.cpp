@@ -8,6 +8,7 @@
 #include "DeviceModuleConfig.h"
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
+#include "NetConfigManage.h"
 #include "NetworkManage.h"
 #include "RegionManager.h"
 #include "RemoteControl.h"

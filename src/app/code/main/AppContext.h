@@ -26,6 +26,7 @@ class RegionManager;
 class RemoteControl;
 class RunGuardMac;
 class TitleExpandWindow;
+class NetConfigManage;
 class NetworkManage;
 class UacManage;
 class UsbDeviceManager;
@@ -78,6 +79,8 @@ struct AppContext {
     // The device view controller and the services it is made over.
     std::unique_ptr<VnDeviceViewServices> deviceViewServices;
     std::unique_ptr<VnDeviceViewController> deviceView;
+    // The network camera configuration, installed behind its accessor.
+    std::unique_ptr<NetConfigManage> netConfig;
     std::unique_ptr<DeviceControlManage> deviceControl;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;

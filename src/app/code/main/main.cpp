@@ -195,6 +195,7 @@ int main(int argc, char** argv)
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,
+            netconfig::kNetConfigService,
             registry::kUsbHelper,
             registry::kHostNetwork,
             uvcfilter::kUvcFilter,
