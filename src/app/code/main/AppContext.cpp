@@ -9,9 +9,11 @@
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
 #include "MediatorController.h"
+#include "NetConfigManage.h"
 #include "NetworkManage.h"
 #include "PreviewConfigManager.h"
 #include "RegionManager.h"
+#include "RemoteControl.h"
 #include "RunGuard.h"
 #include "ThirdPartyKeyService.h"
 #include "TitleExpandWindow.h"
@@ -23,6 +25,9 @@
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 #include "VnDeviceUpgradeManager.h"
+#include "VnDeviceViewController.h"
+#include "VnDeviceViewNeighbours.h"
+#include "VnModelManager.h"
 
 #include <QQmlComponent>
 #include <QSurfaceFormat>

@@ -24,8 +24,10 @@ class QTranslator;
 class QUrl;
 class ThirdPartyKeyService;
 class RegionManager;
+class RemoteControl;
 class RunGuardMac;
 class TitleExpandWindow;
+class NetConfigManage;
 class NetworkManage;
 class PreviewConfigManager;
 class UacManage;
@@ -35,7 +37,11 @@ class UvcExtConfigManage;
 class UvcFilterManage;
 class VideoDeviceManage;
 class VnApplication;
+class VnAppModels;
 class VnDeviceUpgradeManager;
+class VnDeviceViewController;
+class VnDeviceViewServices;
+class VnModelManager;
 
 // What the start-up steps create, in the order they create it; members are destroyed
 // in reverse order. VnApplication::Instance() answers `app`.
@@ -68,7 +74,16 @@ struct AppContext {
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
+    // The application models, the remote and the device view's forwarder to them.
+    std::unique_ptr<VnModelManager> models;
+    std::unique_ptr<RemoteControl> remote;
+    std::unique_ptr<VnAppModels> appModels;
     std::unique_ptr<VideoDeviceManage> registry;
+    // The device view controller and the services it is made over.
+    std::unique_ptr<VnDeviceViewServices> deviceViewServices;
+    std::unique_ptr<VnDeviceViewController> deviceView;
+    // The network camera configuration, installed behind its accessor.
+    std::unique_ptr<NetConfigManage> netConfig;
     std::unique_ptr<DeviceControlManage> deviceControl;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;

@@ -28,12 +28,23 @@ QString translated(const char* key)
     return LanguageManagerV2::getInstance()->vntr(key);
 }
 
+VnDeviceViewController* makeController()
+{
+    return new VnDeviceViewController(VnDeviceViewController::Options{});
+}
+
+constinit vn::Installed<VnDeviceViewController> g_installed{"VnDeviceViewController", &makeController};
+
 }  // namespace
 
 VnDeviceViewController* VnDeviceViewController::Instance()
 {
-    static VnDeviceViewController controller{Options{}};
-    return &controller;
+    return g_installed.get();
+}
+
+vn::Installed<VnDeviceViewController>& VnDeviceViewController::installed()
+{
+    return g_installed;
 }
 
 VnDeviceViewController::VnDeviceViewController(Options options)

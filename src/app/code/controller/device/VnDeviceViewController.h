@@ -15,6 +15,7 @@
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
 #include "VnHidReply.h"
+#include "VnInstalled.h"
 #include "VnTaskWorker.h"
 
 #include <QHash>
@@ -63,7 +64,11 @@ public:
         bool connectApplication = true;            // aboutToQuit and the quit flush
     };
 
+    // The process's controller: the one the start-up installed (made with the default
+    // options on the first call when make-on-first-use is on); null once it was taken down.
     static VnDeviceViewController* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnDeviceViewController>& installed();
     explicit VnDeviceViewController(Options options);
     ~VnDeviceViewController() override;
 

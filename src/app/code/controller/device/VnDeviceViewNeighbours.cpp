@@ -122,14 +122,28 @@ private:
     QPointer<HidConfigManage> hid_;
 };
 
+VnAppModels* makeDefaultModels()
+{
+    return new VnDefaultAppModels(systemUsbDevices);
+}
+
+// The default, made on first use only; the program installs its own models first.
+constinit vn::Installed<VnAppModels> g_defaultModels{"VnAppModels", &makeDefaultModels};
+
+VnDeviceViewServices* makeSystemServices()
+{
+    return new SystemServices;
+}
+
+constinit vn::Installed<VnDeviceViewServices> g_services{"VnDeviceViewServices", &makeSystemServices};
+
 }  // namespace
 
 VnAppModels* VnAppModels::instance()
 {
     if (VnAppModels* m = installedModels())
         return m;
-    static VnDefaultAppModels* fallback = new VnDefaultAppModels(systemUsbDevices);
-    return fallback;
+    return g_defaultModels.get();
 }
 
 void VnAppModels::install(VnAppModels* models)
@@ -177,9 +191,20 @@ QMap<int, VnDeviceSetting> VnDefaultAppModels::getDeviceSettingMap()
 
 VnDeviceViewServices* VnDeviceViewServices::system()
 {
-    static SystemServices* services = new SystemServices;
-    services->connectHid();
+    VnDeviceViewServices* services = g_services.get();
+    if (auto* own = dynamic_cast<SystemServices*>(services))
+        own->connectHid();
     return services;
+}
+
+vn::Installed<VnDeviceViewServices>& VnDeviceViewServices::installed()
+{
+    return g_services;
+}
+
+std::unique_ptr<VnDeviceViewServices> VnDeviceViewServices::makeSystem()
+{
+    return std::make_unique<SystemServices>();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "DeviceControlTypes.h"
 #include "VnDeviceSetting.h"
 #include "VnDeviceViewRecords.h"
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QList>
@@ -26,7 +27,8 @@ class VnAppModels : public QObject {
 public:
     using QObject::QObject;
 
-    // The installed object, else the default (owned by the process).
+    // The installed object, else the default (made on first use when make-on-first-use
+    // is on, owned by the process).
     static VnAppModels* instance();
     // Installs `models` (not owned); nullptr goes back to the default.
     static void install(VnAppModels* models);
@@ -164,8 +166,15 @@ public:
     };
     static void installVideoStages(VideoStages stages);
 
-    // The process's services, connected to their signals on first use.
+    // The process's services: the ones the start-up installed (made on the first call when
+    // make-on-first-use is on), connected to the HID configuration once it is installed;
+    // null once they were taken down.
     static VnDeviceViewServices* system();
+    // Where the start-up installs the ones it owns.
+    static vn::Installed<VnDeviceViewServices>& installed();
+    // Services over the process's USB manager, HID configuration and firmware upgrade,
+    // connected to their signals.
+    static std::unique_ptr<VnDeviceViewServices> makeSystem();
 
 signals:
     void sigHidReady(const QString& deviceKey);

@@ -3,6 +3,7 @@
 #include "DeviceType.h"
 #include "VnDeviceSetting.h"
 #include "VnDeviceViewRecords.h"
+#include "VnInstalled.h"
 #include "VnItemListModel.h"
 #include "VnUsbDevice.h"
 
@@ -30,8 +31,13 @@ enum class RetType : quint8;
 class VnModelManager : public QObject {
     Q_OBJECT
 public:
-    // The process's manager, built on the first call over the program's services.
+    // The process's manager: the one the start-up installed (built over the program's
+    // services on the first call when make-on-first-use is on); null once it was taken down.
     static VnModelManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnModelManager>& installed();
+    // A manager over the program's services.
+    static std::unique_ptr<VnModelManager> makeForProgram();
     // Builds a manager over `services` (tests; Instance uses the program's).
     explicit VnModelManager(std::shared_ptr<VnModelManagerServices> services);
     ~VnModelManager() override;

@@ -46,8 +46,28 @@ public:
 
 }  // namespace
 
+namespace {
+
+VnModelManager* makeManager()
+{
+    return VnModelManager::makeForProgram().release();
+}
+
+constinit vn::Installed<VnModelManager> g_installed{"VnModelManager", &makeManager};
+
+}  // namespace
+
 VnModelManager* VnModelManager::Instance()
 {
-    static VnModelManager manager(std::make_shared<ProgramModelManagerServices>());
-    return &manager;
+    return g_installed.get();
+}
+
+vn::Installed<VnModelManager>& VnModelManager::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<VnModelManager> VnModelManager::makeForProgram()
+{
+    return std::make_unique<VnModelManager>(std::make_shared<ProgramModelManagerServices>());
 }

@@ -4,6 +4,7 @@
 #include "HidDeviceParams.h"
 #include "RemoteKeyType.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,9 +32,14 @@ public:
     };
     using DeviceOrder = int;
 
-    // The process's remote, built on the first call over the program's services; it
-    // listens to the model manager and the USB device manager.
+    // The process's remote: the one the start-up installed (built over the program's
+    // services and the process's model manager on the first call when make-on-first-use
+    // is on); null once it was taken down.
     static RemoteControl* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RemoteControl>& installed();
+    // A remote over the program's services and `models`, listening to the USB device manager.
+    static std::unique_ptr<RemoteControl> makeForProgram(VnModelManager* models);
     // A remote over `services` whose receiver count comes from `models` (may be null).
     RemoteControl(std::shared_ptr<RemoteServices> services, VnModelManager* models, vn::Clock clock = {});
     ~RemoteControl() override;

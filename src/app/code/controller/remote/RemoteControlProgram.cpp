@@ -105,15 +105,33 @@ public:
 
 }  // namespace
 
+namespace {
+
+RemoteControl* makeRemote()
+{
+    return RemoteControl::makeForProgram(VnModelManager::Instance()).release();
+}
+
+constinit vn::Installed<RemoteControl> g_installed{"RemoteControl", &makeRemote};
+
+}  // namespace
+
 RemoteControl* RemoteControl::Instance()
 {
-    static RemoteControl remote(std::make_shared<ProgramRemoteServices>(), VnModelManager::Instance());
-    static const bool connected = [] {
-        UsbDeviceManager* usb = UsbDeviceManager::instance();
-        QObject::connect(usb, &UsbDeviceManager::remoteEventSig, &remote, &RemoteControl::onRemoteEvent);
-        QObject::connect(usb, &UsbDeviceManager::remoteLongSig, &remote, &RemoteControl::onRemoteLongEvent);
-        return true;
-    }();
-    Q_UNUSED(connected)
-    return &remote;
+    return g_installed.get();
+}
+
+vn::Installed<RemoteControl>& RemoteControl::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<RemoteControl> RemoteControl::makeForProgram(VnModelManager* models)
+{
+    auto remote = std::make_unique<RemoteControl>(std::make_shared<ProgramRemoteServices>(), models);
+    if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
+        QObject::connect(usb, &UsbDeviceManager::remoteEventSig, remote.get(), &RemoteControl::onRemoteEvent);
+        QObject::connect(usb, &UsbDeviceManager::remoteLongSig, remote.get(), &RemoteControl::onRemoteLongEvent);
+    }
+    return remote;
 }

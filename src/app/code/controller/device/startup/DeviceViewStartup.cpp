@@ -1,5 +1,6 @@
 #include "DeviceViewStartup.h"
 
+#include "AppContext.h"
 #include "AudioCapturer.h"
 #include "MediaCapturer.h"
 #include "UacManage.h"
@@ -26,10 +27,16 @@ private:
 
 }  // namespace
 
-vn::startup::Step controller()
+vn::startup::Step controller(AppContext& ctx)
 {
-    return {kDeviceViewController, [] {
-                VnDeviceViewController* c = VnDeviceViewController::Instance();
+    return {kDeviceViewController,
+            [&ctx] {
+                vn::installOwned(ctx.deviceViewServices, VnDeviceViewServices::makeSystem());
+                VnDeviceViewController::Options options;
+                options.models = ctx.appModels.get();
+                options.services = VnDeviceViewServices::system();
+                vn::installOwned(ctx.deviceView, std::make_unique<VnDeviceViewController>(std::move(options)));
+                VnDeviceViewController* c = ctx.deviceView.get();
                 // Image-parameter resets and re-reads asked for through the mediator.
                 c->initCalibrate();
                 // The video effect stages follow the controlled camera and its desk-mode switch.
@@ -59,6 +66,15 @@ vn::startup::Step controller()
                 qInfo() << "device view controller started: scenes" << c->getScenesMap().size() << "devices"
                         << c->getDevicesMap().size() << "file" << c->scenesFilePath();
                 return true;
+            },
+            [&ctx] {
+                // What the capture threads and effect stages still hold of the controller.
+                AudioCapturer::setAudioSetDialogVisibleQuery({});
+                MediaCapturer::setAudioSetDialogVisibleQuery({});
+                VideoEffectManager::setDeskModeConnector({});
+                VideoEffectManager::setControlledDeviceIndexSource({});
+                vn::uninstallOwned(ctx.deviceView);
+                vn::uninstallOwned(ctx.deviceViewServices);
             }};
 }
 

@@ -1,5 +1,6 @@
 #include "RemoteStartup.h"
 
+#include "AppContext.h"
 #include "HotkeyManager.h"
 #include "RemoteControl.h"
 #include "UIToAVConverter.h"
@@ -84,15 +85,20 @@ private:
 
 namespace remote_startup {
 
-vn::startup::Step remoteControl()
+vn::startup::Step remoteControl(AppContext& ctx)
 {
-    return {kRemoteControl, [] {
-                RemoteControl* remote = RemoteControl::Instance();
-                VnModelManager* models = VnModelManager::Instance();
-                models->setSceneModeSource([] { return VnDeviceViewController::Instance()->isSceneMode(); });
+    return {kRemoteControl,
+            [&ctx] {
+                vn::installOwned(ctx.models, VnModelManager::makeForProgram());
+                VnModelManager* models = ctx.models.get();
+                vn::installOwned(ctx.remote, RemoteControl::makeForProgram(models));
+                models->setSceneModeSource([] {
+                    const VnDeviceViewController* view = VnDeviceViewController::Instance();
+                    return view && view->isSceneMode();
+                });
                 models->setHotkeyInitializer([] { HotkeyManager::Instance(); });
-                static ManagerAppModels appModels(models, remote);
-                VnAppModels::install(&appModels);
+                ctx.appModels = std::make_unique<ManagerAppModels>(models, ctx.remote.get());
+                VnAppModels::install(ctx.appModels.get());
                 UIToAVConverter::instance().setOutputSettingsProvider([models] {
                     const VnModelManager::OutputSettings s = models->outputSettings();
                     AvOutputSettings out;
@@ -109,6 +115,13 @@ vn::startup::Step remoteControl()
                         << models->scenesMap().size() << "receivers" << models->getRemoteDeviceNum() << "file"
                         << models->settingFilePath();
                 return true;
+            },
+            [&ctx] {
+                UIToAVConverter::instance().setOutputSettingsProvider({});
+                VnAppModels::install(nullptr);
+                ctx.appModels.reset();
+                vn::uninstallOwned(ctx.remote);
+                vn::uninstallOwned(ctx.models);
             }};
 }
 

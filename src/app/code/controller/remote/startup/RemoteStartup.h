@@ -2,14 +2,18 @@
 
 #include "StartupRunner.h"
 
+struct AppContext;
+
 // Start-up step of the handheld remote and the application models.
 namespace remote_startup {
 
 inline constexpr const char* kRemoteControl = "remote control";
 
-// Creates the remote and with it the model manager (settings and scene files, the USB
-// devices connected so far, the receivers); the model manager answers the device view
-// and gives the AV converter its output settings.
-vn::startup::Step remoteControl();
+// Makes the model manager (settings and scene files, the USB devices connected so far,
+// the receivers), then the remote over it, both owned by ctx and installed; the model
+// manager answers the device view and gives the AV converter its output settings. Its
+// stop half, after the application's (whose quit flush releases the model manager) and
+// the registry's, takes them down in reverse.
+vn::startup::Step remoteControl(AppContext& ctx);
 
 }  // namespace remote_startup

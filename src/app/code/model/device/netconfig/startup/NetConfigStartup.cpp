@@ -1,5 +1,6 @@
 #include "NetConfigStartup.h"
 
+#include "AppContext.h"
 #include "DeviceControlManage.h"
 #include "NetConfigManage.h"
 #include "PresetPosManage.h"
@@ -68,11 +69,17 @@ public:
 
 }  // namespace
 
-vn::startup::Step netConfigService(AppContext&)
+vn::startup::Step netConfigService(AppContext& ctx)
 {
-    return {kNetConfigService, [] {
-                NetConfigManage::install(new NetConfigManage(NetConfigManage::Options{}, VnApplication::Instance()));
+    return {kNetConfigService,
+            [&ctx] {
+                ctx.netConfig = std::make_unique<NetConfigManage>(NetConfigManage::Options{});
+                NetConfigManage::install(ctx.netConfig.get());
                 return true;
+            },
+            [&ctx] {
+                NetConfigManage::install(nullptr);
+                ctx.netConfig.reset();
             }};
 }
 

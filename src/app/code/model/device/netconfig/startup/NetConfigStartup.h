@@ -9,8 +9,10 @@ namespace netconfig {
 
 inline constexpr const char* kNetConfigService = "network configuration service";
 inline constexpr const char* kNetworkConfiguration = "network configuration";
-// Creates the network configuration service, so that the view models built after it
-// can join its signals. Its wiring to the cameras is the later step.
+// Creates the network configuration service, owned by ctx and installed, so that the
+// view models built after it can join its signals. Its wiring to the cameras is the later
+// step. Its stop half runs right after the application's, where the application's
+// children went.
 vn::startup::Step netConfigService(AppContext& ctx);
 
 // Creates the configuration service on the link and installs it in the device
