@@ -2,10 +2,12 @@
 
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
+#include "CloudSettings.h"
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
+#include "LiveEndpoints.h"
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"
 #include "NetworkManage.h"

@@ -8,12 +8,14 @@
 
 class AnalyticsManager;
 class AuthManager;
+struct CloudSettings;
 class DeviceCapabilityConfig;
 class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class Lut3dCdcManage;
 namespace LivePlatform {
+struct LiveEndpoints;
 class LivePlatformManager;
 }
 class QQmlComponent;
@@ -55,6 +57,7 @@ struct AppContext {
     QQmlEngine* engine = nullptr;
     QString logFolder;
     // The account and cloud services, installed behind their accessors.
+    std::unique_ptr<CloudSettings> cloudSettings;
     std::unique_ptr<RegionManager> regions;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AnalyticsManager> analytics;
@@ -77,6 +80,7 @@ struct AppContext {
     TitleExpandWindow* titleWindow = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.
     std::unique_ptr<ThirdPartyKeyService> thirdPartyKeys;
+    std::unique_ptr<LivePlatform::LiveEndpoints> liveEndpoints;
     std::unique_ptr<LivePlatform::LivePlatformManager> livePlatforms;
     std::unique_ptr<QTranslator> translator;
     // The root document; the start-up failure tests' build may point it elsewhere.
