@@ -7,6 +7,7 @@
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
+#include "EvHelper.h"
 #include "LiveEndpoints.h"
 #include "LivePlatformManager.h"
 #include "Lut3dCdcManage.h"

@@ -13,6 +13,7 @@ class DeviceCapabilityConfig;
 class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
+class EvHelper;
 class Lut3dCdcManage;
 namespace LivePlatform {
 struct LiveEndpoints;
@@ -70,6 +71,7 @@ struct AppContext {
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     std::unique_ptr<VideoDeviceManage> registry;
     std::unique_ptr<DeviceControlManage> deviceControl;
+    std::unique_ptr<EvHelper> exposureSteps;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
