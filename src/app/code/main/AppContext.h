@@ -26,12 +26,15 @@ class QTranslator;
 class QUrl;
 class ThirdPartyKeyService;
 class RegionManager;
+class RemoteDeviceManage;
+class RemoteInterpretRegistry;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
+class UsbUvcMsgHandler;
 class UvcExtConfigManage;
 class UvcFilterManage;
 class VideoDeviceManage;
@@ -67,7 +70,10 @@ struct AppContext {
     std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
     std::unique_ptr<DeviceModuleManage> deviceModules;
     // The device services, installed behind their accessors.
+    std::unique_ptr<UsbUvcMsgHandler> uvcWorker;
+    std::unique_ptr<RemoteInterpretRegistry> remoteDecoders;
     std::unique_ptr<UsbDeviceManager> usbManager;
+    std::unique_ptr<RemoteDeviceManage> remoteReceivers;
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     std::unique_ptr<VideoDeviceManage> registry;
     std::unique_ptr<DeviceControlManage> deviceControl;
