@@ -14,6 +14,7 @@ class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class EvHelper;
+class LatencyStats;
 class Lut3dCdcManage;
 namespace LivePlatform {
 struct LiveEndpoints;
@@ -31,6 +32,7 @@ class RemoteInterpretRegistry;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
+class PerfMonitor;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
@@ -84,6 +86,9 @@ struct AppContext {
     std::unique_ptr<UacManage> microphones;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     std::unique_ptr<Lut3dCdcManage> colourLink;
+    // The capture and preview statistics, installed behind their accessors.
+    std::unique_ptr<PerfMonitor> perfMonitor;
+    std::unique_ptr<LatencyStats> latencyStats;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.

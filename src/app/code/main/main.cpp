@@ -131,6 +131,7 @@ int main(int argc, char** argv)
             fault_hooks::switches(ctx),
 #endif
             audio_vm::binding(),
+            av_startup::perfStatistics(ctx),
             av_startup::avDeviceManager(),
             media_startup::mediaController(),
             shell::versionLines(ctx),
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
             usb_services::kColourLink,
             shell::kLanguage,
             obs::kApplication,
+            av_startup::kPerfStatistics,
             shell::kApplication,
             registry::kUsbHelper,
             registry::kHostNetwork,
