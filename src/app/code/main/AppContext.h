@@ -30,8 +30,10 @@ class RegionManager;
 class RemoteDeviceManage;
 class RemoteInterpretRegistry;
 class RunGuardMac;
+class TimeStrUtils;
 class TitleExpandWindow;
 class NetworkManage;
+class NetworkUtils;
 class PerfMonitor;
 class UacManage;
 class UsbDeviceManager;
@@ -42,6 +44,10 @@ class UvcFilterManage;
 class VideoDeviceManage;
 class VnApplication;
 class VnDeviceUpgradeManager;
+namespace vn::os {
+class DesktopShell;
+class PowerAssertion;
+}  // namespace vn::os
 
 // What the start-up steps create, in the order they create it; members are destroyed
 // in reverse order. VnApplication::Instance() answers `app`.
@@ -62,6 +68,11 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The platform backends and the tool services, installed behind their accessors.
+    std::unique_ptr<vn::os::DesktopShell> desktopShell;
+    std::unique_ptr<vn::os::PowerAssertion> powerAssertion;
+    std::unique_ptr<TimeStrUtils> timeTexts;
+    std::unique_ptr<NetworkUtils> networkQuestions;
     // The account and cloud services, installed behind their accessors.
     std::unique_ptr<CloudSettings> cloudSettings;
     std::unique_ptr<RegionManager> regions;

@@ -108,6 +108,7 @@ int main(int argc, char** argv)
             vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
+            shell::platformBackends(ctx),
             device_presets::previewConfig(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
             uvcfilter::uvcFilterService(ctx),
             registry::hostNetwork(ctx),
             registry::usbHelper(ctx),
+            shell::timeTexts(ctx),
+            shell::networkQuestions(ctx),
             shell::wifiQuerySinks(ctx),
             live::thirdPartyKeys(ctx),
             live::platformManager(ctx),
@@ -200,6 +203,8 @@ int main(int argc, char** argv)
             obs::kApplication,
             av_startup::kPerfStatistics,
             shell::kApplication,
+            shell::kNetworkQuestions,
+            shell::kTimeTexts,
             registry::kUsbHelper,
             registry::kHostNetwork,
             uvcfilter::kUvcFilter,
@@ -213,6 +218,7 @@ int main(int argc, char** argv)
             device_presets::kCapabilityTable,
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
+            shell::kPlatformBackends,
         });
     if (!runner.start())
         return -1;
