@@ -8,12 +8,16 @@
 
 class AnalyticsManager;
 class AuthManager;
+struct CloudSettings;
 class DeviceCapabilityConfig;
 class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
+class EvHelper;
+class LatencyStats;
 class Lut3dCdcManage;
 namespace LivePlatform {
+struct LiveEndpoints;
 class LivePlatformManager;
 }
 class MediatorController;
@@ -25,14 +29,20 @@ class QUrl;
 class ThirdPartyKeyService;
 class RegionManager;
 class RemoteControl;
+class RemoteDeviceManage;
+class RemoteInterpretRegistry;
 class RunGuardMac;
+class TimeStrUtils;
 class TitleExpandWindow;
 class NetConfigManage;
 class NetworkManage;
 class PreviewConfigManager;
+class NetworkUtils;
+class PerfMonitor;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
+class UsbUvcMsgHandler;
 class UvcExtConfigManage;
 class UvcFilterManage;
 class VideoDeviceManage;
@@ -42,6 +52,10 @@ class VnDeviceUpgradeManager;
 class VnDeviceViewController;
 class VnDeviceViewServices;
 class VnModelManager;
+namespace vn::os {
+class DesktopShell;
+class PowerAssertion;
+}  // namespace vn::os
 
 // What the start-up steps create, in the order they create it; members are destroyed
 // in reverse order. VnApplication::Instance() answers `app`.
@@ -62,7 +76,13 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The platform backends and the tool services, installed behind their accessors.
+    std::unique_ptr<vn::os::DesktopShell> desktopShell;
+    std::unique_ptr<vn::os::PowerAssertion> powerAssertion;
+    std::unique_ptr<TimeStrUtils> timeTexts;
+    std::unique_ptr<NetworkUtils> networkQuestions;
     // The account and cloud services, installed behind their accessors.
+    std::unique_ptr<CloudSettings> cloudSettings;
     std::unique_ptr<RegionManager> regions;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AnalyticsManager> analytics;
@@ -72,7 +92,10 @@ struct AppContext {
     std::unique_ptr<PreviewConfigManager> previewConfig;
     std::unique_ptr<DeviceModuleManage> deviceModules;
     // The device services, installed behind their accessors.
+    std::unique_ptr<UsbUvcMsgHandler> uvcWorker;
+    std::unique_ptr<RemoteInterpretRegistry> remoteDecoders;
     std::unique_ptr<UsbDeviceManager> usbManager;
+    std::unique_ptr<RemoteDeviceManage> remoteReceivers;
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     // The application models, the remote and the device view's forwarder to them.
     std::unique_ptr<VnModelManager> models;
@@ -85,6 +108,7 @@ struct AppContext {
     // The network camera configuration, installed behind its accessor.
     std::unique_ptr<NetConfigManage> netConfig;
     std::unique_ptr<DeviceControlManage> deviceControl;
+    std::unique_ptr<EvHelper> exposureSteps;
     std::unique_ptr<UvcFilterManage> uvcFilter;
     std::unique_ptr<NetworkManage> hostNetwork;
     std::unique_ptr<UsbHelperManage> usbHelper;
@@ -93,10 +117,14 @@ struct AppContext {
     std::unique_ptr<MediatorController> mediator;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     std::unique_ptr<Lut3dCdcManage> colourLink;
+    // The capture and preview statistics, installed behind their accessors.
+    std::unique_ptr<PerfMonitor> perfMonitor;
+    std::unique_ptr<LatencyStats> latencyStats;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.
     std::unique_ptr<ThirdPartyKeyService> thirdPartyKeys;
+    std::unique_ptr<LivePlatform::LiveEndpoints> liveEndpoints;
     std::unique_ptr<LivePlatform::LivePlatformManager> livePlatforms;
     std::unique_ptr<QTranslator> translator;
     // The root document; the start-up failure tests' build may point it elsewhere.

@@ -6,18 +6,24 @@
 #include "CameraPermissionHelper.h"
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
+#include "InstalledStep.h"
 #include "LanguageManagerV2.h"
 #include "LegacyDataMigrator.h"
+#include "LinuxDesktopShell.h"
 #include "MacSystemConfig.h"
 #include "NetworkTask.h"
+#include "NetworkUtils.h"
+#include "PowerAssertion.h"
 #include "QmlBoundary.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
+#include "TimeStrUtils.h"
 #include "VcamLogLink.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnInstalled.h"
 #include "VnLog.h"
 
 #include <QColorSpace>
@@ -298,6 +304,32 @@ Step qmlImportPaths(AppContext& ctx)
                 ctx.engine->addImportPath(QStringLiteral(":/qml/View"));
                 qDebug() << "QML引擎自动搜索路径:" << ctx.engine->importPathList();
                 return true;
+            }};
+}
+
+Step timeTexts(AppContext& ctx)
+{
+    return vn::startup::installedStep(kTimeTexts, ctx.timeTexts, [] { return std::make_unique<TimeStrUtils>(); });
+}
+
+Step networkQuestions(AppContext& ctx)
+{
+    return vn::startup::installedStep(kNetworkQuestions, ctx.networkQuestions,
+                                      [] { return std::make_unique<NetworkUtils>(); });
+}
+
+Step platformBackends(AppContext& ctx)
+{
+    return {kPlatformBackends,
+            [&ctx] {
+                vn::installOwned(ctx.desktopShell,
+                                 std::unique_ptr<vn::os::DesktopShell>(std::make_unique<vn::os::LinuxDesktopShell>()));
+                vn::installOwned(ctx.powerAssertion, vn::os::PowerAssertion::makeDefault());
+                return true;
+            },
+            [&ctx] {
+                vn::uninstallOwned(ctx.powerAssertion);
+                vn::uninstallOwned(ctx.desktopShell);
             }};
 }
 

@@ -27,6 +27,9 @@ inline constexpr const char* kCurrentFolder = "current folder";
 inline constexpr const char* kVersionLines = "version lines";
 inline constexpr const char* kLanguage = "language";
 inline constexpr const char* kQmlImportPaths = "qml import paths";
+inline constexpr const char* kTimeTexts = "time texts";
+inline constexpr const char* kNetworkQuestions = "network questions";
+inline constexpr const char* kPlatformBackends = "platform backends";
 inline constexpr const char* kWifiQuerySinks = "wi-fi query sinks";
 inline constexpr const char* kThemeAppearance = "theme appearance";
 inline constexpr const char* kCameraPermission = "camera permission";
@@ -51,6 +54,14 @@ vn::startup::Step currentFolder(AppContext& ctx);
 vn::startup::Step versionLines(AppContext& ctx);
 vn::startup::Step language(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
+// The time texts and the network questions, each made and installed by its step; their stop
+// halves, after the application's (whose end waits for the global thread pool's Wi-Fi
+// tasks), uninstall and destroy them.
+vn::startup::Step timeTexts(AppContext& ctx);
+vn::startup::Step networkQuestions(AppContext& ctx);
+// The desktop's file browser and the display-sleep backend (Linux), made and installed
+// before the upgrade coordinator; its stop half, the last, uninstalls and destroys them.
+vn::startup::Step platformBackends(AppContext& ctx);
 // Wi-Fi name and protection answers reach the global signal hub.
 vn::startup::Step wifiQuerySinks(AppContext& ctx);
 // Dark or light system appearance from the theme setting, now and on every change.

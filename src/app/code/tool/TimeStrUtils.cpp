@@ -2,10 +2,25 @@
 
 #include <QDateTime>
 
+namespace {
+
+TimeStrUtils* makeTexts()
+{
+    return new TimeStrUtils();
+}
+
+constinit vn::Installed<TimeStrUtils> g_installed{"TimeStrUtils", &makeTexts};
+
+}  // namespace
+
 TimeStrUtils* TimeStrUtils::instance()
 {
-    static TimeStrUtils* s = new TimeStrUtils;
-    return s;
+    return g_installed.get();
+}
+
+vn::Installed<TimeStrUtils>& TimeStrUtils::installed()
+{
+    return g_installed;
 }
 
 QString TimeStrUtils::getCurrentTimeWithMs() const

@@ -51,22 +51,37 @@ private:
     QHash<quint32, int> held_;
 };
 
-PowerAssertion* installed = nullptr;
+PowerAssertion* g_override = nullptr;
+
+PowerAssertion* makeLinuxBackend()
+{
+    return new LinuxPowerAssertion;
+}
+
+// Made on first use (tests), never destroyed then: the kernel closes the inhibitor
+// descriptors at exit.
+constinit vn::Installed<PowerAssertion> g_installed{"PowerAssertion", &makeLinuxBackend};
 
 }  // namespace
 
 PowerAssertion* PowerAssertion::instance()
 {
-    // Never destroyed: singletons made before the first call release their assertions
-    // from their own static destructors, after a function-local backend would be gone.
-    // The kernel closes the inhibitor descriptors at exit.
-    static LinuxPowerAssertion* const linuxBackend = new LinuxPowerAssertion;
-    return installed ? installed : linuxBackend;
+    return g_override ? g_override : g_installed.get();
+}
+
+vn::Installed<PowerAssertion>& PowerAssertion::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<PowerAssertion> PowerAssertion::makeDefault()
+{
+    return std::unique_ptr<PowerAssertion>(makeLinuxBackend());
 }
 
 void PowerAssertion::setInstance(PowerAssertion* backend)
 {
-    installed = backend;
+    g_override = backend;
 }
 
 }  // namespace vn::os

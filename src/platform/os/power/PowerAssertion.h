@@ -1,7 +1,11 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace vn::os {
 
@@ -17,8 +21,13 @@ public:
     // Gives back an assertion taken above; 0 is ignored.
     virtual void release(quint32 id) = 0;
 
-    // The process's backend: the Linux one unless a test installed another.
+    // The process's backend: the one a test set, else the one the start-up installed (the
+    // Linux one, made on the first call when make-on-first-use is on).
     static PowerAssertion* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PowerAssertion>& installed();
+    // The Linux backend.
+    static std::unique_ptr<PowerAssertion> makeDefault();
     // Not owned; nullptr restores the default backend.
     static void setInstance(PowerAssertion* backend);
 };

@@ -11,15 +11,28 @@
 namespace vn::os {
 
 namespace {
+
 std::atomic<DesktopShell*> g_override{nullptr};
+
+DesktopShell* makeLinuxShell()
+{
+    return new LinuxDesktopShell();
 }
+
+constinit vn::Installed<DesktopShell> g_installed{"DesktopShell", &makeLinuxShell};
+
+}  // namespace
 
 DesktopShell* DesktopShell::instance()
 {
     if (DesktopShell* s = g_override.load())
         return s;
-    static LinuxDesktopShell linuxShell;
-    return &linuxShell;
+    return g_installed.get();
+}
+
+vn::Installed<DesktopShell>& DesktopShell::installed()
+{
+    return g_installed;
 }
 
 void DesktopShell::setInstance(DesktopShell* shell)

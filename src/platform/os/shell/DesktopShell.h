@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,11 @@ public:
     // false when the file browser could not be started.
     virtual bool revealFile(const QString& absoluteFilePath) = 0;
 
-    // The process's backend: the Linux one unless a test installed another.
+    // The process's backend: the one a test set, else the one the start-up installed (the
+    // Linux one, made on the first call when make-on-first-use is on).
     static DesktopShell* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DesktopShell>& installed();
     // Not owned; nullptr restores the default backend.
     static void setInstance(DesktopShell* shell);
 };

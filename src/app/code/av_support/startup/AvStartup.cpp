@@ -1,14 +1,17 @@
 #include "AvStartup.h"
 
+#include "AppContext.h"
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
 #include "BeautyFilterManager.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "ObsPrivateFilters.h"
+#include "PerfMonitor.h"
 #include "VideoCapturer.h"
 #include "VideoEffectManager.h"
 #include "VnCaptureProbes.h"
+#include "VnInstalled.h"
 
 #include <QDebug>
 #include <QQmlContext>
@@ -30,6 +33,20 @@ vn::startup::Step avGlobalProperties()
     return {kAvGlobalProperties, [] {
                 AvGlobalProperties::instance()->init();
                 return true;
+            }};
+}
+
+vn::startup::Step perfStatistics(AppContext& ctx)
+{
+    return {kPerfStatistics,
+            [&ctx] {
+                vn::installOwned(ctx.perfMonitor, std::make_unique<PerfMonitor>());
+                vn::installOwned(ctx.latencyStats, std::make_unique<LatencyStats>());
+                return true;
+            },
+            [&ctx] {
+                vn::uninstallOwned(ctx.latencyStats);
+                vn::uninstallOwned(ctx.perfMonitor);
             }};
 }
 

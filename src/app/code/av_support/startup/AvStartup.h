@@ -3,14 +3,21 @@
 #include "QmlTable.h"
 #include "StartupRunner.h"
 
+struct AppContext;
+
 // Start-up steps of the AV orchestration: the AV property store and the AV device
 // manager; the manager's row "avDeviceManager" of the root-context table.
 namespace av_startup {
 
 inline constexpr const char* kAvGlobalProperties = "av global properties";
 inline constexpr const char* kAvDeviceManager = "av device manager";
+inline constexpr const char* kPerfStatistics = "performance statistics";
 
 vn::startup::Step avGlobalProperties();
+// Makes the performance monitor and the latency statistics and installs them, before the
+// capture stages report into them; its stop half, after the media and OBS teardown,
+// uninstalls and destroys them.
+vn::startup::Step perfStatistics(AppContext& ctx);
 vn::startup::Step avDeviceManager();
 vn::startup::QmlEntries rows();
 

@@ -85,15 +85,33 @@ LiveEndpoints LiveEndpoints::fromJson(const QByteArray& json)
     return e;
 }
 
+LiveEndpoints LiveEndpoints::read()
+{
+    QByteArray bytes;
+    if (FileStoreManager::readSettingsFile(filePath(), bytes, 1 << 20) != FileStoreManager::SettingsRead::Ok)
+        return LiveEndpoints{};
+    return fromJson(bytes);
+}
+
+namespace {
+
+LiveEndpoints* makeLiveEndpoints()
+{
+    return new LiveEndpoints(LiveEndpoints::read());
+}
+
+constinit vn::Installed<LiveEndpoints> g_installed{"LiveEndpoints", &makeLiveEndpoints};
+
+}  // namespace
+
 const LiveEndpoints& LiveEndpoints::instance()
 {
-    static const LiveEndpoints endpoints = [] {
-        QByteArray bytes;
-        if (FileStoreManager::readSettingsFile(filePath(), bytes, 1 << 20) != FileStoreManager::SettingsRead::Ok)
-            return LiveEndpoints{};
-        return fromJson(bytes);
-    }();
-    return endpoints;
+    return *g_installed.get();
+}
+
+vn::Installed<LiveEndpoints>& LiveEndpoints::installed()
+{
+    return g_installed;
 }
 
 }  // namespace LivePlatform

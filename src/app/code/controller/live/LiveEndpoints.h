@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,7 +39,13 @@ struct LiveEndpoints {
     QString graphApiOrigin = QStringLiteral("https://graph.facebook.vantrel.invalid");
     QString makerApiOrigin = QStringLiteral("https://api.vantrel.invalid");
 
+    // The process's endpoints: the ones the start-up installed (read on the first call when
+    // make-on-first-use is on).
     static const LiveEndpoints& instance();
+    // Where the start-up installs the ones it owns.
+    static vn::Installed<LiveEndpoints>& installed();
+    // Read from the configuration folder.
+    static LiveEndpoints read();
     static LiveEndpoints fromJson(const QByteArray& json);
     static QString filePath();
 };

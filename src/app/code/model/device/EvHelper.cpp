@@ -4,10 +4,25 @@
 
 #include <cstdlib>
 
+namespace {
+
+EvHelper* makeTable()
+{
+    return new EvHelper();
+}
+
+constinit vn::Installed<EvHelper> g_installed{"EvHelper", &makeTable};
+
+}  // namespace
+
 EvHelper& EvHelper::instance()
 {
-    static EvHelper helper;
-    return helper;
+    return *g_installed.get();
+}
+
+vn::Installed<EvHelper>& EvHelper::installed()
+{
+    return g_installed;
 }
 
 void EvHelper::init()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceType.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QPair>
@@ -10,7 +11,11 @@
 // must run before the first conversion, after which it is only read.
 class EvHelper {
 public:
+    // The process's table: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static EvHelper& instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<EvHelper>& installed();
 
     void init();
     QList<QPair<int, int>> getEvMap(const DeviceType& type) const;

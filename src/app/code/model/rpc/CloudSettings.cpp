@@ -77,15 +77,33 @@ QString CloudSettings::filePath()
     return FileStoreManager::getConfigPath() + QStringLiteral("cloud.json");
 }
 
+CloudSettings CloudSettings::read()
+{
+    QJsonObject o;
+    if (FileStoreManager::readSettingsObject(filePath(), o, 1 << 20) != FileStoreManager::SettingsRead::Ok)
+        return CloudSettings();
+    return fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+CloudSettings* makeCloudSettings()
+{
+    return new CloudSettings(CloudSettings::read());
+}
+
+constinit vn::Installed<CloudSettings> g_installed{"CloudSettings", &makeCloudSettings};
+
+}  // namespace
+
 const CloudSettings& CloudSettings::instance()
 {
-    static const CloudSettings s = [] {
-        QJsonObject o;
-        if (FileStoreManager::readSettingsObject(filePath(), o, 1 << 20) != FileStoreManager::SettingsRead::Ok)
-            return CloudSettings();
-        return fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    }();
-    return s;
+    return *g_installed.get();
+}
+
+vn::Installed<CloudSettings>& CloudSettings::installed()
+{
+    return g_installed;
 }
 
 bool CloudSettings::applyExtraCa() const

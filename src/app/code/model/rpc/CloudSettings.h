@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,13 @@ struct CloudSettings {
     QStringList apiHostAllowList;
     QString extraCaFile;
 
-    // Read once from the configuration folder (the application object must exist).
+    // The process's settings: the ones the start-up installed (read on the first call when
+    // make-on-first-use is on).
     static const CloudSettings& instance();
+    // Where the start-up installs the ones it owns.
+    static vn::Installed<CloudSettings>& installed();
+    // Read from the configuration folder (the application object must exist).
+    static CloudSettings read();
     // The settings a document gives (tests and fuzzing); warnings for rejected values.
     static CloudSettings fromJson(const QByteArray& json);
     static QString filePath();

@@ -51,10 +51,25 @@ void LatencyStats::ReportWindow::restart(qint64 t)
     windowStart = t;
 }
 
+namespace {
+
+LatencyStats* makeStats()
+{
+    return new LatencyStats();
+}
+
+constinit vn::Installed<LatencyStats> g_installed{"LatencyStats", &makeStats};
+
+}  // namespace
+
 LatencyStats& LatencyStats::Instance()
 {
-    static LatencyStats instance;
-    return instance;
+    return *g_installed.get();
+}
+
+vn::Installed<LatencyStats>& LatencyStats::installed()
+{
+    return g_installed;
 }
 
 QString LatencyStats::nodeName(Node node)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnInstalled.h"
 #include "VnMutex.h"
 
 #include <QString>
@@ -61,7 +62,11 @@ public:
 
     static constexpr int kRingSize = 64;
 
+    // The process's statistics: the ones the start-up installed (made on the first call
+    // when make-on-first-use is on).
     static LatencyStats& Instance();
+    // Where the start-up installs the ones it owns.
+    static vn::Installed<LatencyStats>& installed();
 
     void report(Node node, qint64 timestampMs);
     void reportAudio(qint64 timestampMs, double sinkMs);

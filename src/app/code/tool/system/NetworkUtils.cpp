@@ -15,10 +15,25 @@ std::function<void(const QString&)> g_wifiNameSink;
 std::function<void(bool)> g_wifiEncryptSink;
 }  // namespace
 
+namespace {
+
+NetworkUtils* makeUtils()
+{
+    return new NetworkUtils();
+}
+
+constinit vn::Installed<NetworkUtils> g_installed{"NetworkUtils", &makeUtils};
+
+}  // namespace
+
 NetworkUtils* NetworkUtils::instance()
 {
-    static NetworkUtils utils;
-    return &utils;
+    return g_installed.get();
+}
+
+vn::Installed<NetworkUtils>& NetworkUtils::installed()
+{
+    return g_installed;
 }
 
 NetworkUtils::InterfaceInfo NetworkUtils::describe(const QNetworkInterface& iface)

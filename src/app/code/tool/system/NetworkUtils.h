@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
@@ -12,7 +14,12 @@
 class NetworkUtils : public QObject {
     Q_OBJECT
 public:
+    // The process's one: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static NetworkUtils* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<NetworkUtils>& installed();
+    NetworkUtils() = default;
 
     // Whether any usable interface (wired or Wi-Fi) is up.
     bool isWiredConnected();
@@ -36,7 +43,4 @@ public:
     };
     static bool interfaceCounts(const InterfaceInfo& info);
     static InterfaceInfo describe(const QNetworkInterface& iface);
-
-private:
-    NetworkUtils() = default;
 };

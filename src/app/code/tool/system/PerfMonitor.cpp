@@ -30,10 +30,25 @@ bool fresh(qint64 at, qint64 now, qint64 limit)
 
 }  // namespace
 
+namespace {
+
+PerfMonitor* makeMonitor()
+{
+    return new PerfMonitor();
+}
+
+constinit vn::Installed<PerfMonitor> g_installed{"PerfMonitor", &makeMonitor};
+
+}  // namespace
+
 PerfMonitor* PerfMonitor::instance()
 {
-    static PerfMonitor monitor;
-    return &monitor;
+    return g_installed.get();
+}
+
+vn::Installed<PerfMonitor>& PerfMonitor::installed()
+{
+    return g_installed;
 }
 
 PerfMonitor::PerfMonitor(vn::Clock clock, CpuSampler cpuSampler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QString>
@@ -56,7 +57,11 @@ public:
     // Per-processor tick counters, four per processor: user, system, idle, nice.
     using CpuSampler = std::function<std::optional<std::vector<uint64_t>>()>;
 
+    // The process's monitor: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static PerfMonitor* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PerfMonitor>& installed();
 
     // Tests make their own monitor with a clock and a CPU source. The clock never
     // reads 0 (0 means "never" in the stored times); the monotonic one counts from boot.

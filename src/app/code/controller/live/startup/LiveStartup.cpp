@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "InstalledStep.h"
+#include "LiveEndpoints.h"
 #include "LivePlatformManager.h"
 #include "ThirdPartyKeyService.h"
 
@@ -19,6 +20,8 @@ vn::startup::Step platformManager(AppContext& ctx)
 {
     return {kPlatformManager,
             [&ctx] {
+                vn::installOwned(ctx.liveEndpoints,
+                                 std::make_unique<LivePlatform::LiveEndpoints>(LivePlatform::LiveEndpoints::read()));
                 vn::installOwned(ctx.livePlatforms, std::make_unique<LivePlatform::LivePlatformManager>());
                 LivePlatform::LivePlatformService::install(ctx.livePlatforms.get());
                 return true;
@@ -26,6 +29,7 @@ vn::startup::Step platformManager(AppContext& ctx)
             [&ctx] {
                 LivePlatform::LivePlatformService::install(nullptr);
                 vn::uninstallOwned(ctx.livePlatforms);
+                vn::uninstallOwned(ctx.liveEndpoints);
             }};
 }
 

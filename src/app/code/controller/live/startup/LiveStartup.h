@@ -4,9 +4,10 @@
 
 struct AppContext;
 
-// Start-up step of the live platforms: the platform manager, made and installed here,
-// becomes the service the live view models reach, before they are created; its stop
-// half, after the view models', takes both down and destroys it.
+// Start-up step of the live platforms: the endpoints, read and installed here, then the
+// platform manager, made and installed here over them, which becomes the service the
+// live view models reach, before they are created; its stop half, after the view
+// models', takes the manager down and destroys it, then the endpoints.
 namespace live {
 
 inline constexpr const char* kPlatformManager = "live platform manager";

@@ -4,10 +4,25 @@
 
 #include <QDebug>
 
+namespace {
+
+RemoteDeviceManage* makeRegistry()
+{
+    return new RemoteDeviceManage(UsbDeviceManager::instance());
+}
+
+constinit vn::Installed<RemoteDeviceManage> g_installed{"RemoteDeviceManage", &makeRegistry};
+
+}  // namespace
+
 RemoteDeviceManage& RemoteDeviceManage::Instance()
 {
-    static RemoteDeviceManage registry(UsbDeviceManager::instance());
-    return registry;
+    return *g_installed.get();
+}
+
+vn::Installed<RemoteDeviceManage>& RemoteDeviceManage::installed()
+{
+    return g_installed;
 }
 
 RemoteDeviceManage::RemoteDeviceManage(UsbDeviceManager* manager) : manager_(manager)

@@ -4,6 +4,7 @@
 // entry per receiver with its index, a display name and a connected flag. Follows the
 // receiver signals of the USB device manager and announces each change.
 
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QList>
@@ -28,8 +29,11 @@ struct RemoteDeviceInfo {
 class RemoteDeviceManage : public QObject {
     Q_OBJECT
 public:
-    // The process's registry over the process's device manager; GUI thread first.
+    // The process's registry: the one the start-up installed over the process's device
+    // manager (made on the first call, GUI thread, when make-on-first-use is on).
     static RemoteDeviceManage& Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RemoteDeviceManage>& installed();
 
     // Follows `manager` and lists the receivers it already has.
     explicit RemoteDeviceManage(UsbDeviceManager* manager);

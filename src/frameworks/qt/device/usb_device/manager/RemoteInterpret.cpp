@@ -28,10 +28,25 @@ int RemoteInterpretVn::interpret(const char* data, unsigned length, KeyType& key
 
 std::atomic<bool> RemoteInterpretRegistry::destroyed_{false};
 
+namespace {
+
+RemoteInterpretRegistry* makeRegistry()
+{
+    return new RemoteInterpretRegistry();
+}
+
+constinit vn::Installed<RemoteInterpretRegistry> g_installed{"RemoteInterpretRegistry", &makeRegistry};
+
+}  // namespace
+
 RemoteInterpretRegistry& RemoteInterpretRegistry::instance()
 {
-    static RemoteInterpretRegistry registry;
-    return registry;
+    return *g_installed.get();
+}
+
+vn::Installed<RemoteInterpretRegistry>& RemoteInterpretRegistry::installed()
+{
+    return g_installed;
 }
 
 RemoteInterpretRegistry::~RemoteInterpretRegistry()
@@ -47,13 +62,13 @@ void RemoteInterpretRegistry::registerInterpret(quint16 vid, quint16 pid, Factor
 
 std::unique_ptr<RemoteInterpret> RemoteInterpretRegistry::createInterpret(quint16 vid, quint16 pid)
 {
-    if (destroyed_) {
+    const RemoteInterpretRegistry* self = g_installed.get();
+    if (destroyed_ || !self) {
         qDebug() << "Create after des";
         return nullptr;
     }
-    const RemoteInterpretRegistry& self = instance();
-    const auto it = self.factories_.find({vid, pid});
-    if (it == self.factories_.end())
+    const auto it = self->factories_.find({vid, pid});
+    if (it == self->factories_.end())
         return nullptr;
     Factory factory = it->second;
     return factory();

@@ -6,6 +6,7 @@
 
 #include "RemoteKeyType.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -44,7 +45,12 @@ class RemoteInterpretRegistry {
 public:
     using Factory = std::function<std::unique_ptr<RemoteInterpret>()>;
 
+    // The process's registry: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static RemoteInterpretRegistry& instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RemoteInterpretRegistry>& installed();
+    RemoteInterpretRegistry() = default;
     ~RemoteInterpretRegistry();
 
     // Start-up only. An empty factory is refused; a second factory for a pair replaces
@@ -56,7 +62,6 @@ public:
     void clearForTest();
 
 private:
-    RemoteInterpretRegistry() = default;
     std::map<std::pair<quint16, quint16>, Factory> factories_;
     static std::atomic<bool> destroyed_;
 };

@@ -76,7 +76,9 @@ bool verifiedAfterSet(UvcKind kind)
     return (k >= 1 && k <= 11) || (k >= 15 && k <= 17);
 }
 
-UsbUvcMsgHandler::Hooks processHooks()
+}  // namespace
+
+UsbUvcMsgHandler::Hooks UsbUvcMsgHandler::processHooks()
 {
     UsbUvcMsgHandler::Hooks h;
     h.deviceByIndex = [](quint32 index, VnUsbDevice& out) {
@@ -94,8 +96,6 @@ UsbUvcMsgHandler::Hooks processHooks()
     return h;
 }
 
-}  // namespace
-
 QString UvcMsg::toString() const
 {
     return QStringLiteral("UvcMsg(type: %1, msg: %2, begin: %3, end: %4, repeat: %5, val: %6, isAuto: %7, source: %8)")
@@ -109,10 +109,25 @@ QString UvcMsg::toString() const
         .arg(quint8(source));
 }
 
+namespace {
+
+UsbUvcMsgHandler* makeHandler()
+{
+    return new UsbUvcMsgHandler(UsbUvcMsgHandler::processHooks());
+}
+
+constinit vn::Installed<UsbUvcMsgHandler> g_installed{"UsbUvcMsgHandler", &makeHandler};
+
+}  // namespace
+
 UsbUvcMsgHandler* UsbUvcMsgHandler::getInstance()
 {
-    static UsbUvcMsgHandler handler(processHooks());
-    return &handler;
+    return g_installed.get();
+}
+
+vn::Installed<UsbUvcMsgHandler>& UsbUvcMsgHandler::installed()
+{
+    return g_installed;
 }
 
 UsbUvcMsgHandler::UsbUvcMsgHandler(Hooks hooks) : hooks_(std::move(hooks))

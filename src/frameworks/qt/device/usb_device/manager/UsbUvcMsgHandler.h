@@ -10,6 +10,7 @@
 #include "UsbUvcCtrl.h"
 #include "UvcKind.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QString>
@@ -54,8 +55,13 @@ public:
         std::function<void(const VnUsbDevice&)> invalidateUvcCtrl;
     };
 
-    // The process's handler, made on the first call, destroyed at exit.
+    // The process's handler: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static UsbUvcMsgHandler* getInstance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<UsbUvcMsgHandler>& installed();
+    // The hooks over the process's device manager.
+    static Hooks processHooks();
 
     explicit UsbUvcMsgHandler(Hooks hooks);
     ~UsbUvcMsgHandler();

@@ -17,12 +17,16 @@ vn::startup::Step regions(AppContext& ctx)
                 // Linux has no bundle version: the envelopes carry the build's version.
                 if (QCoreApplication::applicationVersion().isEmpty())
                     QCoreApplication::setApplicationVersion(VersionUtil::getVersion());
-                CloudSettings::instance().applyExtraCa();
-                vn::installOwned(ctx.regions, std::make_unique<RegionManager>(CloudSettings::instance()));
+                vn::installOwned(ctx.cloudSettings, std::make_unique<CloudSettings>(CloudSettings::read()));
+                ctx.cloudSettings->applyExtraCa();
+                vn::installOwned(ctx.regions, std::make_unique<RegionManager>(*ctx.cloudSettings));
                 ctx.regions->initialize();
                 return true;
             },
-            [&ctx] { vn::uninstallOwned(ctx.regions); }};
+            [&ctx] {
+                vn::uninstallOwned(ctx.regions);
+                vn::uninstallOwned(ctx.cloudSettings);
+            }};
 }
 
 }  // namespace cloud

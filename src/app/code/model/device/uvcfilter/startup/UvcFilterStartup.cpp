@@ -4,6 +4,7 @@
 #include "AvDeviceManager.h"
 #include "DeviceControlManage.h"
 #include "DeviceControlServices.h"
+#include "EvHelper.h"
 #include "HidConfigManage.h"
 #include "NetDeviceManager.h"
 #include "PreviewConfigManager.h"
@@ -65,6 +66,7 @@ vn::startup::Step uvcFilterService(AppContext& ctx)
 {
     return {kUvcFilter,
             [&ctx] {
+                vn::installOwned(ctx.exposureSteps, std::make_unique<EvHelper>());
                 vn::installOwned(ctx.uvcFilter,
                                  UvcFilterManage::create(UsbDeviceManager::instance(), NetDeviceManager::instance()));
                 UvcFilterManage* service = ctx.uvcFilter.get();
@@ -109,7 +111,10 @@ vn::startup::Step uvcFilterService(AppContext& ctx)
                 }
                 return true;
             },
-            [&ctx] { vn::uninstallOwned(ctx.uvcFilter); }};
+            [&ctx] {
+                vn::uninstallOwned(ctx.uvcFilter);
+                vn::uninstallOwned(ctx.exposureSteps);
+            }};
 }
 
 }  // namespace uvcfilter

@@ -1,9 +1,12 @@
 #include "UsbDeviceStartup.h"
 
 #include "AppContext.h"
+#include "InstalledStep.h"
+#include "RemoteDeviceManage.h"
 #include "RemoteInterpret.h"
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
+#include "UsbUvcMsgHandler.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 #include "VnDeviceUpgradeManager.h"
@@ -25,18 +28,34 @@ public:
 
 }  // namespace
 
+vn::startup::Step uvcWorker(AppContext& ctx)
+{
+    return vn::startup::installedStep(
+        kUvcWorker, ctx.uvcWorker, [] { return std::make_unique<UsbUvcMsgHandler>(UsbUvcMsgHandler::processHooks()); });
+}
+
 vn::startup::Step manager(AppContext& ctx)
 {
     return {kManager,
             [&ctx] {
-                ctx.usbManager = std::make_unique<UsbDeviceManager>(UsbDeviceManager::Options{});
+                vn::installOwned(ctx.remoteDecoders, std::make_unique<RemoteInterpretRegistry>());
+                UsbDeviceManager::Options options;
+                options.uvcHandler = ctx.uvcWorker.get();
+                ctx.usbManager = std::make_unique<UsbDeviceManager>(std::move(options));
                 UsbDeviceManager::installed().install(ctx.usbManager.get());
                 return true;
             },
             [&ctx] {
                 UsbDeviceManager::releaseInstance();
                 ctx.usbManager.reset();
+                vn::uninstallOwned(ctx.remoteDecoders);
             }};
+}
+
+vn::startup::Step remoteReceivers(AppContext& ctx)
+{
+    return vn::startup::installedStep(kRemoteReceivers, ctx.remoteReceivers,
+                                      [&ctx] { return std::make_unique<RemoteDeviceManage>(ctx.usbManager.get()); });
 }
 
 vn::startup::Step discovery(AppContext& ctx)

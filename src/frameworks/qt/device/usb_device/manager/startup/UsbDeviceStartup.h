@@ -9,11 +9,25 @@ struct AppContext;
 // the native event filter, whose stop half detaches them after the event loop.
 namespace usb {
 
+inline constexpr const char* kUvcWorker = "uvc message worker";
+
+// Makes the UVC message worker (its two threads) and installs it, before the manager that
+// posts to it; its stop half, after the device services that hold the manager's UVC
+// channels, uninstalls and destroys it.
+vn::startup::Step uvcWorker(AppContext& ctx);
+
 inline constexpr const char* kManager = "usb manager";
 
-// Makes the USB device manager (the process's one, on the GUI thread) and installs it;
-// its stop half uninstalls and destroys it.
+// Makes the remote-key decoder registry, then the USB device manager (the process's one,
+// on the GUI thread) over the UVC worker, and installs both; its stop half uninstalls and
+// destroys the manager, then the registry its refresh thread reads.
 vn::startup::Step manager(AppContext& ctx);
+
+inline constexpr const char* kRemoteReceivers = "remote receivers";
+
+// Makes the receiver list over the manager and installs it, before the view models that
+// show it; its stop half, after theirs, uninstalls and destroys it.
+vn::startup::Step remoteReceivers(AppContext& ctx);
 
 inline constexpr const char* kDiscovery = "usb discovery";
 
