@@ -44,6 +44,11 @@ bool HidConfigContext::takeUpgradeHandle(const QString& deviceKey, bool force) c
     return hid_.options_.takeUpgradeHandle && hid_.options_.takeUpgradeHandle(deviceKey, force);
 }
 
+bool HidConfigContext::isUpgradingDevice(const QString& deviceKey) const
+{
+    return hid_.options_.isUpgradingDevice && hid_.options_.isUpgradingDevice(deviceKey);
+}
+
 bool HidConfigContext::isUpdateRoot() const
 {
     return hid_.options_.isUpdateRoot ? hid_.options_.isUpdateRoot() : AppConfig::Instance()->isUpdateAlways();

@@ -44,6 +44,8 @@ public:
     // flag "isUpdateRoot".
     bool takeUpgradeHandle(const QString& deviceKey, bool force) const;
     bool isUpdateRoot() const;
+    // Whether the upgrade session is upgrading the device (false without a session).
+    bool isUpgradingDevice(const QString& deviceKey) const;
     // The computer's date and time (milliseconds since the epoch).
     qint64 wallNowMs() const;
     // Standard UVC controls of the camera with that index; null when there is none.

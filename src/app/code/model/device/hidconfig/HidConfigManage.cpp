@@ -70,7 +70,8 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
     if (auto* up = upgrade()) {
         connect(up, &VnDeviceUpgradeManager::sigJsonInfoUpdated, this, &HidConfigManage::onJsonInfoUpdated);
         connect(up, &VnDeviceUpgradeManager::sigRemoteInfoUpdated, this, &HidConfigManage::onRemoteInfoUpdated);
-        connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &HidConfigManage::onUpgradeStartOrDone);
+        connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this,
+                [this](bool isStart) { connection_.onUpgradeStartOrDone(isStart); });
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
     rollAxis_.initGimbalTimers();
@@ -162,13 +163,6 @@ DeviceType HidConfigManage::deviceTypeOf(const QString& deviceKey)
     return registry()->generateDeviceType(deviceKey);
 }
 
-bool HidConfigManage::isHidReady(const QString& deviceKey)
-{
-    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel)
-        return true;
-    return hidReadyDevices_.contains(deviceKey);
-}
-
 HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QString& extraParam)
 {
     QPointer<HidConfigManage> self(this);
@@ -183,20 +177,14 @@ HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QStr
 void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
 {
     control()->clearGestureAvailabilityConfig(deviceKey);
-    hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
-    deferredHidConfigs_.remove(deviceKey);
+    connection_.forget(deviceKey);
     gimbal_.onDeviceRemoved(deviceKey);
     clearRollAxisReadback(deviceKey);
 }
 
 void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& reason)
 {
-    const bool wasReady = hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
-    deferredHidConfigs_.remove(deviceKey);
+    const bool wasReady = connection_.forget(deviceKey);
     clearRollAxisReadback(deviceKey);
     qWarning().noquote().nospace() << "[HID][Health] ready cleared, deviceKey=" << deviceKey
                                    << " wasReady=" << (wasReady ? "true" : "false") << " reason=" << reason;
@@ -204,18 +192,12 @@ void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& 
 
 void HidConfigManage::onHidChannelRestored(const QString& deviceKey)
 {
-    qInfo().noquote().nospace() << "[HID][Recover] re-init HID channel, deviceKey=" << deviceKey;
-    if (auto ctrl = getUsbHidCtrlByKey(deviceKey); ctrl && quint32(deviceTypeOf(deviceKey)) == kHidReadyModel)
-        ctrl->setHidReady(false);
-    hidReadyDevices_.remove(deviceKey);
-    initHidConfig(deviceKey);
+    connection_.restoreChannel(deviceKey);
 }
 
 void HidConfigManage::onHidChannelUnavailable(const QString& deviceKey)
 {
-    hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
+    connection_.stopHandshake(deviceKey);
     clearRollAxisReadback(deviceKey);
     qCritical().noquote().nospace()
         << "[HID][Health] channel unavailable, control disabled, retrying every 5s, deviceKey=" << deviceKey;
@@ -262,6 +244,25 @@ VN_HID_FORWARD(void, sendSetObjectTrack,
                (const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x, float y, float w, float h,
                 float conf),
                tracking_., (deviceKey, mode, objId, x, y, w, h, conf))
+VN_HID_FORWARD(bool, isHidReady, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, initHidConfig, (QString deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, requestHidReady, (const QString& deviceKey, int attempt), connection_., (deviceKey, attempt))
+VN_HID_FORWARD(bool, handleHidReadyResponse, (const QString& deviceKey, const QByteArray& bytes, quint16 length),
+               connection_., (deviceKey, bytes, vnHidDecodeReply(bytes, length)))
+VN_HID_FORWARD(bool, handleHidReadyResponse,
+               (const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply), connection_.,
+               (deviceKey, bytes, reply))
+VN_HID_FORWARD(void, startHidConfig, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(bool, startDeferredHidConfig, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, schedulePostUpgradeHidReadyProbe, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, restartOnNewChannel,
+               (const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
+                const std::shared_ptr<UsbHidCtrl>& current),
+               connection_., (deviceKey, stored, current))
+VN_HID_FORWARD(void, requestPostUpgradeHidReady, (const QString& deviceKey, int attempt), connection_.,
+               (deviceKey, attempt))
+VN_HID_FORWARD(void, refreshHidConfig, (QString deviceKey, bool afterReset), connection_., (deviceKey, afterReset))
+VN_HID_FORWARD(void, sendGetDeviceFuncUsageSta, (const QString& deviceKey), connection_., (deviceKey))
 VN_HID_FORWARD(void, sendResetFactory, (const QString& deviceKey), reset_., (deviceKey))
 VN_HID_FORWARD(void, onResetFactoryResult, (const QString& deviceKey, bool success, bool isRestart), reset_.,
                (deviceKey, success, isRestart))

@@ -7,6 +7,7 @@
 #include "FirmwareConfig.h"
 #include "HidConfigAudio.h"
 #include "HidConfigCommands.h"
+#include "HidConfigConnect.h"
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
@@ -319,11 +320,6 @@ public:
     // A reset without restart that is not acknowledged within this window failed.
     static constexpr int kResetAckGraceMs = 3000;
 
-private:
-    bool dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    void onUpgradeStartOrDone(bool isStart);
-
-public:
     // ---- SD card and network settings over USB ----
     // SD card 0. The reads use the controller given, else the device's; the sets look
     // it up and send nothing without one. Replies come back through the dispatcher.
@@ -467,10 +463,6 @@ private:
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
 
     Options options_;
-    QSet<QString> hidReadyDevices_;
-    QSet<QString> hidReadyPending_;
-    QMap<QString, int> hidReadyAttempts_;
-    QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs_ = 0;
 
@@ -490,7 +482,12 @@ private:
     HidConfigFirmware firmware_{context_};
     HidConfigRollAxis rollAxis_{context_};
     HidConfigGimbal gimbal_{context_, rollAxis_};
+    HidConfigConnect connection_{context_};
     // The concerns' containers under the names the test peer reads.
+    QSet<QString>& hidReadyDevices_ = connection_.readyDevices();
+    QSet<QString>& hidReadyPending_ = connection_.pendingDevices();
+    QMap<QString, int>& hidReadyAttempts_ = connection_.attempts();
+    QHash<QString, std::weak_ptr<UsbHidCtrl>>& deferredHidConfigs_ = connection_.deferred();
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
     QMap<QString, RollAxisReadbackState>& rollAxisReadbacks_ = rollAxis_.readbacks();

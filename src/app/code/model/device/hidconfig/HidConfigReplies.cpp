@@ -187,7 +187,9 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
     }
     if (dispatchSystemReply(deviceKey, value, bytes, length))
         return;
-    if (dispatchConnectReply(deviceKey, value, bytes, length))
+    if (connection_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (reset_.dispatchReply(deviceKey, value, bytes, length))
         return;
     if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
         return;
