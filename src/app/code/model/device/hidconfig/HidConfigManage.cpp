@@ -244,6 +244,18 @@ VN_HID_FORWARD(void, sendSetObjectTrack,
                (const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x, float y, float w, float h,
                 float conf),
                tracking_., (deviceKey, mode, objId, x, y, w, h, conf))
+
+// The one-command requests.
+#define VN_HID_GET(member, line, send)                                                                     \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), requests_., \
+                   (deviceKey, std::move(ctrl)))
+#define VN_HID_KEY_GET(member, line, send) \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey), requests_., (deviceKey))
+#define VN_HID_SET(member, T, arg, text, shown, sent, send) \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey, T arg), requests_., (deviceKey, arg))
+#define VN_HID_KEYED(member, T, arg, text, label, shown, sent, send) VN_HID_SET(member, T, arg, text, shown, sent, send)
+#include "HidConfigRequests.def"
+
 VN_HID_FORWARD(bool, isHidReady, (const QString& deviceKey), connection_., (deviceKey))
 VN_HID_FORWARD(void, initHidConfig, (QString deviceKey), connection_., (deviceKey))
 VN_HID_FORWARD(void, requestHidReady, (const QString& deviceKey, int attempt), connection_., (deviceKey, attempt))

@@ -17,6 +17,7 @@
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
+#include "HidConfigRequests.h"
 #include "HidConfigReset.h"
 #include "HidConfigRollAxis.h"
 #include "HidConfigSdCard.h"
@@ -483,6 +484,7 @@ private:
     HidConfigRollAxis rollAxis_{context_};
     HidConfigGimbal gimbal_{context_, rollAxis_};
     HidConfigConnect connection_{context_};
+    HidConfigRequests requests_{context_};
     // The concerns' containers under the names the test peer reads.
     QSet<QString>& hidReadyDevices_ = connection_.readyDevices();
     QSet<QString>& hidReadyPending_ = connection_.pendingDevices();
