@@ -21,6 +21,7 @@
 #include "HidConfigReset.h"
 #include "HidConfigRollAxis.h"
 #include "HidConfigSdCard.h"
+#include "HidConfigSystem.h"
 #include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
 #include "LightColorTables.h"
@@ -456,9 +457,6 @@ private:
     // Runs fn once after ms on the object's clock, unless the object is gone first.
     void after(int ms, std::function<void()> fn);
 
-    // Reply cases by family; each returns true when it knew the head.
-    bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
@@ -485,6 +483,7 @@ private:
     HidConfigGimbal gimbal_{context_, rollAxis_};
     HidConfigConnect connection_{context_};
     HidConfigRequests requests_{context_};
+    HidConfigSystem system_{context_, firmware_};
     // The concerns' containers under the names the test peer reads.
     QSet<QString>& hidReadyDevices_ = connection_.readyDevices();
     QSet<QString>& hidReadyPending_ = connection_.pendingDevices();

@@ -185,7 +185,9 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         handleLegacyReply(deviceKey, value, bytes, length);
         return;
     }
-    if (dispatchSystemReply(deviceKey, value, bytes, length))
+    if (system_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (deviceMode_.dispatchReply(deviceKey, value, bytes, length))
         return;
     if (connection_.dispatchReply(deviceKey, value, bytes, length))
         return;
@@ -206,7 +208,7 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
     if (light_.dispatchReply(deviceKey, value, bytes, length, *device, ctrl) ||
         lightColour_.dispatchReply(deviceKey, value, bytes, length, device->deviceType(), ctrl))
         return;
-    dispatchImageReply(deviceKey, value, bytes, length);
+    commands_.dispatchReply(deviceKey, value, bytes, length);
 }
 
 bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
@@ -313,212 +315,6 @@ bool HidConfigManage::handleLegacyReply(const QString& deviceKey, quint32 value,
         qInfo().noquote() << "HIDOldCmdHelper::CMD_SET_VERTICAL_STA_OLD_VAL success";
         sendGetReverseSta(deviceKey, ReverseType::Vertical);
         return true;
-    default: return false;
-    }
-}
-
-bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                          quint16 length)
-{
-    using H = VnHidCmdHelper;
-    const quint8* b = dataOf(bytes);
-    quint8 code = 0;
-    switch (value) {
-    // ---- firmware versions ----
-    case dispatchValue(H::CMD_GET_VER): {
-        LibDeviceType_e sub{};
-        quint16 ver = 0;
-        const int ret = H::hidCmdParseGetVer(b, length, sub, ver);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_VER_VAL,hidDeviceType:" << int(sub) << "| ver:" << ver
-                          << "| ret:" << ret;
-        if (ret == -1)
-            return true;
-        firmware_.answered(deviceKey, Order(sub));
-        setFirmwareConfig(deviceKey, FirmwareModule(int(sub)), ver);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_DEVICE_VER): {
-        QString text;
-        const int ret = H::hidCmdParseGetDeviceVer(b, length, code, text);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_VER_VAL.code:" << code << "| deviceVer:" << text
-                          << "| ret:" << ret;
-        if (ret != -1)
-            updateDeviceFirmwareVersion(deviceKey, text);
-        return true;
-    }
-    // ---- identity and power ----
-    case dispatchValue(H::CMD_GET_BATTERY_LEVEL): {
-        quint8 level = 0;
-        const int ret = H::hidCmdParseGetBatteryLevel(b, length, level);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level:" << level << "| ret:" << ret;
-        if (ret != -1) {
-            control()->setBatteryLevelConfig(deviceKey, level);
-            if (const auto device = registry()->findVideoDeviceByKey(deviceKey))
-                qInfo().noquote() << "[HidConfigManage] battery level in record, deviceKey:" << deviceKey
-                                  << "| level:" << device->batteryLevel();
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_CHARGE_STA): {
-        ChargeSta sta{};
-        const int ret = H::hidCmdParseGetChargeSta(b, length, sta);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_CHARGE_STA_VAL success.sta:" << int(sta) << "| ret:" << ret;
-        if (ret != -1)
-            control()->setChargeStatusConfig(deviceKey, quint8(sta) == 1 || quint8(sta) == 2);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_AUTO_POWER_ON): {
-        quint8 on = 0;
-        const int ret = H::hidCmdParseGetAutoPowerOn(b, length, on);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_POWER_ON_VAL success.isAuto:" << on << "| ret:" << ret;
-        if (ret != -1)
-            control()->setIsUsbAutoPowerOnConfig(deviceKey, on != 0);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_AUTO_POWER_ON): {
-        const int ret = H::hidCmdParseSetAutoPowerOn(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_POWER_ON_VAL success.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetIsPowerOnWhenUsbConnect(deviceKey, getUsbHidCtrlByKey(deviceKey));
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_AUTO_SHUTDOWN_TIME): {
-        bool enable = false;
-        quint16 minutes = 0;
-        const int ret = H::hidCmdParseGetAutoShutdown(b, length, enable, minutes);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_SHUTDOWN_TIME_VAL.min:" << minutes << "| enable:" << enable
-                          << "| ret:" << ret;
-        if (ret != -1)
-            control()->setAutoShutdownTimeConfig(deviceKey, int(minutes) * 60, enable);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_AUTO_SHUTDOWN_TIME): {
-        const int ret = H::hidCmdParseSetAutoShutdown(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_SHUTDOWN_TIME_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetAutoShutdownTime(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_SN): {
-        LibDeviceType_e sub{};
-        QString sn;
-        const int ret = H::hidCmdParseGetSn(b, length, sub, sn);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SN_VAL.packageSn:" << sn << "| ret:" << ret;
-        // The package serial number is the main unit's: the sub-modules' answers are only logged.
-        if (ret != -1 && quint8(sub) == 0)
-            control()->setSnConfig(deviceKey, sn, SnType(0));
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_DEVICE_ALIAS): {
-        QString alias;
-        const int ret = H::hidCmdParseGetDeviceAlias(b, length, code, alias);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias:" << alias << "| code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1 && code == 0x20) {
-            control()->handleDeviceAliasReceived(deviceKey, alias);
-            emit sigDeviceAliasChanged(deviceKey, alias);
-        } else {
-            qWarning().noquote() << "[HidConfigManage] parse get device alias failed -> rename unsupported";
-            registry()->updateSupportRename(deviceKey, false);
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_DEVICE_ALIAS): {
-        const int ret = H::hidCmdParseSetDeviceAlias(b, length, code);
-        const bool success = ret == 0 && code == 0x20;
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_DEVICE_ALIAS_VAL" << (success ? "success" : "fail")
-                          << "code:" << code << "| ret:" << ret;
-        emit sigSetDeviceAliasResult(deviceKey, success);
-        if (success)
-            sendGetDeviceAlias(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_KEY_SHORT_FUNC): {
-        quint8 key = 0, func = 0;
-        const int ret = H::hidCmdParseGetKeyShortFunc(b, length, key, func);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| funcId:" << func
-                          << "| ret:" << ret;
-        if (ret != -1)
-            control()->setDeviceSingleClickConfig(deviceKey, SingleClickKeyType(key), SingleClickFunType(func));
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_KEY_SHORT_FUNC): {
-        quint8 key = 0;
-        const int ret = H::hidCmdParseSetKeyShortFunc(b, length, key, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1)
-            sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(key), getUsbHidCtrlByKey(deviceKey));
-        return true;
-    }
-    default: return deviceMode_.dispatchReply(deviceKey, value, bytes, length);
-    }
-}
-
-bool HidConfigManage::dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                         quint16 length)
-{
-    using H = VnHidCmdHelper;
-    const quint8* b = dataOf(bytes);
-    quint8 code = 0;
-    auto squareText = [](const SquareInfo& s) {
-        return QStringLiteral("x= %1 y= %2 w= %3 h= %4").arg(s.x).arg(s.y).arg(s.w).arg(s.h);
-    };
-    switch (value) {
-    case dispatchValue(H::CMD_SET_FOCUS_MODE): {
-        const int ret = H::hidCmdParseSetFocusMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FOCUS_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetFocusMode(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_FOCUS_MODE): {
-        FocusMode mode{};
-        SquareInfo square;
-        const int ret = H::hidCmdParseGetFocusMode(b, length, mode, square);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_FOCUS_MODE_VAL isSucced.mode:" << int(mode)
-                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
-        if (ret != -1)
-            setFocusModeConfig(deviceKey, mode, square);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_METER_MODE): {
-        const int ret = H::hidCmdParseSetMeterMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_METER_MODE_VAL isSucced.code:" << code
-                          << "| deviceKey:" << deviceKey << "| ret:" << ret;
-        if (ret != -1)
-            sendGetMeterMode(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_METER_MODE): {
-        FocusMode mode{};
-        SquareInfo square;
-        const int ret = H::hidCmdParseGetMeterMode(b, length, mode, square);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_METER_MODE_VAL isSucced.mode:" << int(mode)
-                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
-        if (ret != -1)
-            control()->setMeterModeConfig(deviceKey, mode, square);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_REVERSE_STA): {
-        ReverseType type{};
-        quint8 sta = 0;
-        const int ret = H::hidCmdParseGetReverseSta(b, length, type, sta);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_REVERSE_STA_VAL isSucced.reverseType:" << int(type)
-                          << "| sta:" << sta << "| deviceKey:" << deviceKey << "| ret:" << ret;
-        if (ret != -1)
-            control()->setReverseStaConfig(deviceKey, type, sta);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_REVERSE_STA): {
-        ReverseType type{};
-        const int ret = H::hidCmdParseSetReverseSta(b, length, type, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_REVERSE_STA_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetReverseSta(deviceKey, type);
-        return true;
-    }
-    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): commands_.onZoomStateReport(deviceKey); return true;
     default: return false;
     }
 }
