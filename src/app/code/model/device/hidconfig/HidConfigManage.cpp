@@ -131,7 +131,7 @@ void HidConfigManage::after(int ms, std::function<void()> fn)
 
 std::optional<VnUsbDevice> HidConfigManage::getUsbDeviceByDeviceKey(const QString& deviceKey)
 {
-    const QList<VnUsbDevice> devices = options_.usbDevices ? options_.usbDevices() : QList<VnUsbDevice>();
+    const QList<VnUsbDevice> devices = context_.usbDevices();
     for (const VnUsbDevice& d : devices) {
         if (keyOf(d.vendorId, d.productId, QString::fromStdString(d.serialNumber), d.realProductId) == deviceKey)
             return d;
@@ -161,6 +161,43 @@ quint16 HidConfigManage::getHidProtocolVer(const QString& deviceKey)
 DeviceType HidConfigManage::deviceTypeOf(const QString& deviceKey)
 {
     return registry()->generateDeviceType(deviceKey);
+}
+
+// ---- replies ----
+
+void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
+{
+    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(pData), length));
+}
+
+void HidConfigManage::dispatchReply(const QString& deviceKey, const QString& extraParam, quint32 value,
+                                    const QByteArray& bytes, quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl,
+                                    const VideoDeviceInfo& device)
+{
+    if (system_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (deviceMode_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (connection_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (reset_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
+        return;
+    if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (image_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, device))
+        return;
+    if (network_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (light_.dispatchReply(deviceKey, value, bytes, length, device, ctrl) ||
+        lightColour_.dispatchReply(deviceKey, value, bytes, length, device.deviceType(), ctrl))
+        return;
+    commands_.dispatchReply(deviceKey, value, bytes, length);
 }
 
 HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QString& extraParam)
@@ -255,6 +292,18 @@ VN_HID_FORWARD(void, sendSetObjectTrack,
     VN_HID_FORWARD(void, member, (const QString& deviceKey, T arg), requests_., (deviceKey, arg))
 #define VN_HID_KEYED(member, T, arg, text, label, shown, sent, send) VN_HID_SET(member, T, arg, text, shown, sent, send)
 #include "HidConfigRequests.def"
+
+VN_HID_FORWARD(void, onHidReport, (const VnHidReport& report), replies_., (report))
+VN_HID_FORWARD(void, handleHidResponse,
+               (const QString& deviceKey, const QString& extraParam, RetType ret, const quint8* data, quint16 length),
+               replies_., (deviceKey, extraParam, ret, data, length))
+VN_HID_FORWARD(void, parseHidResponse,
+               (const QString& deviceKey, const QString& extraParam, QByteArray bytes, quint16 length), replies_.,
+               (deviceKey, extraParam, std::move(bytes), length))
+bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
+{
+    return replies_.parseReplyV1(deviceKey, bytes, vnHidDecodeReply(bytes, length));
+}
 
 VN_HID_FORWARD(bool, isHidReady, (const QString& deviceKey), connection_., (deviceKey))
 VN_HID_FORWARD(void, initHidConfig, (QString deviceKey), connection_., (deviceKey))

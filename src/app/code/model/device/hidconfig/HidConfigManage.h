@@ -17,6 +17,7 @@
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
+#include "HidConfigReplies.h"
 #include "HidConfigRequests.h"
 #include "HidConfigReset.h"
 #include "HidConfigRollAxis.h"
@@ -51,6 +52,7 @@ class DeviceControlManage;
 class UsbHidCtrl;
 class UsbUvcCtrl;
 class VideoDeviceManage;
+class VideoDeviceInfo;
 class VnDeviceUpgradeManager;
 
 // Result of a finished upgrade session as the upgrade session reports it (2 success).
@@ -444,11 +446,11 @@ private:
     friend struct HidConfigProbe;  // tests look at the per-device containers
     friend class HidConfigContext;
 
-    // A received message, decoded once (the asynchronous road), and the dispatch of a reply.
+    // A received message, decoded once (the asynchronous road), and the reply cases of
+    // the families in their order, for a V2 reply the intake checked.
     void onHidReport(const VnHidReport& report);
-    void parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
-                    const VnHidReply& reply);
-    bool parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply);
+    void dispatchReply(const QString& deviceKey, const QString& extraParam, quint32 value, const QByteArray& bytes,
+                       quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
 
     VideoDeviceManage* registry() const;
     DeviceControlManage* control() const;
@@ -457,13 +459,7 @@ private:
     // Runs fn once after ms on the object's clock, unless the object is gone first.
     void after(int ms, std::function<void()> fn);
 
-    static qint64 monotonicUs();
-    bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
-
     Options options_;
-    // When the reply intake began parsing the reply being handled (monotonic microseconds).
-    qint64 parseEntryUs_ = 0;
 
     // The concerns, each with its own state, and what they share.
     HidConfigContext context_{*this};
@@ -484,6 +480,11 @@ private:
     HidConfigConnect connection_{context_};
     HidConfigRequests requests_{context_};
     HidConfigSystem system_{context_, firmware_};
+    HidConfigReplies replies_{context_, [this](const QString& deviceKey, const QString& extraParam, quint32 value,
+                                               const QByteArray& bytes, quint16 length,
+                                               const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device) {
+                                  dispatchReply(deviceKey, extraParam, value, bytes, length, ctrl, device);
+                              }};
     // The concerns' containers under the names the test peer reads.
     QSet<QString>& hidReadyDevices_ = connection_.readyDevices();
     QSet<QString>& hidReadyPending_ = connection_.pendingDevices();
