@@ -322,3 +322,72 @@ void HidConfigCommands::onZoomStateReport(const QString& deviceKey)
     context_.after(HidConfigManage::kZoomRereadMs,
                    [this, deviceKey, index] { context_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom); });
 }
+
+// ---- focus, metering and orientation replies ----
+
+bool HidConfigCommands::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length)
+{
+    using H = VnHidCmdHelper;
+    const quint8* b = hidconfig::dataOf(bytes);
+    quint8 code = 0;
+    auto squareText = [](const SquareInfo& s) {
+        return QStringLiteral("x= %1 y= %2 w= %3 h= %4").arg(s.x).arg(s.y).arg(s.w).arg(s.h);
+    };
+    switch (value) {
+    case hidconfig::dispatchValue(H::CMD_SET_FOCUS_MODE): {
+        const int ret = H::hidCmdParseSetFocusMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FOCUS_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetFocusMode(deviceKey);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_GET_FOCUS_MODE): {
+        FocusMode mode{};
+        SquareInfo square;
+        const int ret = H::hidCmdParseGetFocusMode(b, length, mode, square);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_FOCUS_MODE_VAL isSucced.mode:" << int(mode)
+                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
+        if (ret != -1)
+            setFocusModeConfig(deviceKey, mode, square);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_SET_METER_MODE): {
+        const int ret = H::hidCmdParseSetMeterMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_METER_MODE_VAL isSucced.code:" << code
+                          << "| deviceKey:" << deviceKey << "| ret:" << ret;
+        if (ret != -1)
+            sendGetMeterMode(deviceKey);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_GET_METER_MODE): {
+        FocusMode mode{};
+        SquareInfo square;
+        const int ret = H::hidCmdParseGetMeterMode(b, length, mode, square);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_METER_MODE_VAL isSucced.mode:" << int(mode)
+                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
+        if (ret != -1)
+            context_.control()->setMeterModeConfig(deviceKey, mode, square);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_GET_REVERSE_STA): {
+        ReverseType type{};
+        quint8 sta = 0;
+        const int ret = H::hidCmdParseGetReverseSta(b, length, type, sta);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_REVERSE_STA_VAL isSucced.reverseType:" << int(type)
+                          << "| sta:" << sta << "| deviceKey:" << deviceKey << "| ret:" << ret;
+        if (ret != -1)
+            context_.control()->setReverseStaConfig(deviceKey, type, sta);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_SET_REVERSE_STA): {
+        ReverseType type{};
+        const int ret = H::hidCmdParseSetReverseSta(b, length, type, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_REVERSE_STA_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetReverseSta(deviceKey, type);
+        return true;
+    }
+    case hidconfig::dispatchValue(H::CMD_REPORT_ZOOM_STATE): onZoomStateReport(deviceKey); return true;
+    default: return false;
+    }
+}

@@ -5,6 +5,7 @@
 #include "HidDeviceParams.h"
 #include "SettingEnums.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,8 @@ public:
     void sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 sta);
     void setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square);
     void onZoomStateReport(const QString& deviceKey);
+    // The focus, metering and orientation replies and the zoom report; true when it knew the head.
+    bool dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
 
 private:
     // Flip through the UVC roll mask; false when the camera has no roll control.

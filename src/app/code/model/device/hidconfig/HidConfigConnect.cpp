@@ -3,6 +3,8 @@
 // by a firmware upgrade with its post-upgrade probe, the query burst and the
 // function-usage query.
 
+#include "HidConfigConnect.h"
+
 #include "DeviceCapabilityConfig.h"
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
@@ -33,12 +35,56 @@ QString typeText(quint32 type)
 
 // ---- handshake ----
 
-void HidConfigManage::initHidConfig(QString deviceKey)
+bool HidConfigConnect::isHandshakeModel(const QString& deviceKey) const
 {
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    return quint32(context_.deviceTypeOf(deviceKey)) == HidConfigManage::kHidReadyModel;
+}
+
+bool HidConfigConnect::isHidReady(const QString& deviceKey) const
+{
+    if (!isHandshakeModel(deviceKey))
+        return true;
+    return hidReadyDevices_.contains(deviceKey);
+}
+
+bool HidConfigConnect::stopHandshake(const QString& deviceKey)
+{
+    const bool wasReady = hidReadyDevices_.remove(deviceKey);
+    hidReadyPending_.remove(deviceKey);
+    hidReadyAttempts_.remove(deviceKey);
+    return wasReady;
+}
+
+bool HidConfigConnect::forget(const QString& deviceKey)
+{
+    const bool wasReady = stopHandshake(deviceKey);
+    deferredHidConfigs_.remove(deviceKey);
+    return wasReady;
+}
+
+void HidConfigConnect::restoreChannel(const QString& deviceKey)
+{
+    qInfo().noquote().nospace() << "[HID][Recover] re-init HID channel, deviceKey=" << deviceKey;
+    if (auto ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey); ctrl && isHandshakeModel(deviceKey))
+        ctrl->setHidReady(false);
+    hidReadyDevices_.remove(deviceKey);
+    initHidConfig(deviceKey);
+}
+
+void HidConfigConnect::deferAfterUpgrade(const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& ctrl)
+{
+    ctrl->setHidReady(false);
+    stopHandshake(deviceKey);
+    if (!deferredHidConfigs_.contains(deviceKey))
+        deferredHidConfigs_.insert(deviceKey, ctrl);
+}
+
+void HidConfigConnect::initHidConfig(const QString& deviceKey)
+{
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel) {
+    if (!isHandshakeModel(deviceKey)) {
         startHidConfig(deviceKey);
         return;
     }
@@ -51,21 +97,21 @@ void HidConfigManage::initHidConfig(QString deviceKey)
     requestHidReady(deviceKey, 0);
 }
 
-void HidConfigManage::requestHidReady(const QString& deviceKey, int attempt)
+void HidConfigConnect::requestHidReady(const QString& deviceKey, int attempt)
 {
     if (!hidReadyPending_.contains(deviceKey) || hidReadyAttempts_.value(deviceKey, -1) != attempt)
         return;
-    if (const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey)) {
+    if (const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey)) {
         qInfo().noquote() << "[HID][Ready] request deviceKey=" << deviceKey << "attempt=" << attempt
-                          << "retryLimit=" << kHidReadyRetryLimit;
+                          << "retryLimit=" << HidConfigManage::kHidReadyRetryLimit;
         VnHidCmdHelper::hidCmdSendGetHidStatus(ctrl.get(), false, {}, kSendTimeout);
     } else {
         qWarning().noquote() << "[HID][Ready] controller not found deviceKey=" << deviceKey << "attempt=" << attempt;
     }
-    after(kHidReadyRetryMs, [this, deviceKey, attempt] {
+    context_.after(HidConfigManage::kHidReadyRetryMs, [this, deviceKey, attempt] {
         if (!hidReadyPending_.contains(deviceKey) || hidReadyAttempts_.value(deviceKey, -1) != attempt)
             return;
-        if (attempt < kHidReadyRetryLimit) {
+        if (attempt < HidConfigManage::kHidReadyRetryLimit) {
             hidReadyAttempts_.insert(deviceKey, attempt + 1);
             requestHidReady(deviceKey, attempt + 1);
             return;
@@ -79,16 +125,11 @@ void HidConfigManage::requestHidReady(const QString& deviceKey, int attempt)
     });
 }
 
-bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length)
-{
-    return handleHidReadyResponse(deviceKey, bytes, vnHidDecodeReply(bytes, length));
-}
-
-bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
+bool HidConfigConnect::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes,
+                                              const VnHidReply& reply)
 {
     const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
-    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel ||
-        !reply.is(VnHidCmdHelper::CMD_GET_HID_STATUS))
+    if (length < 8 || !isHandshakeModel(deviceKey) || !reply.is(VnHidCmdHelper::CMD_GET_HID_STATUS))
         return false;
     quint8 status = 0;
     const int ret =
@@ -104,7 +145,7 @@ bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QBy
         qInfo().noquote() << "[HID][Ready] duplicate open report, ignore. deviceKey=" << deviceKey;
         return true;
     }
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl || !ctrl->isHealthy()) {
         qWarning().noquote().nospace() << "[HID][Health] reject open report, channel not healthy, deviceKey="
                                        << deviceKey << " ctrl=" << (ctrl ? "present" : "null");
@@ -118,76 +159,76 @@ bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QBy
     ctrl->setHidReady(true);
     if (deferredHidConfigs_.contains(deviceKey)) {
         startDeferredHidConfig(deviceKey);
-        emit sigHidReady(deviceKey);
+        context_.tell(&HidConfigManage::sigHidReady, deviceKey);
         return true;
     }
-    if (options_.isUpgradingDevice && options_.isUpgradingDevice(deviceKey)) {
+    if (context_.isUpgradingDevice(deviceKey)) {
         deferredHidConfigs_.insert(deviceKey, ctrl);
         qInfo().noquote() << "[HID][Ready] device is upgrading, defer HID initialization. deviceKey=" << deviceKey;
-        emit sigHidReady(deviceKey);
+        context_.tell(&HidConfigManage::sigHidReady, deviceKey);
         return true;
     }
     startHidConfig(deviceKey);
-    emit sigHidReady(deviceKey);
+    context_.tell(&HidConfigManage::sigHidReady, deviceKey);
     sendGetDeviceFuncUsageSta(deviceKey);
     return true;
 }
 
 // ---- configuration start ----
 
-void HidConfigManage::startHidConfig(const QString& deviceKey)
+void HidConfigConnect::startHidConfig(const QString& deviceKey)
 {
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
-    const DeviceType type = deviceTypeOf(deviceKey);
+    const std::optional<VideoDeviceInfo> device = context_.registry()->findVideoDeviceByKey(deviceKey);
+    const DeviceType type = context_.deviceTypeOf(deviceKey);
     const quint32 t = quint32(type);
     if (device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->isPowerLineAutoMode) {
         DeviceCtrlConfig config = *device->deviceCtrlConfig();
         config.isPowerLineAutoMode.reset();
-        registry()->updateDeviceCtrlConfig(deviceKey, config);
+        context_.registry()->updateDeviceCtrlConfig(deviceKey, config);
     }
-    if (device && t == kHidReadyModel) {
+    if (device && t == HidConfigManage::kHidReadyModel) {
         // Re-learnt from the device's replies.
         FirmwareConfig firmware = device->firmwareConfig().value_or(FirmwareConfig());
         firmware.setFirmwareVer(FirmwareModule(2), QString());
-        registry()->updateDeviceFirewareConfig(deviceKey, firmware);
-        control()->clearGestureAvailabilityConfig(deviceKey);
+        context_.registry()->updateDeviceFirewareConfig(deviceKey, firmware);
+        context_.control()->clearGestureAvailabilityConfig(deviceKey);
     }
-    sendGetFirmwareVer(deviceKey);
+    context_.hid().sendGetFirmwareVer(deviceKey);
     if (t == 0x0126 || t == 0x00DD)
-        sendGetDeviceVer(deviceKey);
-    sendGetPackageSn(deviceKey);
-    const quint16 protocol = getHidProtocolVer(deviceKey);
+        context_.hid().sendGetDeviceVer(deviceKey);
+    context_.hid().sendGetPackageSn(deviceKey);
+    const quint16 protocol = context_.hid().getHidProtocolVer(deviceKey);
     qInfo().noquote() << "[HID][ConfigInit] begin deviceKey=" << deviceKey << "deviceType=" << typeText(t)
                       << "protocol=" << protocol;
     if (has(type, CAP_DEVICE_ALIAS) || protocol == 2) {
         // The alias reply marks rename as supported again.
-        registry()->updateSupportRename(deviceKey, false);
-        sendGetDeviceAlias(deviceKey);
+        context_.registry()->updateSupportRename(deviceKey, false);
+        context_.hid().sendGetDeviceAlias(deviceKey);
     }
     refreshHidConfig(deviceKey, false);
     const bool rollAxis = has(type, CAP_ROLL_AXIS);
     const bool limitTip = has(type, CAP_MOTOR_SOFT_LIMIT);
     const bool protect = has(type, CAP_MOTOR_ENABLE);
     if (rollAxis || limitTip || protect)
-        scheduleConnectionInitGimbalReadback(deviceKey, ctrl, rollAxis, limitTip, protect);
+        context_.hid().scheduleConnectionInitGimbalReadback(deviceKey, ctrl, rollAxis, limitTip, protect);
 }
 
 // ---- start deferred by an upgrade, post-upgrade probe ----
 
-bool HidConfigManage::startDeferredHidConfig(const QString& deviceKey)
+bool HidConfigConnect::startDeferredHidConfig(const QString& deviceKey)
 {
     const auto it = deferredHidConfigs_.constFind(deviceKey);
     if (it == deferredHidConfigs_.constEnd())
         return false;
     const std::shared_ptr<UsbHidCtrl> stored = it->lock();
-    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
-    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> current = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    const std::optional<VideoDeviceInfo> device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (current && current == stored && device && device->connectedSta() == CONNECTED_STA_CONNECTED &&
         device->connectedType() == USB_CONNECTED) {
-        if (quint32(deviceTypeOf(deviceKey)) == kHidReadyModel && !hidReadyDevices_.contains(deviceKey)) {
+        if (isHandshakeModel(deviceKey) && !hidReadyDevices_.contains(deviceKey)) {
             schedulePostUpgradeHidReadyProbe(deviceKey);
             return false;
         }
@@ -207,8 +248,8 @@ bool HidConfigManage::startDeferredHidConfig(const QString& deviceKey)
     return false;
 }
 
-void HidConfigManage::restartOnNewChannel(const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
-                                          const std::shared_ptr<UsbHidCtrl>& current)
+void HidConfigConnect::restartOnNewChannel(const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
+                                           const std::shared_ptr<UsbHidCtrl>& current)
 {
     // The camera came back on a channel of its own while the probe waited on the old one
     // (its arrival found the probe running): that channel gets the handshake, and with it
@@ -220,12 +261,12 @@ void HidConfigManage::restartOnNewChannel(const QString& deviceKey, const std::s
     initHidConfig(deviceKey);
 }
 
-void HidConfigManage::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
+void HidConfigConnect::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
 {
-    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || !deferredHidConfigs_.contains(deviceKey))
+    if (!isHandshakeModel(deviceKey) || !deferredHidConfigs_.contains(deviceKey))
         return;
     const std::shared_ptr<UsbHidCtrl> stored = deferredHidConfigs_.value(deviceKey).lock();
-    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> current = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!stored || stored != current || !current->isHealthy()) {
         deferredHidConfigs_.remove(deviceKey);
         qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=handle_unavailable deviceKey="
@@ -240,16 +281,16 @@ void HidConfigManage::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
     hidReadyPending_.insert(deviceKey);
     hidReadyAttempts_.insert(deviceKey, 0);
     qInfo().noquote().nospace() << "[HID][Ready] hid_ready_probe scheduled deviceKey=" << deviceKey
-                                << " delayMs=" << kPostUpgradeProbeDelayMs
-                                << " retryIntervalMs=" << kPostUpgradeProbeIntervalMs
-                                << " maxRetries=" << kPostUpgradeProbeRetryLimit;
-    after(kPostUpgradeProbeDelayMs, [this, deviceKey] {
+                                << " delayMs=" << HidConfigManage::kPostUpgradeProbeDelayMs
+                                << " retryIntervalMs=" << HidConfigManage::kPostUpgradeProbeIntervalMs
+                                << " maxRetries=" << HidConfigManage::kPostUpgradeProbeRetryLimit;
+    context_.after(HidConfigManage::kPostUpgradeProbeDelayMs, [this, deviceKey] {
         if (deferredHidConfigs_.contains(deviceKey) && hidReadyPending_.contains(deviceKey))
             requestPostUpgradeHidReady(deviceKey, 0);
     });
 }
 
-void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int attempt)
+void HidConfigConnect::requestPostUpgradeHidReady(const QString& deviceKey, int attempt)
 {
     const auto stillProbing = [this, deviceKey, attempt] {
         return hidReadyPending_.contains(deviceKey) && hidReadyAttempts_.value(deviceKey, -1) == attempt &&
@@ -263,8 +304,8 @@ void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int a
         deferredHidConfigs_.remove(deviceKey);
     };
     const std::shared_ptr<UsbHidCtrl> stored = deferredHidConfigs_.value(deviceKey).lock();
-    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
-    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> current = context_.hid().getUsbHidCtrlByKey(deviceKey);
+    const std::optional<VideoDeviceInfo> device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!stored || stored != current || !current->isHealthy() || !device ||
         device->connectedSta() != CONNECTED_STA_CONNECTED || device->connectedType() != USB_CONNECTED) {
         forget();
@@ -276,7 +317,7 @@ void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int a
     current->setHidReady(false);
     hidReadyDevices_.remove(deviceKey);
     qInfo().noquote().nospace() << "[HID][Ready] hid_ready_probe deviceKey=" << deviceKey << " attempt=" << attempt
-                                << "/" << kPostUpgradeProbeRetryLimit;
+                                << "/" << HidConfigManage::kPostUpgradeProbeRetryLimit;
     const int sent = VnHidCmdHelper::hidCmdSendGetHidStatus(current.get(), false, {}, kSendTimeout);
     if (sent < 0 && !current->isHealthy()) {
         forget();
@@ -284,10 +325,10 @@ void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int a
                                        << " attempt=" << attempt;
         return;
     }
-    after(kPostUpgradeProbeIntervalMs, [this, deviceKey, attempt, stillProbing, forget] {
+    context_.after(HidConfigManage::kPostUpgradeProbeIntervalMs, [this, deviceKey, attempt, stillProbing, forget] {
         if (!stillProbing())
             return;
-        if (attempt < kPostUpgradeProbeRetryLimit) {
+        if (attempt < HidConfigManage::kPostUpgradeProbeRetryLimit) {
             hidReadyAttempts_.insert(deviceKey, attempt + 1);
             requestPostUpgradeHidReady(deviceKey, attempt + 1);
             return;
@@ -298,16 +339,16 @@ void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int a
     });
 }
 
-void HidConfigManage::onUpgradeStartOrDone(bool isStart)
+void HidConfigConnect::onUpgradeStartOrDone(bool isStart)
 {
     if (isStart)
         return;
     // After the signal has reached everyone else.
     QMetaObject::invokeMethod(
-        this,
+        &context_.hid(),
         [this] {
             for (const QString& key : deferredHidConfigs_.keys()) {
-                if (!options_.isUpgradingDevice || !options_.isUpgradingDevice(key))
+                if (!context_.isUpgradingDevice(key))
                     startDeferredHidConfig(key);
             }
         },
@@ -316,94 +357,94 @@ void HidConfigManage::onUpgradeStartOrDone(bool isStart)
 
 // ---- query burst ----
 
-void HidConfigManage::refreshHidConfig(QString deviceKey, bool afterReset)
+void HidConfigConnect::refreshHidConfig(const QString& deviceKey, bool afterReset)
 {
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    const DeviceType type = deviceTypeOf(deviceKey);
-    sendGetDeviceMode(deviceKey);
+    const DeviceType type = context_.deviceTypeOf(deviceKey);
+    context_.hid().sendGetDeviceMode(deviceKey);
     if (DeviceCtrlConfigHelper::Instance()->isMeterModeAvailable(type))
-        sendGetMeterMode(deviceKey);
+        context_.hid().sendGetMeterMode(deviceKey);
     if (has(type, CAP_FOCUS_MODE))
-        sendGetFocusMode(deviceKey);
+        context_.hid().sendGetFocusMode(deviceKey);
     if (has(type, CAP_ROLL_AXIS))
-        startRollAxisConnectionInitReadback(deviceKey, afterReset);
+        context_.hid().startRollAxisConnectionInitReadback(deviceKey, afterReset);
     if (has(type, CAP_POWER_ON_POS))
-        sendGetMotorPowerOnDefaultPosMode(deviceKey);
-    sendGetAutoShutdownTime(deviceKey, ctrl);
-    sendGetPrivacyTriggerTime(deviceKey);
-    sendGetGestureRecogSta(deviceKey, GestureType(2));
+        context_.hid().sendGetMotorPowerOnDefaultPosMode(deviceKey);
+    context_.hid().sendGetAutoShutdownTime(deviceKey, ctrl);
+    context_.hid().sendGetPrivacyTriggerTime(deviceKey);
+    context_.hid().sendGetGestureRecogSta(deviceKey, GestureType(2));
     if (has(type, CAP_GESTURE_YES))
-        sendGetGestureRecogSta(deviceKey, GestureType(3));
-    sendGetReverseSta(deviceKey, ReverseType::ReversePtz);
-    sendGetImageHdrSwitch(deviceKey, ctrl);
+        context_.hid().sendGetGestureRecogSta(deviceKey, GestureType(3));
+    context_.hid().sendGetReverseSta(deviceKey, ReverseType::ReversePtz);
+    context_.hid().sendGetImageHdrSwitch(deviceKey, ctrl);
     if (has(type, CAP_LOW_LIGHT))
-        sendGetLowLightSwitch(deviceKey, ctrl);
+        context_.hid().sendGetLowLightSwitch(deviceKey, ctrl);
     if (has(type, CAP_STABILIZATION)) {
-        sendGetDevicePostureMode(deviceKey);
-        sendGetGimbalMode(deviceKey);
-        sendGetGimbalFollowSpeed(deviceKey);
+        context_.hid().sendGetDevicePostureMode(deviceKey);
+        context_.hid().sendGetGimbalMode(deviceKey);
+        context_.hid().sendGetGimbalFollowSpeed(deviceKey);
     }
     if (afterReset && has(type, CAP_MOTOR_SOFT_LIMIT))
-        sendGetMotorSoftLimit(deviceKey, MotorType(0));
+        context_.hid().sendGetMotorSoftLimit(deviceKey, MotorType(0));
     if (afterReset && has(type, CAP_MOTOR_ENABLE))
-        sendGetMotorEnable(deviceKey, 0);
+        context_.hid().sendGetMotorEnable(deviceKey, 0);
     if (has(type, CAP_TRACK_EVERYTHING)) {
-        sendGetObjectTrack(deviceKey, ctrl);
-        sendGetObjectTrackReport(deviceKey, ctrl);
+        context_.hid().sendGetObjectTrack(deviceKey, ctrl);
+        context_.hid().sendGetObjectTrackReport(deviceKey, ctrl);
     }
     if (has(type, CAP_ANTI_FLICKER_AUTO))
-        sendGetPowerLineMode(deviceKey, ctrl);
+        context_.hid().sendGetPowerLineMode(deviceKey, ctrl);
     if (has(type, CAP_HDMI_OUTPUT)) {
-        sendGetHdmiVideoDir(deviceKey, ctrl);
-        sendGetHdmiConnectStatus(deviceKey, ctrl);
+        context_.hid().sendGetHdmiVideoDir(deviceKey, ctrl);
+        context_.hid().sendGetHdmiConnectStatus(deviceKey, ctrl);
     }
     if (has(type, CAP_UVC_VIDEO_DIR))
-        sendGetUvcVideoDir(deviceKey, ctrl);
+        context_.hid().sendGetUvcVideoDir(deviceKey, ctrl);
     if (has(type, CAP_ZOOM_PARAM))
-        sendGetUvcSupportZoomParam(deviceKey, ctrl);
+        context_.hid().sendGetUvcSupportZoomParam(deviceKey, ctrl);
     if (has(type, CAP_MULTI_SPECTRAL))
-        sendGetMultiSpectral(deviceKey, ctrl);
+        context_.hid().sendGetMultiSpectral(deviceKey, ctrl);
     if (has(type, CAP_WB_FINE_TUNE)) {
-        registry()->updateSupportWbFineTune(deviceKey, false);
-        sendGetWbFineTune(deviceKey, ctrl);
+        context_.registry()->updateSupportWbFineTune(deviceKey, false);
+        context_.hid().sendGetWbFineTune(deviceKey, ctrl);
     }
-    sendGetMicrophoneInUse(deviceKey, ctrl);
-    sendGetMusicMode(deviceKey);
-    sendGetMicIsAgc(deviceKey, ctrl);
-    sendGetSdcardInfo(deviceKey, ctrl);
-    sendGetSdcardRecordParam(deviceKey, ctrl);
-    sendGetSdcardRecordStatus(deviceKey, ctrl);
-    sendGetSdRecordSegmentDuration(deviceKey, ctrl);
-    sendGetSdcardRecordSupportVideoParam(deviceKey, ctrl);
-    sendGetBatteryLevel(deviceKey, ctrl);
-    sendGetChargeStatus(deviceKey, ctrl);
-    sendGetIsPowerOnWhenUsbConnect(deviceKey, ctrl);
-    sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(0), ctrl);
+    context_.hid().sendGetMicrophoneInUse(deviceKey, ctrl);
+    context_.hid().sendGetMusicMode(deviceKey);
+    context_.hid().sendGetMicIsAgc(deviceKey, ctrl);
+    context_.hid().sendGetSdcardInfo(deviceKey, ctrl);
+    context_.hid().sendGetSdcardRecordParam(deviceKey, ctrl);
+    context_.hid().sendGetSdcardRecordStatus(deviceKey, ctrl);
+    context_.hid().sendGetSdRecordSegmentDuration(deviceKey, ctrl);
+    context_.hid().sendGetSdcardRecordSupportVideoParam(deviceKey, ctrl);
+    context_.hid().sendGetBatteryLevel(deviceKey, ctrl);
+    context_.hid().sendGetChargeStatus(deviceKey, ctrl);
+    context_.hid().sendGetIsPowerOnWhenUsbConnect(deviceKey, ctrl);
+    context_.hid().sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(0), ctrl);
     // Held back by the sender itself until a handshake model's channel is open.
-    sendGetStaNetInfo(deviceKey);
-    sendSetRtcTime(deviceKey);
+    context_.hid().sendGetStaNetInfo(deviceKey);
+    context_.hid().sendSetRtcTime(deviceKey);
     qInfo().noquote() << "[HID][ConfigInit] finish deviceKey=" << deviceKey;
-    initLight(deviceKey, ctrl);
+    context_.hid().initLight(deviceKey, ctrl);
 }
 
 // ---- function usage ----
 
-void HidConfigManage::sendGetDeviceFuncUsageSta(const QString& deviceKey)
+void HidConfigConnect::sendGetDeviceFuncUsageSta(const QString& deviceKey)
 {
-    if (quint32(deviceTypeOf(deviceKey)) == kHidReadyModel && !hidReadyDevices_.contains(deviceKey)) {
+    if (isHandshakeModel(deviceKey) && !hidReadyDevices_.contains(deviceKey)) {
         qInfo().noquote() << "[HID][Ready] defer function usage query until HID is open. deviceKey=" << deviceKey;
         return;
     }
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl)
         return;
-    VnHidCmdHelper::hidCmdSendGetFuncSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    VnHidCmdHelper::hidCmdSendGetFuncSta(ctrl.get(), false, context_.hid().getCallback(deviceKey, QString()),
+                                         kSendTimeout);
 }
 
-bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                           quint16 length)
+bool HidConfigConnect::dispatchReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length)
 {
     using H = VnHidCmdHelper;
     const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
@@ -419,10 +460,10 @@ bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 val
         const bool uvc = (state & 1) != 0;
         const bool rist = (state & 8) != 0;
         qInfo().noquote() << "deviceKey: " << deviceKey << " | isUvcUsed : " << uvc << " | isRistUsed : " << rist;
-        registry()->updateDeviceIsUsed(deviceKey, (state & 9) != 0);
-        registry()->updateDeviceIsUvcUsed(deviceKey, uvc);
-        registry()->updateDeviceIsRistUsed(deviceKey, rist);
+        context_.registry()->updateDeviceIsUsed(deviceKey, (state & 9) != 0);
+        context_.registry()->updateDeviceIsUvcUsed(deviceKey, uvc);
+        context_.registry()->updateDeviceIsRistUsed(deviceKey, rist);
         return true;
     }
-    return reset_.dispatchReply(deviceKey, value, bytes, length);
+    return false;
 }

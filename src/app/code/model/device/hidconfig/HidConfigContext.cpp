@@ -44,6 +44,16 @@ bool HidConfigContext::takeUpgradeHandle(const QString& deviceKey, bool force) c
     return hid_.options_.takeUpgradeHandle && hid_.options_.takeUpgradeHandle(deviceKey, force);
 }
 
+QList<VnUsbDevice> HidConfigContext::usbDevices() const
+{
+    return hid_.options_.usbDevices ? hid_.options_.usbDevices() : QList<VnUsbDevice>();
+}
+
+bool HidConfigContext::isUpgradingDevice(const QString& deviceKey) const
+{
+    return hid_.options_.isUpgradingDevice && hid_.options_.isUpgradingDevice(deviceKey);
+}
+
 bool HidConfigContext::isUpdateRoot() const
 {
     return hid_.options_.isUpdateRoot ? hid_.options_.isUpdateRoot() : AppConfig::Instance()->isUpdateAlways();
@@ -76,10 +86,10 @@ void HidConfigContext::updateMotorPosOfPresetPos(const QString& deviceKey, const
 
 qint64 HidConfigContext::parseEntryUs() const
 {
-    return hid_.parseEntryUs_;
+    return hid_.replies_.parseEntryUs();
 }
 
 qint64 HidConfigContext::monotonicUs()
 {
-    return HidConfigManage::monotonicUs();
+    return HidConfigReplies::monotonicUs();
 }

@@ -4,8 +4,10 @@
 #include "FilterModel.h"
 #include "HidDeviceParams.h"
 #include "VnClock.h"
+#include "VnUsbDevice.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -44,6 +46,10 @@ public:
     // flag "isUpdateRoot".
     bool takeUpgradeHandle(const QString& deviceKey, bool force) const;
     bool isUpdateRoot() const;
+    // The connected USB devices (none without the source).
+    QList<VnUsbDevice> usbDevices() const;
+    // Whether the upgrade session is upgrading the device (false without a session).
+    bool isUpgradingDevice(const QString& deviceKey) const;
     // The computer's date and time (milliseconds since the epoch).
     qint64 wallNowMs() const;
     // Standard UVC controls of the camera with that index; null when there is none.

@@ -285,16 +285,10 @@ void HidConfigManage::onUpgradeStatusChanged(const QString& deviceKey, HidUpgrad
 {
     const quint32 type = quint32(deviceTypeOf(deviceKey));
     if (status == 2 && type == kHidReadyModel) {
-        if (auto ctrl = getUsbHidCtrlByKey(deviceKey)) {
-            ctrl->setHidReady(false);
-            hidReadyDevices_.remove(deviceKey);
-            hidReadyPending_.remove(deviceKey);
-            hidReadyAttempts_.remove(deviceKey);
-            if (!deferredHidConfigs_.contains(deviceKey))
-                deferredHidConfigs_.insert(deviceKey, ctrl);
-        }
+        if (auto ctrl = getUsbHidCtrlByKey(deviceKey))
+            connection_.deferAfterUpgrade(deviceKey, ctrl);
     }
-    const bool deferred = deferredHidConfigs_.contains(deviceKey);
+    const bool deferred = connection_.isDeferred(deviceKey);
     if (startDeferredHidConfig(deviceKey))
         return;
     if (status != 2 || deferred || type == kHidReadyModel)

@@ -70,7 +70,8 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
     if (auto* up = upgrade()) {
         connect(up, &VnDeviceUpgradeManager::sigJsonInfoUpdated, this, &HidConfigManage::onJsonInfoUpdated);
         connect(up, &VnDeviceUpgradeManager::sigRemoteInfoUpdated, this, &HidConfigManage::onRemoteInfoUpdated);
-        connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &HidConfigManage::onUpgradeStartOrDone);
+        connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this,
+                [this](bool isStart) { connection_.onUpgradeStartOrDone(isStart); });
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
     rollAxis_.initGimbalTimers();
@@ -130,7 +131,7 @@ void HidConfigManage::after(int ms, std::function<void()> fn)
 
 std::optional<VnUsbDevice> HidConfigManage::getUsbDeviceByDeviceKey(const QString& deviceKey)
 {
-    const QList<VnUsbDevice> devices = options_.usbDevices ? options_.usbDevices() : QList<VnUsbDevice>();
+    const QList<VnUsbDevice> devices = context_.usbDevices();
     for (const VnUsbDevice& d : devices) {
         if (keyOf(d.vendorId, d.productId, QString::fromStdString(d.serialNumber), d.realProductId) == deviceKey)
             return d;
@@ -162,11 +163,41 @@ DeviceType HidConfigManage::deviceTypeOf(const QString& deviceKey)
     return registry()->generateDeviceType(deviceKey);
 }
 
-bool HidConfigManage::isHidReady(const QString& deviceKey)
+// ---- replies ----
+
+void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
 {
-    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel)
-        return true;
-    return hidReadyDevices_.contains(deviceKey);
+    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(pData), length));
+}
+
+void HidConfigManage::dispatchReply(const QString& deviceKey, const QString& extraParam, quint32 value,
+                                    const QByteArray& bytes, quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl,
+                                    const VideoDeviceInfo& device)
+{
+    if (system_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (deviceMode_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (connection_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (reset_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
+        return;
+    if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (image_.dispatchReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, device))
+        return;
+    if (network_.dispatchReply(deviceKey, value, bytes, length))
+        return;
+    if (light_.dispatchReply(deviceKey, value, bytes, length, device, ctrl) ||
+        lightColour_.dispatchReply(deviceKey, value, bytes, length, device.deviceType(), ctrl))
+        return;
+    commands_.dispatchReply(deviceKey, value, bytes, length);
 }
 
 HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QString& extraParam)
@@ -183,20 +214,14 @@ HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QStr
 void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
 {
     control()->clearGestureAvailabilityConfig(deviceKey);
-    hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
-    deferredHidConfigs_.remove(deviceKey);
+    connection_.forget(deviceKey);
     gimbal_.onDeviceRemoved(deviceKey);
     clearRollAxisReadback(deviceKey);
 }
 
 void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& reason)
 {
-    const bool wasReady = hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
-    deferredHidConfigs_.remove(deviceKey);
+    const bool wasReady = connection_.forget(deviceKey);
     clearRollAxisReadback(deviceKey);
     qWarning().noquote().nospace() << "[HID][Health] ready cleared, deviceKey=" << deviceKey
                                    << " wasReady=" << (wasReady ? "true" : "false") << " reason=" << reason;
@@ -204,18 +229,12 @@ void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& 
 
 void HidConfigManage::onHidChannelRestored(const QString& deviceKey)
 {
-    qInfo().noquote().nospace() << "[HID][Recover] re-init HID channel, deviceKey=" << deviceKey;
-    if (auto ctrl = getUsbHidCtrlByKey(deviceKey); ctrl && quint32(deviceTypeOf(deviceKey)) == kHidReadyModel)
-        ctrl->setHidReady(false);
-    hidReadyDevices_.remove(deviceKey);
-    initHidConfig(deviceKey);
+    connection_.restoreChannel(deviceKey);
 }
 
 void HidConfigManage::onHidChannelUnavailable(const QString& deviceKey)
 {
-    hidReadyDevices_.remove(deviceKey);
-    hidReadyPending_.remove(deviceKey);
-    hidReadyAttempts_.remove(deviceKey);
+    connection_.stopHandshake(deviceKey);
     clearRollAxisReadback(deviceKey);
     qCritical().noquote().nospace()
         << "[HID][Health] channel unavailable, control disabled, retrying every 5s, deviceKey=" << deviceKey;
@@ -262,6 +281,49 @@ VN_HID_FORWARD(void, sendSetObjectTrack,
                (const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x, float y, float w, float h,
                 float conf),
                tracking_., (deviceKey, mode, objId, x, y, w, h, conf))
+
+// The one-command requests.
+#define VN_HID_GET(member, line, send)                                                                     \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl), requests_., \
+                   (deviceKey, std::move(ctrl)))
+#define VN_HID_KEY_GET(member, line, send) \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey), requests_., (deviceKey))
+#define VN_HID_SET(member, T, arg, text, shown, sent, send) \
+    VN_HID_FORWARD(void, member, (const QString& deviceKey, T arg), requests_., (deviceKey, arg))
+#define VN_HID_KEYED(member, T, arg, text, label, shown, sent, send) VN_HID_SET(member, T, arg, text, shown, sent, send)
+#include "HidConfigRequests.def"
+
+VN_HID_FORWARD(void, onHidReport, (const VnHidReport& report), replies_., (report))
+VN_HID_FORWARD(void, handleHidResponse,
+               (const QString& deviceKey, const QString& extraParam, RetType ret, const quint8* data, quint16 length),
+               replies_., (deviceKey, extraParam, ret, data, length))
+VN_HID_FORWARD(void, parseHidResponse,
+               (const QString& deviceKey, const QString& extraParam, QByteArray bytes, quint16 length), replies_.,
+               (deviceKey, extraParam, std::move(bytes), length))
+bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
+{
+    return replies_.parseReplyV1(deviceKey, bytes, vnHidDecodeReply(bytes, length));
+}
+
+VN_HID_FORWARD(bool, isHidReady, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, initHidConfig, (QString deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, requestHidReady, (const QString& deviceKey, int attempt), connection_., (deviceKey, attempt))
+VN_HID_FORWARD(bool, handleHidReadyResponse, (const QString& deviceKey, const QByteArray& bytes, quint16 length),
+               connection_., (deviceKey, bytes, vnHidDecodeReply(bytes, length)))
+VN_HID_FORWARD(bool, handleHidReadyResponse,
+               (const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply), connection_.,
+               (deviceKey, bytes, reply))
+VN_HID_FORWARD(void, startHidConfig, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(bool, startDeferredHidConfig, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, schedulePostUpgradeHidReadyProbe, (const QString& deviceKey), connection_., (deviceKey))
+VN_HID_FORWARD(void, restartOnNewChannel,
+               (const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
+                const std::shared_ptr<UsbHidCtrl>& current),
+               connection_., (deviceKey, stored, current))
+VN_HID_FORWARD(void, requestPostUpgradeHidReady, (const QString& deviceKey, int attempt), connection_.,
+               (deviceKey, attempt))
+VN_HID_FORWARD(void, refreshHidConfig, (QString deviceKey, bool afterReset), connection_., (deviceKey, afterReset))
+VN_HID_FORWARD(void, sendGetDeviceFuncUsageSta, (const QString& deviceKey), connection_., (deviceKey))
 VN_HID_FORWARD(void, sendResetFactory, (const QString& deviceKey), reset_., (deviceKey))
 VN_HID_FORWARD(void, onResetFactoryResult, (const QString& deviceKey, bool success, bool isRestart), reset_.,
                (deviceKey, success, isRestart))

@@ -7,6 +7,7 @@
 #include "FirmwareConfig.h"
 #include "HidConfigAudio.h"
 #include "HidConfigCommands.h"
+#include "HidConfigConnect.h"
 #include "HidConfigContext.h"
 #include "HidConfigDeviceMode.h"
 #include "HidConfigFillLight.h"
@@ -16,9 +17,12 @@
 #include "HidConfigLight.h"
 #include "HidConfigLightColour.h"
 #include "HidConfigNetwork.h"
+#include "HidConfigReplies.h"
+#include "HidConfigRequests.h"
 #include "HidConfigReset.h"
 #include "HidConfigRollAxis.h"
 #include "HidConfigSdCard.h"
+#include "HidConfigSystem.h"
 #include "HidConfigTracking.h"
 #include "HidDeviceParams.h"
 #include "LightColorTables.h"
@@ -48,6 +52,7 @@ class DeviceControlManage;
 class UsbHidCtrl;
 class UsbUvcCtrl;
 class VideoDeviceManage;
+class VideoDeviceInfo;
 class VnDeviceUpgradeManager;
 
 // Result of a finished upgrade session as the upgrade session reports it (2 success).
@@ -319,11 +324,6 @@ public:
     // A reset without restart that is not acknowledged within this window failed.
     static constexpr int kResetAckGraceMs = 3000;
 
-private:
-    bool dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    void onUpgradeStartOrDone(bool isStart);
-
-public:
     // ---- SD card and network settings over USB ----
     // SD card 0. The reads use the controller given, else the device's; the sets look
     // it up and send nothing without one. Replies come back through the dispatcher.
@@ -446,11 +446,11 @@ private:
     friend struct HidConfigProbe;  // tests look at the per-device containers
     friend class HidConfigContext;
 
-    // A received message, decoded once (the asynchronous road), and the dispatch of a reply.
+    // A received message, decoded once (the asynchronous road), and the reply cases of
+    // the families in their order, for a V2 reply the intake checked.
     void onHidReport(const VnHidReport& report);
-    void parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
-                    const VnHidReply& reply);
-    bool parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply);
+    void dispatchReply(const QString& deviceKey, const QString& extraParam, quint32 value, const QByteArray& bytes,
+                       quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
 
     VideoDeviceManage* registry() const;
     DeviceControlManage* control() const;
@@ -459,20 +459,7 @@ private:
     // Runs fn once after ms on the object's clock, unless the object is gone first.
     void after(int ms, std::function<void()> fn);
 
-    // Reply cases by family; each returns true when it knew the head.
-    bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    static qint64 monotonicUs();
-    bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
-    void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
-
     Options options_;
-    QSet<QString> hidReadyDevices_;
-    QSet<QString> hidReadyPending_;
-    QMap<QString, int> hidReadyAttempts_;
-    QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
-    // When the reply intake began parsing the reply being handled (monotonic microseconds).
-    qint64 parseEntryUs_ = 0;
 
     // The concerns, each with its own state, and what they share.
     HidConfigContext context_{*this};
@@ -490,7 +477,19 @@ private:
     HidConfigFirmware firmware_{context_};
     HidConfigRollAxis rollAxis_{context_};
     HidConfigGimbal gimbal_{context_, rollAxis_};
+    HidConfigConnect connection_{context_};
+    HidConfigRequests requests_{context_};
+    HidConfigSystem system_{context_, firmware_};
+    HidConfigReplies replies_{context_, [this](const QString& deviceKey, const QString& extraParam, quint32 value,
+                                               const QByteArray& bytes, quint16 length,
+                                               const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device) {
+                                  dispatchReply(deviceKey, extraParam, value, bytes, length, ctrl, device);
+                              }};
     // The concerns' containers under the names the test peer reads.
+    QSet<QString>& hidReadyDevices_ = connection_.readyDevices();
+    QSet<QString>& hidReadyPending_ = connection_.pendingDevices();
+    QMap<QString, int>& hidReadyAttempts_ = connection_.attempts();
+    QHash<QString, std::weak_ptr<UsbHidCtrl>>& deferredHidConfigs_ = connection_.deferred();
     QMap<QString, ObjectTrackMode>& objectTrackModes_ = tracking_.requestedModes();
     QMap<QString, int>& firmwareVerQueries_ = firmware_.pendingQueries();
     QMap<QString, RollAxisReadbackState>& rollAxisReadbacks_ = rollAxis_.readbacks();

@@ -1,6 +1,8 @@
 // Reply intake and dispatch: the asynchronous road (HID data reports), the synchronous
 // road (callbacks), the V1 replies and the legacy fixed reports.
 
+#include "HidConfigReplies.h"
+
 #include "DeviceControlManage.h"
 #include "HIDOldCmdHelper.h"
 #include "HidConfigDispatch.h"
@@ -48,7 +50,7 @@ quint8 byteAt(const QByteArray& bytes, quint16 length, int i)
 
 }  // namespace
 
-qint64 HidConfigManage::monotonicUs()
+qint64 HidConfigReplies::monotonicUs()
 {
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -58,12 +60,7 @@ qint64 HidConfigManage::monotonicUs()
     return timer.nsecsElapsed() / 1000;
 }
 
-void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
-{
-    onHidReport(VnHidReport::decode(vid, pid, std::move(sn), std::move(pData), length));
-}
-
-void HidConfigManage::onHidReport(const VnHidReport& report)
+void HidConfigReplies::onHidReport(const VnHidReport& report)
 {
     const qint64 slotBeginUs = monotonicUs();
     const quint16 vid = report.vid, pid = report.pid;
@@ -78,7 +75,7 @@ void HidConfigManage::onHidReport(const VnHidReport& report)
         return;
     }
     const qint64 lookupBeginUs = monotonicUs();
-    const QList<VnUsbDevice> devices = options_.usbDevices ? options_.usbDevices() : QList<VnUsbDevice>();
+    const QList<VnUsbDevice> devices = context_.usbDevices();
     const qint64 lookupDoneUs = monotonicUs();
     quint16 realProductId = 0;
     for (const VnUsbDevice& d : devices) {
@@ -87,7 +84,7 @@ void HidConfigManage::onHidReport(const VnHidReport& report)
             break;
         }
     }
-    const QString deviceKey = keyOf(vid, pid, sn, realProductId);
+    const QString deviceKey = HidConfigManage::keyOf(vid, pid, sn, realProductId);
     const qint64 resolveDoneUs = monotonicUs();
     if (tracking) {
         qInfo().noquote().nospace() << "[VizaLatency] stage=hid.device.resolve wallMs="
@@ -115,8 +112,8 @@ void HidConfigManage::onHidReport(const VnHidReport& report)
     }
 }
 
-void HidConfigManage::handleHidResponse(const QString& deviceKey, const QString& extraParam, RetType ret,
-                                        const quint8* data, quint16 length)
+void HidConfigReplies::handleHidResponse(const QString& deviceKey, const QString& extraParam, RetType ret,
+                                         const quint8* data, quint16 length)
 {
     qInfo().noquote() << "[HID][SyncResult] deviceKey=" << deviceKey << "extraParam=" << extraParam
                       << "result=" << int(ret) << "length=" << length;
@@ -138,39 +135,40 @@ void HidConfigManage::handleHidResponse(const QString& deviceKey, const QString&
     }
 }
 
-void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& extraParam, QByteArray bytes,
-                                       quint16 length)
+void HidConfigReplies::parseHidResponse(const QString& deviceKey, const QString& extraParam, QByteArray bytes,
+                                        quint16 length)
 {
     parseReply(deviceKey, extraParam, bytes, vnHidDecodeReply(bytes, length));
 }
 
-void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
-                                 const VnHidReply& reply)
+void HidConfigReplies::parseReply(const QString& deviceKey, const QString& extraParam, const QByteArray& bytes,
+                                  const VnHidReply& reply)
 {
     // Never read past the bytes that arrived, whatever the length claims.
     parseEntryUs_ = monotonicUs();
     const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
     qInfo().noquote() << "[HID][Parse] begin deviceKey=" << deviceKey << "length=" << length
                       << "raw=" << rawText(bytes, length);
-    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    const std::shared_ptr<UsbHidCtrl> ctrl = context_.hid().getUsbHidCtrlByKey(deviceKey);
     if (!ctrl) {
         qWarning().noquote() << "[HID][Parse] drop controller not found deviceKey=" << deviceKey;
         return;
     }
-    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const auto device = context_.registry()->findVideoDeviceByKey(deviceKey);
     if (!device) {
         qWarning().noquote() << "[HID][Parse] drop video device not found deviceKey=" << deviceKey;
         return;
     }
     const DeviceType type = device->deviceType();
-    const auto usb = getUsbDeviceByDeviceKey(deviceKey);
+    const auto usb = context_.hid().getUsbDeviceByDeviceKey(deviceKey);
     const quint16 version = usb ? SupportDeviceConfig::getHidProtocolVer(usb->vendorId, usb->productId) : 2;
     if (version == 1 && parseReplyV1(deviceKey, bytes, reply)) {
         qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
         return;
     }
     // A V2 device's HID status belongs to the ready handshake.
-    if (version == 2 && length >= 8 && !bytes.isEmpty() && handleHidReadyResponse(deviceKey, bytes, reply))
+    if (version == 2 && length >= 8 && !bytes.isEmpty() &&
+        context_.hid().handleHidReadyResponse(deviceKey, bytes, reply))
         return;
     if (bytes.isEmpty() || length < 8) {
         qWarning().noquote() << "[HID][Parse] drop invalid V2 packet deviceKey=" << deviceKey << "length=" << length;
@@ -185,34 +183,10 @@ void HidConfigManage::parseReply(const QString& deviceKey, const QString& extraP
         handleLegacyReply(deviceKey, value, bytes, length);
         return;
     }
-    if (dispatchSystemReply(deviceKey, value, bytes, length))
-        return;
-    if (dispatchConnectReply(deviceKey, value, bytes, length))
-        return;
-    if (gimbal_.dispatchReply(deviceKey, extraParam, value, bytes, length))
-        return;
-    if (tracking_.dispatchReply(deviceKey, value, bytes, length, ctrl))
-        return;
-    if (audio_.dispatchReply(deviceKey, value, bytes, length, ctrl))
-        return;
-    if (image_.dispatchReply(deviceKey, value, bytes, length, ctrl))
-        return;
-    if (sdCard_.dispatchReply(deviceKey, value, bytes, length, ctrl, *device))
-        return;
-    if (network_.dispatchReply(deviceKey, value, bytes, length))
-        return;
-    if (light_.dispatchReply(deviceKey, value, bytes, length, *device, ctrl) ||
-        lightColour_.dispatchReply(deviceKey, value, bytes, length, device->deviceType(), ctrl))
-        return;
-    dispatchImageReply(deviceKey, value, bytes, length);
+    dispatch_(deviceKey, extraParam, value, bytes, length, ctrl, *device);
 }
 
-bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
-{
-    return parseReplyV1(deviceKey, bytes, vnHidDecodeReply(bytes, length));
-}
-
-bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
+bool HidConfigReplies::parseReplyV1(const QString& deviceKey, const QByteArray& bytes, const VnHidReply& reply)
 {
     const auto length = quint16(std::min<size_t>(reply.size, 0xFFFF));
     if (length < 7 || bytes.isEmpty())
@@ -236,7 +210,7 @@ bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& b
             const QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
             qInfo().noquote() << "VnHidCmdV1Helper::CMD_GET_VER_VAL deviceKey:" << deviceKey << "| ver:" << text;
             // The dotted text is stored as it is: a 16-bit word cannot hold fields above 15.
-            setFirmwareVersionText(deviceKey, FirmwareModule(0), text);
+            context_.hid().setFirmwareVersionText(deviceKey, FirmwareModule(0), text);
         }
         return ret >= 0;
     }
@@ -246,7 +220,7 @@ bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& b
         qInfo().noquote() << "VnHidCmdV1Helper::CMD_GET_SN_VAL deviceKey:" << deviceKey << "| packageSn:" << sn
                           << "| ret:" << ret;
         if (ret >= 0)
-            control()->setSnConfig(deviceKey, sn, SnType(0));
+            context_.control()->setSnConfig(deviceKey, sn, SnType(0));
         return ret >= 0;
     }
     case v1Value(V1::CMD_SET_FACTORY_RESET): {
@@ -254,7 +228,7 @@ bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& b
         qInfo().noquote() << "VnHidCmdV1Helper::CMD_SET_FACTORY_RESET_VAL deviceKey:" << deviceKey << "| code:" << v
                           << "| ret:" << ret;
         // Reported either way: a reply that does not parse is a failed reset.
-        control()->setResetFactoryResult(deviceKey, ret >= 0, false);
+        context_.control()->setResetFactoryResult(deviceKey, ret >= 0, false);
         return ret >= 0;
     }
     case v1Value(V1::CMD_GET_WB_LOCK_STA):
@@ -279,244 +253,39 @@ bool HidConfigManage::parseReplyV1(const QString& deviceKey, const QByteArray& b
     }
 }
 
-void HidConfigManage::handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length)
+void HidConfigReplies::handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length)
 {
     // Bytes past the end of a short report count as 0.
     const int before = (byteAt(bytes, length, 9) << 8) | byteAt(bytes, length, 8);
     const int afterVal = (byteAt(bytes, length, 11) << 8) | byteAt(bytes, length, 10);
     qInfo().noquote() << "VnHidCmdHelper::CMD_SET_WBADJUST_STA_OLD_VAL success.beforeVal:" << before
                       << "| afterVal:" << afterVal;
-    emit sigWBCalibrateOver(deviceKey, FilterParamKey::WhiteBalance, byteAt(bytes, length, 7) == 0x20);
+    context_.tell(&HidConfigManage::sigWBCalibrateOver, deviceKey, FilterParamKey::WhiteBalance,
+                  byteAt(bytes, length, 7) == 0x20);
 }
 
-bool HidConfigManage::handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                        quint16 length)
+bool HidConfigReplies::handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                         quint16 length)
 {
     using O = HIDOldCmdHelper;
     const quint8 state = byteAt(bytes, length, 7);
     switch (value) {
     case dispatchValue(O::CMD_GET_HORIZONTAL_STA_OLD):
         qInfo().noquote() << "HIDOldCmdHelper::CMD_GET_HORIZONTAL_STA_OLD_VAL success";
-        control()->setReverseStaConfig(deviceKey, ReverseType::Horizontal, state);
+        context_.control()->setReverseStaConfig(deviceKey, ReverseType::Horizontal, state);
         return true;
     case dispatchValue(O::CMD_SET_HORIZONTAL_STA_OLD):
         qInfo().noquote() << "HIDOldCmdHelper::CMD_SET_HORIZONTAL_STA_OLD_VAL success";
-        sendGetReverseSta(deviceKey, ReverseType::Horizontal);
+        context_.hid().sendGetReverseSta(deviceKey, ReverseType::Horizontal);
         return true;
     case dispatchValue(O::CMD_GET_VERTICAL_STA_OLD):
         qInfo().noquote() << "HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD_VAL success";
-        control()->setReverseStaConfig(deviceKey, ReverseType::Vertical, state);
+        context_.control()->setReverseStaConfig(deviceKey, ReverseType::Vertical, state);
         return true;
     case dispatchValue(O::CMD_SET_VERTICAL_STA_OLD):
         qInfo().noquote() << "HIDOldCmdHelper::CMD_SET_VERTICAL_STA_OLD_VAL success";
-        sendGetReverseSta(deviceKey, ReverseType::Vertical);
+        context_.hid().sendGetReverseSta(deviceKey, ReverseType::Vertical);
         return true;
-    default: return false;
-    }
-}
-
-bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                          quint16 length)
-{
-    using H = VnHidCmdHelper;
-    const quint8* b = dataOf(bytes);
-    quint8 code = 0;
-    switch (value) {
-    // ---- firmware versions ----
-    case dispatchValue(H::CMD_GET_VER): {
-        LibDeviceType_e sub{};
-        quint16 ver = 0;
-        const int ret = H::hidCmdParseGetVer(b, length, sub, ver);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_VER_VAL,hidDeviceType:" << int(sub) << "| ver:" << ver
-                          << "| ret:" << ret;
-        if (ret == -1)
-            return true;
-        firmware_.answered(deviceKey, Order(sub));
-        setFirmwareConfig(deviceKey, FirmwareModule(int(sub)), ver);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_DEVICE_VER): {
-        QString text;
-        const int ret = H::hidCmdParseGetDeviceVer(b, length, code, text);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_VER_VAL.code:" << code << "| deviceVer:" << text
-                          << "| ret:" << ret;
-        if (ret != -1)
-            updateDeviceFirmwareVersion(deviceKey, text);
-        return true;
-    }
-    // ---- identity and power ----
-    case dispatchValue(H::CMD_GET_BATTERY_LEVEL): {
-        quint8 level = 0;
-        const int ret = H::hidCmdParseGetBatteryLevel(b, length, level);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level:" << level << "| ret:" << ret;
-        if (ret != -1) {
-            control()->setBatteryLevelConfig(deviceKey, level);
-            if (const auto device = registry()->findVideoDeviceByKey(deviceKey))
-                qInfo().noquote() << "[HidConfigManage] battery level in record, deviceKey:" << deviceKey
-                                  << "| level:" << device->batteryLevel();
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_CHARGE_STA): {
-        ChargeSta sta{};
-        const int ret = H::hidCmdParseGetChargeSta(b, length, sta);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_CHARGE_STA_VAL success.sta:" << int(sta) << "| ret:" << ret;
-        if (ret != -1)
-            control()->setChargeStatusConfig(deviceKey, quint8(sta) == 1 || quint8(sta) == 2);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_AUTO_POWER_ON): {
-        quint8 on = 0;
-        const int ret = H::hidCmdParseGetAutoPowerOn(b, length, on);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_POWER_ON_VAL success.isAuto:" << on << "| ret:" << ret;
-        if (ret != -1)
-            control()->setIsUsbAutoPowerOnConfig(deviceKey, on != 0);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_AUTO_POWER_ON): {
-        const int ret = H::hidCmdParseSetAutoPowerOn(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_POWER_ON_VAL success.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetIsPowerOnWhenUsbConnect(deviceKey, getUsbHidCtrlByKey(deviceKey));
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_AUTO_SHUTDOWN_TIME): {
-        bool enable = false;
-        quint16 minutes = 0;
-        const int ret = H::hidCmdParseGetAutoShutdown(b, length, enable, minutes);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_SHUTDOWN_TIME_VAL.min:" << minutes << "| enable:" << enable
-                          << "| ret:" << ret;
-        if (ret != -1)
-            control()->setAutoShutdownTimeConfig(deviceKey, int(minutes) * 60, enable);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_AUTO_SHUTDOWN_TIME): {
-        const int ret = H::hidCmdParseSetAutoShutdown(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_SHUTDOWN_TIME_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetAutoShutdownTime(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_SN): {
-        LibDeviceType_e sub{};
-        QString sn;
-        const int ret = H::hidCmdParseGetSn(b, length, sub, sn);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SN_VAL.packageSn:" << sn << "| ret:" << ret;
-        // The package serial number is the main unit's: the sub-modules' answers are only logged.
-        if (ret != -1 && quint8(sub) == 0)
-            control()->setSnConfig(deviceKey, sn, SnType(0));
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_DEVICE_ALIAS): {
-        QString alias;
-        const int ret = H::hidCmdParseGetDeviceAlias(b, length, code, alias);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias:" << alias << "| code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1 && code == 0x20) {
-            control()->handleDeviceAliasReceived(deviceKey, alias);
-            emit sigDeviceAliasChanged(deviceKey, alias);
-        } else {
-            qWarning().noquote() << "[HidConfigManage] parse get device alias failed -> rename unsupported";
-            registry()->updateSupportRename(deviceKey, false);
-        }
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_DEVICE_ALIAS): {
-        const int ret = H::hidCmdParseSetDeviceAlias(b, length, code);
-        const bool success = ret == 0 && code == 0x20;
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_DEVICE_ALIAS_VAL" << (success ? "success" : "fail")
-                          << "code:" << code << "| ret:" << ret;
-        emit sigSetDeviceAliasResult(deviceKey, success);
-        if (success)
-            sendGetDeviceAlias(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_KEY_SHORT_FUNC): {
-        quint8 key = 0, func = 0;
-        const int ret = H::hidCmdParseGetKeyShortFunc(b, length, key, func);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| funcId:" << func
-                          << "| ret:" << ret;
-        if (ret != -1)
-            control()->setDeviceSingleClickConfig(deviceKey, SingleClickKeyType(key), SingleClickFunType(func));
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_KEY_SHORT_FUNC): {
-        quint8 key = 0;
-        const int ret = H::hidCmdParseSetKeyShortFunc(b, length, key, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| code:" << code
-                          << "| ret:" << ret;
-        if (ret != -1)
-            sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(key), getUsbHidCtrlByKey(deviceKey));
-        return true;
-    }
-    default: return deviceMode_.dispatchReply(deviceKey, value, bytes, length);
-    }
-}
-
-bool HidConfigManage::dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
-                                         quint16 length)
-{
-    using H = VnHidCmdHelper;
-    const quint8* b = dataOf(bytes);
-    quint8 code = 0;
-    auto squareText = [](const SquareInfo& s) {
-        return QStringLiteral("x= %1 y= %2 w= %3 h= %4").arg(s.x).arg(s.y).arg(s.w).arg(s.h);
-    };
-    switch (value) {
-    case dispatchValue(H::CMD_SET_FOCUS_MODE): {
-        const int ret = H::hidCmdParseSetFocusMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FOCUS_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetFocusMode(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_FOCUS_MODE): {
-        FocusMode mode{};
-        SquareInfo square;
-        const int ret = H::hidCmdParseGetFocusMode(b, length, mode, square);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_FOCUS_MODE_VAL isSucced.mode:" << int(mode)
-                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
-        if (ret != -1)
-            setFocusModeConfig(deviceKey, mode, square);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_METER_MODE): {
-        const int ret = H::hidCmdParseSetMeterMode(b, length, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_METER_MODE_VAL isSucced.code:" << code
-                          << "| deviceKey:" << deviceKey << "| ret:" << ret;
-        if (ret != -1)
-            sendGetMeterMode(deviceKey);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_METER_MODE): {
-        FocusMode mode{};
-        SquareInfo square;
-        const int ret = H::hidCmdParseGetMeterMode(b, length, mode, square);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_METER_MODE_VAL isSucced.mode:" << int(mode)
-                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
-        if (ret != -1)
-            control()->setMeterModeConfig(deviceKey, mode, square);
-        return true;
-    }
-    case dispatchValue(H::CMD_GET_REVERSE_STA): {
-        ReverseType type{};
-        quint8 sta = 0;
-        const int ret = H::hidCmdParseGetReverseSta(b, length, type, sta);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_REVERSE_STA_VAL isSucced.reverseType:" << int(type)
-                          << "| sta:" << sta << "| deviceKey:" << deviceKey << "| ret:" << ret;
-        if (ret != -1)
-            control()->setReverseStaConfig(deviceKey, type, sta);
-        return true;
-    }
-    case dispatchValue(H::CMD_SET_REVERSE_STA): {
-        ReverseType type{};
-        const int ret = H::hidCmdParseSetReverseSta(b, length, type, code);
-        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_REVERSE_STA_VAL isSucced.code:" << code << "| ret:" << ret;
-        if (ret != -1)
-            sendGetReverseSta(deviceKey, type);
-        return true;
-    }
-    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): commands_.onZoomStateReport(deviceKey); return true;
     default: return false;
     }
 }
