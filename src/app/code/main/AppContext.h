@@ -12,6 +12,7 @@ class DeviceCapabilityConfig;
 class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
+class LatencyStatusVM;
 class Lut3dCdcManage;
 namespace LivePlatform {
 class LivePlatformManager;
@@ -26,6 +27,7 @@ class RegionManager;
 class RunGuardMac;
 class TitleExpandWindow;
 class NetworkManage;
+class NetworkStatusVM;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
@@ -73,6 +75,9 @@ struct AppContext {
     std::unique_ptr<UacManage> microphones;
     std::unique_ptr<UvcExtConfigManage> uvcExtConfig;
     std::unique_ptr<Lut3dCdcManage> colourLink;
+    // The developer overlays' view models, installed behind their accessors.
+    std::unique_ptr<NetworkStatusVM> networkStatus;
+    std::unique_ptr<LatencyStatusVM> latencyStatus;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.

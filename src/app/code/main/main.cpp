@@ -131,6 +131,8 @@ int main(int argc, char** argv)
 #endif
             audio_vm::binding(),
             av_startup::avDeviceManager(),
+            beauty_perf::networkStatus(ctx),
+            beauty_perf::latencyStatus(ctx),
             media_startup::mediaController(),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
@@ -176,6 +178,8 @@ int main(int argc, char** argv)
         },
         {
             media_startup::kMediaController,
+            beauty_perf::kLatencyStatus,
+            beauty_perf::kNetworkStatus,
             usb::kDiscovery,
             usb_services::kUvcExtConfig,
             usb_services::kMicrophones,
