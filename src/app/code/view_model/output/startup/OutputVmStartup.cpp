@@ -12,8 +12,8 @@
 #include "RunGuard.h"
 #include "UIToAVConverter.h"
 #include "VCameraVM.h"
-#include "VnGlobalSignalSlot.h"
 #include "VmRows.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnMediaController.h"
 
 #include <QCoreApplication>
