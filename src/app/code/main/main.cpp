@@ -151,7 +151,7 @@ int main(int argc, char** argv)
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
                  beauty_perf::rows(), av_startup::rows(), inspiration::rows(), preview_vm::rows(), ptz_startup::rows(),
-                 uvc_vm::rows(), color_grading_vm::rows(), setting_vm::rows(), device_extras::rows(),
+                 uvc_vm::rows(), color_grading_vm::rows(), hotkey::rows(), setting_vm::rows(), device_extras::rows(),
                  output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); }, &landscapeTips)}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
