@@ -15,6 +15,7 @@ class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class EvHelper;
 class LatencyStats;
+class LatencyStatusVM;
 class Lut3dCdcManage;
 namespace LivePlatform {
 struct LiveEndpoints;
@@ -39,6 +40,7 @@ class NetworkManage;
 class PreviewConfigManager;
 class NetworkUtils;
 class PerfMonitor;
+class NetworkStatusVM;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
@@ -120,6 +122,9 @@ struct AppContext {
     // The capture and preview statistics, installed behind their accessors.
     std::unique_ptr<PerfMonitor> perfMonitor;
     std::unique_ptr<LatencyStats> latencyStats;
+    // The developer overlays' view models, installed behind their accessors.
+    std::unique_ptr<NetworkStatusVM> networkStatus;
+    std::unique_ptr<LatencyStatusVM> latencyStatus;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.

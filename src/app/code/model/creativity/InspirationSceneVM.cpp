@@ -76,12 +76,23 @@ constexpr SceneRow kScenes[] = {
 const char* const kHeadings[kTabCount] = {"## 剧本方向摘要", "## 一句话故事", "## 故事结构",
                                           "## 场景大纲",     "## 完整剧本",   "## 后续分镜建议"};
 
+InspirationSceneVM* makeInspirationSceneVM()
+{
+    return new InspirationSceneVM();
+}
+
+constinit vn::Installed<InspirationSceneVM> g_installed{"InspirationSceneVM", &makeInspirationSceneVM};
+
 }  // namespace
 
 InspirationSceneVM* InspirationSceneVM::instance()
 {
-    static InspirationSceneVM* const vm = new InspirationSceneVM();
-    return vm;
+    return g_installed.get();
+}
+
+vn::Installed<InspirationSceneVM>& InspirationSceneVM::installed()
+{
+    return g_installed;
 }
 
 InspirationSceneVM::InspirationSceneVM(QObject* parent) : QObject(parent), api_(new AiCreativityApi())

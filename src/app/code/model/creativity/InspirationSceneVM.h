@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiCreativityApi.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QMap>
@@ -40,7 +41,11 @@ public:
     // Free bytes on the volume of a folder, or -1 when unknown (the check is skipped).
     using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
 
+    // The process's view model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static InspirationSceneVM* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<InspirationSceneVM>& installed();
     explicit InspirationSceneVM(QObject* parent = nullptr);
     ~InspirationSceneVM() override;
 

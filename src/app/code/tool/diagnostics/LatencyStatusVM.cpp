@@ -51,12 +51,23 @@ QVariantMap rowOf(const LatencyStats::NodeStats& n)
             {QStringLiteral("frames"), int(n.frames)}};
 }
 
+LatencyStatusVM* makeLatencyStatusVM()
+{
+    return new LatencyStatusVM;
+}
+
+constinit vn::Installed<LatencyStatusVM> g_installed{"LatencyStatusVM", &makeLatencyStatusVM};
+
 }  // namespace
 
 LatencyStatusVM* LatencyStatusVM::Instance()
 {
-    static LatencyStatusVM* instance = new LatencyStatusVM;
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<LatencyStatusVM>& LatencyStatusVM::installed()
+{
+    return g_installed;
 }
 
 LatencyStatusVM::LatencyStatusVM(QObject* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -55,7 +57,11 @@ public:
         std::function<long long()> gpuLatencyMs;
     };
 
+    // The process's view model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static LatencyStatusVM* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<LatencyStatusVM>& installed();
 
     explicit LatencyStatusVM(QObject* parent = nullptr);
     ~LatencyStatusVM() override;

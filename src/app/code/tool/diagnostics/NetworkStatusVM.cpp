@@ -10,15 +10,28 @@
 #include <cmath>
 #include <type_traits>
 
+namespace {
+
+NetworkStatusVM* makeNetworkStatusVM()
+{
+    auto* vm = new NetworkStatusVM;
+    if (auto* app = QCoreApplication::instance(); app && vm->thread() != app->thread())
+        vm->moveToThread(app->thread());
+    return vm;
+}
+
+constinit vn::Installed<NetworkStatusVM> g_installed{"NetworkStatusVM", &makeNetworkStatusVM};
+
+}  // namespace
+
 NetworkStatusVM* NetworkStatusVM::Instance()
 {
-    static NetworkStatusVM* instance = [] {
-        auto* vm = new NetworkStatusVM;
-        if (auto* app = QCoreApplication::instance(); app && vm->thread() != app->thread())
-            vm->moveToThread(app->thread());
-        return vm;
-    }();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<NetworkStatusVM>& NetworkStatusVM::installed()
+{
+    return g_installed;
 }
 
 NetworkStatusVM::NetworkStatusVM(QObject* parent) : QObject(parent)

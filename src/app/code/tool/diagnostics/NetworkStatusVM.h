@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QObject>
 
 // View model of the network overlay: the link figures of whichever wireless camera
@@ -20,8 +22,12 @@ class NetworkStatusVM : public QObject {
     Q_PROPERTY(int bufMs READ bufMs NOTIFY bufMsChanged)
 
 public:
-    // Made on (or moved to) the application's thread, whoever asks first.
+    // The process's view model: the one the start-up installed, or with make-on-first-use
+    // on the one made on (or moved to) the application's thread, whoever asks first; null
+    // once the start-up took it down.
     static NetworkStatusVM* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<NetworkStatusVM>& installed();
 
     explicit NetworkStatusVM(QObject* parent = nullptr);
 

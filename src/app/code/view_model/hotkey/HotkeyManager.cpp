@@ -43,6 +43,13 @@ HotkeyManager::Options& pendingOptions()
     return o;
 }
 
+HotkeyManager* makeHotkeyManager()
+{
+    return new HotkeyManager(pendingOptions());
+}
+
+constinit vn::Installed<HotkeyManager> g_installed{"HotkeyManager", &makeHotkeyManager};
+
 }  // namespace
 
 std::shared_ptr<HotkeyServices> makeProgramHotkeyServices();
@@ -54,8 +61,12 @@ void HotkeyManager::configure(Options options)
 
 HotkeyManager* HotkeyManager::Instance()
 {
-    static HotkeyManager* instance = new HotkeyManager(pendingOptions());
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<HotkeyManager>& HotkeyManager::installed()
+{
+    return g_installed;
 }
 
 HotkeyManager::HotkeyManager(Options options, QObject* parent)

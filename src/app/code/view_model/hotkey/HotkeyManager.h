@@ -8,6 +8,7 @@
 #include "DeviceControlTypes.h"
 #include "HotkeyBase.h"
 #include "VideoDeviceInfo.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QSettings>
@@ -29,10 +30,13 @@ public:
         std::shared_ptr<HotkeyServices> services;
     };
 
-    // The process-wide manager, made on the first call with the options of configure().
+    // The process's manager: the one the start-up installed, or with make-on-first-use on
+    // the one made on the first call with the options of configure(); null once taken down.
     static HotkeyManager* Instance();
     // Before the first Instance().
     static void configure(Options options);
+    // Where the start-up installs the one it owns.
+    static vn::Installed<HotkeyManager>& installed();
 
     explicit HotkeyManager(Options options = {}, QObject* parent = nullptr);
     ~HotkeyManager() override;

@@ -63,13 +63,31 @@ QString orNa(bool has, double v)
     return has && v >= 0 ? shortest(v) : QStringLiteral("n/a");
 }
 
+PerfStatusVM* makePerfStatusVM()
+{
+    return PerfStatusVM::create().release();
+}
+
+constinit vn::Installed<PerfStatusVM> g_installed{"PerfStatusVM", &makePerfStatusVM};
+
 }  // namespace
 
 PerfStatusVM* PerfStatusVM::Instance()
 {
-    static MonitorSource source(PerfMonitor::instance());
-    static PerfStatusVM vm(&source, vn::Clock(), canvasWindow);
-    return &vm;
+    return g_installed.get();
+}
+
+vn::Installed<PerfStatusVM>& PerfStatusVM::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<PerfStatusVM> PerfStatusVM::create()
+{
+    auto source = std::make_unique<MonitorSource>(PerfMonitor::instance());
+    auto vm = std::make_unique<PerfStatusVM>(source.get(), vn::Clock(), canvasWindow);
+    vm->ownedSource_ = std::move(source);
+    return vm;
 }
 
 PerfStatusVM::PerfStatusVM(PerfStatusSource* source, vn::Clock clock, WindowSource window, QObject* parent)

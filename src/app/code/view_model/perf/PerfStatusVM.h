@@ -2,12 +2,14 @@
 
 #include "PerfMonitor.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWindow;
 
@@ -39,7 +41,13 @@ public:
     // The window that the "screen=" field of a status line describes (may give null).
     using WindowSource = std::function<const QWindow*()>;
 
+    // The process's view model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static PerfStatusVM* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PerfStatusVM>& installed();
+    // The program's: on the performance monitor and the canvas window, its source its own.
+    static std::unique_ptr<PerfStatusVM> create();
 
     // Tests give a monitor of their own, a clock for the three timers and the window.
     PerfStatusVM(PerfStatusSource* source, vn::Clock clock, WindowSource window, QObject* parent = nullptr);
@@ -73,6 +81,8 @@ signals:
 
 private:
     PerfStatusSource* source_;
+    // The program's source; tests keep their own.
+    std::unique_ptr<PerfStatusSource> ownedSource_;
     vn::Clock clock_;
     WindowSource window_;
     bool hasStream_ = false;

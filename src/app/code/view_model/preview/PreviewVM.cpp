@@ -24,6 +24,16 @@ PreviewVM::Options& configured()
     return options;
 }
 
+PreviewVM* makePreviewVM()
+{
+    PreviewVM::Options options = configured();
+    if (!options.peers)
+        options.peers = new PreviewNoPeers();
+    return new PreviewVM(std::move(options));
+}
+
+constinit vn::Installed<PreviewVM> g_installed{"PreviewVM", &makePreviewVM};
+
 }  // namespace
 
 void PreviewVM::configure(Options options)
@@ -33,13 +43,12 @@ void PreviewVM::configure(Options options)
 
 PreviewVM* PreviewVM::Instance()
 {
-    static PreviewVM* instance = [] {
-        Options options = configured();
-        if (!options.peers)
-            options.peers = new PreviewNoPeers();
-        return new PreviewVM(std::move(options));
-    }();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<PreviewVM>& PreviewVM::installed()
+{
+    return g_installed;
 }
 
 PreviewVM::PreviewVM(Options options, QObject* parent)

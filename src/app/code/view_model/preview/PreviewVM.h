@@ -7,6 +7,7 @@
 #include "PreviewPeers.h"
 #include "VnClock.h"
 #include "VnClockTimer.h"
+#include "VnInstalled.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -58,10 +59,14 @@ public:
         PreviewItem::Timing itemTiming;
     };
 
-    // The process-wide instance, made on first use with the options given to configure().
+    // The process's view model: the one the start-up installed, or with make-on-first-use
+    // on the one made on first use with the options given to configure(); null once the
+    // start-up took it down.
     static PreviewVM* Instance();
     // Before the first Instance(): the services the instance uses.
     static void configure(Options options);
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PreviewVM>& installed();
 
     explicit PreviewVM(Options options, QObject* parent = nullptr);
     ~PreviewVM() override;

@@ -1,29 +1,41 @@
 #include "BeautyPerfStartup.h"
 
+#include "AppContext.h"
+#include "BeautyFilterManager.h"
 #include "BeautyFilterVM.h"
+#include "InstalledStep.h"
+#include "LatencyStatusVM.h"
+#include "NetworkStatusVM.h"
 #include "PerfStatusVM.h"
+#include "VmRows.h"
 
-#include <QQmlContext>
+#include <memory>
 
 namespace beauty_perf {
 
+using vn::startup::installedRow;
 using vn::startup::qmlRow;
 
 vn::startup::QmlEntries rows()
 {
     return {
-        {qmlRow(6),
-         [](QQmlContext* root) {
-             root->setContextProperty(QStringLiteral("beautyFileterVM"), BeautyFilterVM::Instance());
-         },
-         {}},
-        {qmlRow(32),
-         [](QQmlContext* root) {
-             root->setContextProperty(QStringLiteral("perfStatusVM"), PerfStatusVM::Instance());
-             PerfStatusVM::Instance()->start();
-         },
-         {}},
+        installedRow(qmlRow(6), QStringLiteral("beautyFileterVM"),
+                     [] { return std::make_unique<BeautyFilterVM>(BeautyFilterManager::Instance()->beautyFilter()); }),
+        installedRow(qmlRow(32), QStringLiteral("perfStatusVM"), [] { return PerfStatusVM::create(); }),
+        {qmlRow(32), [](QQmlContext*) { PerfStatusVM::Instance()->start(); }, {}},
     };
+}
+
+vn::startup::Step networkStatus(AppContext& ctx)
+{
+    return vn::startup::installedStep(kNetworkStatus, ctx.networkStatus,
+                                      [] { return std::make_unique<NetworkStatusVM>(); });
+}
+
+vn::startup::Step latencyStatus(AppContext& ctx)
+{
+    return vn::startup::installedStep(kLatencyStatus, ctx.latencyStatus,
+                                      [] { return std::make_unique<LatencyStatusVM>(); });
 }
 
 }  // namespace beauty_perf

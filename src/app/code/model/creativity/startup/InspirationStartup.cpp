@@ -1,18 +1,14 @@
 #include "InspirationStartup.h"
 
 #include "InspirationSceneVM.h"
-
-#include <QQmlContext>
+#include "VmRows.h"
 
 namespace inspiration {
 
 vn::startup::QmlEntries rows()
 {
-    return {{vn::startup::qmlRow(35),
-             [](QQmlContext* root) {
-                 root->setContextProperty(QStringLiteral("inspirationSceneVM"), InspirationSceneVM::instance());
-             },
-             {}}};
+    return {vn::startup::installedRow(vn::startup::qmlRow(35), QStringLiteral("inspirationSceneVM"),
+                                      [] { return std::make_unique<InspirationSceneVM>(); })};
 }
 
 }  // namespace inspiration

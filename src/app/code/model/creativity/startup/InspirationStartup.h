@@ -2,7 +2,8 @@
 
 #include "QmlTable.h"
 
-// The inspiration page's row of the root-context table: "inspirationSceneVM".
+// The inspiration page's row of the root-context table: "inspirationSceneVM", installed
+// behind its accessor, uninstalled and deleted after the event loop.
 namespace inspiration {
 
 vn::startup::QmlEntries rows();

@@ -1,9 +1,18 @@
 #include "HotkeyStartup.h"
 
 #include "HotkeyManager.h"
+#include "VmRows.h"
 #include "VnDeviceViewNeighbours.h"
 
+#include <memory>
+
 namespace hotkey {
+
+vn::startup::QmlEntries rows()
+{
+    return {vn::startup::installedRow(vn::startup::qmlAfterRow(27), QString(),
+                                      [] { return std::make_unique<HotkeyManager>(); })};
+}
 
 vn::startup::Step hotkeyManager()
 {

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "QmlTable.h"
 #include "StartupRunner.h"
 
-// Start-up step of the keyboard hotkeys.
+// Start-up of the keyboard hotkeys.
 namespace hotkey {
 
 inline constexpr const char* kHotkeys = "hotkeys";
 
-// Creates the hotkey manager (its first Instance()), which registers the hotkeys the
-// stored switches ask for, and connects its view-controller signals to its actions.
+// The row, right before the global view model's that reads the hotkey table, that makes
+// the hotkey manager (which registers the hotkeys the stored switches ask for) and
+// installs it behind its accessor; it is uninstalled and deleted after the event loop,
+// after the global view model.
+vn::startup::QmlEntries rows();
+
+// Connects the manager's view-controller signals to the application models.
 vn::startup::Step hotkeyManager();
 
 }  // namespace hotkey

@@ -7,10 +7,25 @@
 
 #include <algorithm>
 
+namespace {
+
+BeautyFilterVM* makeBeautyFilterVM()
+{
+    return new BeautyFilterVM(BeautyFilterManager::Instance()->beautyFilter());
+}
+
+constinit vn::Installed<BeautyFilterVM> g_installed{"BeautyFilterVM", &makeBeautyFilterVM};
+
+}  // namespace
+
 BeautyFilterVM* BeautyFilterVM::Instance()
 {
-    static BeautyFilterVM vm(BeautyFilterManager::Instance()->beautyFilter());
-    return &vm;
+    return g_installed.get();
+}
+
+vn::Installed<BeautyFilterVM>& BeautyFilterVM::installed()
+{
+    return g_installed;
 }
 
 BeautyFilterVM::BeautyFilterVM(BeautyFilter* s, QObject* parent) : QObject(parent)

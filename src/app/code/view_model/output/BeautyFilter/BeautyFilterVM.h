@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QObject>
 
 class BeautyFilter;
@@ -70,7 +72,11 @@ private:
     Q_PROPERTY(bool isBeautyFilterActive READ isBeautyFilterActive NOTIFY isBeautyFilterActiveChanged)
 
 public:
+    // The process's view model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static BeautyFilterVM* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<BeautyFilterVM>& installed();
 
     // Tests build their own view model on settings of their own.
     explicit BeautyFilterVM(BeautyFilter* settings, QObject* parent = nullptr);

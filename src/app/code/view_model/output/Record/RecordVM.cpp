@@ -29,6 +29,13 @@ QString elapsedText(qint64 ms)
     return QTime(0, 0).addMSecs(int(ms % 86400000)).toString(QStringLiteral("hh:mm:ss"));
 }
 
+RecordVM* makeRecordVM()
+{
+    return new RecordVM(configuredPeers());
+}
+
+constinit vn::Installed<RecordVM> g_installed{"RecordVM", &makeRecordVM};
+
 }  // namespace
 
 void RecordVM::configure(OutputPeers* peers)
@@ -38,8 +45,12 @@ void RecordVM::configure(OutputPeers* peers)
 
 RecordVM* RecordVM::Instance()
 {
-    static RecordVM instance(configuredPeers());
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<RecordVM>& RecordVM::installed()
+{
+    return g_installed;
 }
 
 RecordVM::RecordVM(OutputPeers* peers, QObject* parent) : QObject(parent), peers_(peers)

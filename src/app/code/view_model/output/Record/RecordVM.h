@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QObject>
 #include <QString>
 #include <QTime>
@@ -15,9 +17,12 @@ class RecordVM : public QObject {
     Q_PROPERTY(
         QString recordingDateTime READ recordingDateTime WRITE setRecordingDateTime NOTIFY recordingDateTimeChanged)
 public:
-    // The one instance; configure() before the first call.
+    // The process's view model: the one the start-up installed, or with make-on-first-use
+    // on the one made on the first call (configure() before it); null once taken down.
     static RecordVM* Instance();
     static void configure(OutputPeers* peers);
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RecordVM>& installed();
 
     explicit RecordVM(OutputPeers* peers, QObject* parent = nullptr);
 

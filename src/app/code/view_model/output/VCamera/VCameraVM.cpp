@@ -13,11 +13,20 @@
 #include <QTimer>
 
 namespace {
+
 VCameraVM::Options& configured()
 {
     static VCameraVM::Options options;
     return options;
 }
+
+VCameraVM* makeVCameraVM()
+{
+    return new VCameraVM(configured());
+}
+
+constinit vn::Installed<VCameraVM> g_installed{"VCameraVM", &makeVCameraVM};
+
 }  // namespace
 
 void VCameraVM::configure(Options options)
@@ -27,8 +36,12 @@ void VCameraVM::configure(Options options)
 
 VCameraVM* VCameraVM::instance()
 {
-    static VCameraVM vm(configured());
-    return &vm;
+    return g_installed.get();
+}
+
+vn::Installed<VCameraVM>& VCameraVM::installed()
+{
+    return g_installed;
 }
 
 VCameraVM::VCameraVM(Options options, QObject* parent) : QObject(parent), options_(std::move(options))

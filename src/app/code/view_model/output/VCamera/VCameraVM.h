@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QString>
@@ -39,9 +40,12 @@ public:
         QString executablePath;      // QCoreApplication::applicationFilePath when empty
     };
 
-    // The one instance; configure() before the first call.
+    // The process's view model: the one the start-up installed, or with make-on-first-use
+    // on the one made on the first call (configure() before it); null once taken down.
     static VCameraVM* instance();
     static void configure(Options options);
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VCameraVM>& installed();
 
     explicit VCameraVM(Options options, QObject* parent = nullptr);
     ~VCameraVM() override;

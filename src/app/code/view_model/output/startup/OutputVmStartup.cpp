@@ -12,6 +12,7 @@
 #include "RunGuard.h"
 #include "UIToAVConverter.h"
 #include "VCameraVM.h"
+#include "VmRows.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnMediaController.h"
 
@@ -117,6 +118,7 @@ ProgramPeers* peers()
 
 }  // namespace
 
+using vn::startup::installedRow;
 using vn::startup::qmlRow;
 
 vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTipsFlag* tips)
@@ -132,12 +134,14 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTips
              root->setContextProperty(QStringLiteral("liveVM"), state().live);
          },
          [] { delete std::exchange(state().live, nullptr); }},
+        installedRow(qmlRow(11), QStringLiteral("vCameraVM"),
+                     [] {
+                         VCameraVM::Options options;
+                         options.peers = peers();
+                         return std::make_unique<VCameraVM>(std::move(options));
+                     }),
         {qmlRow(11),
-         [guard](QQmlContext* root) {
-             VCameraVM::Options options;
-             options.peers = peers();
-             VCameraVM::configure(options);
-             root->setContextProperty(QStringLiteral("vCameraVM"), VCameraVM::instance());
+         [guard](QQmlContext*) {
              RunGuardBase* runGuard = guard ? guard() : nullptr;
              VCameraVM::instance()->setRunGuard([runGuard] {
                  if (runGuard)
@@ -145,12 +149,7 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTips
              });
          },
          {}},
-        {qmlRow(12),
-         [](QQmlContext* root) {
-             RecordVM::configure(peers());
-             root->setContextProperty(QStringLiteral("recordVM"), RecordVM::Instance());
-         },
-         {}},
+        installedRow(qmlRow(12), QStringLiteral("recordVM"), [] { return std::make_unique<RecordVM>(peers()); }),
         {qmlRow(29),
          [tips](QQmlContext* root) {
              LandscapeTipsFlag* flag = tips ? tips : &state().tips;

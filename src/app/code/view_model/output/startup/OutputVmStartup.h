@@ -9,7 +9,9 @@ class RunGuardBase;
 
 // Start-up of the output view models: "liveVM", "vCameraVM" (then the single-instance
 // guard stored in it), "recordVM" and "outputFlowVM", over the AV side, the settings
-// and the live platforms of the running program.
+// and the live platforms of the running program. "vCameraVM" and "recordVM" are
+// installed behind their accessors; all four are deleted after the event loop, in
+// reverse order.
 namespace output_vm {
 
 // `tips`: the landscape-tips choice as the global view model holds it; without one the

@@ -12,6 +12,7 @@
 #include "UsbDeviceManager.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
+#include "VmRows.h"
 #include "VnCapturePlatform.h"
 #include "VnMediaController.h"
 #include "WirelessTransport.h"
@@ -227,17 +228,19 @@ using vn::startup::qmlRow;
 vn::startup::QmlEntries rows()
 {
     return {
+        vn::startup::installedRow(qmlRow(31), QStringLiteral("previewVM"),
+                                  [] {
+                                      PreviewVM::Options options;
+                                      options.peers = new ProgramPeers();
+                                      return std::make_unique<PreviewVM>(std::move(options));
+                                  }),
         {qmlRow(31),
          [](QQmlContext* root) {
-             PreviewVM::Options options;
-             options.peers = new ProgramPeers();
-             PreviewVM::configure(options);
              PreviewVM* vm = PreviewVM::Instance();
              QObject::connect(VnMediaController::instance(), &VnMediaController::startMediaCapturerDone, vm,
                               &PreviewVM::on_startMediaCapturerDone);
              QObject::connect(VnMediaController::instance(), &VnMediaController::startVideoCapturerDone, vm,
                               &PreviewVM::on_startMediaCapturerDone);
-             root->setContextProperty(QStringLiteral("previewVM"), vm);
              vm->initView(root->engine());
              loadQmlDriver(root);
          },
