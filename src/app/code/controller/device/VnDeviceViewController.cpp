@@ -101,7 +101,7 @@ VnDeviceViewController::~VnDeviceViewController()
     flushPendingSaves();
     if (hidTaskPool_)
         hidTaskPool_->waitForDone();
-    uvcTaskPool_.reset();
+    tasks_.stopUvcTasks();
     uvcLoadPool_.reset();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
         if (d) {
@@ -551,8 +551,7 @@ void VnDeviceViewController::initDeviceData()
         QMutexLocker lock(&hidCtrlCacheMutex_);
         hidCtrlCache_.clear();
     }
-    QMutexLocker lock(&hidSyncMutex_);
-    hidSyncQueue_.clear();
+    tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) { queue.clear(); });
 }
 
 void VnDeviceViewController::removeToDisConnect()

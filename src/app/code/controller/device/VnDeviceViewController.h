@@ -14,6 +14,7 @@
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
+#include "VnDeviceViewTasks.h"
 #include "VnHidReply.h"
 #include "VnTaskWorker.h"
 
@@ -23,7 +24,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 
@@ -592,6 +592,9 @@ private:
     bool hasRecordOf(quint32 deviceIndex) const;
 
     VnDeviceViewContext view_;
+    // The HID update queue and the image-parameter task thread; its tasks have run
+    // when the controller goes.
+    VnDeviceViewTasks tasks_{*this};
     std::unique_ptr<VnDeviceViewRecording> recording_;
     std::unique_ptr<VnDeviceViewAudio> audio_;
     std::unique_ptr<VnDeviceViewPtz> ptz_;
@@ -611,8 +614,6 @@ private:
     std::shared_ptr<UsbHidCtrl> hidContrl_;
     QMutex hidCtrlCacheMutex_;
     QHash<quint32, std::shared_ptr<UsbHidCtrl>> hidCtrlCache_;
-    QRecursiveMutex hidSyncMutex_;
-    QList<std::pair<int, quint8>> hidSyncQueue_;
     QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
     QSet<QString> pendingHidLoads_;
     QString positionSliderPath_;
@@ -625,6 +626,8 @@ private:
     quint32 lastPresetPosIndex_ = 1;
     bool hasHidRecord(quint32 deviceIndex) const;
     std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
+    // One step of syncUpdateHid, with the update queue's lock held.
+    void syncUpdateHidLocked(QList<std::pair<int, quint8>>& queue, int type, quint32 deviceIndex);
     // One task at a time, in order; waited for when the controller goes.
     std::unique_ptr<QThreadPool> hidTaskPool_;
     void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
@@ -641,17 +644,7 @@ private:
     std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
                                              FilterParamKey key);
     void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
-    void enqueueUvcTask(std::function<void()> task);
-    // Runs `call` on the controller's thread (from the task threads). The call object is
-    // made in here, so the posting frame names it for the sanitizer's suppressions.
-    template <typename Call> void postToGui(Call&& call)
-    {
-        QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
-    }
-    void postResetComplete(ResetType type);
     bool isGimbalHid(quint32 deviceIndex);
-    // Writes and single reads, one at a time in order; waited for when the controller goes.
-    std::unique_ptr<VnTaskWorker> uvcTaskPool_;
     // Full reads of the cameras.
     std::unique_ptr<VnTaskWorker> uvcLoadPool_;
     mutable QMutex zoomRangeMutex_;

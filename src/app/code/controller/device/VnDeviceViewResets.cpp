@@ -24,11 +24,6 @@ bool fuzzyEqual(double a, double b)
 
 }  // namespace
 
-void VnDeviceViewController::postResetComplete(ResetType type)
-{
-    postToGui([this, type] { emit sigResetComplete(type); });
-}
-
 bool VnDeviceViewController::isGimbalHid(quint32 deviceIndex)
 {
     const auto ctrl = getHidCtrlByDeviceIndex(deviceIndex);
@@ -45,7 +40,7 @@ void VnDeviceViewController::onResetTabs(quint32 deviceIndex)
     restoreDefaultFocus(deviceIndex, false);
     restoreDefaultFilter(deviceIndex);
     // Announced once the queued steps before it have run.
-    enqueueUvcTask([this] { postResetComplete(ResetAll); });
+    tasks_.enqueueUvcTask([this] { tasks_.postResetComplete(ResetAll); });
 }
 
 qint64 VnDeviceViewController::convertBlContrastByChecked(bool on) const
@@ -65,9 +60,9 @@ void VnDeviceViewController::restoreDefaultControl(quint32 deviceIndex)
     updateFilterParam(FilterParamKey::BacklightContrast, convertBlContrastByChecked(false), false, false, false,
                       deviceIndex);
     resetDefaultZoom(deviceIndex);
-    enqueueUvcTask([this, deviceIndex] {
+    tasks_.enqueueUvcTask([this, deviceIndex] {
         setToogleMusicMode(MusicMode(2), deviceIndex);
-        postResetComplete(ResetControl);
+        tasks_.postResetComplete(ResetControl);
     });
 }
 
@@ -93,32 +88,31 @@ void VnDeviceViewController::restoreDefaultFocus(quint32 deviceIndex, bool syncA
     const bool gimbal = isGimbalHid(deviceIndex);
     const bool tracking = gimbal && quint8(getHidConfigImpl(deviceIndex).getDeviceMode()) == 1;
     const bool known = view_.recordOf(deviceIndex) != nullptr;
-    enqueueUvcTask([this, deviceIndex, syncAll, gimbal, tracking, known] {
+    tasks_.enqueueUvcTask([this, deviceIndex, syncAll, gimbal, tracking, known] {
         if (gimbal) {
-            {
-                QMutexLocker lock(&hidSyncMutex_);
+            tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
                 if (syncAll) {
-                    hidSyncQueue_.clear();
+                    queue.clear();
                     if (!tracking)
                         for (int t : {11, 13, 17})
-                            hidSyncQueue_.append({t, 0});
+                            queue.append({t, 0});
                 } else {
                     for (int t : {16, 3, 4, 5, 6, 0, 11, 13, 17})
-                        hidSyncQueue_.append({t, 0});
+                        queue.append({t, 0});
                 }
-                hidSyncQueue_.append({7, 0});
-                hidSyncQueue_.append({9, 1});
-                hidSyncQueue_.append({15, 1});
-            }
+                queue.append({7, 0});
+                queue.append({9, 1});
+                queue.append({15, 1});
+            });
             setPrivacyTime(0, deviceIndex);
             // The camera's replies are not fed back here, so the sends end the reset.
-            postResetComplete(ResetAssistant);
+            tasks_.postResetComplete(ResetAssistant);
             return;
         }
         setToogleFocusWay(FocusWay::Center, SquareInfo{}, deviceIndex, false);
         if (known)
             setFocusLockSta(false, deviceIndex);
-        postResetComplete(ResetAssistant);
+        tasks_.postResetComplete(ResetAssistant);
     });
 }
 
@@ -144,7 +138,7 @@ void VnDeviceViewController::restoreDefaultFilter(quint32 deviceIndex)
     // The flips go back and the automatic locks open, once, from the task runner.
     const auto ctrl = getHidCtrlByDeviceIndex(deviceIndex);
     const bool known = record != nullptr;
-    enqueueUvcTask([this, deviceIndex, ctrl, known] {
+    tasks_.enqueueUvcTask([this, deviceIndex, ctrl, known] {
         if (ctrl) {
             VnHidCmdHelper::hidCmdSendSetReverseSta(ctrl.get(), ReverseType::Horizontal, 0, false, {},
                                                     kResetHidTimeout);
@@ -154,7 +148,7 @@ void VnDeviceViewController::restoreDefaultFilter(quint32 deviceIndex)
             setEvLockSta(false, deviceIndex);
             setWbLockSta(false, deviceIndex);
         }
-        postResetComplete(ResetEffect);
+        tasks_.postResetComplete(ResetEffect);
     });
 }
 

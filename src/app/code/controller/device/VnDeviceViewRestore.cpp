@@ -35,14 +35,13 @@ void VnDeviceViewController::restorePtzControlForMainPage(quint32 deviceIndex)
     const FilterParam zoom =
         getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
     updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
-    enqueueUvcTask([this, deviceIndex] {
-        {
-            QMutexLocker lock(&hidSyncMutex_);
-            hidSyncQueue_.clear();
-            hidSyncQueue_ << std::pair<int, quint8>{16, 0} << std::pair<int, quint8>{14, 0};
-        }
+    tasks_.enqueueUvcTask([this, deviceIndex] {
+        tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) {
+            queue.clear();
+            queue << std::pair<int, quint8>{16, 0} << std::pair<int, quint8>{14, 0};
+        });
         // The audio-mode reply leads to the device mode, whose reply ends the reset.
-        postToGui([this, deviceIndex] { setToogleMusicMode(MusicMode::Live, deviceIndex); });
+        tasks_.postToGui([this, deviceIndex] { setToogleMusicMode(MusicMode::Live, deviceIndex); });
     });
 }
 
@@ -52,17 +51,16 @@ void VnDeviceViewController::restorePtzControl(quint32 deviceIndex, bool clearFi
     const FilterParam zoom =
         getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
     updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
-    enqueueUvcTask([this, deviceIndex, clearFirst] {
-        {
-            QMutexLocker lock(&hidSyncMutex_);
+    tasks_.enqueueUvcTask([this, deviceIndex, clearFirst] {
+        tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
             if (clearFirst)
-                hidSyncQueue_.clear();
+                queue.clear();
             for (int type : {16, 3, 4, 5, 6, 0})
-                hidSyncQueue_.append({type, 0});
-        }
+                queue.append({type, 0});
+        });
         // The device mode is stored in the camera's record: sent from the controller's thread.
-        postToGui([this, deviceIndex] { onSetActiveDeviceMode(DeviceMode{0}, deviceIndex); });
-        postResetComplete(ResetAssistant);
+        tasks_.postToGui([this, deviceIndex] { onSetActiveDeviceMode(DeviceMode{0}, deviceIndex); });
+        tasks_.postResetComplete(ResetAssistant);
     });
 }
 
