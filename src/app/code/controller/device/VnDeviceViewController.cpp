@@ -42,7 +42,8 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
       ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_)),
       hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
-      orientation_(std::make_unique<VnDeviceViewOrientation>(view_))
+      orientation_(std::make_unique<VnDeviceViewOrientation>(view_)),
+      restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -991,3 +992,11 @@ VN_DEVICE_VIEW_FORWARD(bool, getIsVerticalFlip, (), orientation_->controlledFlip
 VN_DEVICE_VIEW_FORWARD(void, setIsHorizontalFlip, (bool value), orientation_->setControlledFlip(true, value))
 VN_DEVICE_VIEW_FORWARD(void, setIsVerticalFlip, (bool value), orientation_->setControlledFlip(false, value))
 VN_DEVICE_VIEW_FORWARD(void, saveVideoConfig, (), view_.storeVideoConfigInActiveScene())
+
+VN_DEVICE_VIEW_FORWARD(void, restorePtzControlForMainPage, (quint32 deviceIndex),
+                       restore_->restorePtzControlForMainPage(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, restorePtzControl, (quint32 deviceIndex, bool clearFirst),
+                       restore_->restorePtzControl(deviceIndex, clearFirst))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFocusAsync, (quint32 deviceIndex, bool syncAll),
+                       restore_->restoreDefaultFocusAsync(deviceIndex, syncAll))
+VN_DEVICE_VIEW_FORWARD(void, refreshUVCFlip, (), restore_->refreshUVCFlip())

@@ -14,6 +14,7 @@
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
+#include "VnDeviceViewRestore.h"
 #include "VnDeviceViewTasks.h"
 #include "VnHidReply.h"
 #include "VnTaskWorker.h"
@@ -479,9 +480,6 @@ Q_SIGNALS:
     void sigUpdateLightStatus(MorrinLightType type);
 
 private:
-    // The camera's UVC roll (its flips); none without a control or when the read fails.
-    std::optional<long> readUvcRoll(quint32 deviceIndex);
-    bool setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex);
     void announceRemoteFilter();
     QPointer<vn::ClockTimer> uvcRefreshTimer_;
 
@@ -601,6 +599,7 @@ private:
     std::unique_ptr<VnDeviceViewFilters> filters_;
     std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
     std::unique_ptr<VnDeviceViewOrientation> orientation_;
+    std::unique_ptr<VnDeviceViewRestore> restore_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads

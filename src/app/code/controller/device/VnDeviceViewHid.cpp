@@ -406,7 +406,7 @@ void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool
         return;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
         // These cameras flip through their UVC roll control, not through HID.
-        if (setFlipByUvcRoll(type, on, deviceIndex))
+        if (restore_->setFlipByUvcRoll(type, on, deviceIndex))
             emit sigGetReverseSta(type, on);
         return;
     }
