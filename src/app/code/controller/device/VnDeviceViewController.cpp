@@ -43,7 +43,8 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_)),
       hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
       orientation_(std::make_unique<VnDeviceViewOrientation>(view_)),
-      restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_))
+      restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_)),
+      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -1000,3 +1001,23 @@ VN_DEVICE_VIEW_FORWARD(void, restorePtzControl, (quint32 deviceIndex, bool clear
 VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFocusAsync, (quint32 deviceIndex, bool syncAll),
                        restore_->restoreDefaultFocusAsync(deviceIndex, syncAll))
 VN_DEVICE_VIEW_FORWARD(void, refreshUVCFlip, (), restore_->refreshUVCFlip())
+
+VN_DEVICE_VIEW_FORWARD(void, onResetTabs, (quint32 deviceIndex), resets_->onResetTabs(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultControl, (quint32 deviceIndex), resets_->restoreDefaultControl(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetDefaultZoom, (quint32 deviceIndex), resets_->resetDefaultZoom(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(qint64, convertBlContrastByChecked, (bool on) const, resets_->convertBlContrastByChecked(on))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFocus, (quint32 deviceIndex, bool syncAll),
+                       resets_->restoreDefaultFocus(deviceIndex, syncAll))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFilter, (quint32 deviceIndex), resets_->restoreDefaultFilter(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetUvcByDeviceInterface, (quint32 deviceIndex),
+                       resets_->resetUvcByDeviceInterface(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onDeviceReseted, (quint32 deviceIndex), resets_->onDeviceReseted(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onUvcReset, (quint32 deviceIndex), resets_->onUvcReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetUVCParam, (const FilterParamKey& key), resets_->resetUVCParam(key))
+VN_DEVICE_VIEW_FORWARD(void, onStartSourceResponse, (bool success, quint64), resets_->onStartSourceResponse(success))
+VN_DEVICE_VIEW_FORWARD(void, initScalingFactor, (), resets_->initScalingFactor())
+VN_DEVICE_VIEW_FORWARD(void, onRemoteReset, (quint32 deviceIndex), resets_->onRemoteReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onResetPos, (), resets_->onResetPos())
+VN_DEVICE_VIEW_FORWARD(void, onResetSoftware, (), resets_->onResetSoftware())
+VN_DEVICE_VIEW_FORWARD(void, onHidReset, (quint32 deviceIndex), resets_->onHidReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onAdjustSoftwareScale, (int type, double step), resets_->onAdjustSoftwareScale(type, step))

@@ -14,6 +14,7 @@
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
+#include "VnDeviceViewResets.h"
 #include "VnDeviceViewRestore.h"
 #include "VnDeviceViewTasks.h"
 #include "VnHidReply.h"
@@ -600,6 +601,7 @@ private:
     std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
     std::unique_ptr<VnDeviceViewOrientation> orientation_;
     std::unique_ptr<VnDeviceViewRestore> restore_;
+    std::unique_ptr<VnDeviceViewResets> resets_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -643,7 +645,6 @@ private:
     std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
                                              FilterParamKey key);
     void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
-    bool isGimbalHid(quint32 deviceIndex);
     // Full reads of the cameras.
     std::unique_ptr<VnTaskWorker> uvcLoadPool_;
     mutable QMutex zoomRangeMutex_;
