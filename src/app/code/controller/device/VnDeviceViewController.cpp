@@ -53,7 +53,9 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       recording_(std::make_unique<VnDeviceViewRecording>(view_)), audio_(std::make_unique<VnDeviceViewAudio>(view_)),
       ptz_(std::make_unique<VnDeviceViewPtz>(view_)), filters_(std::make_unique<VnDeviceViewFilters>(view_)),
       hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
-      orientation_(std::make_unique<VnDeviceViewOrientation>(view_))
+      orientation_(std::make_unique<VnDeviceViewOrientation>(view_)),
+      restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_)),
+      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -112,7 +114,7 @@ VnDeviceViewController::~VnDeviceViewController()
     flushPendingSaves();
     if (hidTaskPool_)
         hidTaskPool_->waitForDone();
-    uvcTaskPool_.reset();
+    tasks_.stopUvcTasks();
     uvcLoadPool_.reset();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
         if (d) {
@@ -562,8 +564,7 @@ void VnDeviceViewController::initDeviceData()
         QMutexLocker lock(&hidCtrlCacheMutex_);
         hidCtrlCache_.clear();
     }
-    QMutexLocker lock(&hidSyncMutex_);
-    hidSyncQueue_.clear();
+    tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) { queue.clear(); });
 }
 
 void VnDeviceViewController::removeToDisConnect()
@@ -1003,3 +1004,31 @@ VN_DEVICE_VIEW_FORWARD(bool, getIsVerticalFlip, (), orientation_->controlledFlip
 VN_DEVICE_VIEW_FORWARD(void, setIsHorizontalFlip, (bool value), orientation_->setControlledFlip(true, value))
 VN_DEVICE_VIEW_FORWARD(void, setIsVerticalFlip, (bool value), orientation_->setControlledFlip(false, value))
 VN_DEVICE_VIEW_FORWARD(void, saveVideoConfig, (), view_.storeVideoConfigInActiveScene())
+
+VN_DEVICE_VIEW_FORWARD(void, restorePtzControlForMainPage, (quint32 deviceIndex),
+                       restore_->restorePtzControlForMainPage(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, restorePtzControl, (quint32 deviceIndex, bool clearFirst),
+                       restore_->restorePtzControl(deviceIndex, clearFirst))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFocusAsync, (quint32 deviceIndex, bool syncAll),
+                       restore_->restoreDefaultFocusAsync(deviceIndex, syncAll))
+VN_DEVICE_VIEW_FORWARD(void, refreshUVCFlip, (), restore_->refreshUVCFlip())
+
+VN_DEVICE_VIEW_FORWARD(void, onResetTabs, (quint32 deviceIndex), resets_->onResetTabs(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultControl, (quint32 deviceIndex), resets_->restoreDefaultControl(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetDefaultZoom, (quint32 deviceIndex), resets_->resetDefaultZoom(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(qint64, convertBlContrastByChecked, (bool on) const, resets_->convertBlContrastByChecked(on))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFocus, (quint32 deviceIndex, bool syncAll),
+                       resets_->restoreDefaultFocus(deviceIndex, syncAll))
+VN_DEVICE_VIEW_FORWARD(void, restoreDefaultFilter, (quint32 deviceIndex), resets_->restoreDefaultFilter(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetUvcByDeviceInterface, (quint32 deviceIndex),
+                       resets_->resetUvcByDeviceInterface(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onDeviceReseted, (quint32 deviceIndex), resets_->onDeviceReseted(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onUvcReset, (quint32 deviceIndex), resets_->onUvcReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, resetUVCParam, (const FilterParamKey& key), resets_->resetUVCParam(key))
+VN_DEVICE_VIEW_FORWARD(void, onStartSourceResponse, (bool success, quint64), resets_->onStartSourceResponse(success))
+VN_DEVICE_VIEW_FORWARD(void, initScalingFactor, (), resets_->initScalingFactor())
+VN_DEVICE_VIEW_FORWARD(void, onRemoteReset, (quint32 deviceIndex), resets_->onRemoteReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onResetPos, (), resets_->onResetPos())
+VN_DEVICE_VIEW_FORWARD(void, onResetSoftware, (), resets_->onResetSoftware())
+VN_DEVICE_VIEW_FORWARD(void, onHidReset, (quint32 deviceIndex), resets_->onHidReset(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onAdjustSoftwareScale, (int type, double step), resets_->onAdjustSoftwareScale(type, step))

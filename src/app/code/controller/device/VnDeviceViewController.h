@@ -14,6 +14,9 @@
 #include "VnDeviceViewPtz.h"
 #include "VnDeviceViewRecording.h"
 #include "VnDeviceViewRecords.h"
+#include "VnDeviceViewResets.h"
+#include "VnDeviceViewRestore.h"
+#include "VnDeviceViewTasks.h"
 #include "VnHidReply.h"
 #include "VnInstalled.h"
 #include "VnTaskWorker.h"
@@ -24,7 +27,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 
@@ -484,9 +486,6 @@ Q_SIGNALS:
     void sigUpdateLightStatus(MorrinLightType type);
 
 private:
-    // The camera's UVC roll (its flips); none without a control or when the read fails.
-    std::optional<long> readUvcRoll(quint32 deviceIndex);
-    bool setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex);
     void announceRemoteFilter();
     QPointer<vn::ClockTimer> uvcRefreshTimer_;
 
@@ -597,12 +596,17 @@ private:
     bool hasRecordOf(quint32 deviceIndex) const;
 
     VnDeviceViewContext view_;
+    // The HID update queue and the image-parameter task thread; its tasks have run
+    // when the controller goes.
+    VnDeviceViewTasks tasks_{*this};
     std::unique_ptr<VnDeviceViewRecording> recording_;
     std::unique_ptr<VnDeviceViewAudio> audio_;
     std::unique_ptr<VnDeviceViewPtz> ptz_;
     std::unique_ptr<VnDeviceViewFilters> filters_;
     std::unique_ptr<VnDeviceViewHotkeys> hotkeys_;
     std::unique_ptr<VnDeviceViewOrientation> orientation_;
+    std::unique_ptr<VnDeviceViewRestore> restore_;
+    std::unique_ptr<VnDeviceViewResets> resets_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -616,8 +620,6 @@ private:
     std::shared_ptr<UsbHidCtrl> hidContrl_;
     QMutex hidCtrlCacheMutex_;
     QHash<quint32, std::shared_ptr<UsbHidCtrl>> hidCtrlCache_;
-    QRecursiveMutex hidSyncMutex_;
-    QList<std::pair<int, quint8>> hidSyncQueue_;
     QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
     QSet<QString> pendingHidLoads_;
     QString positionSliderPath_;
@@ -630,6 +632,8 @@ private:
     quint32 lastPresetPosIndex_ = 1;
     bool hasHidRecord(quint32 deviceIndex) const;
     std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
+    // One step of syncUpdateHid, with the update queue's lock held.
+    void syncUpdateHidLocked(QList<std::pair<int, quint8>>& queue, int type, quint32 deviceIndex);
     // One task at a time, in order; waited for when the controller goes.
     std::unique_ptr<QThreadPool> hidTaskPool_;
     void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
@@ -646,17 +650,6 @@ private:
     std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
                                              FilterParamKey key);
     void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
-    void enqueueUvcTask(std::function<void()> task);
-    // Runs `call` on the controller's thread (from the task threads). The call object is
-    // made in here, so the posting frame names it for the sanitizer's suppressions.
-    template <typename Call> void postToGui(Call&& call)
-    {
-        QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
-    }
-    void postResetComplete(ResetType type);
-    bool isGimbalHid(quint32 deviceIndex);
-    // Writes and single reads, one at a time in order; waited for when the controller goes.
-    std::unique_ptr<VnTaskWorker> uvcTaskPool_;
     // Full reads of the cameras.
     std::unique_ptr<VnTaskWorker> uvcLoadPool_;
     mutable QMutex zoomRangeMutex_;

@@ -90,12 +90,11 @@ void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceInde
     const VnHidConfig& hid = *saved.hidConfig;
     qDebug() << "设置从文件读出的配置" << boolText(hid.getIsHorizontalFliped()) << boolText(hid.getIsVerticalFliped());
     setToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo(), deviceIndex, false);
-    {
-        QMutexLocker lock(&hidSyncMutex_);
-        hidSyncQueue_.clear();
-        hidSyncQueue_.append({1, quint8(hid.getIsHorizontalFliped() ? 1 : 0)});
-        hidSyncQueue_.append({2, quint8(hid.getIsVerticalFliped() ? 1 : 0)});
-    }
+    tasks_.withHidQueue([&hid](VnDeviceViewTasks::HidSyncQueue& queue) {
+        queue.clear();
+        queue.append({1, quint8(hid.getIsHorizontalFliped() ? 1 : 0)});
+        queue.append({2, quint8(hid.getIsVerticalFliped() ? 1 : 0)});
+    });
     setToogleMusicMode(hid.getMusicModeForUI() != MusicMode{0} ? hid.getMusicModeForUI() : hid.getMusicMode(),
                        deviceIndex);
 }
@@ -378,24 +377,25 @@ void VnDeviceViewController::setToogleReverseSta(const ReverseType& type, bool o
         return;
     const ReverseType t = type;
     reverseDebouncer_->emitSignal([this, t, on, deviceIndex] {
-        QMutexLocker lock(&hidSyncMutex_);
-        const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
-        if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(record.deviceType)))) {
-            onSetToogleReverseSta(t, on, deviceIndex);
-            return;
-        }
-        if (t != ReverseType::Horizontal && t != ReverseType::Vertical)
-            return;
-        bool queued = false;
-        for (auto& entry : hidSyncQueue_)
-            if (entry.first == int(t)) {
-                entry.second = on ? 1 : 0;
-                queued = true;
-                break;
+        tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
+            const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
+            if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(record.deviceType)))) {
+                onSetToogleReverseSta(t, on, deviceIndex);
+                return;
             }
-        if (!queued)
-            hidSyncQueue_.append({int(t), quint8(on ? 1 : 0)});
-        onSetToogleReverseSta(t, on, deviceIndex);
+            if (t != ReverseType::Horizontal && t != ReverseType::Vertical)
+                return;
+            bool queued = false;
+            for (auto& entry : queue)
+                if (entry.first == int(t)) {
+                    entry.second = on ? 1 : 0;
+                    queued = true;
+                    break;
+                }
+            if (!queued)
+                queue.append({int(t), quint8(on ? 1 : 0)});
+            onSetToogleReverseSta(t, on, deviceIndex);
+        });
     });
 }
 
@@ -406,7 +406,7 @@ void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool
         return;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
         // These cameras flip through their UVC roll control, not through HID.
-        if (setFlipByUvcRoll(type, on, deviceIndex))
+        if (restore_->setFlipByUvcRoll(type, on, deviceIndex))
             emit sigGetReverseSta(type, on);
         return;
     }
@@ -418,27 +418,27 @@ void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool
 
 QList<std::pair<int, quint8>> VnDeviceViewController::getHidSyncQueue()
 {
-    QMutexLocker lock(&hidSyncMutex_);
-    return hidSyncQueue_;
+    return tasks_.withHidQueue([](const VnDeviceViewTasks::HidSyncQueue& queue) { return queue; });
 }
 
 void VnDeviceViewController::setHidSyncQueue(const QList<std::pair<int, quint8>>& queue)
 {
-    QMutexLocker lock(&hidSyncMutex_);
-    hidSyncQueue_ = queue;
+    tasks_.withHidQueue([&queue](VnDeviceViewTasks::HidSyncQueue& held) { held = queue; });
 }
 
 void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
 {
-    QMutexLocker lock(&hidSyncMutex_);
-    if (hidSyncQueue_.isEmpty())
+    tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) { syncUpdateHidLocked(queue, type, deviceIndex); });
+}
+
+void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& queue, int type, quint32 deviceIndex)
+{
+    if (queue.isEmpty())
         return;
-    auto removeAll = [this](int t) {
-        hidSyncQueue_.removeIf([t](const std::pair<int, quint8>& e) { return e.first == t; });
-    };
-    auto find = [this](int t) -> int {
-        for (int i = 0; i < hidSyncQueue_.size(); ++i)
-            if (hidSyncQueue_[i].first == t)
+    auto removeAll = [&queue](int t) { queue.removeIf([t](const std::pair<int, quint8>& e) { return e.first == t; }); };
+    auto find = [&queue](int t) -> int {
+        for (int i = 0; i < queue.size(); ++i)
+            if (queue[i].first == t)
                 return i;
         return -1;
     };
@@ -452,14 +452,14 @@ void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
         qDebug() << "获取音频模式后准备同步更新水平翻转";
         if ((at = find(1)) >= 0) {
             qDebug() << "获取音频模式后同步更新水平翻转";
-            onSetToogleReverseSta(ReverseType::Horizontal, hidSyncQueue_[at].second != 0, deviceIndex);
+            onSetToogleReverseSta(ReverseType::Horizontal, queue[at].second != 0, deviceIndex);
         }
         break;
     case 1:
         removeAll(1);
         qDebug() << "获取水平翻转后同步更新垂直翻转";
         if ((at = find(2)) >= 0)
-            onSetToogleReverseSta(ReverseType::Vertical, hidSyncQueue_[at].second != 0, deviceIndex);
+            onSetToogleReverseSta(ReverseType::Vertical, queue[at].second != 0, deviceIndex);
         break;
     case 2: removeAll(2); break;
     case 3:
@@ -482,7 +482,7 @@ void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
     case 7:
         removeAll(7);
         if ((at = find(9)) >= 0)
-            onSetGestureRecogSta(GestureType(2), hidSyncQueue_[at].second, 0);
+            onSetGestureRecogSta(GestureType(2), queue[at].second, 0);
         break;
     case 9:
         removeAll(9);
@@ -524,7 +524,7 @@ void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
         if (at >= 0)
             onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
         removeAll(16);
-        if (at < 0 || at >= hidSyncQueue_.size())
+        if (at < 0 || at >= queue.size())
             complete();
         break;
     }
@@ -577,10 +577,11 @@ void VnDeviceViewController::setAllGestureRecogSta(bool on, quint32 deviceIndex)
         hidTaskPool_->setMaxThreadCount(1);
     }
     hidTaskPool_->start([this, on, deviceIndex] {
-        QMutexLocker lock(&hidSyncMutex_);
-        hidSyncQueue_.clear();
-        const quint8 v = on ? 1 : 0;
-        hidSyncQueue_ << std::pair<int, quint8>{8, v} << std::pair<int, quint8>{9, v} << std::pair<int, quint8>{10, v};
-        onSetGestureRecogSta(GestureType(1), v, deviceIndex);
+        tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
+            queue.clear();
+            const quint8 v = on ? 1 : 0;
+            queue << std::pair<int, quint8>{8, v} << std::pair<int, quint8>{9, v} << std::pair<int, quint8>{10, v};
+            onSetGestureRecogSta(GestureType(1), v, deviceIndex);
+        });
     });
 }

@@ -1,11 +1,13 @@
 // The PTZ restore sequences of a camera (zoom out, then the HID steps that its replies
 // work off) and the flips of cameras that flip through their UVC roll control.
+#include "VnDeviceViewRestore.h"
+
 #include "HIDOldCmdHelper.h"
 #include "UsbUvcCtrl.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewTasks.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace {
 
@@ -29,53 +31,51 @@ long rollFor(ReverseType type, bool on, long roll)
 
 // ---- restores ----
 
-void VnDeviceViewController::restorePtzControlForMainPage(quint32 deviceIndex)
+void VnDeviceViewRestore::restorePtzControlForMainPage(quint32 deviceIndex)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const FilterParam zoom =
-        getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
-    updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
-    enqueueUvcTask([this, deviceIndex] {
-        {
-            QMutexLocker lock(&hidSyncMutex_);
-            hidSyncQueue_.clear();
-            hidSyncQueue_ << std::pair<int, quint8>{16, 0} << std::pair<int, quint8>{14, 0};
-        }
+        view_.front.getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
+    view_.front.updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
+    tasks_.enqueueUvcTask([this, deviceIndex] {
+        tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) {
+            queue.clear();
+            queue << std::pair<int, quint8>{16, 0} << std::pair<int, quint8>{14, 0};
+        });
         // The audio-mode reply leads to the device mode, whose reply ends the reset.
-        postToGui([this, deviceIndex] { setToogleMusicMode(MusicMode::Live, deviceIndex); });
+        tasks_.postToGui([this, deviceIndex] { view_.front.setToogleMusicMode(MusicMode::Live, deviceIndex); });
     });
 }
 
-void VnDeviceViewController::restorePtzControl(quint32 deviceIndex, bool clearFirst)
+void VnDeviceViewRestore::restorePtzControl(quint32 deviceIndex, bool clearFirst)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const FilterParam zoom =
-        getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
-    updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
-    enqueueUvcTask([this, deviceIndex, clearFirst] {
-        {
-            QMutexLocker lock(&hidSyncMutex_);
+        view_.front.getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
+    view_.front.updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
+    tasks_.enqueueUvcTask([this, deviceIndex, clearFirst] {
+        tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
             if (clearFirst)
-                hidSyncQueue_.clear();
+                queue.clear();
             for (int type : {16, 3, 4, 5, 6, 0})
-                hidSyncQueue_.append({type, 0});
-        }
+                queue.append({type, 0});
+        });
         // The device mode is stored in the camera's record: sent from the controller's thread.
-        postToGui([this, deviceIndex] { onSetActiveDeviceMode(DeviceMode{0}, deviceIndex); });
-        postResetComplete(ResetAssistant);
+        tasks_.postToGui([this, deviceIndex] { view_.front.onSetActiveDeviceMode(DeviceMode{0}, deviceIndex); });
+        tasks_.postResetComplete(VnDeviceViewController::ResetAssistant);
     });
 }
 
-void VnDeviceViewController::restoreDefaultFocusAsync(quint32 deviceIndex, bool syncAll)
+void VnDeviceViewRestore::restoreDefaultFocusAsync(quint32 deviceIndex, bool syncAll)
 {
-    restoreDefaultFocus(getFnDeviceIndexParam(deviceIndex), syncAll);
+    view_.front.restoreDefaultFocus(view_.front.getFnDeviceIndexParam(deviceIndex), syncAll);
 }
 
 // ---- flips through the UVC roll ----
 
-std::optional<long> VnDeviceViewController::readUvcRoll(quint32 deviceIndex)
+std::optional<long> VnDeviceViewRestore::readUvcRoll(quint32 deviceIndex)
 {
-    const auto ctrl = uvcCtrlOf(deviceIndex);
+    const auto ctrl = view_.services->getUVCHandle(deviceIndex);
     if (!ctrl)
         return std::nullopt;
     const UVCParameter roll = ctrl->getRoll();
@@ -86,9 +86,9 @@ std::optional<long> VnDeviceViewController::readUvcRoll(quint32 deviceIndex)
     return long(roll.val);
 }
 
-bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex)
+bool VnDeviceViewRestore::setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const std::optional<long> roll = readUvcRoll(deviceIndex);
     if (!roll) {
         qWarning() << "setToogleReverseSta: no UVC roll of device" << deviceIndex << "to flip with";
@@ -104,11 +104,11 @@ bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, 
     return true;
 }
 
-void VnDeviceViewController::refreshUVCFlip()
+void VnDeviceViewRestore::refreshUVCFlip()
 {
     const quint32 controlled = view_.controlledDeviceIndex;
     long value = 0;
-    if (uvcCtrlOf(controlled)) {
+    if (view_.services->getUVCHandle(controlled)) {
         const std::optional<long> roll = readUvcRoll(controlled);
         // A failed read says nothing about the flip.
         if (!roll)
@@ -116,5 +116,6 @@ void VnDeviceViewController::refreshUVCFlip()
         value = *roll;
     }
     const quint8 flip = quint8(value & 0xFF);
-    emit sigGetReverseSta(ReverseType(flip), HIDOldCmdHelper::checkFlipState(FlipType(flip)));
+    view_.tell(&VnDeviceViewController::sigGetReverseSta, ReverseType(flip),
+               HIDOldCmdHelper::checkFlipState(FlipType(flip)));
 }

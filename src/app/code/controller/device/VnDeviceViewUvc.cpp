@@ -298,7 +298,7 @@ void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool
         keys << FilterParamKey::PowerLineFrequency << FilterParamKey::Zoom << FilterParamKey::Focus;
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, keys);
-    postToGui([this, deviceIndex, map] {
+    tasks_.postToGui([this, deviceIndex, map] {
         emit sigUvcParamsMapLoaded(deviceIndex, map);
         emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::UvcParams);
     });
@@ -314,7 +314,7 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     uvcLoadPool_->post([this, ctrl, target] {
         const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, standardUvcParamKeys());
-        postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
+        tasks_.postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
     });
     qDebug() << "end loadUvcParamsByDevice";
 }
@@ -331,13 +331,13 @@ void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 devi
         return;
     }
     qDebug() << "场景文件中保存了UVC配置";
-    postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
+    tasks_.postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     // Automatic flags of entries without their own are those of the controlled camera now.
     QMap<FilterParamKey, bool> autos;
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
         autos.insert(it.key(), getUVCParamIsAuto(it.key(), it->getFlags(), {}));
-    enqueueUvcTask([this, saved, autos, target] {
+    tasks_.enqueueUvcTask([this, saved, autos, target] {
         qDebug() << "syncDeviceUvcParam" << target.deviceIndex;
         const auto ctrl = uvcCtrlOf(target.deviceIndex);
         if (!ctrl)
@@ -391,14 +391,14 @@ void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
     if (!record)
         return;
     const UvcTarget target{deviceIndex, record->deviceType};
-    enqueueUvcTask([this, key, target] {
+    tasks_.enqueueUvcTask([this, key, target] {
         const auto ctrl = uvcCtrlOf(target.deviceIndex);
         if (!ctrl)
             return;
         const auto p = readUvcParam(ctrl, target, key);
         if (!p)
             return;
-        postToGui([this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); });
+        tasks_.postToGui([this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); });
     });
 }
 
@@ -408,15 +408,7 @@ void VnDeviceViewController::waitForUvcTasks()
 {
     if (uvcLoadPool_)
         uvcLoadPool_->waitForIdle();
-    if (uvcTaskPool_)
-        uvcTaskPool_->waitForIdle();
-}
-
-void VnDeviceViewController::enqueueUvcTask(std::function<void()> task)
-{
-    if (!uvcTaskPool_)
-        uvcTaskPool_ = std::make_unique<VnTaskWorker>(1);
-    uvcTaskPool_->post(std::move(task));
+    tasks_.waitForUvcTasks();
 }
 
 void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, bool, bool,
@@ -435,14 +427,14 @@ void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64
     if (key == FilterParamKey::PowerLineFrequency)
         return;
     const UvcTarget target{deviceIndex, record->deviceType};
-    enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
+    tasks_.enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
 }
 
 void VnDeviceViewController::setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex)
 {
     const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const UvcTarget target{deviceIndex, record ? record->deviceType : 0};
-    enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
+    tasks_.enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
 }
 
 void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target)
@@ -478,7 +470,7 @@ void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, boo
     }
     if (!result)
         return;
-    postToGui([this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); });
+    tasks_.postToGui([this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); });
 }
 
 // ---- saved values, permission and steps ----
