@@ -24,25 +24,39 @@ const char* word(bool b)
     return b ? "true" : "false";
 }
 
+PowerOnPosManage* makePowerOnPosManage()
+{
+    return new PowerOnPosManage(PowerOnPosManage::processOptions());
+}
+
+constinit vn::Installed<PowerOnPosManage> g_installed{"PowerOnPosManage", &makePowerOnPosManage};
+
 }  // namespace
+
+PowerOnPosManage::Options PowerOnPosManage::processOptions()
+{
+    Options o;
+    o.registry = VideoDeviceManage::Instance();
+    o.configPath = FileStoreManager::getConfigPath();
+    o.capture = PresetCaptureSide::installed();
+    o.control = DeviceControlManage::Instance();
+    o.sendSetPowerOnDefaultPosMode = [](const QString& key, DefaultPosMode mode) {
+        if (DeviceControlManage* c = DeviceControlManage::Instance())
+            c->sendSetPowerOnDefaultPosMode(key, mode);
+    };
+    o.capabilities = [](DeviceType type) { return DeviceCapabilityConfig::Instance()->getCapabilities(type); };
+    o.forceOpen = [] { return AppConfig::Instance()->isForceOpenPowerOnPos(); };
+    return o;
+}
 
 PowerOnPosManage* PowerOnPosManage::Instance()
 {
-    static PowerOnPosManage* instance = [] {
-        Options o;
-        o.registry = VideoDeviceManage::Instance();
-        o.configPath = FileStoreManager::getConfigPath();
-        o.capture = PresetCaptureSide::installed();
-        o.control = DeviceControlManage::Instance();
-        o.sendSetPowerOnDefaultPosMode = [](const QString& key, DefaultPosMode mode) {
-            if (DeviceControlManage* c = DeviceControlManage::Instance())
-                c->sendSetPowerOnDefaultPosMode(key, mode);
-        };
-        o.capabilities = [](DeviceType type) { return DeviceCapabilityConfig::Instance()->getCapabilities(type); };
-        o.forceOpen = [] { return AppConfig::Instance()->isForceOpenPowerOnPos(); };
-        return new PowerOnPosManage(std::move(o));
-    }();
-    return instance;
+    return g_installed.get();
+}
+
+vn::Installed<PowerOnPosManage>& PowerOnPosManage::installed()
+{
+    return g_installed;
 }
 
 PowerOnPosManage::PowerOnPosManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))

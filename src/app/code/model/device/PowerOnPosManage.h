@@ -3,6 +3,7 @@
 #include "DeviceType.h"
 #include "HidDeviceParams.h"
 #include "PresetCaptureSide.h"
+#include "VnInstalled.h"
 
 #include <QObject>
 #include <QSet>
@@ -32,7 +33,13 @@ public:
 
     static constexpr const char* kMinWirelessVersion = "2.0.7";
 
+    // The process's service: the one the start-up installed, or with make-on-first-use the
+    // one made over processOptions() on the first call; null once taken down.
     static PowerOnPosManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PowerOnPosManage>& installed();
+    // Over the process's registry, device control, capture side and settings.
+    static Options processOptions();
 
     explicit PowerOnPosManage(Options options, QObject* parent = nullptr);
     ~PowerOnPosManage() override;
