@@ -2,6 +2,7 @@
 
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
+#include "BeautyFilterManager.h"
 #include "CloudSettings.h"
 #include "DesktopShell.h"
 #include "DeviceCapabilityConfig.h"

@@ -8,6 +8,7 @@
 
 class AnalyticsManager;
 class AuthManager;
+class BeautyFilterManager;
 struct CloudSettings;
 class DeviceCapabilityConfig;
 class DeviceControlManage;
@@ -122,6 +123,8 @@ struct AppContext {
     // The capture and preview statistics, installed behind their accessors.
     std::unique_ptr<PerfMonitor> perfMonitor;
     std::unique_ptr<LatencyStats> latencyStats;
+    // The beauty settings, installed behind their accessor.
+    std::unique_ptr<BeautyFilterManager> beautyFilters;
     // The developer overlays' view models, installed behind their accessors.
     std::unique_ptr<NetworkStatusVM> networkStatus;
     std::unique_ptr<LatencyStatusVM> latencyStatus;

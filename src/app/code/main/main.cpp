@@ -134,7 +134,7 @@ int main(int argc, char** argv)
 #endif
             audio_vm::binding(),
             av_startup::perfStatistics(ctx),
-            av_startup::avDeviceManager(),
+            av_startup::avDeviceManager(ctx),
             beauty_perf::networkStatus(ctx),
             beauty_perf::latencyStatus(ctx),
             media_startup::mediaController(),
@@ -207,6 +207,7 @@ int main(int argc, char** argv)
             usb_services::kColourLink,
             shell::kLanguage,
             obs::kApplication,
+            av_startup::kAvDeviceManager,
             av_startup::kPerfStatistics,
             shell::kApplication,
             netconfig::kNetConfigService,

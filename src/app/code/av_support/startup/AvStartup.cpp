@@ -50,9 +50,10 @@ vn::startup::Step perfStatistics(AppContext& ctx)
             }};
 }
 
-vn::startup::Step avDeviceManager()
+vn::startup::Step avDeviceManager(AppContext& ctx)
 {
-    return {kAvDeviceManager, [] {
+    return {kAvDeviceManager,
+            [&ctx] {
                 // The capture and effect stages report each frame at their nodes; the statistics
                 // ignore it until the latency overlay switches them on.
                 VideoCapturer::setLatencyReport(&reportNode);
@@ -60,9 +61,11 @@ vn::startup::Step avDeviceManager()
                 VideoEffectManager::setLatencyReport(&reportNode);
                 ObsFrameTap::setLatencyReport(&reportNode);
                 AvDeviceManager::instance();
-                BeautyFilterManager::Instance()->initOBSConnections();
+                vn::installOwned(ctx.beautyFilters, BeautyFilterManager::create());
+                ctx.beautyFilters->initOBSConnections();
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.beautyFilters); }};
 }
 
 vn::startup::QmlEntries rows()

@@ -18,7 +18,10 @@ vn::startup::Step avGlobalProperties();
 // capture stages report into them; its stop half, after the media and OBS teardown,
 // uninstalls and destroys them.
 vn::startup::Step perfStatistics(AppContext& ctx);
-vn::startup::Step avDeviceManager();
+// Makes the AV device manager, then the beauty settings manager, kept in the composition
+// root and installed behind its accessor; its stop half, after the view models' and the
+// OBS host's, uninstalls and destroys the beauty settings manager.
+vn::startup::Step avDeviceManager(AppContext& ctx);
 vn::startup::QmlEntries rows();
 
 // Part of the main window's close handler: the capture engines stop reporting into

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
@@ -24,12 +25,30 @@ BeautyFilterManager::ObsSink hostSink()
             [](const BeautyParams& p) { VnOBSManager::instance()->setBeautyParams(p); }};
 }
 
+BeautyFilterManager* makeManager()
+{
+    return BeautyFilterManager::create().release();
+}
+
+constinit vn::Installed<BeautyFilterManager> g_installed{"BeautyFilterManager", &makeManager};
+
 }  // namespace
 
 BeautyFilterManager* BeautyFilterManager::Instance()
 {
-    static BeautyFilterManager manager(FileStoreManager::getConfigPath(), hostSink());
-    return &manager;
+    BeautyFilterManager* manager = g_installed.get();
+    assert(manager);
+    return manager;
+}
+
+vn::Installed<BeautyFilterManager>& BeautyFilterManager::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<BeautyFilterManager> BeautyFilterManager::create()
+{
+    return std::make_unique<BeautyFilterManager>(FileStoreManager::getConfigPath(), hostSink());
 }
 
 BeautyFilterManager::BeautyFilterManager(const QString& configDir, ObsSink obs, vn::Clock clock, QObject* parent)

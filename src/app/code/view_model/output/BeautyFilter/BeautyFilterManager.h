@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnInstalled.h"
 #include "VnOBSTypes.h"
 
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class BeautyFilter;
 class Debouncer;
@@ -27,7 +29,13 @@ public:
         std::function<void(const BeautyParams&)> push;
     };
 
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static BeautyFilterManager* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<BeautyFilterManager>& installed();
+    // The program's: on the config folder, pushing to the OBS host.
+    static std::unique_ptr<BeautyFilterManager> create();
 
     // Tests make their own manager on a folder of their own, an OBS stand-in and a clock.
     BeautyFilterManager(const QString& configDir, ObsSink obs, vn::Clock clock = {}, QObject* parent = nullptr);
