@@ -82,10 +82,12 @@ Step singleInstance(AppContext& ctx)
 
 Step deviceTables(AppContext&)
 {
-    return {kDeviceTables, [] {
+    return {kDeviceTables,
+            [] {
                 SupportDeviceConfig::initSupportDeviceConfig();
                 return true;
-            }};
+            },
+            [] { SupportDeviceConfig::reset(); }};
 }
 
 Step qtAttributes(AppContext&)

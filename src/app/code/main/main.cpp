@@ -12,6 +12,7 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "ProgramMain.h"
 #ifdef VN_FAULT_HOOKS
 #include "FaultHooks.h"
 #endif
@@ -69,7 +70,7 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv)
+int vn::program::run(int argc, char** argv, const RunHooks& hooks)
 {
     // Every service is made by its start-up step and installed; none on first use.
     vn::setMakeOnFirstUse(false);
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
             usb_services::colourLink(ctx),
             device_presets::deviceModules(ctx),
             usb::remoteReceivers(ctx),
+            hotkey::hotkeyBackend(),
             qml_boundary::viewModels(
                 ctx.engine,
                 {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
@@ -198,6 +200,7 @@ int main(int argc, char** argv)
             shell::kLogging,
             window::kRootComponent,
             qml_boundary::kViewModels,
+            hotkey::kHotkeyBackend,
             usb::kRemoteReceivers,
             live::kPlatformManager,
             live::kThirdPartyKeys,
@@ -230,9 +233,12 @@ int main(int argc, char** argv)
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
             shell::kPlatformBackends,
+            shell::kDeviceTables,
         });
     if (!runner.start())
         return -1;
+    if (hooks.started)
+        hooks.started();
     ctx.rc = ctx.app->exec();
     runner.stop();
     return ctx.rc;

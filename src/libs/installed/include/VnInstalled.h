@@ -6,12 +6,70 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vn {
 
+class InstalledSlot;
+
 namespace installed_detail {
 inline constinit std::atomic<bool> g_makeOnFirstUse{true};
+// The slots that hold an object now.
+inline constinit std::mutex g_heldLock;
+inline constinit InstalledSlot* g_held = nullptr;
 }  // namespace installed_detail
+
+// What every Installed<T> shares: its name, and its place in the list of the slots that
+// hold an object now.
+class InstalledSlot {
+public:
+    InstalledSlot(const InstalledSlot&) = delete;
+    InstalledSlot& operator=(const InstalledSlot&) = delete;
+
+protected:
+    constexpr explicit InstalledSlot(const char* name) : name_(name) {}
+    ~InstalledSlot() { setHeld(false); }
+
+    void setHeld(bool held)
+    {
+        std::lock_guard lock(installed_detail::g_heldLock);
+        if (held == held_)
+            return;
+        held_ = held;
+        if (held) {
+            next_ = installed_detail::g_held;
+            if (next_)
+                next_->prev_ = this;
+            installed_detail::g_held = this;
+            return;
+        }
+        (prev_ ? prev_->next_ : installed_detail::g_held) = next_;
+        if (next_)
+            next_->prev_ = prev_;
+        prev_ = next_ = nullptr;
+    }
+
+    const char* name_;
+
+private:
+    friend std::vector<const char*> installedServices();
+
+    // Guarded by g_heldLock.
+    bool held_ = false;
+    InstalledSlot* prev_ = nullptr;
+    InstalledSlot* next_ = nullptr;
+};
+
+// The names of the slots that hold an object now, installed or made on first use. Empty
+// once a composition root has taken down everything it installed.
+inline std::vector<const char*> installedServices()
+{
+    std::lock_guard lock(installed_detail::g_heldLock);
+    std::vector<const char*> names;
+    for (InstalledSlot* s = installed_detail::g_held; s; s = s->next_)
+        names.push_back(s->name_);
+    return names;
+}
 
 // Process-wide. When on (the default), an accessor whose object is not installed makes
 // it with the class's maker on first use; when off, such a use is refused. The program
@@ -28,13 +86,11 @@ inline bool makeOnFirstUse()
 // The process's one T, as its accessor answers it: the object the composition root
 // installed or, with make-on-first-use on, the one the maker made on the first get().
 // Constant-initialised: define it at namespace scope with constinit. Any thread.
-template <typename T> class Installed {
+template <typename T> class Installed : public InstalledSlot {
 public:
     using Maker = T* (*)();
 
-    constexpr Installed(const char* name, Maker maker) : name_(name), maker_(maker) {}
-    Installed(const Installed&) = delete;
-    Installed& operator=(const Installed&) = delete;
+    constexpr Installed(const char* name, Maker maker) : InstalledSlot(name), maker_(maker) {}
 
     // The installed object. With nothing installed: the maker's object (made once, by the
     // first caller) when make-on-first-use is on, else refused: an assertion, and in a
@@ -55,6 +111,7 @@ public:
             T* object = maker_();
             owned_.store(object, std::memory_order_release);
             object_.store(object, std::memory_order_release);
+            setHeld(object != nullptr);
         });
         return object_.load(std::memory_order_acquire);
     }
@@ -65,6 +122,7 @@ public:
         assert(object && !object_.load(std::memory_order_acquire));
         retired_.store(false, std::memory_order_release);
         object_.store(object, std::memory_order_release);
+        setHeld(true);
     }
 
     // Later callers get null and nothing is made. Answers the object when the maker made
@@ -74,6 +132,7 @@ public:
         retired_.store(true, std::memory_order_release);
         T* object = object_.exchange(nullptr, std::memory_order_acq_rel);
         T* made = owned_.exchange(nullptr, std::memory_order_acq_rel);
+        setHeld(false);
         return std::unique_ptr<T>(object == made ? object : nullptr);
     }
 
@@ -87,7 +146,6 @@ private:
         assert(!"service used before it was installed");
     }
 
-    const char* name_;
     Maker maker_;
     std::atomic<T*> object_{nullptr};
     std::atomic<bool> retired_{false};

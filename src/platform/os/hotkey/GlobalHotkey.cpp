@@ -58,7 +58,9 @@ public:
         if (it == grabs_.end()) {
             if (!backend->grab(k.key, k.modifier))
                 return false;
-            if (!sinks_.count(backend.get())) {
+            // A backend made where a released one was is another backend: it needs the sink.
+            const auto sink = sinks_.find(backend.get());
+            if (sink == sinks_.end() || sink->second.expired()) {
                 HotkeyBackend* raw = backend.get();
                 backend->setEventSink(
                     [this, raw](quint32 key, quint32 modifier, bool pressed) { onEvent(raw, key, modifier, pressed); });

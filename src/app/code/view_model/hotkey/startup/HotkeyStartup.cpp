@@ -1,5 +1,6 @@
 #include "HotkeyStartup.h"
 
+#include "HotkeyBackend.h"
 #include "HotkeyManager.h"
 #include "VmRows.h"
 #include "VnDeviceViewNeighbours.h"
@@ -12,6 +13,16 @@ vn::startup::QmlEntries rows()
 {
     return {vn::startup::installedRow(vn::startup::qmlAfterRow(27), QString(),
                                       [] { return std::make_unique<HotkeyManager>(); })};
+}
+
+vn::startup::Step hotkeyBackend()
+{
+    return {kHotkeyBackend,
+            [] {
+                vn::os::setHotkeyBackend(vn::os::makeX11HotkeyBackend());
+                return true;
+            },
+            [] { vn::os::setHotkeyBackend(nullptr); }};
 }
 
 vn::startup::Step hotkeyManager()

@@ -7,6 +7,12 @@
 namespace hotkey {
 
 inline constexpr const char* kHotkeys = "hotkeys";
+inline constexpr const char* kHotkeyBackend = "hotkey backend";
+
+// The windowing system's hotkey backend, made right before the view models whose hotkeys
+// grab keys through it; taken down right after them, while the application's X
+// connection is still open.
+vn::startup::Step hotkeyBackend();
 
 // The row, right before the global view model's that reads the hotkey table, that makes
 // the hotkey manager (which registers the hotkeys the stored switches ask for) and

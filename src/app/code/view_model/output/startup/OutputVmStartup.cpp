@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QQmlContext>
 
 namespace output_vm {
@@ -96,7 +97,8 @@ public:
 };
 
 struct State {
-    ProgramPeers* peers = nullptr;
+    // A child of the application: gone with it.
+    QPointer<ProgramPeers> peers;
     LiveVM* live = nullptr;
     OutputFlowVM* flow = nullptr;
     SettingsTips tips;
