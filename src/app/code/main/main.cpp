@@ -12,6 +12,7 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "EffectStartup.h"
 #ifdef VN_FAULT_HOOKS
 #include "FaultHooks.h"
 #endif
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
             audio_vm::binding(),
             av_startup::perfStatistics(ctx),
             av_startup::avDeviceManager(ctx),
+            effect_startup::framePools(),
+            effect_startup::injectPacer(ctx),
             beauty_perf::networkStatus(ctx),
             beauty_perf::latencyStatus(ctx),
             media_startup::mediaController(),
@@ -153,6 +156,7 @@ int main(int argc, char** argv)
             live::platformManager(ctx),
             usb_services::colourLink(ctx),
             device_presets::deviceModules(ctx),
+            device_presets::presetPositions(ctx),
             usb::remoteReceivers(ctx),
             qml_boundary::viewModels(
                 ctx.engine,
@@ -230,6 +234,9 @@ int main(int argc, char** argv)
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
             shell::kPlatformBackends,
+            effect_startup::kInjectPacer,
+            shell::kRenderFailureNotifier,
+            device_presets::kPresetPositions,
         });
     if (!runner.start())
         return -1;
