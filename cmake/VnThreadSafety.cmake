@@ -40,6 +40,7 @@ set(VN_THREADED_LIBS
   vn_vntp_lane_decoders
   vn_vntp_receiver
   vn_retouch_effect
+  vn_framework_widget
 )
 
 # Controllers and engines that own threads but are not compiled with -Wthread-safety:

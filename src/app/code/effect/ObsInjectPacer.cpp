@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,10 +13,27 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+namespace {
+
+ObsInjectPacer* makePacer()
+{
+    return new ObsInjectPacer;
+}
+
+constinit vn::Installed<ObsInjectPacer> g_installed{"ObsInjectPacer", &makePacer};
+
+}  // namespace
+
 ObsInjectPacer& ObsInjectPacer::instance()
 {
-    static ObsInjectPacer pacer;
-    return pacer;
+    ObsInjectPacer* pacer = g_installed.get();
+    assert(pacer);
+    return *pacer;
+}
+
+vn::Installed<ObsInjectPacer>& ObsInjectPacer::installed()
+{
+    return g_installed;
 }
 
 ObsInjectPacer::ObsInjectPacer() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QList>
 
@@ -40,7 +41,11 @@ public:
     static constexpr int64_t kPrefillTimeoutMs = 500;
     static constexpr int64_t kLogWindowMs = 5000;
 
+    // The process's pacer: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static ObsInjectPacer& instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<ObsInjectPacer>& installed();
 
     void registerChannel(quint32 camIndex, InjectFn fn);
     void unregisterChannel(quint32 camIndex);

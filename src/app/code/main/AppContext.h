@@ -14,6 +14,7 @@ class DeviceCapabilityConfig;
 class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
+class DeviceUpgradeHelper;
 class EvHelper;
 class LatencyStats;
 class LatencyStatusVM;
@@ -33,6 +34,7 @@ class RegionManager;
 class RemoteControl;
 class RemoteDeviceManage;
 class RemoteInterpretRegistry;
+class RenderFailureNotifier;
 class RunGuardMac;
 class TimeStrUtils;
 class TitleExpandWindow;
@@ -41,7 +43,9 @@ class NetworkManage;
 class PreviewConfigManager;
 class NetworkUtils;
 class PerfMonitor;
+class PresetPosManage;
 class NetworkStatusVM;
+class ObsInjectPacer;
 class UacManage;
 class UsbDeviceManager;
 class UsbHelperManage;
@@ -79,6 +83,8 @@ struct AppContext {
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;
+    // The swap-chain failure watch over the message chain; taken down near the end.
+    std::unique_ptr<RenderFailureNotifier> renderFailure;
     // The platform backends and the tool services, installed behind their accessors.
     std::unique_ptr<vn::os::DesktopShell> desktopShell;
     std::unique_ptr<vn::os::PowerAssertion> powerAssertion;
@@ -94,12 +100,16 @@ struct AppContext {
     std::unique_ptr<DeviceCtrlConfigHelper> controlModesTable;
     std::unique_ptr<PreviewConfigManager> previewConfig;
     std::unique_ptr<DeviceModuleManage> deviceModules;
+    // The PTZ preset service, readied on first use; taken down last.
+    std::unique_ptr<PresetPosManage> presetPositions;
     // The device services, installed behind their accessors.
     std::unique_ptr<UsbUvcMsgHandler> uvcWorker;
     std::unique_ptr<RemoteInterpretRegistry> remoteDecoders;
     std::unique_ptr<UsbDeviceManager> usbManager;
     std::unique_ptr<RemoteDeviceManage> remoteReceivers;
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
+    // The upgrade session, bound on first use; taken down right after its coordinator.
+    std::unique_ptr<DeviceUpgradeHelper> upgradeSession;
     // The application models, the remote and the device view's forwarder to them.
     std::unique_ptr<VnModelManager> models;
     std::unique_ptr<RemoteControl> remote;
@@ -125,6 +135,8 @@ struct AppContext {
     std::unique_ptr<LatencyStats> latencyStats;
     // The beauty settings, installed behind their accessor.
     std::unique_ptr<BeautyFilterManager> beautyFilters;
+    // The effect stages' pacer into the OBS render loop; taken down near the end.
+    std::unique_ptr<ObsInjectPacer> injectPacer;
     // The developer overlays' view models, installed behind their accessors.
     std::unique_ptr<NetworkStatusVM> networkStatus;
     std::unique_ptr<LatencyStatusVM> latencyStatus;

@@ -226,12 +226,15 @@ Step vcamLogLink(AppContext& ctx)
 
 Step renderFailureNotifier(AppContext& ctx)
 {
-    return {kRenderFailureNotifier, [&ctx] {
-                RenderFailureNotifier::Instance()->install();
+    return {kRenderFailureNotifier,
+            [&ctx] {
+                vn::installOwned(ctx.renderFailure, RenderFailureNotifier::create());
+                ctx.renderFailure->install();
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("renderFailureNotifier"),
-                                                              RenderFailureNotifier::Instance());
+                                                              ctx.renderFailure.get());
                 return true;
-            }};
+            },
+            [&ctx] { vn::uninstallOwned(ctx.renderFailure); }};
 }
 
 Step storagePaths(AppContext& ctx)

@@ -47,6 +47,9 @@ vn::startup::Step unbufferedOutput(AppContext& ctx);
 vn::startup::Step qmlEngine(AppContext& ctx);
 vn::startup::Step logging(AppContext& ctx);
 vn::startup::Step vcamLogLink(AppContext& ctx);
+// The swap-chain failure watch, kept in the composition root and installed behind its
+// accessor; its stop half, near the end of the shutdown list (where it used to go at
+// process end), takes its hook off the message chain and destroys it.
 vn::startup::Step renderFailureNotifier(AppContext& ctx);
 vn::startup::Step storagePaths(AppContext& ctx);
 vn::startup::Step developerFlags(AppContext& ctx);

@@ -12,6 +12,7 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "EffectStartup.h"
 #include "ProgramMain.h"
 #ifdef VN_FAULT_HOOKS
 #include "FaultHooks.h"
@@ -136,6 +137,8 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             audio_vm::binding(),
             av_startup::perfStatistics(ctx),
             av_startup::avDeviceManager(ctx),
+            effect_startup::framePools(),
+            effect_startup::injectPacer(ctx),
             beauty_perf::networkStatus(ctx),
             beauty_perf::latencyStatus(ctx),
             media_startup::mediaController(),
@@ -154,6 +157,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             live::platformManager(ctx),
             usb_services::colourLink(ctx),
             device_presets::deviceModules(ctx),
+            device_presets::presetPositions(ctx),
             usb::remoteReceivers(ctx),
             hotkey::hotkeyBackend(),
             qml_boundary::viewModels(
@@ -233,6 +237,9 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
             shell::kPlatformBackends,
+            effect_startup::kInjectPacer,
+            shell::kRenderFailureNotifier,
+            device_presets::kPresetPositions,
             shell::kDeviceTables,
         });
     if (!runner.start())

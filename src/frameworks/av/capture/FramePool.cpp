@@ -5,6 +5,7 @@
 #include "VnThreadName.h"
 
 #include <algorithm>
+#include <cassert>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -40,6 +41,8 @@ void returnPooled(uint32_t index, AVFrame* frame)
 {
     FramePoolManager::instance()->returnFrame(index, frame);
 }
+
+constinit vn::Installed<FramePoolManager> g_installed{"FramePoolManager", &FramePoolManager::createForProcess};
 
 }  // namespace
 
@@ -248,12 +251,21 @@ void FramePool::printLog(const std::string& message)
 
 FramePoolManager* FramePoolManager::instance()
 {
-    static FramePoolManager* manager = [] {
-        auto* m = new FramePoolManager(std::chrono::seconds(10), std::chrono::seconds(10));
-        vn::setFramePoolReturn(&returnPooled);
-        return m;
-    }();
+    FramePoolManager* manager = g_installed.get();
+    assert(manager);
     return manager;
+}
+
+vn::Installed<FramePoolManager>& FramePoolManager::installed()
+{
+    return g_installed;
+}
+
+FramePoolManager* FramePoolManager::createForProcess()
+{
+    auto* m = new FramePoolManager(std::chrono::seconds(10), std::chrono::seconds(10));
+    vn::setFramePoolReturn(&returnPooled);
+    return m;
 }
 
 std::unique_ptr<FramePoolManager> FramePoolManager::createForTest(std::chrono::milliseconds period,

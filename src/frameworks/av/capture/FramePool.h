@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -107,14 +109,23 @@ private:
 // One FramePool per source index, created on first use (YUV420P, at most 16 images of
 // at most 3840 x 3840, each made at the size the source asks for), reset when a source
 // closes, trimmed at every cleanup pass and dropped after 10 s without a request. Pooled
-// vn::Frames come back through the hook this installs. Never destroyed.
+// vn::Frames come back through the hook the process's manager installs. The process's is
+// never destroyed: capture threads a timed-out media shutdown leaves running still take
+// and give back frames until the process ends.
 class FramePoolManager {
 public:
     static constexpr int kPoolWidth = 3840;
     static constexpr int kPoolHeight = 3840;
     static constexpr int kPoolImages = 16;
 
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static FramePoolManager* instance();
+    // Where the start-up installs the process's.
+    static vn::Installed<FramePoolManager>& installed();
+    // The process's: cleanup every 10 s, pooled frames coming back through it. Installed
+    // and kept for the process: it installs the frames' way back, which never leaves.
+    static FramePoolManager* createForProcess();
 
     AVFrame* getFrame(uint32_t index, int w, int h);
     void returnFrame(uint32_t index, AVFrame* frame);

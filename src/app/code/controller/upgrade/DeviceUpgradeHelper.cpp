@@ -9,6 +9,7 @@
 
 #include <QDebug>
 
+#include <cassert>
 #include <optional>
 
 namespace {
@@ -24,20 +25,54 @@ QString text(const std::string& s)
 
 }  // namespace
 
+namespace {
+
+DeviceUpgradeHelper* makeHelper()
+{
+    auto* h = new DeviceUpgradeHelper(VnDeviceUpgradeManager::Instance());
+    if (UsbDeviceManager* manager = UsbDeviceManager::instance())
+        h->attachDeviceManager(manager);
+    return h;
+}
+
+constinit vn::Installed<DeviceUpgradeHelper> g_installed{"DeviceUpgradeHelper", &makeHelper};
+
+}  // namespace
+
 DeviceUpgradeHelper* DeviceUpgradeHelper::Instance()
 {
-    static DeviceUpgradeHelper* helper = [] {
-        auto* h = new DeviceUpgradeHelper(VnDeviceUpgradeManager::Instance());
-        if (UsbDeviceManager* manager = UsbDeviceManager::instance())
-            h->attachDeviceManager(manager);
-        return h;
-    }();
+    DeviceUpgradeHelper* helper = g_installed.get();
+    assert(helper);
+    if (helper)
+        helper->bind();
     return helper;
+}
+
+vn::Installed<DeviceUpgradeHelper>& DeviceUpgradeHelper::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<DeviceUpgradeHelper> DeviceUpgradeHelper::createUnbound(VnDeviceUpgradeManager* coordinator,
+                                                                        UsbDeviceManager* (*usbManager)())
+{
+    return std::unique_ptr<DeviceUpgradeHelper>(new DeviceUpgradeHelper(coordinator, usbManager, Unbound{}));
 }
 
 DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, vn::Clock clock)
     : coordinator_(coordinator), clock_(clock), probeTimer_(clock)
 {
+    bindCoordinator();
+}
+
+DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, UsbDeviceManager* (*usbManager)(),
+                                         Unbound)
+    : coordinator_(coordinator), usbManager_(usbManager), probeTimer_(vn::Clock())
+{}
+
+void DeviceUpgradeHelper::bindCoordinator()
+{
+    bound_ = true;
     qRegisterMetaType<UpgradeICType>("UpgradeICType");
     probeTimer_.setSingleShot(false);
     connect(&probeTimer_, &vn::ClockTimer::timeout, this, &DeviceUpgradeHelper::probeRestartByHid);
@@ -52,10 +87,20 @@ DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, vn
     });
 }
 
+void DeviceUpgradeHelper::bind()
+{
+    if (bound_)
+        return;
+    bindCoordinator();
+    if (UsbDeviceManager* manager = usbManager_ ? usbManager_() : nullptr)
+        attachDeviceManager(manager);
+}
+
 DeviceUpgradeHelper::~DeviceUpgradeHelper()
 {
     disconnect();
-    coordinator_->setControllerFactory(nullptr);
+    if (bound_ && coordinator_)
+        coordinator_->setControllerFactory(nullptr);
     probeTimer_.stop();
     hidCtrlCur_.reset();
     session_ = nullptr;

@@ -6,10 +6,12 @@
 #include "VnClockTimer.h"
 #include "VnDeviceUpgradeInfo.h"
 #include "VnHidReport.h"
+#include "VnInstalled.h"
 #include "VnUsbDevice.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -46,10 +48,20 @@ public:
         std::function<void(const QString& deviceKey)> initHidConfig;
     };
 
-    // The process's session, bound to the process's coordinator and device manager.
+    // The process's session, bound to the process's coordinator and device manager: the one
+    // the start-up installed, or with make-on-first-use the one made on the first call;
+    // null once taken down. The first call binds the installed one.
     static DeviceUpgradeHelper* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<DeviceUpgradeHelper>& installed();
+    // The program's: bound to the coordinator and to the device manager `usbManager`
+    // answers by the first Instance() call, as the session made on first use was at its
+    // making.
+    static std::unique_ptr<DeviceUpgradeHelper> createUnbound(VnDeviceUpgradeManager* coordinator,
+                                                              UsbDeviceManager* (*usbManager)());
 
-    // Tests make their own, on a clock of their own (steady-clock milliseconds).
+    // Bound to the coordinator at once. Tests make their own, on a clock of their own
+    // (steady-clock milliseconds).
     explicit DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, vn::Clock clock = vn::Clock());
     ~DeviceUpgradeHelper() override;
 
@@ -95,6 +107,13 @@ public slots:
     void onOfflineDirUpgradeBtnClicked(const VnDeviceLocalInfo& info, const QString& dir);
 
 private:
+    struct Unbound {};
+    DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, UsbDeviceManager* (*usbManager)(), Unbound);
+    // Gives the coordinator its controller factory and hears its two signals.
+    void bindCoordinator();
+    // Once, for the unbound one: the coordinator, then the device manager.
+    void bind();
+
     void onWaitingRestart();
     DeviceType sessionDeviceType() const;
     qint64 elapsedSinceTransferDone() const;
@@ -105,8 +124,11 @@ private:
     bool endAck(const VnHidReply& reply, const quint8* bytes);
     bool verUpdAck(const VnHidReply& reply, const quint8* bytes);
 
-    VnDeviceUpgradeManager* coordinator_;
+    // The session may outlive it at exit.
+    QPointer<VnDeviceUpgradeManager> coordinator_;
     vn::Clock clock_;
+    bool bound_ = false;
+    UsbDeviceManager* (*usbManager_)() = nullptr;
     Devices devices_;
     HidConfigHooks hooks_;
     VnUsbDevice record_;

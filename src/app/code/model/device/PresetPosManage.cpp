@@ -14,13 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cassert>
+
 namespace {
 
-PresetPosManage*& processInstance()
+PresetPosManage* makePresetPosManage()
 {
-    static PresetPosManage* instance = nullptr;
-    return instance;
+    return new PresetPosManage(PresetPosManage::processOptions());
 }
+
+constinit vn::Installed<PresetPosManage> g_installed{"PresetPosManage", &makePresetPosManage};
 
 const char* motorLabel(MotorType type)
 {
@@ -34,56 +37,83 @@ const char* motorLabel(MotorType type)
 
 }  // namespace
 
+PresetPosManage::Options PresetPosManage::processOptions()
+{
+    Options o;
+    o.registry = VideoDeviceManage::Instance();
+    o.configPath = FileStoreManager::getConfigPath();
+    o.capture = PresetCaptureSide::installed();
+    o.sendSetMotorPos = [](const QString& key, MotorType motor, float pos) {
+        if (DeviceControlManage* c = DeviceControlManage::Instance())
+            c->sendSetMotorPos(key, motor, pos);
+    };
+    o.sendGetMotorPos = [](const QString& key, const QString& presetPosKey) {
+        if (DeviceControlManage* c = DeviceControlManage::Instance())
+            c->sendGetMotorPos(key, presetPosKey);
+    };
+    o.changeUvcParam = [](const QString& key, FilterParamKey param, qint64 value, bool isAuto) {
+        if (UvcFilterManage* u = UvcFilterManage::Instance())
+            u->changeUvcParam(key, param, value, isAuto);
+    };
+    o.hasCapability = [](DeviceType type, DeviceCapability cap) {
+        return DeviceCapabilityConfig::Instance()->hasCapability(type, cap);
+    };
+    o.newPresetKey = [] { return TimeStrUtils::instance()->getCurrentTimeWithMs(); };
+    o.presetFormatChanged = [](uint index, int width, int height, float fps) {
+        emit VnGlobalSignalSlot::instance()->sigPresetResolutionFpsChanged(index, width, height, fps);
+    };
+    return o;
+}
+
 PresetPosManage* PresetPosManage::Instance()
 {
-    PresetPosManage*& instance = processInstance();
-    if (!instance) {
-        Options o;
-        o.registry = VideoDeviceManage::Instance();
-        o.configPath = FileStoreManager::getConfigPath();
-        o.capture = PresetCaptureSide::installed();
-        o.sendSetMotorPos = [](const QString& key, MotorType motor, float pos) {
-            if (DeviceControlManage* c = DeviceControlManage::Instance())
-                c->sendSetMotorPos(key, motor, pos);
-        };
-        o.sendGetMotorPos = [](const QString& key, const QString& presetPosKey) {
-            if (DeviceControlManage* c = DeviceControlManage::Instance())
-                c->sendGetMotorPos(key, presetPosKey);
-        };
-        o.changeUvcParam = [](const QString& key, FilterParamKey param, qint64 value, bool isAuto) {
-            if (UvcFilterManage* u = UvcFilterManage::Instance())
-                u->changeUvcParam(key, param, value, isAuto);
-        };
-        o.hasCapability = [](DeviceType type, DeviceCapability cap) {
-            return DeviceCapabilityConfig::Instance()->hasCapability(type, cap);
-        };
-        o.newPresetKey = [] { return TimeStrUtils::instance()->getCurrentTimeWithMs(); };
-        o.presetFormatChanged = [](uint index, int width, int height, float fps) {
-            emit VnGlobalSignalSlot::instance()->sigPresetResolutionFpsChanged(index, width, height, fps);
-        };
-        instance = new PresetPosManage(std::move(o));
-    }
+    PresetPosManage* instance = g_installed.get();
+    assert(instance);
+    if (instance)
+        instance->ready();
     return instance;
+}
+
+vn::Installed<PresetPosManage>& PresetPosManage::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<PresetPosManage> PresetPosManage::createUnready()
+{
+    return std::unique_ptr<PresetPosManage>(new PresetPosManage(processOptions(), Unready{}));
 }
 
 void PresetPosManage::installCaptureSide(std::shared_ptr<PresetCaptureSide> side)
 {
     PresetCaptureSide::install(side);
-    if (PresetPosManage* instance = processInstance())
+    if (!g_installed.installed())
+        return;
+    if (PresetPosManage* instance = g_installed.get(); instance && instance->ready_)
         instance->attachCaptureSide(std::move(side));
 }
 
 PresetPosManage::PresetPosManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
 {
+    ready_ = true;
     attachCaptureSide(options_.capture);
     initConfigDir();
 }
 
+PresetPosManage::PresetPosManage(Options options, Unready) : options_(std::move(options)) {}
+
 PresetPosManage::~PresetPosManage()
 {
     QObject::disconnect(shotConnection_);
-    if (processInstance() == this)
-        processInstance() = nullptr;
+}
+
+void PresetPosManage::ready()
+{
+    if (ready_)
+        return;
+    ready_ = true;
+    attachCaptureSide(PresetCaptureSide::installed());
+    initConfigDir();
 }
 
 void PresetPosManage::attachCaptureSide(std::shared_ptr<PresetCaptureSide> side)

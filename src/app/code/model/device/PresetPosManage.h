@@ -6,6 +6,7 @@
 #include "HidDeviceParams.h"
 #include "PresetCaptureSide.h"
 #include "PresetPosConfig.h"
+#include "VnInstalled.h"
 
 #include <QHash>
 #include <QList>
@@ -38,11 +39,22 @@ public:
     // Zoom read from a record without image parameters; never written back to a camera.
     static constexpr qint64 kNoZoom = -1;
 
-    // The process's service over the process's registry, device control and capture side.
+    // The process's service: the one the start-up installed, or with make-on-first-use the
+    // one made over processOptions() on the first call; null once taken down. The first
+    // call readies the installed one (capture side and picture folder).
     static PresetPosManage* Instance();
-    // The capture side of the process's service; the service made later takes it too.
+    // Where the start-up installs the one it owns.
+    static vn::Installed<PresetPosManage>& installed();
+    // Over the process's registry, device control and settings; the capture side is the
+    // installed one when the service is readied.
+    static Options processOptions();
+    // The program's: over processOptions(), readied by the first Instance() call as the
+    // service made on first use was at its making.
+    static std::unique_ptr<PresetPosManage> createUnready();
+    // The capture side of the process's service; the service readied later takes it too.
     static void installCaptureSide(std::shared_ptr<PresetCaptureSide> side);
 
+    // Ready at once: takes the capture side of the options and makes the picture folder.
     explicit PresetPosManage(Options options, QObject* parent = nullptr);
     ~PresetPosManage() override;
 
@@ -70,6 +82,11 @@ public slots:
     void onScreenshotSaved(quint32 cameraIndex, bool success, QString filePath);
 
 private:
+    struct Unready {};
+    PresetPosManage(Options options, Unready);
+    // Once: the installed capture side and the picture folder.
+    void ready();
+
     std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
     bool hasCapability(DeviceType type, DeviceCapability cap) const;
     void publish(const VideoDeviceInfo& device);
@@ -84,4 +101,5 @@ private:
     // Device key -> screenshot name asked for -> preset key.
     QHash<QString, QHash<QString, QString>> requestedShots_;
     QMetaObject::Connection shotConnection_;
+    bool ready_ = false;
 };

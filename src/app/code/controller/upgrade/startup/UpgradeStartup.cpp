@@ -1,14 +1,16 @@
 #include "UpgradeStartup.h"
 
 #include "AppContext.h"
+#include "DeviceUpgradeHelper.h"
 #include "Fic760xDeviceClientSevice.h"
 #include "FileStoreManager.h"
-#include "InstalledStep.h"
 #include "PostDeviceClientSevice.h"
 #include "SupportDeviceConfig.h"
 #include "UpgradeControllerFactory.h"
+#include "UsbDeviceManager.h"
 #include "VersionUtil.h"
 #include "VnDeviceUpgradeManager.h"
+#include "VnInstalled.h"
 #include "VnUpgradeModule.h"
 
 #include <QDebug>
@@ -123,8 +125,18 @@ vn::startup::Step upgradeModule()
 
 vn::startup::Step deviceUpgradeManager(AppContext& ctx)
 {
-    return vn::startup::installedStep(kDeviceUpgradeManager, ctx.deviceUpgrades,
-                                      [] { return std::make_unique<VnDeviceUpgradeManager>(); });
+    return {kDeviceUpgradeManager,
+            [&ctx] {
+                vn::installOwned(ctx.deviceUpgrades, std::make_unique<VnDeviceUpgradeManager>());
+                vn::installOwned(ctx.upgradeSession, DeviceUpgradeHelper::createUnbound(ctx.deviceUpgrades.get(),
+                                                                                        &UsbDeviceManager::instance));
+                return true;
+            },
+            [&ctx] {
+                // The coordinator's controllers may still reach the session while they stop.
+                vn::uninstallOwned(ctx.deviceUpgrades);
+                vn::uninstallOwned(ctx.upgradeSession);
+            }};
 }
 
 }  // namespace upgrade

@@ -8,8 +8,11 @@
 // Start-up of the firmware-upgrade framework: its settings (firmware-server hosts,
 // signing key, an extra CA file), the factories of the upgrade table and the module's
 // dependencies. Runs right after the device tables. Then the coordinator of firmware
-// upgrades, made and installed before the first service that asks for it; its stop half,
-// the last of the shutdown list, uninstalls and destroys it.
+// upgrades, made and installed before the first service that asks for it, and the upgrade
+// session over it, bound to it and to the USB device manager when first asked for, as it
+// was when it was made then; its stop half, near the end of the shutdown list, uninstalls
+// and destroys the coordinator, then the session (which used to live until process end),
+// which the coordinator's controllers may still reach while they stop.
 struct AppContext;
 
 namespace upgrade {

@@ -5,6 +5,7 @@
 #include "DeviceModuleConfig.h"
 #include "DevicePresetsStartup.h"
 #include "InstalledStep.h"
+#include "PresetPosManage.h"
 #include "VideoDeviceManage.h"
 
 namespace device_presets {
@@ -32,6 +33,11 @@ vn::startup::Step deviceModules(AppContext& ctx)
 {
     return vn::startup::installedStep(kDeviceModules, ctx.deviceModules,
                                       [] { return std::make_unique<DeviceModuleManage>(); });
+}
+
+vn::startup::Step presetPositions(AppContext& ctx)
+{
+    return vn::startup::installedStep(kPresetPositions, ctx.presetPositions, &PresetPosManage::createUnready);
 }
 
 }  // namespace device_presets

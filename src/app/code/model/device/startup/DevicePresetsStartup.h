@@ -33,4 +33,11 @@ vn::startup::Step controlModesTable(AppContext& ctx);
 vn::startup::Step deviceControl(AppContext& ctx);
 vn::startup::Step deviceModules(AppContext& ctx);
 
+// The PTZ preset service, made over its neighbours and installed behind its accessor; it
+// takes its capture side and makes its picture folder when first asked for, as it did
+// when it was made then. Its stop half, the last of the shutdown list, uninstalls and
+// destroys it.
+inline constexpr const char* kPresetPositions = "preset positions";
+vn::startup::Step presetPositions(AppContext& ctx);
+
 }  // namespace device_presets

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+namespace effect_startup {
+
+// The capture frame pools, made and installed before the media controller whose threads
+// take them, for the process: never taken down, as capture threads a timed-out media
+// shutdown leaves behind give frames back until the process ends.
+inline constexpr const char* kFramePools = "frame pools";
+vn::startup::Step framePools();
+
+// The pacer of the effect stages' frames into the OBS render loop, kept in the composition
+// root and installed behind its accessor before the media controller; its stop half, near
+// the end of the shutdown list (where it used to go at process end), after the OBS host's,
+// uninstalls and destroys it.
+inline constexpr const char* kInjectPacer = "inject pacer";
+vn::startup::Step injectPacer(AppContext& ctx);
+
+}  // namespace effect_startup
