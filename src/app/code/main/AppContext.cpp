@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "AnalyticsManager.h"
+#include "AppConfig.h"
 #include "AuthManager.h"
 #include "BeautyFilterManager.h"
 #include "CloudSettings.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AnalyticsManager;
+class AppConfig;
 class AuthManager;
 class BeautyFilterManager;
 struct CloudSettings;
@@ -73,6 +74,9 @@ struct AppContext {
 
     std::unique_ptr<RunGuardMac> guard;
     std::unique_ptr<QSurfaceFormat> format;
+    // The developer switches, made while the application is made and installed behind
+    // their accessor; taken down after everything else.
+    std::unique_ptr<AppConfig> appConfig;
     std::unique_ptr<VnApplication> app;
     // The OBS host (VnOBSApp); destroyed after the translator, before the application.
     std::unique_ptr<QObject> obsApp;

@@ -95,6 +95,7 @@ int main(int argc, char** argv)
             shell::surfaceFormat(ctx),
             vcam_startup::cameraExtension(),
             shell::application(ctx),
+            shell::appConfig(ctx),
             shell::legacyMigration(ctx),
             shell::terminationNotifier(ctx),
             shell::unbufferedOutput(ctx),
@@ -230,6 +231,7 @@ int main(int argc, char** argv)
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
             shell::kPlatformBackends,
+            shell::kAppConfig,
         });
     if (!runner.start())
         return -1;
