@@ -11,6 +11,7 @@
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
 #include "EvHelper.h"
+#include "LanguageManagerV2.h"
 #include "LatencyStats.h"
 #include "LatencyStatusVM.h"
 #include "LiveEndpoints.h"

@@ -16,6 +16,7 @@ class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class EvHelper;
+class LanguageManagerV2;
 class LatencyStats;
 class LatencyStatusVM;
 class Lut3dCdcManage;
@@ -109,6 +110,8 @@ struct AppContext {
     std::unique_ptr<RemoteControl> remote;
     std::unique_ptr<VnAppModels> appModels;
     std::unique_ptr<VideoDeviceManage> registry;
+    // The UI language switch, installed behind its accessor; the QML singleton "LanguageManager".
+    std::unique_ptr<LanguageManagerV2> languageManager;
     // The device view controller and the services it is made over.
     std::unique_ptr<VnDeviceViewServices> deviceViewServices;
     std::unique_ptr<VnDeviceViewController> deviceView;

@@ -304,6 +304,12 @@ Step language(AppContext& ctx)
             [&ctx] { ctx.translator.reset(); }};
 }
 
+Step languageManager(AppContext& ctx)
+{
+    return vn::startup::installedStep(kLanguageManager, ctx.languageManager,
+                                      [] { return std::make_unique<LanguageManagerV2>(); });
+}
+
 Step qmlImportPaths(AppContext& ctx)
 {
     return {kQmlImportPaths, [&ctx] {

@@ -27,6 +27,7 @@ inline constexpr const char* kDeveloperFlags = "developer flags";
 inline constexpr const char* kCurrentFolder = "current folder";
 inline constexpr const char* kVersionLines = "version lines";
 inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kLanguageManager = "language manager";
 inline constexpr const char* kQmlImportPaths = "qml import paths";
 inline constexpr const char* kTimeTexts = "time texts";
 inline constexpr const char* kNetworkQuestions = "network questions";
@@ -58,6 +59,9 @@ vn::startup::Step developerFlags(AppContext& ctx);
 vn::startup::Step currentFolder(AppContext& ctx);
 vn::startup::Step versionLines(AppContext& ctx);
 vn::startup::Step language(AppContext& ctx);
+// The language manager, made and installed before the device view controller, its first
+// user; stopped right after that controller.
+vn::startup::Step languageManager(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
 // The time texts and the network questions, each made and installed by its step; their stop
 // halves, after the application's (whose end waits for the global thread pool's Wi-Fi
