@@ -16,6 +16,7 @@ class DeviceControlManage;
 class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class EvHelper;
+class HidConfigManage;
 class LanguageManagerV2;
 class LatencyStats;
 class LatencyStatusVM;
@@ -39,6 +40,7 @@ class RunGuardMac;
 class TimeStrUtils;
 class TitleExpandWindow;
 class NetConfigManage;
+class NetDeviceManager;
 class NetworkManage;
 class PreviewConfigManager;
 class NetworkUtils;
@@ -115,6 +117,10 @@ struct AppContext {
     // The device view controller and the services it is made over.
     std::unique_ptr<VnDeviceViewServices> deviceViewServices;
     std::unique_ptr<VnDeviceViewController> deviceView;
+    // The USB cameras' HID configuration and the network cameras' registry, installed behind
+    // their accessors; taken down among the application object's post routines.
+    std::unique_ptr<HidConfigManage> hidConfig;
+    std::unique_ptr<NetDeviceManager> netDevices;
     // The network camera configuration, installed behind its accessor.
     std::unique_ptr<NetConfigManage> netConfig;
     std::unique_ptr<DeviceControlManage> deviceControl;

@@ -120,6 +120,7 @@ int main(int argc, char** argv)
             upgrade::deviceUpgradeManager(ctx),
             remote_startup::remoteControl(ctx),
             hidconfig::hidConfigService(ctx),
+            netdevice::networkLink(ctx),
             netconfig::netConfigService(ctx),
             registry::registryService(ctx),
             usb_services::microphones(ctx),
