@@ -76,7 +76,9 @@ const QString kDefaultTestHost = QStringLiteral("update-test.vantrel.invalid");
 
 }  // namespace
 
-VnApplication::VnApplication(int& argc, char** argv) : QGuiApplication(argc, argv)
+VnApplication::VnApplication(int& argc, char** argv) : VnApplication(argc, argv, Makers{}) {}
+
+VnApplication::VnApplication(int& argc, char** argv, const Makers& makers) : QGuiApplication(argc, argv)
 {
     qRegisterMetaType<ServerVersionInfo>("ServerVersionInfo");
     internal_ = true;
@@ -84,6 +86,8 @@ VnApplication::VnApplication(int& argc, char** argv) : QGuiApplication(argc, arg
     serverVersionInfo_ = ServerVersionInfo();
     VnGlobalSignalSlot::instance()->init();
     readInternal();
+    if (makers.developerSwitches)
+        makers.developerSwitches();
     checkAppVersion();
 }
 

@@ -17,7 +17,13 @@
 class VnApplication : public QGuiApplication {
     Q_OBJECT
 public:
+    // The program's: makes the developer switches before the version check, where the
+    // two-argument form asks their accessor.
+    struct Makers {
+        std::function<void()> developerSwitches;
+    };
     VnApplication(int& argc, char** argv);
+    VnApplication(int& argc, char** argv, const Makers& makers);
     ~VnApplication() override;
 
     static VnApplication* Instance();

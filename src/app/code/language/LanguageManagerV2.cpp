@@ -13,7 +13,15 @@
 
 namespace {
 
+// Made on first use (tests only); a test deletes it for a fresh one.
 LanguageManagerV2* g_instance = nullptr;
+
+LanguageManagerV2* makeManager()
+{
+    return new LanguageManagerV2;
+}
+
+constinit vn::Installed<LanguageManagerV2> g_installed{"LanguageManagerV2", &makeManager};
 
 const char* const kContext = "VANTRELSTUDIO";
 const QString kFolder = QStringLiteral(":/res2/data/language/");
@@ -32,9 +40,16 @@ const Code kCodes[] = {
 
 LanguageManagerV2* LanguageManagerV2::getInstance()
 {
+    if (g_installed.installed() || !vn::makeOnFirstUse())
+        return g_installed.get();
     if (!g_instance)
         g_instance = new LanguageManagerV2;
     return g_instance;
+}
+
+vn::Installed<LanguageManagerV2>& LanguageManagerV2::installed()
+{
+    return g_installed;
 }
 
 LanguageManagerV2::LanguageManagerV2() = default;

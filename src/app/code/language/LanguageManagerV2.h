@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingEnums.h"
+#include "VnInstalled.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +24,13 @@ class LanguageManagerV2 : public QObject {
     Q_PROPERTY(bool keyMode READ keyMode WRITE setKeyMode NOTIFY keyModeChanged)
 
 public:
+    // The process's manager: the one the start-up installed; null once the start-up took
+    // it down. With make-on-first-use on (tests) and nothing installed: made on the first
+    // call, and made anew after that one was deleted.
     static LanguageManagerV2* getInstance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<LanguageManagerV2>& installed();
+    LanguageManagerV2();
     ~LanguageManagerV2() override;
 
     static const QList<LanguageType>& supportedLanguages();
@@ -59,7 +66,6 @@ signals:
     void keyModeChanged();
 
 private:
-    LanguageManagerV2();
     void emitLanguageChangedLater();
     // Loads the English texts once; false when they cannot be read.
     bool loadEnglish();

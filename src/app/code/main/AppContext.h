@@ -7,6 +7,7 @@
 #include <memory>
 
 class AnalyticsManager;
+class AppConfig;
 class AuthManager;
 class BeautyFilterManager;
 struct CloudSettings;
@@ -16,6 +17,8 @@ class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class DeviceUpgradeHelper;
 class EvHelper;
+class HidConfigManage;
+class LanguageManagerV2;
 class LatencyStats;
 class LatencyStatusVM;
 class Lut3dCdcManage;
@@ -39,6 +42,7 @@ class RunGuardMac;
 class TimeStrUtils;
 class TitleExpandWindow;
 class NetConfigManage;
+class NetDeviceManager;
 class NetworkManage;
 class PreviewConfigManager;
 class NetworkUtils;
@@ -77,6 +81,9 @@ struct AppContext {
 
     std::unique_ptr<RunGuardMac> guard;
     std::unique_ptr<QSurfaceFormat> format;
+    // The developer switches, made while the application is made and installed behind
+    // their accessor; taken down after everything else.
+    std::unique_ptr<AppConfig> appConfig;
     std::unique_ptr<VnApplication> app;
     // The OBS host (VnOBSApp); destroyed after the translator, before the application.
     std::unique_ptr<QObject> obsApp;
@@ -115,9 +122,15 @@ struct AppContext {
     std::unique_ptr<RemoteControl> remote;
     std::unique_ptr<VnAppModels> appModels;
     std::unique_ptr<VideoDeviceManage> registry;
+    // The UI language switch, installed behind its accessor; the QML singleton "LanguageManager".
+    std::unique_ptr<LanguageManagerV2> languageManager;
     // The device view controller and the services it is made over.
     std::unique_ptr<VnDeviceViewServices> deviceViewServices;
     std::unique_ptr<VnDeviceViewController> deviceView;
+    // The USB cameras' HID configuration and the network cameras' registry, installed behind
+    // their accessors; taken down among the application object's post routines.
+    std::unique_ptr<HidConfigManage> hidConfig;
+    std::unique_ptr<NetDeviceManager> netDevices;
     // The network camera configuration, installed behind its accessor.
     std::unique_ptr<NetConfigManage> netConfig;
     std::unique_ptr<DeviceControlManage> deviceControl;

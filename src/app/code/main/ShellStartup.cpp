@@ -118,10 +118,17 @@ Step application(AppContext& ctx)
     // Starts the time server, the signal hub, reads internal.json and checks the version.
     return {kApplication,
             [&ctx] {
-                ctx.app = std::make_unique<VnApplication>(ctx.argc, ctx.argv);
+                VnApplication::Makers makers;
+                makers.developerSwitches = [&ctx] { vn::installOwned(ctx.appConfig, std::make_unique<AppConfig>()); };
+                ctx.app = std::make_unique<VnApplication>(ctx.argc, ctx.argv, makers);
                 return true;
             },
             [&ctx] { ctx.app.reset(); }};
+}
+
+Step appConfig(AppContext& ctx)
+{
+    return {kAppConfig, [&ctx] { return ctx.appConfig != nullptr; }, [&ctx] { vn::uninstallOwned(ctx.appConfig); }};
 }
 
 Step legacyMigration(AppContext& ctx)
@@ -300,6 +307,12 @@ Step language(AppContext& ctx)
                 return true;
             },
             [&ctx] { ctx.translator.reset(); }};
+}
+
+Step languageManager(AppContext& ctx)
+{
+    return vn::startup::installedStep(kLanguageManager, ctx.languageManager,
+                                      [] { return std::make_unique<LanguageManagerV2>(); });
 }
 
 Step qmlImportPaths(AppContext& ctx)

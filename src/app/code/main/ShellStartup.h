@@ -13,6 +13,7 @@ inline constexpr const char* kDeviceTables = "device tables";
 inline constexpr const char* kQtAttributes = "qt attributes";
 inline constexpr const char* kSurfaceFormat = "surface format";
 inline constexpr const char* kApplication = "application";
+inline constexpr const char* kAppConfig = "app config";
 inline constexpr const char* kLegacyMigration = "legacy migration";
 inline constexpr const char* kTerminationSignals = "termination signals";
 inline constexpr const char* kTerminationNotifier = "termination notifier";
@@ -26,6 +27,7 @@ inline constexpr const char* kDeveloperFlags = "developer flags";
 inline constexpr const char* kCurrentFolder = "current folder";
 inline constexpr const char* kVersionLines = "version lines";
 inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kLanguageManager = "language manager";
 inline constexpr const char* kQmlImportPaths = "qml import paths";
 inline constexpr const char* kTimeTexts = "time texts";
 inline constexpr const char* kNetworkQuestions = "network questions";
@@ -39,7 +41,11 @@ vn::startup::Step singleInstance(AppContext& ctx);
 vn::startup::Step deviceTables(AppContext& ctx);
 vn::startup::Step qtAttributes(AppContext& ctx);
 vn::startup::Step surfaceFormat(AppContext& ctx);
+// The application object; while it is made, it makes the developer switches, which are
+// kept in ctx and installed.
 vn::startup::Step application(AppContext& ctx);
+// Their stop half, the last of all, uninstalls and destroys the switches.
+vn::startup::Step appConfig(AppContext& ctx);
 vn::startup::Step legacyMigration(AppContext& ctx);
 vn::startup::Step terminationSignals(AppContext& ctx);
 vn::startup::Step terminationNotifier(AppContext& ctx);
@@ -56,6 +62,9 @@ vn::startup::Step developerFlags(AppContext& ctx);
 vn::startup::Step currentFolder(AppContext& ctx);
 vn::startup::Step versionLines(AppContext& ctx);
 vn::startup::Step language(AppContext& ctx);
+// The language manager, made and installed before the device view controller, its first
+// user; stopped right after that controller.
+vn::startup::Step languageManager(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
 // The time texts and the network questions, each made and installed by its step; their stop
 // halves, after the application's (whose end waits for the global thread pool's Wi-Fi

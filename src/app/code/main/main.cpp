@@ -97,6 +97,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::surfaceFormat(ctx),
             vcam_startup::cameraExtension(),
             shell::application(ctx),
+            shell::appConfig(ctx),
             shell::legacyMigration(ctx),
             shell::terminationNotifier(ctx),
             shell::unbufferedOutput(ctx),
@@ -121,10 +122,12 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             upgrade::deviceUpgradeManager(ctx),
             remote_startup::remoteControl(ctx),
             hidconfig::hidConfigService(ctx),
+            netdevice::networkLink(ctx),
             netconfig::netConfigService(ctx),
             registry::registryService(ctx),
             usb_services::microphones(ctx),
             media_startup::mediator(ctx),
+            shell::languageManager(ctx),
             device_view::controller(ctx),
             usb_services::microphoneReports(),
             registry::deviceRegistry(ctx),
@@ -225,6 +228,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             uvcfilter::kUvcFilter,
             device_presets::kDeviceControl,
             device_view::kDeviceViewController,
+            shell::kLanguageManager,
             registry::kRegistryService,
             remote_startup::kRemoteControl,
             usb::kUvcWorker,
@@ -241,6 +245,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::kRenderFailureNotifier,
             device_presets::kPresetPositions,
             shell::kDeviceTables,
+            shell::kAppConfig,
         });
     if (!runner.start())
         return -1;

@@ -23,12 +23,23 @@ double scaleOf(const QJsonObject& o, const char* key)
     return std::clamp(d, 0.5, 4.0);
 }
 
+AppConfig* makeConfig()
+{
+    return new AppConfig();
+}
+
+constinit vn::Installed<AppConfig> g_installed{"AppConfig", &makeConfig};
+
 }  // namespace
 
 AppConfig* AppConfig::Instance()
 {
-    static AppConfig instance;
-    return &instance;
+    return g_installed.get();
+}
+
+vn::Installed<AppConfig>& AppConfig::installed()
+{
+    return g_installed;
 }
 
 AppConfig::AppConfig()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <optional>
 
 // Developer and test switches from "appConfig.json" in the configuration folder,
-// read once at first use. Read from any thread; the setters run on the GUI thread.
+// read once when made. Read from any thread; the setters run on the GUI thread.
 class AppConfig {
 public:
     enum class BeautyLogLevel { none = 0, Default = 1, verbose, debug, info, warn, error, fatal, silent };
@@ -17,7 +19,13 @@ public:
         QString model;
     };
 
+    // The process's switches: the ones the start-up installed (read on the first call when
+    // make-on-first-use is on); null once the start-up took them down.
     static AppConfig* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AppConfig>& installed();
+    // Reads the file.
+    AppConfig();
 
     bool isTestUseWan() const { return isTestUseWan_; }
     bool isAccountOpen() const { return isAccountOpen_; }
@@ -59,7 +67,6 @@ public:
 
 private:
     struct NoLoad {};
-    AppConfig();
     explicit AppConfig(NoLoad) {}
     void load();
     void readDocument(const QJsonDocument& doc);

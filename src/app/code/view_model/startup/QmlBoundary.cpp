@@ -20,6 +20,18 @@
 
 namespace qml_boundary {
 
+namespace {
+
+// Its owner deletes it, never the engine.
+QObject* languageSingleton(QQmlEngine*, QJSEngine*)
+{
+    LanguageManagerV2* language = LanguageManagerV2::getInstance();
+    QJSEngine::setObjectOwnership(language, QJSEngine::CppOwnership);
+    return language;
+}
+
+}  // namespace
+
 using vn::startup::qmlAfterRow;
 using vn::startup::QmlEntries;
 using vn::startup::QmlEntry;
@@ -66,9 +78,7 @@ void registerValueTypesAndLanguage()
 {
     qRegisterMetaType<DeviceModuleConfig>("DeviceModuleConfig");
     qRegisterMetaType<QList<DeviceModuleConfig>>("QList<DeviceModuleConfig>");
-    qmlRegisterSingletonType<LanguageManagerV2>(
-        "LanguageManager", 1, 0, "LanguageManager",
-        [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+    qmlRegisterSingletonType<LanguageManagerV2>("LanguageManager", 1, 0, "LanguageManager", &languageSingleton);
 }
 
 bool applyWidthRequest(QWindow* window, int widthDelta)

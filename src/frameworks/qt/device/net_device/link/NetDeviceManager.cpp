@@ -27,8 +27,6 @@ constexpr quint16 kDiscoveryPort = 2022;
 constexpr int kSupplyIntervalMs = 100;
 constexpr int kDiscoveryListenMs = 10000;
 
-NetDeviceManager* g_instance = nullptr;
-
 void multicastSendCb(lib_vlink_init_info info, const uint8_t* frame, uint16_t len)
 {
     NetDeviceManager::instance()->sendMulticastPacket(info, frame, len);
@@ -39,19 +37,26 @@ qint64 signedMs(quint64 ms)
     return static_cast<qint64>(ms);
 }
 
+NetDeviceManager* makeRegistry()
+{
+    auto* made = new NetDeviceManager();
+    // Goes with the application object, while its event dispatcher still runs.
+    qAddPostRoutine([] { NetDeviceManager::installed().uninstall(); });
+    return made;
+}
+
+constinit vn::Installed<NetDeviceManager> g_installed{"NetDeviceManager", &makeRegistry};
+
 }  // namespace
 
 NetDeviceManager* NetDeviceManager::instance()
 {
-    if (!g_instance) {
-        g_instance = new NetDeviceManager();
-        // Goes with the application object, while its event dispatcher still runs.
-        qAddPostRoutine([] {
-            delete g_instance;
-            g_instance = nullptr;
-        });
-    }
-    return g_instance;
+    return g_installed.get();
+}
+
+vn::Installed<NetDeviceManager>& NetDeviceManager::installed()
+{
+    return g_installed;
 }
 
 NetDeviceManager::NetDeviceManager() : LineTaskObjet(nullptr)

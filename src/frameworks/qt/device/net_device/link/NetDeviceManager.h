@@ -3,6 +3,7 @@
 #include "LineTaskObjet.h"
 #include "UVCParameter.h"
 #include "UvcKind.h"
+#include "VnInstalled.h"
 #include "VnMutex.h"
 #include "lib_vlink.h"
 
@@ -35,7 +36,14 @@ class ClockTimer;
 class NetDeviceManager : public LineTaskObjet {
     Q_OBJECT
 public:
+    // The process's registry: the one the start-up installed (made on the first call when
+    // make-on-first-use is on, and then deleted by a post routine of the application
+    // object); null once it was taken down.
     static NetDeviceManager* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<NetDeviceManager>& installed();
+    NetDeviceManager();
+    ~NetDeviceManager() override;
     static bool isNetDevice(quint32 index) { return (index >> 31) != 0; }
     // Cameras found but never linked that are kept; the least recently seen go first.
     static constexpr int kMaxUnlinkedFound = 32;
@@ -106,9 +114,6 @@ public slots:
     void scanNetDevice();
 
 private:
-    NetDeviceManager();
-    ~NetDeviceManager() override;
-
     bool isIndexIdle(quint32 index) const VN_REQUIRES(devicesMutex_);
     void checkScanDevice(quint64 now);
     void clearExpiredDevice();

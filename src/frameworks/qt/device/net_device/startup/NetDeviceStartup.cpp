@@ -1,11 +1,13 @@
 #include "NetDeviceStartup.h"
 
 #include "AppContext.h"
+#include "ApplicationEnd.h"
 #include "FileStoreManager.h"
 #include "NetDeviceManager.h"
 #include "NetLinkSettings.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
+#include "VnInstalled.h"
 #include "VnNetDevice.h"
 
 #include <QDebug>
@@ -62,6 +64,15 @@ private:
 };
 
 }  // namespace
+
+vn::startup::Step networkLink(AppContext& ctx)
+{
+    return {kNetworkLink, [&ctx] {
+                vn::installOwned(ctx.netDevices, std::make_unique<NetDeviceManager>());
+                vn::startup::atApplicationEnd([&ctx] { vn::uninstallOwned(ctx.netDevices); });
+                return true;
+            }};
+}
 
 vn::startup::Step networkDiscovery(AppContext&)
 {

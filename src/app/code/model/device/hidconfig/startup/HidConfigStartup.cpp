@@ -1,5 +1,7 @@
 #include "HidConfigStartup.h"
 
+#include "AppContext.h"
+#include "ApplicationEnd.h"
 #include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
@@ -11,7 +13,6 @@
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
-#include "VnApplication.h"
 
 namespace hidconfig {
 
@@ -221,9 +222,9 @@ public:
 
 }  // namespace
 
-vn::startup::Step hidConfigService(AppContext&)
+vn::startup::Step hidConfigService(AppContext& ctx)
 {
-    return {kHidConfigService, [] {
+    return {kHidConfigService, [&ctx] {
                 HidConfigManage::Options o;
                 o.usbDevices = [] {
                     UsbDeviceManager* m = UsbDeviceManager::instance();
@@ -253,7 +254,12 @@ vn::startup::Step hidConfigService(AppContext&)
                 o.refreshUvcArgs = [](const QString& key, const QByteArray& report, size_t length) {
                     DeviceControlManage::Instance()->refreshUvcArgs(key, report, length);
                 };
-                HidConfigManage::install(new HidConfigManage(std::move(o), VnApplication::Instance()));
+                ctx.hidConfig = std::make_unique<HidConfigManage>(std::move(o));
+                HidConfigManage::install(ctx.hidConfig.get());
+                vn::startup::atApplicationEnd([&ctx] {
+                    HidConfigManage::install(nullptr);
+                    ctx.hidConfig.reset();
+                });
                 return true;
             }};
 }
