@@ -55,7 +55,9 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
       orientation_(std::make_unique<VnDeviceViewOrientation>(view_)),
       restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_)),
-      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_))
+      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_)),
+      hid_(std::make_unique<VnDeviceViewHid>(view_, tasks_, *restore_)),
+      hidReplies_(std::make_unique<VnDeviceViewHidReplies>(view_, *hid_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -90,7 +92,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     initRemote();
     recording_->initRecord();
 
-    reverseDebouncer_ = new Debouncer(200, this, view_.clock);
+    hid_->initDebouncer();
     scenesSaveDebouncer_ = new Debouncer(400, this, view_.clock);
     sliderSaveDebouncer_ = new Debouncer(400, this, view_.clock);
     filters_->initDebouncer();
@@ -112,11 +114,10 @@ VnDeviceViewController::~VnDeviceViewController()
     // A pending save is written now, while the records it reads still exist; the other
     // debouncers' actions would address cameras of a view that is going away.
     flushPendingSaves();
-    if (hidTaskPool_)
-        hidTaskPool_->waitForDone();
+    hid_->waitForTasks();
     tasks_.stopUvcTasks();
     uvcLoadPool_.reset();
-    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
+    for (Debouncer* d : {scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
         if (d) {
             d->flushOnDestroy = false;
             delete d;
@@ -176,19 +177,6 @@ void VnDeviceViewController::initialize()
     initMicDevices();
     initSettings();
     loadPosAndSliderFromJson(positionSliderPath_);
-}
-
-void VnDeviceViewController::onHidReady(const QString& deviceKey)
-{
-    auto setUp = pendingHidSetups_.find(deviceKey);
-    if (setUp != pendingHidSetups_.end()) {
-        const quint32 index = setUp->first;
-        pendingHidSetups_.erase(setUp);
-        QMetaObject::invokeMethod(
-            this, [this, deviceKey, index] { initHidConfig(deviceKey, index, 0); }, Qt::QueuedConnection);
-    }
-    if (pendingHidLoads_.remove(deviceKey))
-        QMetaObject::invokeMethod(this, &VnDeviceViewController::loadHidConfigByDevicesMap, Qt::QueuedConnection);
 }
 
 void VnDeviceViewController::initUpgradeData()
@@ -560,10 +548,7 @@ void VnDeviceViewController::initDeviceData()
     qDebug() << "devicesMap_ clear";
     view_.devicesMap.clear();
     qDebug() << "devicesMap_ clear done";
-    {
-        QMutexLocker lock(&hidCtrlCacheMutex_);
-        hidCtrlCache_.clear();
-    }
+    hid_->forgetChannels();
     tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) { queue.clear(); });
 }
 
@@ -806,44 +791,6 @@ void VnDeviceViewController::extendBaseView(bool extend)
     }
 }
 
-std::shared_ptr<UsbHidCtrl> VnDeviceViewController::getHidCtrlByDeviceIndex(quint32 deviceIndex)
-{
-    if (deviceIndex == 0)
-        deviceIndex = view_.controlledDeviceIndex;
-    QMutexLocker lock(&hidCtrlCacheMutex_);
-    return hidCtrlCache_.value(deviceIndex);
-}
-
-void VnDeviceViewController::loadHidConfigByDevicesMap()
-{
-    qDebug() << "loadHidConfigByDevicesMap";
-    hidContrl_ = getHidCtrlByDeviceIndex(view_.controlledDeviceIndex);
-    const quint32 order = getDevicesMapKeyByDeviceIndex(view_.controlledDeviceIndex);
-    if (!hidContrl_ || order == kNoOrder)
-        return;
-    const VnDeviceViewConfig record = view_.devicesMap.value(order);
-    if (!view_.services->isHidReady(record.deviceKey)) {
-        pendingHidLoads_.insert(record.deviceKey);
-        view_.services->initHidConfig(record.deviceKey);
-        return;
-    }
-    if (!record.hidConfig)
-        return;
-    const VnHidConfig& hid = *record.hidConfig;
-    if (hid.getFocusWay() != FocusWay::None)
-        emit sigToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo());
-    if (!ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(quint32(record.deviceType)))) {
-        emit sigGetReverseSta(ReverseType(1), hid.getIsHorizontalFliped());
-        emit sigGetReverseSta(ReverseType(2), hid.getIsVerticalFliped());
-    }
-    emit sigGetReverseSta(ReverseType(4), hid.getIsAutoFliped());
-    emit sigGetLockSta(FilterParamKey::WhiteBalance, hid.getIsWbLocked());
-    emit sigGetLockSta(FilterParamKey::EV, hid.getIsEvLocked());
-    emit sigGetLockSta(FilterParamKey::Focus, hid.getIsFocusLocked());
-    if (hid.getMusicMode() != MusicMode{0})
-        emit sigToogleMusicMode(hid.getMusicMode(), hid.getMusicModeForUI());
-}
-
 bool VnDeviceViewController::getIsShowOffsetTips() const
 {
     return isShowOffsetTips_ && audio_->config().audioOutPutMode == AudioOutputMode::Mix;
@@ -1032,3 +979,90 @@ VN_DEVICE_VIEW_FORWARD(void, onResetPos, (), resets_->onResetPos())
 VN_DEVICE_VIEW_FORWARD(void, onResetSoftware, (), resets_->onResetSoftware())
 VN_DEVICE_VIEW_FORWARD(void, onHidReset, (quint32 deviceIndex), resets_->onHidReset(deviceIndex))
 VN_DEVICE_VIEW_FORWARD(void, onAdjustSoftwareScale, (int type, double step), resets_->onAdjustSoftwareScale(type, step))
+
+VN_DEVICE_VIEW_FORWARD(std::shared_ptr<UsbHidCtrl>, getHidCtrlByDeviceIndex, (quint32 deviceIndex),
+                       hid_->getHidCtrlByDeviceIndex(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onHidReady, (const QString& deviceKey), hid_->onHidReady(deviceKey))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfigByDevicesMap, (), hid_->loadHidConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, initHidConfig, (QString deviceKey, quint32 deviceIndex, quint32),
+                       hid_->initHidConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfig, (QString deviceKey, quint32 deviceIndex),
+                       hid_->loadHidConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setUpHidOrPend, (const QString& deviceKey, quint32 deviceIndex),
+                       hid_->setUpHidOrPend(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfigByDevice, (quint32 deviceIndex), hid_->loadHidConfigByDevice(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceFocusWay, (quint32 deviceIndex), hid_->getDeviceFocusWay(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceReverseSta, (const ReverseType& type, quint32 deviceIndex),
+                       hid_->getDeviceReverseSta(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceWbLockSta, (quint32 deviceIndex), hid_->getDeviceWbLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceEvLockSta, (quint32 deviceIndex), hid_->getDeviceEvLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceFocusLockSta, (quint32 deviceIndex), hid_->getDeviceFocusLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getMusicMode, (quint32 deviceIndex), hid_->getMusicMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceMeterMode, (quint32 deviceIndex), hid_->getDeviceMeterMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDenoiseSta, (quint32 deviceIndex), hid_->getDenoiseSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPresetPosMode, (quint32 deviceIndex), hid_->getPresetPosMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPresetPosModeForPosIndex, (quint32 slot, quint32 deviceIndex),
+                       hid_->getPresetPosModeForPosIndex(slot, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceMode, (quint32 deviceIndex), hid_->getDeviceMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPrivacyTime, (quint32 deviceIndex), hid_->getPrivacyTime(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getGestureRecogSta, (quint32 deviceIndex), hid_->getGestureRecogSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setWbLockSta, (bool on, quint32 deviceIndex), hid_->setWbLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setEvLockSta, (bool on, quint32 deviceIndex), hid_->setEvLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setFocusLockSta, (bool on, quint32 deviceIndex), hid_->setFocusLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setLockSta, (const FilterParamKey& key, bool on, quint32 deviceIndex),
+                       hid_->setLockSta(key, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleMeterMode, (FocusWay way, quint32 deviceIndex),
+                       hid_->setToogleMeterMode(way, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleFocusWayForDravik,
+                       (FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool),
+                       hid_->setToogleFocusWayForDravik(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleFocusWay, (FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool),
+                       hid_->setToogleFocusWay(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setPrivacyTime, (quint32 time, quint32 deviceIndex),
+                       hid_->setPrivacyTime(time, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setDenoiseSta, (bool on, quint32 deviceIndex), hid_->setDenoiseSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleMusicMode, (const MusicMode& mode, quint32 deviceIndex),
+                       hid_->setToogleMusicMode(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setMusicModeForUI, (quint32 deviceIndex, const MusicMode& mode),
+                       hid_->setMusicModeForUI(deviceIndex, mode))
+VN_DEVICE_VIEW_FORWARD(void, setHidControl, (quint32 deviceIndex), hid_->setHidControl(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(FocusWay, getToogleFocusWay, (), hid_->getToogleFocusWay())
+VN_DEVICE_VIEW_FORWARD(void, onToggleReverseSta, (const ReverseType& type), hid_->onToggleReverseSta(type))
+VN_DEVICE_VIEW_FORWARD(void, setToogleReverseSta, (const ReverseType& type, bool on, quint32 deviceIndex),
+                       hid_->setToogleReverseSta(type, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetToogleReverseSta, (const ReverseType& type, bool on, quint32 deviceIndex),
+                       hid_->onSetToogleReverseSta(type, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, syncUpdateHid, (int type, quint32 deviceIndex), hid_->syncUpdateHid(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(VnDeviceViewTasks::HidSyncQueue, getHidSyncQueue, (), hid_->getHidSyncQueue())
+VN_DEVICE_VIEW_FORWARD(void, setHidSyncQueue, (const QList<std::pair<int, quint8>>& queue),
+                       hid_->setHidSyncQueue(queue))
+VN_DEVICE_VIEW_FORWARD(std::optional<FocusWay>, getFocusWay, (quint32 deviceIndex) const,
+                       hid_->getFocusWay(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(std::optional<bool>, getFlipSta, (const ReverseType& type, quint32 deviceIndex) const,
+                       hid_->getFlipSta(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setAllGestureRecogSta, (bool on, quint32 deviceIndex),
+                       hid_->setAllGestureRecogSta(on, deviceIndex))
+
+std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 deviceIndex) const
+{
+    return hid_->getFlipSta(deviceIndex);
+}
+
+VN_DEVICE_VIEW_FORWARD(quint32, getDeviceIndexFromHidData, (quint16 vid, quint16 pid, const QString& sn),
+                       hidReplies_->getDeviceIndexFromHidData(vid, pid, sn))
+VN_DEVICE_VIEW_FORWARD(int, getDeviceType, (quint32 deviceIndex) const, hidReplies_->getDeviceType(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onHidDataRecv, (quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length),
+                       hidReplies_->onHidDataRecv(vid, pid, data, length, sn))
+VN_DEVICE_VIEW_FORWARD(void, onSetWbAdjust, (quint32 deviceIndex, quint8 status, int, int),
+                       hidReplies_->onSetWbAdjust(deviceIndex, status))
+VN_DEVICE_VIEW_FORWARD(void, setLockStaConfig, (quint8 value, quint32 deviceIndex, const FilterParamKey& key),
+                       hidReplies_->setLockStaConfig(value, deviceIndex, key))
+VN_DEVICE_VIEW_FORWARD(void, setReverseStaConfig, (const ReverseType& type, quint8 value, quint32 deviceIndex),
+                       hidReplies_->setReverseStaConfig(type, value, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setFocusModeConfig, (const FocusWay& way, const SquareInfo& area, quint32 deviceIndex),
+                       hidReplies_->setFocusModeConfig(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setMusicModeConfig, (const MusicMode& mode, quint32 deviceIndex),
+                       hidReplies_->setMusicModeConfig(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onUVCArgsRefresh, (QByteArray data, size_t length, quint32),
+                       hidReplies_->onUVCArgsRefresh(data, length))
+VN_DEVICE_VIEW_FORWARD(void, readyRefreshUI, (), hidReplies_->readyRefreshUI())

@@ -194,23 +194,6 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
     saveScenesToJson(view_.deviceViewPath);
 }
 
-void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
-{
-    VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
-    if (!record)
-        return;
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
-    hid.setMusicModeForUI(mode);
-}
-
-void VnDeviceViewController::setHidControl(quint32 deviceIndex)
-{
-    VnUsbDevice device;
-    if (view_.services->getDeviceByIndex(getFnDeviceIndexParam(deviceIndex), device) != 0)
-        return;
-    hidContrl_ = view_.services->getUsbHidCtrl(device);
-}
-
 // ---- zoom ----
 
 double VnDeviceViewController::convertRange(double value, double inMin, double inMax, double outMin, double outMax)
