@@ -57,7 +57,8 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_)),
       resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_)),
       hid_(std::make_unique<VnDeviceViewHid>(view_, tasks_, *restore_)),
-      hidReplies_(std::make_unique<VnDeviceViewHidReplies>(view_, *hid_))
+      hidReplies_(std::make_unique<VnDeviceViewHidReplies>(view_, *hid_)),
+      uvc_(std::make_unique<VnDeviceViewUvc>(view_, tasks_, *filters_))
 {
     resolutionOptions_ = {
         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
@@ -116,7 +117,7 @@ VnDeviceViewController::~VnDeviceViewController()
     flushPendingSaves();
     hid_->waitForTasks();
     tasks_.stopUvcTasks();
-    uvcLoadPool_.reset();
+    uvc_->stopLoads();
     for (Debouncer* d : {scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
         if (d) {
             d->flushOnDestroy = false;
@@ -1066,3 +1067,81 @@ VN_DEVICE_VIEW_FORWARD(void, setMusicModeConfig, (const MusicMode& mode, quint32
 VN_DEVICE_VIEW_FORWARD(void, onUVCArgsRefresh, (QByteArray data, size_t length, quint32),
                        hidReplies_->onUVCArgsRefresh(data, length))
 VN_DEVICE_VIEW_FORWARD(void, readyRefreshUI, (), hidReplies_->readyRefreshUI())
+
+VN_DEVICE_VIEW_FORWARD(void, initUvcConfig, (QString deviceKey, quint32 deviceIndex, bool force),
+                       uvc_->initUvcConfig(deviceKey, deviceIndex, force))
+VN_DEVICE_VIEW_FORWARD(void, onUvcParamsMapLoaded,
+                       (quint32 deviceIndex, const QMap<FilterParamKey, FilterParam>& uvcParamsMap),
+                       uvc_->onUvcParamsMapLoaded(deviceIndex, uvcParamsMap))
+VN_DEVICE_VIEW_FORWARD(void, initFilterConfig,
+                       (QString deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
+                        int& activeFilterIndex, QList<PresetFilterParam>& customFilters),
+                       uvc_->initFilterConfig(deviceKey, uvcParamsMap, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcConfigByDevicesMap, (), uvc_->loadUvcConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, loadFilterConfigByDevicesMap, (), uvc_->loadFilterConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, onUvcChanged,
+                       (quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam),
+                       uvc_->onUvcChanged(deviceIndex, key, uvcParam))
+VN_DEVICE_VIEW_FORWARD(void, onSaveDeviceConfig, (quint32 deviceIndex, const SceneConfigType& type),
+                       uvc_->onSaveDeviceConfig(deviceIndex, type))
+VN_DEVICE_VIEW_FORWARD(double, convertRange, (double value, double inMin, double inMax, double outMin, double outMax),
+                       VnDeviceViewUvc::convertRange(value, inMin, inMax, outMin, outMax))
+VN_DEVICE_VIEW_FORWARD(bool, convertZoom,
+                       (const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param, quint32 deviceIndex,
+                        int deviceType),
+                       uvc_->convertZoom(ctrl, param, deviceIndex, deviceType))
+VN_DEVICE_VIEW_FORWARD(void, loadSyncUvcParamsByDevice, (quint32 deviceIndex, bool partial),
+                       uvc_->loadSyncUvcParamsByDevice(deviceIndex, partial))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcParamsByDevice, (quint32 deviceIndex), uvc_->loadUvcParamsByDevice(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcParamsConfig, (QString deviceKey, quint32 deviceIndex),
+                       uvc_->loadUvcParamsConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(std::optional<UVCParameter>, getUvcParamByDeviceAndKey,
+                       (quint32 deviceIndex, FilterParamKey key), uvc_->getUvcParamByDeviceAndKey(deviceIndex, key))
+VN_DEVICE_VIEW_FORWARD(void, getUvc, (FilterParamKey key, quint32 deviceIndex), uvc_->getUvc(key, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, waitForUvcTasks, (), uvc_->waitForUvcTasks())
+VN_DEVICE_VIEW_FORWARD(void, updateFilterParam,
+                       (const FilterParamKey& key, qint64 value, bool isAuto, bool, bool, quint32 deviceIndex),
+                       uvc_->updateFilterParam(key, value, isAuto, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setUvc, (FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex),
+                       uvc_->setUvc(key, value, isAuto, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(qint64, getUVCParamVal, (const FilterParamKey& key) const, uvc_->getUVCParamVal(key))
+VN_DEVICE_VIEW_FORWARD(bool, getIsDisableZoom, () const, uvc_->getIsDisableZoom())
+VN_DEVICE_VIEW_FORWARD(bool, isAllowUpdateFilterParam, (const FilterParamKey& key) const,
+                       uvc_->isAllowUpdateFilterParam(key))
+VN_DEVICE_VIEW_FORWARD(void, preSetPowerLineFrequency, (quint32 deviceIndex, qint64 value, bool isAuto),
+                       uvc_->preSetPowerLineFrequency(deviceIndex, value, isAuto))
+VN_DEVICE_VIEW_FORWARD(void, hotKeyUpdateUVCParam, (const FilterParamKey& key, int type, quint8 step),
+                       uvc_->hotKeyUpdateUVCParam(key, type, step))
+VN_DEVICE_VIEW_FORWARD(void, onToggleUvcIsAuto, (const FilterParamKey& key), uvc_->onToggleUvcIsAuto(key))
+VN_DEVICE_VIEW_FORWARD(bool, getUVCParamIsAuto,
+                       (const FilterParamKey& key, const qint64& flags, const QMap<FilterParamKey, FilterParam>& map)
+                           const,
+                       uvc_->getUVCParamIsAuto(key, flags, map))
+VN_DEVICE_VIEW_FORWARD(void, loadFilterByMatched,
+                       (const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                        QList<PresetFilterParam>& customFilters),
+                       uvc_->loadFilterByMatched(map, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(void, loadFilterConfig,
+                       (QString deviceKey, const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                        QList<PresetFilterParam>& customFilters),
+                       uvc_->loadFilterConfig(deviceKey, map, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(int, getActiveFilter, (quint32 deviceIndex) const, uvc_->getActiveFilter(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, updateDeviceCustomFilters,
+                       (QList<PresetFilterParam> & customFilters, const QMap<FilterParamKey, FilterParam>& map,
+                        bool store),
+                       uvc_->updateDeviceCustomFilters(customFilters, map, store))
+
+std::optional<std::pair<qint64, qint64>> VnDeviceViewController::getZoomRange(quint32 deviceIndex) const
+{
+    return uvc_->getZoomRange(deviceIndex);
+}
+
+QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint32 deviceIndex) const
+{
+    return uvc_->getUVCParamsMap(deviceIndex);
+}
+
+std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
+{
+    return uvc_->getUVCParamIsImgAdjust(key);
+}

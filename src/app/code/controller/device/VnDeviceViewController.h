@@ -19,10 +19,9 @@
 #include "VnDeviceViewResets.h"
 #include "VnDeviceViewRestore.h"
 #include "VnDeviceViewTasks.h"
+#include "VnDeviceViewUvc.h"
 #include "VnInstalled.h"
-#include "VnTaskWorker.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -604,6 +603,7 @@ private:
     std::unique_ptr<VnDeviceViewResets> resets_;
     std::unique_ptr<VnDeviceViewHid> hid_;
     std::unique_ptr<VnDeviceViewHidReplies> hidReplies_;
+    std::unique_ptr<VnDeviceViewUvc> uvc_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
@@ -616,20 +616,5 @@ private:
     QMutex fileMutex_;
     QList<OptionConfig> resolutionOptions_;
 
-    // ---- image parameters ----
-    struct UvcTarget {
-        quint32 deviceIndex = 0;
-        int deviceType = 0;
-    };
-    std::shared_ptr<UsbUvcCtrl> uvcCtrlOf(quint32 deviceIndex);
-    QMap<FilterParamKey, FilterParam> readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
-                                                    const QList<FilterParamKey>& keys);
-    std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
-                                             FilterParamKey key);
-    void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
-    // Full reads of the cameras.
-    std::unique_ptr<VnTaskWorker> uvcLoadPool_;
-    mutable QMutex zoomRangeMutex_;
-    QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
     QMutex positionFileMutex_;
 };
