@@ -58,15 +58,9 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_)),
       hid_(std::make_unique<VnDeviceViewHid>(view_, tasks_, *restore_)),
       hidReplies_(std::make_unique<VnDeviceViewHidReplies>(view_, *hid_)),
-      uvc_(std::make_unique<VnDeviceViewUvc>(view_, tasks_, *filters_))
+      uvc_(std::make_unique<VnDeviceViewUvc>(view_, tasks_, *filters_)),
+      settings_(std::make_unique<VnDeviceViewSettings>(view_, tasks_))
 {
-    resolutionOptions_ = {
-        {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
-        {QStringLiteral("2K"), QStringLiteral("2K 30FPS"), 1, true},
-        {QStringLiteral("1080P 60FPS"), QStringLiteral("1080P 60FPS"), 4, true},
-        {QStringLiteral("1080P"), QStringLiteral("1080P 30FPS"), 2, true},
-        {QStringLiteral("720P"), QStringLiteral("720P 30FPS"), 3, true},
-    };
     qRegisterMetaType<FilterParamKey>("FilterParamKey");
     qRegisterMetaType<UVCParameter>("UVCParameter");
     qRegisterMetaType<QMap<FilterParamKey, FilterParam>>("QMap<FilterParamKey, FilterParam>");
@@ -83,7 +77,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
         folder.chop(1);
     view_.deviceViewPath = folder + QStringLiteral("/deviceView.json");
     qDebug() << "tmpPath" << folder;
-    positionSliderPath_ = folder + QStringLiteral("/positionSilder.json");
+    settings_->setPositionSliderPath(folder + QStringLiteral("/positionSilder.json"));
     view_.saveScenes = [this] { saveScenesToJson(view_.deviceViewPath); };
 
     if (options.connectApplication && QCoreApplication::instance())
@@ -95,7 +89,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
 
     hid_->initDebouncer();
     scenesSaveDebouncer_ = new Debouncer(400, this, view_.clock);
-    sliderSaveDebouncer_ = new Debouncer(400, this, view_.clock);
+    settings_->initDebouncer();
     filters_->initDebouncer();
     ptz_->initDebouncer();
 
@@ -118,11 +112,10 @@ VnDeviceViewController::~VnDeviceViewController()
     hid_->waitForTasks();
     tasks_.stopUvcTasks();
     uvc_->stopLoads();
-    for (Debouncer* d : {scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
-        if (d) {
-            d->flushOnDestroy = false;
-            delete d;
-        }
+    if (scenesSaveDebouncer_) {
+        scenesSaveDebouncer_->flushOnDestroy = false;
+        delete scenesSaveDebouncer_.data();
+    }
 }
 
 void VnDeviceViewController::destroyView()
@@ -134,9 +127,9 @@ void VnDeviceViewController::flushPendingSaves()
 {
     // The requests still on the event queue reach their debouncers first.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    for (Debouncer* d : {scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
-        if (d && d->isPending())
-            d->emitImmediately();
+    if (scenesSaveDebouncer_ && scenesSaveDebouncer_->isPending())
+        scenesSaveDebouncer_->emitImmediately();
+    settings_->flushPendingSave();
 }
 
 void VnDeviceViewController::onWhiteBoardStatusChanged(bool status)
@@ -177,7 +170,7 @@ void VnDeviceViewController::initialize()
     initUsbDevices();
     initMicDevices();
     initSettings();
-    loadPosAndSliderFromJson(positionSliderPath_);
+    loadPosAndSliderFromJson(settings_->positionSliderPath());
 }
 
 void VnDeviceViewController::initUpgradeData()
@@ -361,11 +354,6 @@ int VnDeviceViewController::getSceneDeviceSize(int order) const
 
 void VnDeviceViewController::onScenesMapChanged(int, VnDeviceScene) {}
 
-int VnDeviceViewController::resolutionIdAt(int position) const
-{
-    return (position < 0 || position >= resolutionOptions_.size()) ? -1 : resolutionOptions_[position].id;
-}
-
 void VnDeviceViewController::initSettings()
 {
     connect(view_.models, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
@@ -376,33 +364,12 @@ void VnDeviceViewController::initSettings()
             [this](double value) { setScalingFactor(value, true, false, 0); });
 }
 
-void VnDeviceViewController::onCapabilToView(int index)
-{
-    const int position = index == -1 ? view_.models->getOutputCapabilIndex() : index;
-    const int id = resolutionIdAt(position);
-    if (id == -1 || id == view_.videoConfig.getResolutionId())
-        return;
-    qDebug() << "监听设置分辨率变化" << index << view_.videoConfig.getResolutionId();
-    view_.videoConfig.setResolutionId(id);
-    emit sigDisableZoom(id == 0 || id == 4);
-    emit sigResolution(OptionConfigId(quint8(id)));
-    view_.storeVideoConfigInActiveScene();
-}
-
 void VnDeviceViewController::onOutputModeChange(bool vertical)
 {
     qDebug() << "sigOutputModeChange" << (vertical ? "true" : "false");
     view_.videoConfig.setVertical(vertical);
     emit sigVerticalScreenToggled(vertical);
     view_.storeVideoConfigInActiveScene();
-}
-
-void VnDeviceViewController::loadPosAndSliderFromJson(const QString& path)
-{
-    positionSliders_.clear();
-    qDebug() << "onLoadPosAndSliderFromJson";
-    if (vn::device_view::positionsFromDocument(FileStoreManager::readJsonDocumentFromFile(path), positionSliders_))
-        qDebug() << "onLoadPosAndSliderFromJson success";
 }
 
 // ---- devices ----
@@ -1145,3 +1112,20 @@ std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const Filte
 {
     return uvc_->getUVCParamIsImgAdjust(key);
 }
+
+VN_DEVICE_VIEW_FORWARD(int, getResolutionId, (int index), settings_->getResolutionId(index))
+VN_DEVICE_VIEW_FORWARD(int, getResolutionComboxIndex, (int id), settings_->getResolutionComboxIndex(id))
+VN_DEVICE_VIEW_FORWARD(void, setResolution, (int id, bool save), settings_->setResolution(id, save))
+VN_DEVICE_VIEW_FORWARD(void, loadResolution, (), settings_->loadResolution())
+VN_DEVICE_VIEW_FORWARD(void, onCapabilToView, (int index), settings_->onCapabilToView(index))
+VN_DEVICE_VIEW_FORWARD(double, getScalingFactor, (quint32), settings_->getScalingFactor())
+VN_DEVICE_VIEW_FORWARD(void, setScalingFactor, (double scale, bool save, bool, quint32 deviceIndex),
+                       settings_->setScalingFactor(scale, save, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onMoveVideo, (const CloudPlatformDirect& direction, quint32 deviceIndex),
+                       settings_->onMoveVideo(direction, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadPosAndSliderFromJson, (const QString& path), settings_->loadPosAndSliderFromJson(path))
+VN_DEVICE_VIEW_FORWARD(void, updatePosSilder, (int sliderId, double value), settings_->updatePosSilder(sliderId, value))
+VN_DEVICE_VIEW_FORWARD(void, removePosSilder, (int sliderId), settings_->removePosSilder(sliderId))
+VN_DEVICE_VIEW_FORWARD(void, updateSilderByPos, (int sliderId), settings_->updateSilderByPos(sliderId))
+VN_DEVICE_VIEW_FORWARD(void, savePosAndSliderToJson, (const QString& path), settings_->savePosAndSliderToJson(path))
+VN_DEVICE_VIEW_FORWARD(void, onSavePosAndSliderToJson, (const QString& path), settings_->onSavePosAndSliderToJson(path))

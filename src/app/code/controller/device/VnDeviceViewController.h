@@ -18,6 +18,7 @@
 #include "VnDeviceViewRecords.h"
 #include "VnDeviceViewResets.h"
 #include "VnDeviceViewRestore.h"
+#include "VnDeviceViewSettings.h"
 #include "VnDeviceViewTasks.h"
 #include "VnDeviceViewUvc.h"
 #include "VnInstalled.h"
@@ -97,7 +98,7 @@ public:
     int getSceneDeviceSize(int order) const;
     void initSettings();
     void loadPosAndSliderFromJson(const QString& path);
-    QList<VnDevicePositionConfig> getPositionSliders() const { return positionSliders_; }
+    QList<VnDevicePositionConfig> getPositionSliders() const { return settings_->positionSliders(); }
     QString scenesFilePath() const { return view_.deviceViewPath; }
     VnVideoConfig getVideoConfig() const { return view_.videoConfig; }
 
@@ -134,7 +135,7 @@ public:
     bool getIsUpgradeMode() const { return upgradeMode_.load(); }
     bool getIsRecording() const { return recording_->isRecording(); }
     void setIsRecording(bool recording) { recording_->setIsRecording(recording); }
-    QList<OptionConfig> getResolutionOptions() const { return resolutionOptions_; }
+    QList<OptionConfig> getResolutionOptions() const { return settings_->resolutionOptions(); }
     QList<OptionConfig> getAudioModeOptions() const { return audio_->audioModeOptions(); }
 
     // ---- HID set-up, queries, locks, ways and flips ----
@@ -584,7 +585,6 @@ private:
     void onUpgradeStartOrDone(bool started);
     void onCapabilToView(int index);
     void onOutputModeChange(bool vertical);
-    int resolutionIdAt(int position) const;
     quint32 nextOrder() const;
     void applyFilterType(const VnDeviceViewConfig& record);
     bool hasRecordOf(quint32 deviceIndex) const;
@@ -604,17 +604,12 @@ private:
     std::unique_ptr<VnDeviceViewHid> hid_;
     std::unique_ptr<VnDeviceViewHidReplies> hidReplies_;
     std::unique_ptr<VnDeviceViewUvc> uvc_;
+    std::unique_ptr<VnDeviceViewSettings> settings_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
     QList<quint32> previewedDeviceIndexList_;
     bool isShowOffsetTips_ = false;
-    QList<VnDevicePositionConfig> positionSliders_;
     QPointer<Debouncer> scenesSaveDebouncer_;
-    QPointer<Debouncer> sliderSaveDebouncer_;
-    QString positionSliderPath_;
     QMutex fileMutex_;
-    QList<OptionConfig> resolutionOptions_;
-
-    QMutex positionFileMutex_;
 };
