@@ -55,15 +55,12 @@ VnDeviceViewController::VnDeviceViewController(Options options)
       hotkeys_(std::make_unique<VnDeviceViewHotkeys>(view_, *recording_, *ptz_)),
       orientation_(std::make_unique<VnDeviceViewOrientation>(view_)),
       restore_(std::make_unique<VnDeviceViewRestore>(view_, tasks_)),
-      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_))
+      resets_(std::make_unique<VnDeviceViewResets>(view_, tasks_, *filters_, *audio_)),
+      hid_(std::make_unique<VnDeviceViewHid>(view_, tasks_, *restore_)),
+      hidReplies_(std::make_unique<VnDeviceViewHidReplies>(view_, *hid_)),
+      uvc_(std::make_unique<VnDeviceViewUvc>(view_, tasks_, *filters_)),
+      settings_(std::make_unique<VnDeviceViewSettings>(view_, tasks_))
 {
-    resolutionOptions_ = {
-        {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
-        {QStringLiteral("2K"), QStringLiteral("2K 30FPS"), 1, true},
-        {QStringLiteral("1080P 60FPS"), QStringLiteral("1080P 60FPS"), 4, true},
-        {QStringLiteral("1080P"), QStringLiteral("1080P 30FPS"), 2, true},
-        {QStringLiteral("720P"), QStringLiteral("720P 30FPS"), 3, true},
-    };
     qRegisterMetaType<FilterParamKey>("FilterParamKey");
     qRegisterMetaType<UVCParameter>("UVCParameter");
     qRegisterMetaType<QMap<FilterParamKey, FilterParam>>("QMap<FilterParamKey, FilterParam>");
@@ -80,7 +77,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
         folder.chop(1);
     view_.deviceViewPath = folder + QStringLiteral("/deviceView.json");
     qDebug() << "tmpPath" << folder;
-    positionSliderPath_ = folder + QStringLiteral("/positionSilder.json");
+    settings_->setPositionSliderPath(folder + QStringLiteral("/positionSilder.json"));
     view_.saveScenes = [this] { saveScenesToJson(view_.deviceViewPath); };
 
     if (options.connectApplication && QCoreApplication::instance())
@@ -90,9 +87,9 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     initRemote();
     recording_->initRecord();
 
-    reverseDebouncer_ = new Debouncer(200, this, view_.clock);
+    hid_->initDebouncer();
     scenesSaveDebouncer_ = new Debouncer(400, this, view_.clock);
-    sliderSaveDebouncer_ = new Debouncer(400, this, view_.clock);
+    settings_->initDebouncer();
     filters_->initDebouncer();
     ptz_->initDebouncer();
 
@@ -112,15 +109,13 @@ VnDeviceViewController::~VnDeviceViewController()
     // A pending save is written now, while the records it reads still exist; the other
     // debouncers' actions would address cameras of a view that is going away.
     flushPendingSaves();
-    if (hidTaskPool_)
-        hidTaskPool_->waitForDone();
+    hid_->waitForTasks();
     tasks_.stopUvcTasks();
-    uvcLoadPool_.reset();
-    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
-        if (d) {
-            d->flushOnDestroy = false;
-            delete d;
-        }
+    uvc_->stopLoads();
+    if (scenesSaveDebouncer_) {
+        scenesSaveDebouncer_->flushOnDestroy = false;
+        delete scenesSaveDebouncer_.data();
+    }
 }
 
 void VnDeviceViewController::destroyView()
@@ -132,9 +127,9 @@ void VnDeviceViewController::flushPendingSaves()
 {
     // The requests still on the event queue reach their debouncers first.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    for (Debouncer* d : {scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data()})
-        if (d && d->isPending())
-            d->emitImmediately();
+    if (scenesSaveDebouncer_ && scenesSaveDebouncer_->isPending())
+        scenesSaveDebouncer_->emitImmediately();
+    settings_->flushPendingSave();
 }
 
 void VnDeviceViewController::onWhiteBoardStatusChanged(bool status)
@@ -175,20 +170,7 @@ void VnDeviceViewController::initialize()
     initUsbDevices();
     initMicDevices();
     initSettings();
-    loadPosAndSliderFromJson(positionSliderPath_);
-}
-
-void VnDeviceViewController::onHidReady(const QString& deviceKey)
-{
-    auto setUp = pendingHidSetups_.find(deviceKey);
-    if (setUp != pendingHidSetups_.end()) {
-        const quint32 index = setUp->first;
-        pendingHidSetups_.erase(setUp);
-        QMetaObject::invokeMethod(
-            this, [this, deviceKey, index] { initHidConfig(deviceKey, index, 0); }, Qt::QueuedConnection);
-    }
-    if (pendingHidLoads_.remove(deviceKey))
-        QMetaObject::invokeMethod(this, &VnDeviceViewController::loadHidConfigByDevicesMap, Qt::QueuedConnection);
+    loadPosAndSliderFromJson(settings_->positionSliderPath());
 }
 
 void VnDeviceViewController::initUpgradeData()
@@ -372,11 +354,6 @@ int VnDeviceViewController::getSceneDeviceSize(int order) const
 
 void VnDeviceViewController::onScenesMapChanged(int, VnDeviceScene) {}
 
-int VnDeviceViewController::resolutionIdAt(int position) const
-{
-    return (position < 0 || position >= resolutionOptions_.size()) ? -1 : resolutionOptions_[position].id;
-}
-
 void VnDeviceViewController::initSettings()
 {
     connect(view_.models, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
@@ -387,33 +364,12 @@ void VnDeviceViewController::initSettings()
             [this](double value) { setScalingFactor(value, true, false, 0); });
 }
 
-void VnDeviceViewController::onCapabilToView(int index)
-{
-    const int position = index == -1 ? view_.models->getOutputCapabilIndex() : index;
-    const int id = resolutionIdAt(position);
-    if (id == -1 || id == view_.videoConfig.getResolutionId())
-        return;
-    qDebug() << "监听设置分辨率变化" << index << view_.videoConfig.getResolutionId();
-    view_.videoConfig.setResolutionId(id);
-    emit sigDisableZoom(id == 0 || id == 4);
-    emit sigResolution(OptionConfigId(quint8(id)));
-    view_.storeVideoConfigInActiveScene();
-}
-
 void VnDeviceViewController::onOutputModeChange(bool vertical)
 {
     qDebug() << "sigOutputModeChange" << (vertical ? "true" : "false");
     view_.videoConfig.setVertical(vertical);
     emit sigVerticalScreenToggled(vertical);
     view_.storeVideoConfigInActiveScene();
-}
-
-void VnDeviceViewController::loadPosAndSliderFromJson(const QString& path)
-{
-    positionSliders_.clear();
-    qDebug() << "onLoadPosAndSliderFromJson";
-    if (vn::device_view::positionsFromDocument(FileStoreManager::readJsonDocumentFromFile(path), positionSliders_))
-        qDebug() << "onLoadPosAndSliderFromJson success";
 }
 
 // ---- devices ----
@@ -560,10 +516,7 @@ void VnDeviceViewController::initDeviceData()
     qDebug() << "devicesMap_ clear";
     view_.devicesMap.clear();
     qDebug() << "devicesMap_ clear done";
-    {
-        QMutexLocker lock(&hidCtrlCacheMutex_);
-        hidCtrlCache_.clear();
-    }
+    hid_->forgetChannels();
     tasks_.withHidQueue([](VnDeviceViewTasks::HidSyncQueue& queue) { queue.clear(); });
 }
 
@@ -806,44 +759,6 @@ void VnDeviceViewController::extendBaseView(bool extend)
     }
 }
 
-std::shared_ptr<UsbHidCtrl> VnDeviceViewController::getHidCtrlByDeviceIndex(quint32 deviceIndex)
-{
-    if (deviceIndex == 0)
-        deviceIndex = view_.controlledDeviceIndex;
-    QMutexLocker lock(&hidCtrlCacheMutex_);
-    return hidCtrlCache_.value(deviceIndex);
-}
-
-void VnDeviceViewController::loadHidConfigByDevicesMap()
-{
-    qDebug() << "loadHidConfigByDevicesMap";
-    hidContrl_ = getHidCtrlByDeviceIndex(view_.controlledDeviceIndex);
-    const quint32 order = getDevicesMapKeyByDeviceIndex(view_.controlledDeviceIndex);
-    if (!hidContrl_ || order == kNoOrder)
-        return;
-    const VnDeviceViewConfig record = view_.devicesMap.value(order);
-    if (!view_.services->isHidReady(record.deviceKey)) {
-        pendingHidLoads_.insert(record.deviceKey);
-        view_.services->initHidConfig(record.deviceKey);
-        return;
-    }
-    if (!record.hidConfig)
-        return;
-    const VnHidConfig& hid = *record.hidConfig;
-    if (hid.getFocusWay() != FocusWay::None)
-        emit sigToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo());
-    if (!ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(quint32(record.deviceType)))) {
-        emit sigGetReverseSta(ReverseType(1), hid.getIsHorizontalFliped());
-        emit sigGetReverseSta(ReverseType(2), hid.getIsVerticalFliped());
-    }
-    emit sigGetReverseSta(ReverseType(4), hid.getIsAutoFliped());
-    emit sigGetLockSta(FilterParamKey::WhiteBalance, hid.getIsWbLocked());
-    emit sigGetLockSta(FilterParamKey::EV, hid.getIsEvLocked());
-    emit sigGetLockSta(FilterParamKey::Focus, hid.getIsFocusLocked());
-    if (hid.getMusicMode() != MusicMode{0})
-        emit sigToogleMusicMode(hid.getMusicMode(), hid.getMusicModeForUI());
-}
-
 bool VnDeviceViewController::getIsShowOffsetTips() const
 {
     return isShowOffsetTips_ && audio_->config().audioOutPutMode == AudioOutputMode::Mix;
@@ -1032,3 +947,185 @@ VN_DEVICE_VIEW_FORWARD(void, onResetPos, (), resets_->onResetPos())
 VN_DEVICE_VIEW_FORWARD(void, onResetSoftware, (), resets_->onResetSoftware())
 VN_DEVICE_VIEW_FORWARD(void, onHidReset, (quint32 deviceIndex), resets_->onHidReset(deviceIndex))
 VN_DEVICE_VIEW_FORWARD(void, onAdjustSoftwareScale, (int type, double step), resets_->onAdjustSoftwareScale(type, step))
+
+VN_DEVICE_VIEW_FORWARD(std::shared_ptr<UsbHidCtrl>, getHidCtrlByDeviceIndex, (quint32 deviceIndex),
+                       hid_->getHidCtrlByDeviceIndex(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onHidReady, (const QString& deviceKey), hid_->onHidReady(deviceKey))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfigByDevicesMap, (), hid_->loadHidConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, initHidConfig, (QString deviceKey, quint32 deviceIndex, quint32),
+                       hid_->initHidConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfig, (QString deviceKey, quint32 deviceIndex),
+                       hid_->loadHidConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setUpHidOrPend, (const QString& deviceKey, quint32 deviceIndex),
+                       hid_->setUpHidOrPend(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadHidConfigByDevice, (quint32 deviceIndex), hid_->loadHidConfigByDevice(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceFocusWay, (quint32 deviceIndex), hid_->getDeviceFocusWay(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceReverseSta, (const ReverseType& type, quint32 deviceIndex),
+                       hid_->getDeviceReverseSta(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceWbLockSta, (quint32 deviceIndex), hid_->getDeviceWbLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceEvLockSta, (quint32 deviceIndex), hid_->getDeviceEvLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceFocusLockSta, (quint32 deviceIndex), hid_->getDeviceFocusLockSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getMusicMode, (quint32 deviceIndex), hid_->getMusicMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceMeterMode, (quint32 deviceIndex), hid_->getDeviceMeterMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDenoiseSta, (quint32 deviceIndex), hid_->getDenoiseSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPresetPosMode, (quint32 deviceIndex), hid_->getPresetPosMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPresetPosModeForPosIndex, (quint32 slot, quint32 deviceIndex),
+                       hid_->getPresetPosModeForPosIndex(slot, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getDeviceMode, (quint32 deviceIndex), hid_->getDeviceMode(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getPrivacyTime, (quint32 deviceIndex), hid_->getPrivacyTime(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, getGestureRecogSta, (quint32 deviceIndex), hid_->getGestureRecogSta(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setWbLockSta, (bool on, quint32 deviceIndex), hid_->setWbLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setEvLockSta, (bool on, quint32 deviceIndex), hid_->setEvLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setFocusLockSta, (bool on, quint32 deviceIndex), hid_->setFocusLockSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setLockSta, (const FilterParamKey& key, bool on, quint32 deviceIndex),
+                       hid_->setLockSta(key, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleMeterMode, (FocusWay way, quint32 deviceIndex),
+                       hid_->setToogleMeterMode(way, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleFocusWayForDravik,
+                       (FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool),
+                       hid_->setToogleFocusWayForDravik(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleFocusWay, (FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool),
+                       hid_->setToogleFocusWay(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setPrivacyTime, (quint32 time, quint32 deviceIndex),
+                       hid_->setPrivacyTime(time, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setDenoiseSta, (bool on, quint32 deviceIndex), hid_->setDenoiseSta(on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setToogleMusicMode, (const MusicMode& mode, quint32 deviceIndex),
+                       hid_->setToogleMusicMode(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setMusicModeForUI, (quint32 deviceIndex, const MusicMode& mode),
+                       hid_->setMusicModeForUI(deviceIndex, mode))
+VN_DEVICE_VIEW_FORWARD(void, setHidControl, (quint32 deviceIndex), hid_->setHidControl(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(FocusWay, getToogleFocusWay, (), hid_->getToogleFocusWay())
+VN_DEVICE_VIEW_FORWARD(void, onToggleReverseSta, (const ReverseType& type), hid_->onToggleReverseSta(type))
+VN_DEVICE_VIEW_FORWARD(void, setToogleReverseSta, (const ReverseType& type, bool on, quint32 deviceIndex),
+                       hid_->setToogleReverseSta(type, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onSetToogleReverseSta, (const ReverseType& type, bool on, quint32 deviceIndex),
+                       hid_->onSetToogleReverseSta(type, on, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, syncUpdateHid, (int type, quint32 deviceIndex), hid_->syncUpdateHid(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(VnDeviceViewTasks::HidSyncQueue, getHidSyncQueue, (), hid_->getHidSyncQueue())
+VN_DEVICE_VIEW_FORWARD(void, setHidSyncQueue, (const QList<std::pair<int, quint8>>& queue),
+                       hid_->setHidSyncQueue(queue))
+VN_DEVICE_VIEW_FORWARD(std::optional<FocusWay>, getFocusWay, (quint32 deviceIndex) const,
+                       hid_->getFocusWay(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(std::optional<bool>, getFlipSta, (const ReverseType& type, quint32 deviceIndex) const,
+                       hid_->getFlipSta(type, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setAllGestureRecogSta, (bool on, quint32 deviceIndex),
+                       hid_->setAllGestureRecogSta(on, deviceIndex))
+
+std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 deviceIndex) const
+{
+    return hid_->getFlipSta(deviceIndex);
+}
+
+VN_DEVICE_VIEW_FORWARD(quint32, getDeviceIndexFromHidData, (quint16 vid, quint16 pid, const QString& sn),
+                       hidReplies_->getDeviceIndexFromHidData(vid, pid, sn))
+VN_DEVICE_VIEW_FORWARD(int, getDeviceType, (quint32 deviceIndex) const, hidReplies_->getDeviceType(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onHidDataRecv, (quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length),
+                       hidReplies_->onHidDataRecv(vid, pid, data, length, sn))
+VN_DEVICE_VIEW_FORWARD(void, onSetWbAdjust, (quint32 deviceIndex, quint8 status, int, int),
+                       hidReplies_->onSetWbAdjust(deviceIndex, status))
+VN_DEVICE_VIEW_FORWARD(void, setLockStaConfig, (quint8 value, quint32 deviceIndex, const FilterParamKey& key),
+                       hidReplies_->setLockStaConfig(value, deviceIndex, key))
+VN_DEVICE_VIEW_FORWARD(void, setReverseStaConfig, (const ReverseType& type, quint8 value, quint32 deviceIndex),
+                       hidReplies_->setReverseStaConfig(type, value, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setFocusModeConfig, (const FocusWay& way, const SquareInfo& area, quint32 deviceIndex),
+                       hidReplies_->setFocusModeConfig(way, area, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setMusicModeConfig, (const MusicMode& mode, quint32 deviceIndex),
+                       hidReplies_->setMusicModeConfig(mode, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onUVCArgsRefresh, (QByteArray data, size_t length, quint32),
+                       hidReplies_->onUVCArgsRefresh(data, length))
+VN_DEVICE_VIEW_FORWARD(void, readyRefreshUI, (), hidReplies_->readyRefreshUI())
+
+VN_DEVICE_VIEW_FORWARD(void, initUvcConfig, (QString deviceKey, quint32 deviceIndex, bool force),
+                       uvc_->initUvcConfig(deviceKey, deviceIndex, force))
+VN_DEVICE_VIEW_FORWARD(void, onUvcParamsMapLoaded,
+                       (quint32 deviceIndex, const QMap<FilterParamKey, FilterParam>& uvcParamsMap),
+                       uvc_->onUvcParamsMapLoaded(deviceIndex, uvcParamsMap))
+VN_DEVICE_VIEW_FORWARD(void, initFilterConfig,
+                       (QString deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
+                        int& activeFilterIndex, QList<PresetFilterParam>& customFilters),
+                       uvc_->initFilterConfig(deviceKey, uvcParamsMap, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcConfigByDevicesMap, (), uvc_->loadUvcConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, loadFilterConfigByDevicesMap, (), uvc_->loadFilterConfigByDevicesMap())
+VN_DEVICE_VIEW_FORWARD(void, onUvcChanged,
+                       (quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam),
+                       uvc_->onUvcChanged(deviceIndex, key, uvcParam))
+VN_DEVICE_VIEW_FORWARD(void, onSaveDeviceConfig, (quint32 deviceIndex, const SceneConfigType& type),
+                       uvc_->onSaveDeviceConfig(deviceIndex, type))
+VN_DEVICE_VIEW_FORWARD(double, convertRange, (double value, double inMin, double inMax, double outMin, double outMax),
+                       VnDeviceViewUvc::convertRange(value, inMin, inMax, outMin, outMax))
+VN_DEVICE_VIEW_FORWARD(bool, convertZoom,
+                       (const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param, quint32 deviceIndex,
+                        int deviceType),
+                       uvc_->convertZoom(ctrl, param, deviceIndex, deviceType))
+VN_DEVICE_VIEW_FORWARD(void, loadSyncUvcParamsByDevice, (quint32 deviceIndex, bool partial),
+                       uvc_->loadSyncUvcParamsByDevice(deviceIndex, partial))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcParamsByDevice, (quint32 deviceIndex), uvc_->loadUvcParamsByDevice(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadUvcParamsConfig, (QString deviceKey, quint32 deviceIndex),
+                       uvc_->loadUvcParamsConfig(deviceKey, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(std::optional<UVCParameter>, getUvcParamByDeviceAndKey,
+                       (quint32 deviceIndex, FilterParamKey key), uvc_->getUvcParamByDeviceAndKey(deviceIndex, key))
+VN_DEVICE_VIEW_FORWARD(void, getUvc, (FilterParamKey key, quint32 deviceIndex), uvc_->getUvc(key, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, waitForUvcTasks, (), uvc_->waitForUvcTasks())
+VN_DEVICE_VIEW_FORWARD(void, updateFilterParam,
+                       (const FilterParamKey& key, qint64 value, bool isAuto, bool, bool, quint32 deviceIndex),
+                       uvc_->updateFilterParam(key, value, isAuto, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, setUvc, (FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex),
+                       uvc_->setUvc(key, value, isAuto, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(qint64, getUVCParamVal, (const FilterParamKey& key) const, uvc_->getUVCParamVal(key))
+VN_DEVICE_VIEW_FORWARD(bool, getIsDisableZoom, () const, uvc_->getIsDisableZoom())
+VN_DEVICE_VIEW_FORWARD(bool, isAllowUpdateFilterParam, (const FilterParamKey& key) const,
+                       uvc_->isAllowUpdateFilterParam(key))
+VN_DEVICE_VIEW_FORWARD(void, preSetPowerLineFrequency, (quint32 deviceIndex, qint64 value, bool isAuto),
+                       uvc_->preSetPowerLineFrequency(deviceIndex, value, isAuto))
+VN_DEVICE_VIEW_FORWARD(void, hotKeyUpdateUVCParam, (const FilterParamKey& key, int type, quint8 step),
+                       uvc_->hotKeyUpdateUVCParam(key, type, step))
+VN_DEVICE_VIEW_FORWARD(void, onToggleUvcIsAuto, (const FilterParamKey& key), uvc_->onToggleUvcIsAuto(key))
+VN_DEVICE_VIEW_FORWARD(bool, getUVCParamIsAuto,
+                       (const FilterParamKey& key, const qint64& flags, const QMap<FilterParamKey, FilterParam>& map)
+                           const,
+                       uvc_->getUVCParamIsAuto(key, flags, map))
+VN_DEVICE_VIEW_FORWARD(void, loadFilterByMatched,
+                       (const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                        QList<PresetFilterParam>& customFilters),
+                       uvc_->loadFilterByMatched(map, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(void, loadFilterConfig,
+                       (QString deviceKey, const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                        QList<PresetFilterParam>& customFilters),
+                       uvc_->loadFilterConfig(deviceKey, map, activeFilterIndex, customFilters))
+VN_DEVICE_VIEW_FORWARD(int, getActiveFilter, (quint32 deviceIndex) const, uvc_->getActiveFilter(deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, updateDeviceCustomFilters,
+                       (QList<PresetFilterParam> & customFilters, const QMap<FilterParamKey, FilterParam>& map,
+                        bool store),
+                       uvc_->updateDeviceCustomFilters(customFilters, map, store))
+
+std::optional<std::pair<qint64, qint64>> VnDeviceViewController::getZoomRange(quint32 deviceIndex) const
+{
+    return uvc_->getZoomRange(deviceIndex);
+}
+
+QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint32 deviceIndex) const
+{
+    return uvc_->getUVCParamsMap(deviceIndex);
+}
+
+std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
+{
+    return uvc_->getUVCParamIsImgAdjust(key);
+}
+
+VN_DEVICE_VIEW_FORWARD(int, getResolutionId, (int index), settings_->getResolutionId(index))
+VN_DEVICE_VIEW_FORWARD(int, getResolutionComboxIndex, (int id), settings_->getResolutionComboxIndex(id))
+VN_DEVICE_VIEW_FORWARD(void, setResolution, (int id, bool save), settings_->setResolution(id, save))
+VN_DEVICE_VIEW_FORWARD(void, loadResolution, (), settings_->loadResolution())
+VN_DEVICE_VIEW_FORWARD(void, onCapabilToView, (int index), settings_->onCapabilToView(index))
+VN_DEVICE_VIEW_FORWARD(double, getScalingFactor, (quint32), settings_->getScalingFactor())
+VN_DEVICE_VIEW_FORWARD(void, setScalingFactor, (double scale, bool save, bool, quint32 deviceIndex),
+                       settings_->setScalingFactor(scale, save, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, onMoveVideo, (const CloudPlatformDirect& direction, quint32 deviceIndex),
+                       settings_->onMoveVideo(direction, deviceIndex))
+VN_DEVICE_VIEW_FORWARD(void, loadPosAndSliderFromJson, (const QString& path), settings_->loadPosAndSliderFromJson(path))
+VN_DEVICE_VIEW_FORWARD(void, updatePosSilder, (int sliderId, double value), settings_->updatePosSilder(sliderId, value))
+VN_DEVICE_VIEW_FORWARD(void, removePosSilder, (int sliderId), settings_->removePosSilder(sliderId))
+VN_DEVICE_VIEW_FORWARD(void, updateSilderByPos, (int sliderId), settings_->updateSilderByPos(sliderId))
+VN_DEVICE_VIEW_FORWARD(void, savePosAndSliderToJson, (const QString& path), settings_->savePosAndSliderToJson(path))
+VN_DEVICE_VIEW_FORWARD(void, onSavePosAndSliderToJson, (const QString& path), settings_->onSavePosAndSliderToJson(path))

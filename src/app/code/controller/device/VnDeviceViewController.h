@@ -8,6 +8,8 @@
 #include "VnDeviceViewAudio.h"
 #include "VnDeviceViewContext.h"
 #include "VnDeviceViewFilters.h"
+#include "VnDeviceViewHid.h"
+#include "VnDeviceViewHidReplies.h"
 #include "VnDeviceViewHotkeys.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewOrientation.h"
@@ -16,18 +18,16 @@
 #include "VnDeviceViewRecords.h"
 #include "VnDeviceViewResets.h"
 #include "VnDeviceViewRestore.h"
+#include "VnDeviceViewSettings.h"
 #include "VnDeviceViewTasks.h"
-#include "VnHidReply.h"
+#include "VnDeviceViewUvc.h"
 #include "VnInstalled.h"
-#include "VnTaskWorker.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -36,7 +36,6 @@
 #include <optional>
 #include <utility>
 
-class QThreadPool;
 class UsbHidCtrl;
 class UsbUvcCtrl;
 
@@ -99,7 +98,7 @@ public:
     int getSceneDeviceSize(int order) const;
     void initSettings();
     void loadPosAndSliderFromJson(const QString& path);
-    QList<VnDevicePositionConfig> getPositionSliders() const { return positionSliders_; }
+    QList<VnDevicePositionConfig> getPositionSliders() const { return settings_->positionSliders(); }
     QString scenesFilePath() const { return view_.deviceViewPath; }
     VnVideoConfig getVideoConfig() const { return view_.videoConfig; }
 
@@ -136,7 +135,7 @@ public:
     bool getIsUpgradeMode() const { return upgradeMode_.load(); }
     bool getIsRecording() const { return recording_->isRecording(); }
     void setIsRecording(bool recording) { recording_->setIsRecording(recording); }
-    QList<OptionConfig> getResolutionOptions() const { return resolutionOptions_; }
+    QList<OptionConfig> getResolutionOptions() const { return settings_->resolutionOptions(); }
     QList<OptionConfig> getAudioModeOptions() const { return audio_->audioModeOptions(); }
 
     // ---- HID set-up, queries, locks, ways and flips ----
@@ -176,7 +175,7 @@ public:
     void syncUpdateHid(int type, quint32 deviceIndex = 0);
     QList<std::pair<int, quint8>> getHidSyncQueue();
     void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
-    quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
+    quint32 getLastPresetPosIndex() const { return hid_->lastPresetPosIndex(); }
     std::optional<FocusWay> getFocusWay(quint32 deviceIndex) const;
     VnHidConfig& getHidConfig(quint32 deviceIndex) { return getHidConfigImpl(deviceIndex); }
     std::optional<bool> getFlipSta(const ReverseType& type, quint32 deviceIndex) const;
@@ -474,7 +473,7 @@ public:
     // A camera's report of which image parameters changed on it (one flag a byte).
     void onUVCArgsRefresh(QByteArray data, size_t length, quint32 deviceIndex);
     void readyRefreshUI();
-    bool isUvcRefreshPending() const { return !uvcRefreshTimer_.isNull(); }
+    bool isUvcRefreshPending() const { return hidReplies_->isUvcRefreshPending(); }
     void restorePtzControlForMainPage(quint32 deviceIndex);
     void restorePtzControlAsync() { restorePtzControlForMainPage(0); }
     void restorePtzControl(quint32 deviceIndex, bool clearFirst);
@@ -484,10 +483,6 @@ public:
 
 Q_SIGNALS:
     void sigUpdateLightStatus(MorrinLightType type);
-
-private:
-    void announceRemoteFilter();
-    QPointer<vn::ClockTimer> uvcRefreshTimer_;
 
 signals:
     // scenes
@@ -590,7 +585,6 @@ private:
     void onUpgradeStartOrDone(bool started);
     void onCapabilToView(int index);
     void onOutputModeChange(bool vertical);
-    int resolutionIdAt(int position) const;
     quint32 nextOrder() const;
     void applyFilterType(const VnDeviceViewConfig& record);
     bool hasRecordOf(quint32 deviceIndex) const;
@@ -607,52 +601,15 @@ private:
     std::unique_ptr<VnDeviceViewOrientation> orientation_;
     std::unique_ptr<VnDeviceViewRestore> restore_;
     std::unique_ptr<VnDeviceViewResets> resets_;
+    std::unique_ptr<VnDeviceViewHid> hid_;
+    std::unique_ptr<VnDeviceViewHidReplies> hidReplies_;
+    std::unique_ptr<VnDeviceViewUvc> uvc_;
+    std::unique_ptr<VnDeviceViewSettings> settings_;
     bool isExtended_ = false;
     std::atomic<bool> upgradeMode_{false};
     std::atomic<quint32> controlledIndexShared_{0};  // view_.controlledDeviceIndex for other threads
     QList<quint32> previewedDeviceIndexList_;
     bool isShowOffsetTips_ = false;
-    QList<VnDevicePositionConfig> positionSliders_;
-    QPointer<Debouncer> reverseDebouncer_;
     QPointer<Debouncer> scenesSaveDebouncer_;
-    QPointer<Debouncer> sliderSaveDebouncer_;
-    VnHidConfig defaultHidConfig_;
-    std::shared_ptr<UsbHidCtrl> hidContrl_;
-    QMutex hidCtrlCacheMutex_;
-    QHash<quint32, std::shared_ptr<UsbHidCtrl>> hidCtrlCache_;
-    QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
-    QSet<QString> pendingHidLoads_;
-    QString positionSliderPath_;
     QMutex fileMutex_;
-    QList<OptionConfig> resolutionOptions_;
-
-    // ---- HID ----
-    std::shared_ptr<UsbHidCtrl> hidCtrlOf(quint32 deviceIndex);
-    bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
-    quint32 lastPresetPosIndex_ = 1;
-    bool hasHidRecord(quint32 deviceIndex) const;
-    std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
-    // One step of syncUpdateHid, with the update queue's lock held.
-    void syncUpdateHidLocked(QList<std::pair<int, quint8>>& queue, int type, quint32 deviceIndex);
-    // One task at a time, in order; waited for when the controller goes.
-    std::unique_ptr<QThreadPool> hidTaskPool_;
-    void dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index);
-    void dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index);
-
-    // ---- image parameters ----
-    struct UvcTarget {
-        quint32 deviceIndex = 0;
-        int deviceType = 0;
-    };
-    std::shared_ptr<UsbUvcCtrl> uvcCtrlOf(quint32 deviceIndex);
-    QMap<FilterParamKey, FilterParam> readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
-                                                    const QList<FilterParamKey>& keys);
-    std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
-                                             FilterParamKey key);
-    void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
-    // Full reads of the cameras.
-    std::unique_ptr<VnTaskWorker> uvcLoadPool_;
-    mutable QMutex zoomRangeMutex_;
-    QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
-    QMutex positionFileMutex_;
 };

@@ -1,9 +1,12 @@
 // HID set-up of a camera, the HID queries, locks, focus and meter ways, flips and the
 // HID update queue of the device view.
+#include "VnDeviceViewHid.h"
+
 #include "HIDOldCmdHelper.h"
 #include "ImageSourceLoader.h"
 #include "UsbHidCtrl.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewRestore.h"
 #include "VnHidCmdHelper.h"
 
 #include <QDebug>
@@ -41,25 +44,62 @@ int sendGet(const std::shared_ptr<UsbHidCtrl>& ctrl, bool old, const VnHidCmdV2H
 
 }  // namespace
 
-std::shared_ptr<UsbHidCtrl> VnDeviceViewController::hidCtrlOf(quint32 deviceIndex)
-{
-    return getHidCtrlByDeviceIndex(deviceIndex);
-}
-
-bool VnDeviceViewController::isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const
+bool VnDeviceViewHid::isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const
 {
     return ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(ctrl->getPid()));
 }
 
-// ---- set-up ----
+VnDeviceViewHid::VnDeviceViewHid(VnDeviceViewContext& view, VnDeviceViewTasks& tasks, VnDeviceViewRestore& restore)
+    : VnDeviceViewConcern(view), tasks_(tasks), restore_(restore)
+{}
 
-void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceIndex, quint32)
+VnDeviceViewHid::~VnDeviceViewHid()
+{
+    dropDebouncer(reverseDebouncer_);
+}
+
+void VnDeviceViewHid::initDebouncer()
+{
+    reverseDebouncer_ = new Debouncer(200, &view_.front, view_.clock);
+}
+
+void VnDeviceViewHid::waitForTasks()
+{
+    if (hidTaskPool_)
+        hidTaskPool_->waitForDone();
+}
+
+// ---- channels and set-up ----
+
+std::shared_ptr<UsbHidCtrl> VnDeviceViewHid::getHidCtrlByDeviceIndex(quint32 deviceIndex)
+{
+    if (deviceIndex == 0)
+        deviceIndex = view_.controlledDeviceIndex;
+    QMutexLocker lock(&hidCtrlCacheMutex_);
+    return hidCtrlCache_.value(deviceIndex);
+}
+
+void VnDeviceViewHid::forgetChannels()
+{
+    QMutexLocker lock(&hidCtrlCacheMutex_);
+    hidCtrlCache_.clear();
+}
+
+void VnDeviceViewHid::setHidControl(quint32 deviceIndex)
+{
+    VnUsbDevice device;
+    if (view_.services->getDeviceByIndex(view_.front.getFnDeviceIndexParam(deviceIndex), device) != 0)
+        return;
+    hidContrl_ = view_.services->getUsbHidCtrl(device);
+}
+
+void VnDeviceViewHid::initHidConfig(const QString& deviceKey, quint32 deviceIndex)
 {
     VnUsbDevice device;
     if (view_.services->getDeviceByIndex(deviceIndex, device) != 0)
         return;
     const std::shared_ptr<UsbHidCtrl> ctrl = view_.services->getUsbHidCtrl(device);
-    const quint32 controlled = controlledIndexShared_.load();
+    const quint32 controlled = view_.front.getControlledDeviceIndex();
     if (controlled != 0 && controlled == deviceIndex)
         hidContrl_ = ctrl;
     if (!ctrl) {
@@ -71,16 +111,16 @@ void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceInde
         QMutexLocker lock(&hidCtrlCacheMutex_);
         hidCtrlCache_.insert(deviceIndex, ctrl);
     }
-    if (isSceneMode())
+    if (view_.front.isSceneMode())
         loadHidConfig(deviceKey, deviceIndex);
     else
         loadHidConfigByDevice(deviceIndex);
 }
 
-void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceIndex)
+void VnDeviceViewHid::loadHidConfig(const QString& deviceKey, quint32 deviceIndex)
 {
     // Scenes live on the controller's thread, where the set-up runs.
-    if (!isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
+    if (!view_.front.isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
         return;
     const VnDeviceViewConfig saved = view_.scenesMap.value(view_.activeSceneOrder).devicesMap.value(deviceKey);
     if (!saved.hidConfig) {
@@ -89,7 +129,7 @@ void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceInde
     }
     const VnHidConfig& hid = *saved.hidConfig;
     qDebug() << "设置从文件读出的配置" << boolText(hid.getIsHorizontalFliped()) << boolText(hid.getIsVerticalFliped());
-    setToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo(), deviceIndex, false);
+    setToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo(), deviceIndex);
     tasks_.withHidQueue([&hid](VnDeviceViewTasks::HidSyncQueue& queue) {
         queue.clear();
         queue.append({1, quint8(hid.getIsHorizontalFliped() ? 1 : 0)});
@@ -99,17 +139,61 @@ void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceInde
                        deviceIndex);
 }
 
-void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
+void VnDeviceViewHid::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
 {
     if (view_.services->isHidReady(deviceKey)) {
-        initHidConfig(deviceKey, deviceIndex, 0);
+        initHidConfig(deviceKey, deviceIndex);
         return;
     }
-    pendingHidSetups_.insert(deviceKey, {deviceIndex, getDevicesMapKeyByDeviceIndex(deviceIndex)});
+    pendingHidSetups_.insert(deviceKey, {deviceIndex, view_.front.getDevicesMapKeyByDeviceIndex(deviceIndex)});
     view_.services->initHidConfig(deviceKey);
 }
 
-void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
+void VnDeviceViewHid::onHidReady(const QString& deviceKey)
+{
+    auto setUp = pendingHidSetups_.find(deviceKey);
+    if (setUp != pendingHidSetups_.end()) {
+        const quint32 index = setUp->first;
+        pendingHidSetups_.erase(setUp);
+        QMetaObject::invokeMethod(
+            &view_.front, [this, deviceKey, index] { initHidConfig(deviceKey, index); }, Qt::QueuedConnection);
+    }
+    if (pendingHidLoads_.remove(deviceKey))
+        QMetaObject::invokeMethod(&view_.front, &VnDeviceViewController::loadHidConfigByDevicesMap,
+                                  Qt::QueuedConnection);
+}
+
+void VnDeviceViewHid::loadHidConfigByDevicesMap()
+{
+    qDebug() << "loadHidConfigByDevicesMap";
+    hidContrl_ = getHidCtrlByDeviceIndex(view_.controlledDeviceIndex);
+    const VnDeviceViewConfig* found = view_.recordOf(view_.controlledDeviceIndex);
+    if (!hidContrl_ || !found)
+        return;
+    const VnDeviceViewConfig record = *found;
+    if (!view_.services->isHidReady(record.deviceKey)) {
+        pendingHidLoads_.insert(record.deviceKey);
+        view_.services->initHidConfig(record.deviceKey);
+        return;
+    }
+    if (!record.hidConfig)
+        return;
+    const VnHidConfig& hid = *record.hidConfig;
+    if (hid.getFocusWay() != FocusWay::None)
+        view_.tell(&VnDeviceViewController::sigToogleFocusWay, hid.getFocusWay(), hid.getFocusWaySquareInfo());
+    if (!ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(quint32(record.deviceType)))) {
+        view_.tell(&VnDeviceViewController::sigGetReverseSta, ReverseType(1), hid.getIsHorizontalFliped());
+        view_.tell(&VnDeviceViewController::sigGetReverseSta, ReverseType(2), hid.getIsVerticalFliped());
+    }
+    view_.tell(&VnDeviceViewController::sigGetReverseSta, ReverseType(4), hid.getIsAutoFliped());
+    view_.tell(&VnDeviceViewController::sigGetLockSta, FilterParamKey::WhiteBalance, hid.getIsWbLocked());
+    view_.tell(&VnDeviceViewController::sigGetLockSta, FilterParamKey::EV, hid.getIsEvLocked());
+    view_.tell(&VnDeviceViewController::sigGetLockSta, FilterParamKey::Focus, hid.getIsFocusLocked());
+    if (hid.getMusicMode() != MusicMode{0})
+        view_.tell(&VnDeviceViewController::sigToogleMusicMode, hid.getMusicMode(), hid.getMusicModeForUI());
+}
+
+void VnDeviceViewHid::loadHidConfigByDevice(quint32 deviceIndex)
 {
     getDeviceFocusWay(deviceIndex);
     getDeviceReverseSta(ReverseType::Horizontal, deviceIndex);
@@ -124,25 +208,25 @@ void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
     VnHidCmdHelper::hidCmdSendGetLightRgbColor(ctrl.get(), 0, false, {}, kHidTimeout);
     if (ctrl->getPid() != kGimbalCameraPid)
         return;
-    const quint32 controlled = controlledIndexShared_.load();
+    const quint32 controlled = view_.front.getControlledDeviceIndex();
     getPresetPosModeForPosIndex(1, controlled);
     getDeviceMode(deviceIndex);
     getPrivacyTime(deviceIndex);
     getPresetPosModeForPosIndex(2, controlled);
     getGestureRecogSta(deviceIndex);
     getPresetPosModeForPosIndex(3, controlled);
-    getDefaultPosMode(controlled);
+    view_.front.getDefaultPosMode(controlled);
 }
 
 // ---- queries ----
 
-void VnDeviceViewController::getDeviceFocusWay(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceFocusWay(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetFocusMode(ctrl.get(), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex)
 {
     qDebug() << "to getDeviceReverseSta";
     const auto ctrl = hidCtrlOf(deviceIndex);
@@ -158,40 +242,40 @@ void VnDeviceViewController::getDeviceReverseSta(const ReverseType& type, quint3
                                                                         : HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD));
 }
 
-void VnDeviceViewController::getDeviceWbLockSta(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceWbLockSta(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_WB_LOCK_STA_OLD,
                 &VnHidCmdHelper::hidCmdSendGetWbLockSta);
 }
 
-void VnDeviceViewController::getDeviceEvLockSta(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceEvLockSta(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_EV_LOCK_STA_OLD,
                 &VnHidCmdHelper::hidCmdSendGetEvLockSta);
 }
 
-void VnDeviceViewController::getDeviceFocusLockSta(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceFocusLockSta(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         sendGet(ctrl, isOldProtocol(ctrl), HIDOldCmdHelper::CMD_GET_FOCUS_LOCK_STA_OLD,
                 &VnHidCmdHelper::hidCmdSendGetFocusLockSta);
 }
 
-void VnDeviceViewController::getMusicMode(quint32 deviceIndex)
+void VnDeviceViewHid::getMusicMode(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetMusicMode(ctrl.get(), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getDeviceMeterMode(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceMeterMode(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetMeterMode(ctrl.get(), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getDenoiseSta(quint32 deviceIndex)
+void VnDeviceViewHid::getDenoiseSta(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex)) {
         qDebug() << "获取降噪状态";
@@ -199,32 +283,32 @@ void VnDeviceViewController::getDenoiseSta(quint32 deviceIndex)
     }
 }
 
-void VnDeviceViewController::getPresetPosMode(quint32 deviceIndex)
+void VnDeviceViewHid::getPresetPosMode(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         for (quint8 slot = 1; slot <= 3; ++slot)
             VnHidCmdHelper::hidCmdSendGetMotorPresetPosMode(ctrl.get(), slot, false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getPresetPosModeForPosIndex(quint32 slot, quint32 deviceIndex)
+void VnDeviceViewHid::getPresetPosModeForPosIndex(quint32 slot, quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetMotorPresetPosMode(ctrl.get(), quint8(slot), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getDeviceMode(quint32 deviceIndex)
+void VnDeviceViewHid::getDeviceMode(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetDeviceMode(ctrl.get(), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getPrivacyTime(quint32 deviceIndex)
+void VnDeviceViewHid::getPrivacyTime(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetPrivacyTriggerTime(ctrl.get(), false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::getGestureRecogSta(quint32 deviceIndex)
+void VnDeviceViewHid::getGestureRecogSta(quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendGetGestureRecogSta(ctrl.get(), GestureType(2), false, {}, kHidTimeout);
@@ -232,7 +316,7 @@ void VnDeviceViewController::getGestureRecogSta(quint32 deviceIndex)
 
 // ---- locks, ways, privacy, denoise, audio mode ----
 
-void VnDeviceViewController::setWbLockSta(bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setWbLockSta(bool on, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl)
@@ -245,7 +329,7 @@ void VnDeviceViewController::setWbLockSta(bool on, quint32 deviceIndex)
         qDebug() << "setWbLockSta" << boolText(on);
 }
 
-void VnDeviceViewController::setEvLockSta(bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setEvLockSta(bool on, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl)
@@ -258,7 +342,7 @@ void VnDeviceViewController::setEvLockSta(bool on, quint32 deviceIndex)
         qDebug() << "setEvLockSta" << boolText(on);
 }
 
-void VnDeviceViewController::setFocusLockSta(bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setFocusLockSta(bool on, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl)
@@ -270,11 +354,11 @@ void VnDeviceViewController::setFocusLockSta(bool on, quint32 deviceIndex)
         VnHidCmdHelper::hidCmdSendSetFocusLockSta(ctrl.get(), on ? 1 : 0, false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex)
 {
     if (deviceIndex == 0)
         deviceIndex = view_.controlledDeviceIndex;
-    if (!hasRecordOf(deviceIndex))
+    if (!view_.recordOf(deviceIndex))
         return;
     if (key == FilterParamKey::EV)
         setEvLockSta(on, deviceIndex);
@@ -284,7 +368,7 @@ void VnDeviceViewController::setLockSta(const FilterParamKey& key, bool on, quin
         setFocusLockSta(on, deviceIndex);
 }
 
-void VnDeviceViewController::setToogleMeterMode(FocusWay way, quint32 deviceIndex)
+void VnDeviceViewHid::setToogleMeterMode(FocusWay way, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl || way == FocusWay::None)
@@ -293,7 +377,7 @@ void VnDeviceViewController::setToogleMeterMode(FocusWay way, quint32 deviceInde
     syncUpdateHid(13, deviceIndex);
 }
 
-void VnDeviceViewController::setToogleFocusWayForDravik(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool)
+void VnDeviceViewHid::setToogleFocusWayForDravik(FocusWay way, const SquareInfo& area, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl || way == FocusWay::None)
@@ -302,7 +386,7 @@ void VnDeviceViewController::setToogleFocusWayForDravik(FocusWay way, const Squa
     qDebug() << "setToogleFocusWayForDravik isSuccessful" << rc;
 }
 
-void VnDeviceViewController::setToogleFocusWay(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool)
+void VnDeviceViewHid::setToogleFocusWay(FocusWay way, const SquareInfo& area, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl || way == FocusWay::None)
@@ -315,7 +399,7 @@ void VnDeviceViewController::setToogleFocusWay(FocusWay way, const SquareInfo& a
     }
 }
 
-void VnDeviceViewController::setPrivacyTime(quint32 time, quint32 deviceIndex)
+void VnDeviceViewHid::setPrivacyTime(quint32 time, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl)
@@ -324,61 +408,70 @@ void VnDeviceViewController::setPrivacyTime(quint32 time, quint32 deviceIndex)
     VnHidCmdHelper::hidCmdSendSetPrivacyTriggerTime(ctrl.get(), time, false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::setDenoiseSta(bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setDenoiseSta(bool on, quint32 deviceIndex)
 {
     if (const auto ctrl = hidCtrlOf(deviceIndex))
         VnHidCmdHelper::hidCmdSendSetDenoiseSta(ctrl.get(), on ? 1 : 0, false, {}, kHidTimeout);
 }
 
-void VnDeviceViewController::setToogleMusicMode(const MusicMode& mode, quint32 deviceIndex)
+void VnDeviceViewHid::setToogleMusicMode(const MusicMode& mode, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl || mode == MusicMode{0})
         return;
     const MusicMode value = mode;
-    QMetaObject::invokeMethod(
-        this, [this, deviceIndex, value] { emit sigSetMusicModeForUI(deviceIndex, value); }, Qt::QueuedConnection);
+    tasks_.postToGui(
+        [this, deviceIndex, value] { view_.tell(&VnDeviceViewController::sigSetMusicModeForUI, deviceIndex, value); });
     if (VnHidCmdHelper::hidCmdSendSetMusicMode(ctrl.get(), value, false, {}, kHidTimeout) != -1)
         qDebug() << "已发送setToogleMusicMode";
 }
 
-FocusWay VnDeviceViewController::getToogleFocusWay()
+void VnDeviceViewHid::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
 {
-    const VnDeviceViewConfig record = getDeviceByDeviceIndex(view_.controlledDeviceIndex);
+    VnDeviceViewConfig* record = view_.recordOf(view_.front.getFnDeviceIndexParam(deviceIndex));
+    if (!record)
+        return;
+    VnHidConfig& hid = view_.front.getHidConfigImpl(deviceIndex);
+    hid.setMusicModeForUI(mode);
+}
+
+FocusWay VnDeviceViewHid::getToogleFocusWay()
+{
+    const VnDeviceViewConfig record = view_.front.getDeviceByDeviceIndex(view_.controlledDeviceIndex);
     return record.hidConfig ? record.hidConfig->getFocusWay() : FocusWay::None;
 }
 
 // ---- flips ----
 
-void VnDeviceViewController::onToggleReverseSta(const ReverseType& type)
+void VnDeviceViewHid::onToggleReverseSta(const ReverseType& type)
 {
     if (type == ReverseType::Horizontal) {
-        const bool value = !getIsHorizontalFlip();
-        setIsHorizontalFlip(value);
-        emit sigHorizontalFlipToggled(value);
+        const bool value = !view_.front.getIsHorizontalFlip();
+        view_.front.setIsHorizontalFlip(value);
+        view_.tell(&VnDeviceViewController::sigHorizontalFlipToggled, value);
     } else if (type == ReverseType::Vertical) {
-        const bool value = !getIsVerticalFlip();
-        setIsVerticalFlip(value);
-        emit sigVerticalFlipToggled(value);
+        const bool value = !view_.front.getIsVerticalFlip();
+        view_.front.setIsVerticalFlip(value);
+        view_.tell(&VnDeviceViewController::sigVerticalFlipToggled, value);
     }
 }
 
-void VnDeviceViewController::setToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
 {
-    if (getIsHorizontalFlip()) {
-        emit sigHorizontalFlipToggled(false);
-        setIsHorizontalFlip(false);
+    if (view_.front.getIsHorizontalFlip()) {
+        view_.tell(&VnDeviceViewController::sigHorizontalFlipToggled, false);
+        view_.front.setIsHorizontalFlip(false);
     }
-    if (getIsVerticalFlip()) {
-        emit sigVerticalFlipToggled(false);
-        setIsVerticalFlip(false);
+    if (view_.front.getIsVerticalFlip()) {
+        view_.tell(&VnDeviceViewController::sigVerticalFlipToggled, false);
+        view_.front.setIsVerticalFlip(false);
     }
     if (!reverseDebouncer_)
         return;
     const ReverseType t = type;
     reverseDebouncer_->emitSignal([this, t, on, deviceIndex] {
         tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) {
-            const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
+            const VnDeviceViewConfig record = view_.front.getDeviceByDeviceIndex(deviceIndex);
             if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(record.deviceType)))) {
                 onSetToogleReverseSta(t, on, deviceIndex);
                 return;
@@ -399,15 +492,15 @@ void VnDeviceViewController::setToogleReverseSta(const ReverseType& type, bool o
     });
 }
 
-void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
+void VnDeviceViewHid::onSetToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
 {
     const auto ctrl = hidCtrlOf(deviceIndex);
     if (!ctrl)
         return;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
         // These cameras flip through their UVC roll control, not through HID.
-        if (restore_->setFlipByUvcRoll(type, on, deviceIndex))
-            emit sigGetReverseSta(type, on);
+        if (restore_.setFlipByUvcRoll(type, on, deviceIndex))
+            view_.tell(&VnDeviceViewController::sigGetReverseSta, type, on);
         return;
     }
     qDebug() << "setToogleReverseSta" << int(type) << on;
@@ -416,22 +509,22 @@ void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool
 
 // ---- update queue ----
 
-QList<std::pair<int, quint8>> VnDeviceViewController::getHidSyncQueue()
+VnDeviceViewTasks::HidSyncQueue VnDeviceViewHid::getHidSyncQueue()
 {
     return tasks_.withHidQueue([](const VnDeviceViewTasks::HidSyncQueue& queue) { return queue; });
 }
 
-void VnDeviceViewController::setHidSyncQueue(const QList<std::pair<int, quint8>>& queue)
+void VnDeviceViewHid::setHidSyncQueue(const VnDeviceViewTasks::HidSyncQueue& queue)
 {
     tasks_.withHidQueue([&queue](VnDeviceViewTasks::HidSyncQueue& held) { held = queue; });
 }
 
-void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
+void VnDeviceViewHid::syncUpdateHid(int type, quint32 deviceIndex)
 {
     tasks_.withHidQueue([&](VnDeviceViewTasks::HidSyncQueue& queue) { syncUpdateHidLocked(queue, type, deviceIndex); });
 }
 
-void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& queue, int type, quint32 deviceIndex)
+void VnDeviceViewHid::syncUpdateHidLocked(VnDeviceViewTasks::HidSyncQueue& queue, int type, quint32 deviceIndex)
 {
     if (queue.isEmpty())
         return;
@@ -442,10 +535,7 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
                 return i;
         return -1;
     };
-    auto complete = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { emit sigResetComplete(ResetAssistant); }, Qt::QueuedConnection);
-    };
+    auto complete = [this] { tasks_.postResetComplete(VnDeviceViewController::ResetAssistant); };
     int at = -1;
     switch (type) {
     case 0:
@@ -468,7 +558,7 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
         removeAll(type);
         if (find(type + 1) >= 0) {
             const quint8 slot = quint8(type - 2);
-            onSetPresetPosMode(DefaultPosMode::None, slot, deviceIndex);
+            view_.front.onSetPresetPosMode(DefaultPosMode::None, slot, deviceIndex);
             lastPresetPosIndex_ = slot;
         } else if (type == 3) {
             complete();
@@ -482,7 +572,7 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
     case 7:
         removeAll(7);
         if ((at = find(9)) >= 0)
-            onSetGestureRecogSta(GestureType(2), queue[at].second, 0);
+            view_.front.onSetGestureRecogSta(GestureType(2), queue[at].second, 0);
         break;
     case 9:
         removeAll(9);
@@ -502,19 +592,19 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
         removeAll(14);
         removeAll(0);
         if (find(16) >= 0)
-            onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
+            view_.front.onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
         break;
     case 15:
         removeAll(15);
         if (find(11) >= 0)
-            setToogleFocusWayForDravik(FocusWay::Center, SquareInfo{}, deviceIndex, false);
+            setToogleFocusWayForDravik(FocusWay::Center, SquareInfo{}, deviceIndex);
         else
             complete();
         break;
     case 16:
         removeAll(16);
         if (find(3) >= 0)
-            onSetDefaultPosMode(DefaultPosMode::None, deviceIndex);
+            view_.front.onSetDefaultPosMode(DefaultPosMode::None, deviceIndex);
         else
             complete();
         break;
@@ -522,7 +612,7 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
         removeAll(17);
         at = find(16);
         if (at >= 0)
-            onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
+            view_.front.onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
         removeAll(16);
         if (at < 0 || at >= queue.size())
             complete();
@@ -534,21 +624,21 @@ void VnDeviceViewController::syncUpdateHidLocked(QList<std::pair<int, quint8>>& 
 
 // ---- read-only and gesture sequence ----
 
-std::optional<VnHidConfig> VnDeviceViewController::hidRecordOf(quint32 deviceIndex) const
+std::optional<VnHidConfig> VnDeviceViewHid::hidRecordOf(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
-    if (!hasRecordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex))
+    const VnDeviceViewConfig record = view_.front.getDeviceByDeviceIndex(deviceIndex);
+    if (!view_.recordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex))
         return std::nullopt;
     return record.hidConfig;
 }
 
-std::optional<FocusWay> VnDeviceViewController::getFocusWay(quint32 deviceIndex) const
+std::optional<FocusWay> VnDeviceViewHid::getFocusWay(quint32 deviceIndex) const
 {
     const auto hid = hidRecordOf(deviceIndex);
     return hid ? std::optional<FocusWay>(hid->getFocusWay()) : std::nullopt;
 }
 
-std::optional<bool> VnDeviceViewController::getFlipSta(const ReverseType& type, quint32 deviceIndex) const
+std::optional<bool> VnDeviceViewHid::getFlipSta(const ReverseType& type, quint32 deviceIndex) const
 {
     const auto hid = hidRecordOf(deviceIndex);
     if (!hid)
@@ -560,7 +650,7 @@ std::optional<bool> VnDeviceViewController::getFlipSta(const ReverseType& type, 
     return std::nullopt;
 }
 
-std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 deviceIndex) const
+std::optional<std::pair<bool, bool>> VnDeviceViewHid::getFlipSta(quint32 deviceIndex) const
 {
     const auto hid = hidRecordOf(deviceIndex);
     if (!hid)
@@ -568,7 +658,7 @@ std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 
     return std::make_pair(hid->getIsHorizontalFliped(), hid->getIsVerticalFliped());
 }
 
-void VnDeviceViewController::setAllGestureRecogSta(bool on, quint32 deviceIndex)
+void VnDeviceViewHid::setAllGestureRecogSta(bool on, quint32 deviceIndex)
 {
     if (deviceIndex == 0)
         deviceIndex = view_.controlledDeviceIndex;
@@ -581,7 +671,7 @@ void VnDeviceViewController::setAllGestureRecogSta(bool on, quint32 deviceIndex)
             queue.clear();
             const quint8 v = on ? 1 : 0;
             queue << std::pair<int, quint8>{8, v} << std::pair<int, quint8>{9, v} << std::pair<int, quint8>{10, v};
-            onSetGestureRecogSta(GestureType(1), v, deviceIndex);
+            view_.front.onSetGestureRecogSta(GestureType(1), v, deviceIndex);
         });
     });
 }

@@ -1,10 +1,14 @@
 // HID replies of the device view: which camera a report comes from, the dispatch by
 // command head (old protocol and V2) and the stores into the camera's HID settings.
+#include "VnDeviceViewHidReplies.h"
+
 #include "HIDOldCmdHelper.h"
 #include "ImageSourceLoader.h"
 #include "UsbHidCtrl.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewHid.h"
 #include "VnHidCmdHelper.h"
+#include "VnHidReply.h"
 #include "VnHidReport.h"
 
 #include <QDebug>
@@ -25,7 +29,7 @@ FocusWay focusWayOf(FocusMode mode)
 
 }  // namespace
 
-quint32 VnDeviceViewController::getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn)
+quint32 VnDeviceViewHidReplies::getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn)
 {
     for (const VnUsbDevice& d : view_.services->getVnUsbDevices())
         if (d.vendorId == vid && d.productId == pid && QString::fromStdString(d.serialNumber) == sn)
@@ -33,22 +37,23 @@ quint32 VnDeviceViewController::getDeviceIndexFromHidData(quint16 vid, quint16 p
     return 0;
 }
 
-int VnDeviceViewController::getDeviceType(quint32 deviceIndex) const
+int VnDeviceViewHidReplies::getDeviceType(quint32 deviceIndex) const
 {
-    return getDeviceByDeviceIndex(deviceIndex).deviceType;
+    return view_.front.getDeviceByDeviceIndex(deviceIndex).deviceType;
 }
 
-bool VnDeviceViewController::hasHidRecord(quint32 deviceIndex) const
+bool VnDeviceViewHidReplies::hasHidRecord(quint32 deviceIndex) const
 {
-    return hasRecordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex);
+    return view_.recordOf(deviceIndex == 0 ? view_.controlledDeviceIndex : deviceIndex) != nullptr;
 }
 
-void VnDeviceViewController::onSetWbAdjust(quint32 deviceIndex, quint8 status, int, int)
+void VnDeviceViewHidReplies::onSetWbAdjust(quint32 deviceIndex, quint8 status)
 {
-    emit sigWBCalibrateOver(FilterParamKey::WhiteBalance, deviceIndex, status == 0x20);
+    view_.tell(&VnDeviceViewController::sigWBCalibrateOver, FilterParamKey::WhiteBalance, deviceIndex, status == 0x20);
 }
 
-void VnDeviceViewController::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length)
+void VnDeviceViewHidReplies::onHidDataRecv(quint16 vid, quint16 pid, const QByteArray& data, size_t length,
+                                           const QString& sn)
 {
     qDebug() << "控制器getHidDataRecv" << vid << pid << sn;
     const quint32 index = getDeviceIndexFromHidData(vid, pid, sn);
@@ -61,41 +66,42 @@ void VnDeviceViewController::onHidDataRecv(quint16 vid, quint16 pid, QString sn,
     if (data.isEmpty() || reply.size < kMinReport)
         return;
     if (reply.is(HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
-        emit sigWBCalibrateOver(FilterParamKey::WhiteBalance, index, quint8(data[7]) == 0x20);
+        view_.tell(&VnDeviceViewController::sigWBCalibrateOver, FilterParamKey::WhiteBalance, index,
+                   quint8(data[7]) == 0x20);
     if (ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(pid)))
         dispatchOldProtocol(data, reply, index);
     else
         dispatchV2(data, reply, index);
 }
 
-void VnDeviceViewController::dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index)
+void VnDeviceViewHidReplies::dispatchOldProtocol(const QByteArray& data, const VnHidReply& reply, quint32 index)
 {
     using H = HIDOldCmdHelper;
     const quint8 value = quint8(data[7]);
     if (reply.is(H::CMD_GET_WB_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::WhiteBalance);
     else if (reply.is(H::CMD_SET_WB_LOCK_STA_OLD))
-        getDeviceWbLockSta(index);
+        hid_.getDeviceWbLockSta(index);
     else if (reply.is(H::CMD_GET_EV_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::EV);
     else if (reply.is(H::CMD_SET_EV_LOCK_STA_OLD))
-        getDeviceEvLockSta(index);
+        hid_.getDeviceEvLockSta(index);
     else if (reply.is(H::CMD_GET_FOCUS_LOCK_STA_OLD))
         setLockStaConfig(value, index, FilterParamKey::Focus);
     else if (reply.is(H::CMD_SET_FOCUS_LOCK_STA_OLD)) {
-        getDeviceFocusLockSta(index);
-        syncUpdateHid(17, index);
+        hid_.getDeviceFocusLockSta(index);
+        hid_.syncUpdateHid(17, index);
     } else if (reply.is(H::CMD_GET_HORIZONTAL_STA_OLD))
         setReverseStaConfig(ReverseType::Horizontal, value, index);
     else if (reply.is(H::CMD_SET_HORIZONTAL_STA_OLD))
-        getDeviceReverseSta(ReverseType::Horizontal, index);
+        hid_.getDeviceReverseSta(ReverseType::Horizontal, index);
     else if (reply.is(H::CMD_GET_VERTICAL_STA_OLD))
         setReverseStaConfig(ReverseType::Vertical, value, index);
     else if (reply.is(H::CMD_SET_VERTICAL_STA_OLD))
-        getDeviceReverseSta(ReverseType::Vertical, index);
+        hid_.getDeviceReverseSta(ReverseType::Vertical, index);
 }
 
-void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index)
+void VnDeviceViewHidReplies::dispatchV2(const QByteArray& data, const VnHidReply& reply, quint32 index)
 {
     using H = VnHidCmdHelper;
     const auto* msg = reinterpret_cast<const quint8*>(data.constData());
@@ -107,7 +113,7 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
     if (reply.is(H::CMD_SET_DEVICE_MODE)) {
         qDebug() << "设置设备模式";
         if (H::hidCmdParseSetDeviceMode(msg, len, result) == 0)
-            getDeviceMode(index);
+            hid_.getDeviceMode(index);
     } else if (reply.is(H::CMD_GET_DEVICE_MODE)) {
         if (getDeviceType(index) != kGimbalCameraType)
             return;
@@ -115,51 +121,51 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
         DeviceMode mode{};
         if (H::hidCmdParseGetDeviceMode(msg, len, mode) != 0 || !hasHidRecord(index))
             return;
-        getHidConfigImpl(index).setDeviceMode(mode);
+        view_.front.getHidConfigImpl(index).setDeviceMode(mode);
         if (index == controlled)
-            emit sigActiveDeviceModeChanged(mode);
-        syncUpdateHid(16, controlled);
+            view_.tell(&VnDeviceViewController::sigActiveDeviceModeChanged, mode);
+        hid_.syncUpdateHid(16, controlled);
     } else if (reply.is(H::CMD_SET_PRIVACY_TRIGGER_TIME)) {
         qDebug() << "设置隐私时间";
         if (H::hidCmdParseSetPrivacyTriggerTime(msg, len, result) == 0)
-            getPrivacyTime(index);
+            hid_.getPrivacyTime(index);
     } else if (reply.is(H::CMD_GET_PRIVACY_TRIGGER_TIME)) {
         quint32 seconds = 0;
         if (H::hidCmdParseGetPrivacyTriggerTime(msg, len, seconds) != 0 || !hasHidRecord(index))
             return;
-        getHidConfigImpl(index).setPrivacyTriggerTime(seconds);
+        view_.front.getHidConfigImpl(index).setPrivacyTriggerTime(seconds);
         if (index == controlled)
-            emit sigActivePrivacyTimeChanged(seconds);
-        syncUpdateHid(7, controlled);
+            view_.tell(&VnDeviceViewController::sigActivePrivacyTimeChanged, seconds);
+        hid_.syncUpdateHid(7, controlled);
     } else if (reply.is(H::CMD_GET_LIGHT_RGB_COLOR)) {
         quint8 led = 0, red = 0, green = 0, blue = 0;
         if (H::hidCmdParseGetLightRgbColor(msg, len, led, red, green, blue) != 0)
             return;
         MorrinLightType light = MorrinLightType::Cool;
         CommonUtils::morrinFromRgbVal(light, red, green, blue);
-        emit sigUpdateLightStatus(light);
+        view_.tell(&VnDeviceViewController::sigUpdateLightStatus, light);
     } else if (reply.is(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
         qDebug() << "设置上电位置模式";
         if (H::hidCmdParseSetMotorPowerOnDefaultPosMode(msg, len, result) == 0)
-            getDefaultPosMode(index);
+            view_.front.getDefaultPosMode(index);
     } else if (reply.is(H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
         qDebug() << "获取设备默认位置模式";
         DefaultPosMode mode{};
         float yaw = 0, pitch = 0, roll = 0;
         if (H::hidCmdParseGetMotorPowerOnDefaultPosMode(msg, len, mode, yaw, pitch, roll) != 0)
             return;
-        emit sigUpdatePresetBtn(0, mode);
+        view_.tell(&VnDeviceViewController::sigUpdatePresetBtn, 0, mode);
         if (mode == DefaultPosMode::None) {
-            const auto ctrl = getHidCtrlByDeviceIndex(index);
+            const auto ctrl = hid_.getHidCtrlByDeviceIndex(index);
             if (!ctrl)
                 return;
             H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, {}, 50);
         }
-        syncUpdateHid(3, controlled);
+        hid_.syncUpdateHid(3, controlled);
     } else if (reply.is(H::CMD_SET_MOTOR_PRESET_POS_MODE)) {
         qDebug() << "设置预设位置模式";
         if (H::hidCmdParseSetMotorPresetPosMode(msg, len, result) == 0)
-            getPresetPosModeForPosIndex(lastPresetPosIndex_, controlled);
+            hid_.getPresetPosModeForPosIndex(hid_.lastPresetPosIndex(), controlled);
     } else if (reply.is(H::CMD_GET_MOTOR_PRESET_POS_MODE)) {
         qDebug() << "获取设备预设位置模式";
         quint8 slot = 0;
@@ -167,13 +173,13 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
         float yaw = 0, pitch = 0, roll = 0;
         if (H::hidCmdParseGetMotorPresetPosMode(msg, len, slot, mode, yaw, pitch, roll) != 0)
             return;
-        emit sigUpdatePresetBtn(slot, mode);
+        view_.tell(&VnDeviceViewController::sigUpdatePresetBtn, slot, mode);
         if (slot >= 1 && slot <= 3)
-            syncUpdateHid(3 + slot, controlled);
+            hid_.syncUpdateHid(3 + slot, controlled);
     } else if (reply.is(H::CMD_SET_FOCUS_MODE)) {
         qDebug() << "设置对焦方式";
         if (H::hidCmdParseSetFocusMode(msg, len, result) == 0)
-            getDeviceFocusWay(index);
+            hid_.getDeviceFocusWay(index);
     } else if (reply.is(H::CMD_GET_FOCUS_MODE)) {
         qDebug() << "获取对焦方式";
         FocusMode mode{};
@@ -181,7 +187,7 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
         if (H::hidCmdParseGetFocusMode(msg, len, mode, area) != 0)
             return;
         setFocusModeConfig(focusWayOf(mode), area, index);
-        syncUpdateHid(11, controlled);
+        hid_.syncUpdateHid(11, controlled);
     } else if (reply.is(H::CMD_GET_REVERSE_STA)) {
         ReverseType type{};
         quint8 state = 0;
@@ -191,11 +197,11 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
         qDebug() << "设置翻转方式";
         ReverseType type{};
         if (H::hidCmdParseSetReverseSta(msg, len, type, result) == 0)
-            getDeviceReverseSta(type, index);
+            hid_.getDeviceReverseSta(type, index);
     } else if (reply.is(H::CMD_SET_WB_LOCK_STA)) {
         qDebug() << "设置锁定状态——>白平衡";
         if (H::hidCmdParseSetWbLockSta(msg, len, result) == 0)
-            getDeviceWbLockSta(index);
+            hid_.getDeviceWbLockSta(index);
     } else if (reply.is(H::CMD_GET_WB_LOCK_STA)) {
         quint8 state = 0;
         if (H::hidCmdParseGetWbLockSta(msg, len, state) == 0)
@@ -203,7 +209,7 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
     } else if (reply.is(H::CMD_SET_EV_LOCK_STA)) {
         qDebug() << "设置锁定状态——>曝光";
         if (H::hidCmdParseSetEvLockSta(msg, len, result) == 0)
-            getDeviceEvLockSta(index);
+            hid_.getDeviceEvLockSta(index);
     } else if (reply.is(H::CMD_GET_EV_LOCK_STA)) {
         quint8 state = 0;
         quint32 extra = 0;
@@ -212,8 +218,8 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
     } else if (reply.is(H::CMD_SET_FOCUS_LOCK_STA)) {
         qDebug() << "设置锁定状态——>对焦";
         if (H::hidCmdParseSetFocusLockSta(msg, len, result) == 0) {
-            getDeviceFocusLockSta(index);
-            syncUpdateHid(17, index);
+            hid_.getDeviceFocusLockSta(index);
+            hid_.syncUpdateHid(17, index);
         }
     } else if (reply.is(H::CMD_GET_FOCUS_LOCK_STA)) {
         quint8 state = 0;
@@ -221,12 +227,12 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
             setLockStaConfig(state, index, FilterParamKey::Focus);
     } else if (reply.is(H::CMD_GET_UVCARGS_STATUS)) {
         qDebug() << "uvc status refresh";
-        onUVCArgsRefresh(data, length, index);
+        onUVCArgsRefresh(data, length);
     } else if (reply.is(H::CMD_SET_GESTURE_RECOG_STA)) {
         qDebug() << "设置手势开关";
         GestureType gesture{};
         if (H::hidCmdParseSetGestureRecogSta(msg, len, gesture, result) == 0)
-            getGestureRecogSta(index);
+            hid_.getGestureRecogSta(index);
     } else if (reply.is(H::CMD_GET_GESTURE_RECOG_STA)) {
         qDebug() << "获取设备手势开关";
         GestureType gesture{};
@@ -234,30 +240,30 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, const VnHidReply
         if (H::hidCmdParseGetGestureRecogSta(msg, len, gesture, state) != 0)
             return;
         if (index == controlled)
-            emit sigUpdateGestureRecogSta(gesture, state);
+            view_.tell(&VnDeviceViewController::sigUpdateGestureRecogSta, gesture, state);
         if (gesture == GestureType(2))
-            syncUpdateHid(9, controlled);
+            hid_.syncUpdateHid(9, controlled);
     } else if (reply.is(H::CMD_SET_MUSIC_MODE)) {
         qDebug() << "设置音频模式";
         if (H::hidCmdParseSetMusicMode(msg, len, result) == 0)
-            getMusicMode(index);
+            hid_.getMusicMode(index);
     } else if (reply.is(H::CMD_GET_MUSIC_MODE)) {
         qDebug() << "获取音频模式";
         MusicMode mode{};
         if (H::hidCmdParseGetMusicMode(msg, len, mode) != 0)
             return;
         setMusicModeConfig(mode, index);
-        syncUpdateHid(14, index);
+        hid_.syncUpdateHid(14, index);
     }
 }
 
 // ---- stores ----
 
-void VnDeviceViewController::setLockStaConfig(quint8 value, quint32 deviceIndex, const FilterParamKey& key)
+void VnDeviceViewHidReplies::setLockStaConfig(quint8 value, quint32 deviceIndex, const FilterParamKey& key)
 {
     if (!hasHidRecord(deviceIndex))
         return;
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    VnHidConfig& hid = view_.front.getHidConfigImpl(deviceIndex);
     const bool on = value != 0;
     bool stored = true;
     if (key == FilterParamKey::EV)
@@ -269,15 +275,15 @@ void VnDeviceViewController::setLockStaConfig(quint8 value, quint32 deviceIndex,
     else
         stored = false;
     if (stored && deviceIndex == view_.controlledDeviceIndex)
-        emit sigGetLockSta(key, on);
-    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+        view_.tell(&VnDeviceViewController::sigGetLockSta, key, on);
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::HidConfig);
 }
 
-void VnDeviceViewController::setReverseStaConfig(const ReverseType& type, quint8 value, quint32 deviceIndex)
+void VnDeviceViewHidReplies::setReverseStaConfig(const ReverseType& type, quint8 value, quint32 deviceIndex)
 {
     if (!hasHidRecord(deviceIndex))
         return;
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    VnHidConfig& hid = view_.front.getHidConfigImpl(deviceIndex);
     const bool on = value != 0;
     const ReverseType t = type;
     if (t == ReverseType::Both) {
@@ -289,44 +295,44 @@ void VnDeviceViewController::setReverseStaConfig(const ReverseType& type, quint8
         hid.setIsHorizontalFliped(on);
     }
     if (deviceIndex == view_.controlledDeviceIndex)
-        emit sigGetReverseSta(t, on);
-    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+        view_.tell(&VnDeviceViewController::sigGetReverseSta, t, on);
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::HidConfig);
     if (t == ReverseType::ReversePtz)
-        syncUpdateHid(15, deviceIndex);
+        hid_.syncUpdateHid(15, deviceIndex);
     else if (t == ReverseType::Vertical)
-        syncUpdateHid(2, deviceIndex);
+        hid_.syncUpdateHid(2, deviceIndex);
     else if (t == ReverseType::Horizontal)
-        syncUpdateHid(1, deviceIndex);
+        hid_.syncUpdateHid(1, deviceIndex);
 }
 
-void VnDeviceViewController::setFocusModeConfig(const FocusWay& way, const SquareInfo& area, quint32 deviceIndex)
+void VnDeviceViewHidReplies::setFocusModeConfig(const FocusWay& way, const SquareInfo& area, quint32 deviceIndex)
 {
     if (!hasHidRecord(deviceIndex))
         return;
     qDebug() << "设备返回的对焦方式" << int(way) << area.x << area.y << area.w << area.h;
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    VnHidConfig& hid = view_.front.getHidConfigImpl(deviceIndex);
     hid.setFocusWay(way);
     hid.setFocusWaySquareInfo(area);
     if (deviceIndex == view_.controlledDeviceIndex)
-        emit sigToogleFocusWay(way, area);
-    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+        view_.tell(&VnDeviceViewController::sigToogleFocusWay, way, area);
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::HidConfig);
 }
 
-void VnDeviceViewController::setMusicModeConfig(const MusicMode& mode, quint32 deviceIndex)
+void VnDeviceViewHidReplies::setMusicModeConfig(const MusicMode& mode, quint32 deviceIndex)
 {
     if (!hasHidRecord(deviceIndex))
         return;
     if (mode == MusicMode{0}) {
         // A camera that reports no audio mode gets the live mode.
-        setToogleMusicMode(MusicMode::Live, deviceIndex);
+        hid_.setToogleMusicMode(MusicMode::Live, deviceIndex);
         return;
     }
     qDebug() << "设备返回的音频模式" << int(mode);
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    VnHidConfig& hid = view_.front.getHidConfigImpl(deviceIndex);
     hid.setMusicMode(mode);
     hid.setMusicModeForUI(mode);
     if (deviceIndex == view_.controlledDeviceIndex)
-        emit sigToogleMusicMode(mode, hid.getMusicModeForUI());
-    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
-    syncUpdateHid(0, deviceIndex);
+        view_.tell(&VnDeviceViewController::sigToogleMusicMode, mode, hid.getMusicModeForUI());
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::HidConfig);
+    hid_.syncUpdateHid(0, deviceIndex);
 }

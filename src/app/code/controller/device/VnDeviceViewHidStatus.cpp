@@ -2,6 +2,7 @@
 // or its remote): which parameters are read again, the filter that becomes "custom"
 // and the full re-reads.
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewHidReplies.h"
 
 #include <QDebug>
 
@@ -56,7 +57,7 @@ std::optional<quint64> statusWord(const QByteArray& data, size_t length)
 
 }  // namespace
 
-void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, quint32)
+void VnDeviceViewHidReplies::onUVCArgsRefresh(const QByteArray& data, size_t length)
 {
     const quint32 controlled = view_.controlledDeviceIndex;
     const std::optional<quint64> word = statusWord(data, length);
@@ -64,20 +65,21 @@ void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, qu
     switch (w) {
     case kRoll:
         qDebug() << "remote status:RollState";
-        refreshUVCFlip();
+        view_.front.refreshUVCFlip();
         return;
     case kChangeFilter:
         qDebug() << "remote status:ChangeFilterState";
         if (!uvcRefreshTimer_) {
-            uvcRefreshTimer_ = new vn::ClockTimer(view_.clock, this);
+            uvcRefreshTimer_ = new vn::ClockTimer(view_.clock, &view_.front);
             uvcRefreshTimer_->setSingleShot(true);
-            connect(uvcRefreshTimer_, &vn::ClockTimer::timeout, this, &VnDeviceViewController::readyRefreshUI);
+            QObject::connect(uvcRefreshTimer_, &vn::ClockTimer::timeout, &view_.front,
+                             &VnDeviceViewController::readyRefreshUI);
         }
         uvcRefreshTimer_->start(kRefreshDelayMs);
         return;
     case kResetDevice:
         qDebug() << "remote status:ResetDeviceStatue";
-        loadSyncUvcParamsByDevice(controlled, false);
+        view_.front.loadSyncUvcParamsByDevice(controlled, false);
         return;
     default: break;
     }
@@ -93,26 +95,26 @@ void VnDeviceViewController::onUVCArgsRefresh(QByteArray data, size_t length, qu
     for (const ParamFlag& f : kParamFlags)
         if (w & f.mask) {
             qDebug() << f.line;
-            getUvc(f.key, controlled);
+            view_.front.getUvc(f.key, controlled);
             filter = filter || f.filter;
         }
     if (filter)
         announceRemoteFilter();
 }
 
-void VnDeviceViewController::announceRemoteFilter()
+void VnDeviceViewHidReplies::announceRemoteFilter()
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record || record->activeFilterIndex != kCustomFilterIndex)
-        emit sigActiveFilterChanged(kCustomFilterIndex);
+        view_.tell(&VnDeviceViewController::sigActiveFilterChanged, kCustomFilterIndex);
 }
 
-void VnDeviceViewController::readyRefreshUI()
+void VnDeviceViewHidReplies::readyRefreshUI()
 {
     if (uvcRefreshTimer_) {
         uvcRefreshTimer_->stop();
         uvcRefreshTimer_->deleteLater();
         uvcRefreshTimer_.clear();
     }
-    loadSyncUvcParamsByDevice(view_.controlledDeviceIndex, true);
+    view_.front.loadSyncUvcParamsByDevice(view_.controlledDeviceIndex, true);
 }

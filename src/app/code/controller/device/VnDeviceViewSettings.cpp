@@ -1,7 +1,10 @@
 // Resolution choice, the software scale and the movement of a zoomed picture, and the
 // position sliders of "positionSilder.json".
+#include "VnDeviceViewSettings.h"
+
 #include "FileStoreManager.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewTasks.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -10,16 +13,48 @@
 #include <algorithm>
 #include <cmath>
 
+VnDeviceViewSettings::VnDeviceViewSettings(VnDeviceViewContext& view, VnDeviceViewTasks& tasks)
+    : VnDeviceViewConcern(view),
+      tasks_(tasks), resolutionOptions_{
+                         {QStringLiteral("4K"), QStringLiteral("4K 30FPS"), 0, true},
+                         {QStringLiteral("2K"), QStringLiteral("2K 30FPS"), 1, true},
+                         {QStringLiteral("1080P 60FPS"), QStringLiteral("1080P 60FPS"), 4, true},
+                         {QStringLiteral("1080P"), QStringLiteral("1080P 30FPS"), 2, true},
+                         {QStringLiteral("720P"), QStringLiteral("720P 30FPS"), 3, true},
+                     }
+{}
+
+VnDeviceViewSettings::~VnDeviceViewSettings()
+{
+    dropDebouncer(sliderSaveDebouncer_);
+}
+
+void VnDeviceViewSettings::initDebouncer()
+{
+    sliderSaveDebouncer_ = new Debouncer(400, &view_.front, view_.clock);
+}
+
+void VnDeviceViewSettings::flushPendingSave()
+{
+    if (sliderSaveDebouncer_ && sliderSaveDebouncer_->isPending())
+        sliderSaveDebouncer_->emitImmediately();
+}
+
 // ---- resolution ----
 
-int VnDeviceViewController::getResolutionId(int index)
+int VnDeviceViewSettings::resolutionIdAt(int position) const
+{
+    return (position < 0 || position >= resolutionOptions_.size()) ? -1 : resolutionOptions_[position].id;
+}
+
+int VnDeviceViewSettings::getResolutionId(int index)
 {
     if (index == -1)
         index = view_.models->getOutputCapabilIndex();
     return resolutionIdAt(index);
 }
 
-int VnDeviceViewController::getResolutionComboxIndex(int id)
+int VnDeviceViewSettings::getResolutionComboxIndex(int id)
 {
     for (int position = 0; position < resolutionOptions_.size(); ++position)
         if (resolutionOptions_[position].id == id) {
@@ -29,13 +64,13 @@ int VnDeviceViewController::getResolutionComboxIndex(int id)
     return 2;
 }
 
-void VnDeviceViewController::setResolution(int id, bool save)
+void VnDeviceViewSettings::setResolution(int id, bool save)
 {
     if (id == -1 || id == view_.videoConfig.getResolutionId())
         return;
     qDebug() << "setResolution" << id;
     view_.videoConfig.setResolutionId(id);
-    emit sigDisableZoom(id == 0 || id == 4);
+    view_.tell(&VnDeviceViewController::sigDisableZoom, id == 0 || id == 4);
     // The settings page shows the row; an id without one shows the default row.
     int position = 2;
     for (int p = 0; p < resolutionOptions_.size(); ++p)
@@ -44,45 +79,58 @@ void VnDeviceViewController::setResolution(int id, bool save)
             break;
         }
     view_.models->resolutionChangedToSetting(position);
-    emit sigResolution(OptionConfigId(quint8(id)));
+    view_.tell(&VnDeviceViewController::sigResolution, OptionConfigId(quint8(id)));
     if (save)
         view_.storeVideoConfigInActiveScene();
 }
 
-void VnDeviceViewController::loadResolution()
+void VnDeviceViewSettings::onCapabilToView(int index)
 {
-    if (!isSceneMode())
+    const int position = index == -1 ? view_.models->getOutputCapabilIndex() : index;
+    const int id = resolutionIdAt(position);
+    if (id == -1 || id == view_.videoConfig.getResolutionId())
+        return;
+    qDebug() << "监听设置分辨率变化" << index << view_.videoConfig.getResolutionId();
+    view_.videoConfig.setResolutionId(id);
+    view_.tell(&VnDeviceViewController::sigDisableZoom, id == 0 || id == 4);
+    view_.tell(&VnDeviceViewController::sigResolution, OptionConfigId(quint8(id)));
+    view_.storeVideoConfigInActiveScene();
+}
+
+void VnDeviceViewSettings::loadResolution()
+{
+    if (!view_.front.isSceneMode())
         return;
     const auto it = view_.scenesMap.constFind(view_.activeSceneOrder);
     if (it == view_.scenesMap.constEnd())
         return;
     const int stored = it->videoConfig.getResolutionId();
     qDebug() << "从文件读出的分辨率Id" << view_.activeSceneOrder << stored;
-    emit sigResolution(OptionConfigId(quint8(stored)));
+    view_.tell(&VnDeviceViewController::sigResolution, OptionConfigId(quint8(stored)));
 }
 
 // ---- software scale ----
 
-double VnDeviceViewController::getScalingFactor(quint32)
+double VnDeviceViewSettings::getScalingFactor()
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return 1.0;
-    if (isSceneMode())
+    if (view_.front.isSceneMode())
         return view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey].getScalingFactor();
     return view_.models->getScaleValue(record->deviceKey);
 }
 
-void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, quint32 deviceIndex)
+void VnDeviceViewSettings::setScalingFactor(double scale, bool save, quint32 deviceIndex)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const double old = getScalingFactor();
     view_.services->onScalingFactorChanged(scale, deviceIndex);
-    emit sigScalingFactorChanged(scale, old, deviceIndex);
+    view_.tell(&VnDeviceViewController::sigScalingFactorChanged, scale, old, deviceIndex);
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
-    if (isSceneMode())
+    if (view_.front.isSceneMode())
         view_.scenesMap[view_.activeSceneOrder].devicesMap[record->deviceKey].setScalingFactor(scale);
     else
         view_.models->updateScaleValue(record->deviceKey, scale);
@@ -92,12 +140,12 @@ void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, qui
 
 // ---- movement of a zoomed picture ----
 
-void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex)
+void VnDeviceViewSettings::onMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex)
 {
     const double s = getScalingFactor();
     if (s < 1.0 || std::abs(s - 1.0) * 1e12 <= std::min(std::abs(s), 1.0))
         return;
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const auto [width, height] = view_.services->getInputResolution(deviceIndex);
     auto [x, y] = view_.services->getOutputOrigin(deviceIndex);
     const int stepX = int(std::trunc(width * (0.05 / s)));
@@ -121,14 +169,23 @@ void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, q
         y = 0;
     qInfo() << "onMouseMovedInVideo after limit value------>" << x << y;
     view_.services->setOutputOrigin(deviceIndex, {x, y});
-    emit sigVideoPositionChanged({x, y}, {width, height});
+    view_.tell(&VnDeviceViewController::sigVideoPositionChanged, std::pair<int, int>{x, y},
+               std::pair<int, int>{width, height});
 }
 
 // ---- position sliders ----
 
-void VnDeviceViewController::updatePosSilder(int sliderId, double value)
+void VnDeviceViewSettings::loadPosAndSliderFromJson(const QString& path)
 {
-    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
+    positionSliders_.clear();
+    qDebug() << "onLoadPosAndSliderFromJson";
+    if (vn::device_view::positionsFromDocument(FileStoreManager::readJsonDocumentFromFile(path), positionSliders_))
+        qDebug() << "onLoadPosAndSliderFromJson success";
+}
+
+void VnDeviceViewSettings::updatePosSilder(int sliderId, double value)
+{
+    const QString key = view_.front.getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     auto it = std::find_if(positionSliders_.begin(), positionSliders_.end(),
                            [&key](const VnDevicePositionConfig& p) { return p.getDeviceKey() == key; });
     if (it != positionSliders_.end()) {
@@ -142,9 +199,9 @@ void VnDeviceViewController::updatePosSilder(int sliderId, double value)
     onSavePosAndSliderToJson(positionSliderPath_);
 }
 
-void VnDeviceViewController::removePosSilder(int sliderId)
+void VnDeviceViewSettings::removePosSilder(int sliderId)
 {
-    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
+    const QString key = view_.front.getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     for (VnDevicePositionConfig& p : positionSliders_)
         if (p.getDeviceKey() == key) {
             p.removeSliderKey(sliderId);
@@ -152,25 +209,28 @@ void VnDeviceViewController::removePosSilder(int sliderId)
         }
 }
 
-void VnDeviceViewController::updateSilderByPos(int sliderId)
+void VnDeviceViewSettings::updateSilderByPos(int sliderId)
 {
-    const QString key = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
+    const QString key = view_.front.getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceKey;
     for (const VnDevicePositionConfig& p : std::as_const(positionSliders_))
         if (p.getDeviceKey() == key) {
             const QMap<int, double> sliders = p.getSliders();
             const auto it = sliders.constFind(sliderId);
             if (it != sliders.constEnd())
-                updateFilterParam(FilterParamKey::Zoom, qint64(std::trunc(*it)), false, false, false, 0);
+                view_.front.updateFilterParam(FilterParamKey::Zoom, qint64(std::trunc(*it)), false, false, false, 0);
             return;
         }
 }
 
-void VnDeviceViewController::savePosAndSliderToJson(const QString& path)
+void VnDeviceViewSettings::savePosAndSliderToJson(const QString& path)
 {
-    debounceSave(&VnDeviceViewController::sliderSaveDebouncer_, [this, path] { onSavePosAndSliderToJson(path); });
+    tasks_.postToGui([this, path] {
+        if (sliderSaveDebouncer_)
+            sliderSaveDebouncer_->emitSignal([this, path] { onSavePosAndSliderToJson(path); });
+    });
 }
 
-void VnDeviceViewController::onSavePosAndSliderToJson(const QString& path)
+void VnDeviceViewSettings::onSavePosAndSliderToJson(const QString& path)
 {
     QMutexLocker lock(&positionFileMutex_);
     qDebug() << "onSavePosAndSliderToJson";

@@ -1,10 +1,14 @@
 // Image parameters of the device view's cameras: the per-camera maps as they arrive, the
 // queued writes and the reads, the zoom conversion and the filter matching.
+#include "VnDeviceViewUvc.h"
+
 #include "HIDOldCmdHelper.h"
 #include "ImageSourceLoader.h"
 #include "UsbUvcCtrl.h"
 #include "UvcParamKeys.h"
 #include "VnDeviceViewController.h"
+#include "VnDeviceViewFilters.h"
+#include "VnDeviceViewTasks.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -67,28 +71,27 @@ bool setByKey(UsbUvcCtrl& c, FilterParamKey key, long value, bool isAuto)
 
 // ---- records ----
 
-std::shared_ptr<UsbUvcCtrl> VnDeviceViewController::uvcCtrlOf(quint32 deviceIndex)
+std::shared_ptr<UsbUvcCtrl> VnDeviceViewUvc::uvcCtrlOf(quint32 deviceIndex)
 {
     return view_.services->getUVCHandle(deviceIndex);
 }
 
 // ---- arrival of a camera's map ----
 
-void VnDeviceViewController::initUvcConfig(QString deviceKey, quint32 deviceIndex, bool force)
+void VnDeviceViewUvc::initUvcConfig(const QString& deviceKey, quint32 deviceIndex, bool force)
 {
-    if (force || !isSceneMode())
+    if (force || !view_.front.isSceneMode())
         loadUvcParamsByDevice(deviceIndex);
     else
         loadUvcParamsConfig(deviceKey, deviceIndex);
 }
 
-void VnDeviceViewController::onUvcParamsMapLoaded(quint32 deviceIndex,
-                                                  const QMap<FilterParamKey, FilterParam>& uvcParamsMap)
+void VnDeviceViewUvc::onUvcParamsMapLoaded(quint32 deviceIndex, const QMap<FilterParamKey, FilterParam>& uvcParamsMap)
 {
     if (VnDeviceViewConfig* record = view_.recordOf(deviceIndex)) {
         record->uvcParamsMap = uvcParamsMap;
         initFilterConfig(record->deviceKey, record->uvcParamsMap, record->activeFilterIndex, record->customFilters);
-        setUpHidOrPend(record->deviceKey, deviceIndex);
+        view_.front.setUpHidOrPend(record->deviceKey, deviceIndex);
     }
     if (deviceIndex == view_.controlledDeviceIndex) {
         loadUvcConfigByDevicesMap();
@@ -96,50 +99,50 @@ void VnDeviceViewController::onUvcParamsMapLoaded(quint32 deviceIndex,
     }
 }
 
-void VnDeviceViewController::initFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
-                                              int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
+void VnDeviceViewUvc::initFilterConfig(const QString& deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
+                                       int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
 {
-    if (!isSceneMode())
+    if (!view_.front.isSceneMode())
         loadFilterByMatched(uvcParamsMap, activeFilterIndex, customFilters);
     else
         loadFilterConfig(deviceKey, uvcParamsMap, activeFilterIndex, customFilters);
 }
 
-void VnDeviceViewController::loadUvcConfigByDevicesMap()
+void VnDeviceViewUvc::loadUvcConfigByDevicesMap()
 {
     qDebug() << "遍历 QMap，获取图像调节参数列表，发送信号";
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     for (auto it = record->uvcParamsMap.constBegin(); it != record->uvcParamsMap.constEnd(); ++it)
-        emit sigUvcParamsMapChanged(it.key(), it->getParam());
-    const int type = getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceType;
+        view_.tell(&VnDeviceViewController::sigUvcParamsMapChanged, it.key(), it->getParam());
+    const int type = view_.front.getDeviceByDeviceIndex(view_.controlledDeviceIndex).deviceType;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(type)))) {
         // The reversal of these models is the camera's roll control.
         long value = 0;
         view_.services->getFlipByUVC(view_.controlledDeviceIndex, value);
-        emit sigGetReverseSta(ReverseType(quint8(value & 0xFF)),
-                              HIDOldCmdHelper::checkFlipState(FlipType(quint8(value & 0xFF))));
+        view_.tell(&VnDeviceViewController::sigGetReverseSta, ReverseType(quint8(value & 0xFF)),
+                   HIDOldCmdHelper::checkFlipState(FlipType(quint8(value & 0xFF))));
     }
 }
 
-void VnDeviceViewController::loadFilterConfigByDevicesMap()
+void VnDeviceViewUvc::loadFilterConfigByDevicesMap()
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
         return;
     qDebug() << "devicesMap_[key].activeFilterIndex" << record->activeFilterIndex;
-    emit sigActiveFilterChanged(record->activeFilterIndex);
-    filters_->filtersMap()[filters_->customFilterId()].setFilterParams(record->customFilters);
+    view_.tell(&VnDeviceViewController::sigActiveFilterChanged, record->activeFilterIndex);
+    filters_.filtersMap()[filters_.customFilterId()].setFilterParams(record->customFilters);
 }
 
-void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam)
+void VnDeviceViewUvc::onUvcChanged(quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam)
 {
-    if (upgradeMode_.load()) {
+    if (view_.front.getIsUpgradeMode()) {
         qDebug() << "onUvcChanged do nothing";
         return;
     }
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
@@ -148,29 +151,29 @@ void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParam
         entry = record->uvcParamsMap.insert(key, FilterParam(key));
     entry->setParam(uvcParam);
     const bool controlled = deviceIndex == view_.controlledDeviceIndex;
-    const auto active = filters_->filtersMap().constFind(record->activeFilterIndex);
-    const bool customActive = active != filters_->filtersMap().constEnd() && active->getIsCustom();
+    const auto active = filters_.filtersMap().constFind(record->activeFilterIndex);
+    const bool customActive = active != filters_.filtersMap().constEnd() && active->getIsCustom();
     if (controlled) {
-        emit sigUvcParamsMapChanged(key, uvcParam);
+        view_.tell(&VnDeviceViewController::sigUvcParamsMapChanged, key, uvcParam);
         if (customActive)
             updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, true);
         if (record->hidConfig) {
             const VnHidConfig hid = *record->hidConfig;
             if (key == FilterParamKey::EV && hid.getIsEvLocked())
-                setLockSta(FilterParamKey::EV, true, 0);
+                view_.front.setLockSta(FilterParamKey::EV, true, 0);
             else if (key == FilterParamKey::WhiteBalance && hid.getIsWbLocked())
-                setLockSta(FilterParamKey::WhiteBalance, true, 0);
+                view_.front.setLockSta(FilterParamKey::WhiteBalance, true, 0);
             else if (key == FilterParamKey::Focus && hid.getIsFocusLocked())
-                setLockSta(FilterParamKey::Focus, true, 0);
+                view_.front.setLockSta(FilterParamKey::Focus, true, 0);
         }
     }
-    emit sigSaveDeviceConfig(deviceIndex, controlled && customActive ? SceneConfigType::CustomFilterAndUvcParams
-                                                                     : SceneConfigType::UvcParams);
+    view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex,
+               controlled && customActive ? SceneConfigType::CustomFilterAndUvcParams : SceneConfigType::UvcParams);
 }
 
-void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const SceneConfigType& type)
+void VnDeviceViewUvc::onSaveDeviceConfig(quint32 deviceIndex, const SceneConfigType& type)
 {
-    if (!isSceneMode())
+    if (!view_.front.isSceneMode())
         return;
     const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
@@ -191,37 +194,20 @@ void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const Scene
         break;
     default: saved = *record; break;
     }
-    saveScenesToJson(view_.deviceViewPath);
-}
-
-void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
-{
-    VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
-    if (!record)
-        return;
-    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
-    hid.setMusicModeForUI(mode);
-}
-
-void VnDeviceViewController::setHidControl(quint32 deviceIndex)
-{
-    VnUsbDevice device;
-    if (view_.services->getDeviceByIndex(getFnDeviceIndexParam(deviceIndex), device) != 0)
-        return;
-    hidContrl_ = view_.services->getUsbHidCtrl(device);
+    view_.front.saveScenesToJson(view_.deviceViewPath);
 }
 
 // ---- zoom ----
 
-double VnDeviceViewController::convertRange(double value, double inMin, double inMax, double outMin, double outMax)
+double VnDeviceViewUvc::convertRange(double value, double inMin, double inMax, double outMin, double outMax)
 {
     if (inMax == inMin)
         return outMin;
     return (outMax - outMin) * (value - inMin) / (inMax - inMin) + outMin;
 }
 
-bool VnDeviceViewController::convertZoom(const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param,
-                                         quint32 deviceIndex, int deviceType)
+bool VnDeviceViewUvc::convertZoom(const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param, quint32 deviceIndex,
+                                  int deviceType)
 {
     param = ctrl->getZoom();
     if (param.result != 0)
@@ -245,7 +231,7 @@ bool VnDeviceViewController::convertZoom(const std::shared_ptr<UsbUvcCtrl>& ctrl
     return true;
 }
 
-std::optional<std::pair<qint64, qint64>> VnDeviceViewController::getZoomRange(quint32 deviceIndex) const
+std::optional<std::pair<qint64, qint64>> VnDeviceViewUvc::getZoomRange(quint32 deviceIndex) const
 {
     QMutexLocker lock(&zoomRangeMutex_);
     const auto it = zoomRanges_.constFind(deviceIndex);
@@ -256,8 +242,8 @@ std::optional<std::pair<qint64, qint64>> VnDeviceViewController::getZoomRange(qu
 
 // ---- reads ----
 
-std::optional<UVCParameter> VnDeviceViewController::readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl,
-                                                                 UvcTarget target, FilterParamKey key)
+std::optional<UVCParameter> VnDeviceViewUvc::readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
+                                                          FilterParamKey key)
 {
     UVCParameter p;
     bool served = true;
@@ -277,9 +263,8 @@ std::optional<UVCParameter> VnDeviceViewController::readUvcParam(const std::shar
     return p;
 }
 
-QMap<FilterParamKey, FilterParam> VnDeviceViewController::readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl,
-                                                                        UvcTarget target,
-                                                                        const QList<FilterParamKey>& keys)
+QMap<FilterParamKey, FilterParam> VnDeviceViewUvc::readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl,
+                                                                 UvcTarget target, const QList<FilterParamKey>& keys)
 {
     QMap<FilterParamKey, FilterParam> map;
     for (FilterParamKey key : keys)
@@ -288,7 +273,7 @@ QMap<FilterParamKey, FilterParam> VnDeviceViewController::readUvcParams(const st
     return map;
 }
 
-void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool partial)
+void VnDeviceViewUvc::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool partial)
 {
     const auto ctrl = uvcCtrlOf(deviceIndex);
     if (!ctrl)
@@ -299,12 +284,12 @@ void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, keys);
     tasks_.postToGui([this, deviceIndex, map] {
-        emit sigUvcParamsMapLoaded(deviceIndex, map);
-        emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::UvcParams);
+        view_.tell(&VnDeviceViewController::sigUvcParamsMapLoaded, deviceIndex, map);
+        view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, deviceIndex, SceneConfigType::UvcParams);
     });
 }
 
-void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
+void VnDeviceViewUvc::loadUvcParamsByDevice(quint32 deviceIndex)
 {
     const auto ctrl = uvcCtrlOf(deviceIndex);
     if (!ctrl)
@@ -314,14 +299,16 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     uvcLoadPool_->post([this, ctrl, target] {
         const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, standardUvcParamKeys());
-        tasks_.postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
+        tasks_.postToGui([this, index = target.deviceIndex, map] {
+            view_.tell(&VnDeviceViewController::sigUvcParamsMapLoaded, index, map);
+        });
     });
     qDebug() << "end loadUvcParamsByDevice";
 }
 
-void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 deviceIndex)
+void VnDeviceViewUvc::loadUvcParamsConfig(const QString& deviceKey, quint32 deviceIndex)
 {
-    if (!isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
+    if (!view_.front.isSceneMode() || !view_.scenesMap.contains(view_.activeSceneOrder))
         return;
     const QMap<FilterParamKey, FilterParam> saved =
         view_.scenesMap[view_.activeSceneOrder].devicesMap[deviceKey].uvcParamsMap;
@@ -331,7 +318,8 @@ void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 devi
         return;
     }
     qDebug() << "场景文件中保存了UVC配置";
-    tasks_.postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
+    tasks_.postToGui(
+        [this, deviceIndex, saved] { view_.tell(&VnDeviceViewController::sigUvcParamsMapLoaded, deviceIndex, saved); });
     const UvcTarget target{deviceIndex, view_.recordOf(deviceIndex) ? view_.recordOf(deviceIndex)->deviceType : 0};
     // Automatic flags of entries without their own are those of the controlled camera now.
     QMap<FilterParamKey, bool> autos;
@@ -365,13 +353,13 @@ void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 devi
     });
 }
 
-std::optional<UVCParameter> VnDeviceViewController::getUvcParamByDeviceAndKey(quint32 deviceIndex, FilterParamKey key)
+std::optional<UVCParameter> VnDeviceViewUvc::getUvcParamByDeviceAndKey(quint32 deviceIndex, FilterParamKey key)
 {
-    deviceIndex = deviceIndex != 0 ? deviceIndex : controlledIndexShared_.load();
+    deviceIndex = deviceIndex != 0 ? deviceIndex : view_.front.getControlledDeviceIndex();
     int type = 0;
     {
         // Records are the GUI thread's; from elsewhere the type comes with the task.
-        if (thread() == QThread::currentThread()) {
+        if (view_.front.thread() == QThread::currentThread()) {
             const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
             if (!record)
                 return std::nullopt;
@@ -384,9 +372,9 @@ std::optional<UVCParameter> VnDeviceViewController::getUvcParamByDeviceAndKey(qu
     return readUvcParam(ctrl, {deviceIndex, type}, key);
 }
 
-void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
+void VnDeviceViewUvc::getUvc(FilterParamKey key, quint32 deviceIndex)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
@@ -398,23 +386,24 @@ void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
         const auto p = readUvcParam(ctrl, target, key);
         if (!p)
             return;
-        tasks_.postToGui([this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); });
+        tasks_.postToGui([this, key, target, value = *p] {
+            view_.tell(&VnDeviceViewController::sigUvcChanged, target.deviceIndex, key, value);
+        });
     });
 }
 
 // ---- writes ----
 
-void VnDeviceViewController::waitForUvcTasks()
+void VnDeviceViewUvc::waitForUvcTasks()
 {
     if (uvcLoadPool_)
         uvcLoadPool_->waitForIdle();
     tasks_.waitForUvcTasks();
 }
 
-void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, bool, bool,
-                                               quint32 deviceIndex)
+void VnDeviceViewUvc::updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, quint32 deviceIndex)
 {
-    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    deviceIndex = view_.front.getFnDeviceIndexParam(deviceIndex);
     VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
         return;
@@ -430,14 +419,14 @@ void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64
     tasks_.enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
 }
 
-void VnDeviceViewController::setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex)
+void VnDeviceViewUvc::setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex)
 {
     const VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     const UvcTarget target{deviceIndex, record ? record->deviceType : 0};
     tasks_.enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
 }
 
-void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target)
+void VnDeviceViewUvc::writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target)
 {
     qDebug() << "setUvc" << int(key) << value << (isAuto ? "true" : "false") << target.deviceIndex;
     const auto ctrl = uvcCtrlOf(target.deviceIndex);
@@ -470,18 +459,20 @@ void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, boo
     }
     if (!result)
         return;
-    tasks_.postToGui([this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); });
+    tasks_.postToGui([this, key, target, value = *result] {
+        view_.tell(&VnDeviceViewController::sigUvcChanged, target.deviceIndex, key, value);
+    });
 }
 
 // ---- saved values, permission and steps ----
 
-QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint32 deviceIndex) const
+QMap<FilterParamKey, FilterParam> VnDeviceViewUvc::getUVCParamsMap(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
+    const VnDeviceViewConfig* record = view_.recordOf(view_.front.getFnDeviceIndexParam(deviceIndex));
     return record ? record->uvcParamsMap : QMap<FilterParamKey, FilterParam>{};
 }
 
-qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
+qint64 VnDeviceViewUvc::getUVCParamVal(const FilterParamKey& key) const
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
@@ -490,7 +481,7 @@ qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
     return it == record->uvcParamsMap.constEnd() ? 0 : it->getVal();
 }
 
-std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
+std::pair<bool, bool> VnDeviceViewUvc::getUVCParamIsImgAdjust(const FilterParamKey& key) const
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
@@ -501,13 +492,13 @@ std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const Filte
     return {true, it->getIsImgAdjust()};
 }
 
-bool VnDeviceViewController::getIsDisableZoom() const
+bool VnDeviceViewUvc::getIsDisableZoom() const
 {
     const int id = view_.videoConfig.getResolutionId();
     return id == 0 || id == 4;
 }
 
-bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key) const
+bool VnDeviceViewUvc::isAllowUpdateFilterParam(const FilterParamKey& key) const
 {
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record)
@@ -515,14 +506,14 @@ bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key)
     const auto it = record->uvcParamsMap.constFind(key);
     if (it == record->uvcParamsMap.constEnd())
         return false;
-    if (it->getIsImgAdjust() && record->activeFilterIndex != filters_->customFilterId())
+    if (it->getIsImgAdjust() && record->activeFilterIndex != filters_.customFilterId())
         return false;
     if (key == FilterParamKey::Zoom)
         return !getIsDisableZoom();
     return true;
 }
 
-void VnDeviceViewController::preSetPowerLineFrequency(quint32 deviceIndex, qint64 value, bool isAuto)
+void VnDeviceViewUvc::preSetPowerLineFrequency(quint32 deviceIndex, qint64 value, bool isAuto)
 {
     VnDeviceViewConfig* record = view_.recordOf(deviceIndex);
     if (!record)
@@ -537,9 +528,9 @@ void VnDeviceViewController::preSetPowerLineFrequency(quint32 deviceIndex, qint6
     entry->setParam(p);
 }
 
-void VnDeviceViewController::hotKeyUpdateUVCParam(const FilterParamKey& key, int type, quint8 step)
+void VnDeviceViewUvc::hotKeyUpdateUVCParam(const FilterParamKey& key, int type, quint8 step)
 {
-    if (isEnabledClounPlatform())
+    if (view_.front.isEnabledClounPlatform())
         return;
     const VnDeviceViewConfig* record = view_.recordOf(view_.controlledDeviceIndex);
     if (!record || !record->uvcParamsMap.contains(key) || !isAllowUpdateFilterParam(key))
@@ -558,22 +549,22 @@ void VnDeviceViewController::hotKeyUpdateUVCParam(const FilterParamKey& key, int
     else if (type == 1)
         v = std::max(v - step, lo);
     v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
-    updateFilterParam(key, v, isAuto, false, false, 0);
+    updateFilterParam(key, v, isAuto, 0);
 }
 
-void VnDeviceViewController::onToggleUvcIsAuto(const FilterParamKey& key)
+void VnDeviceViewUvc::onToggleUvcIsAuto(const FilterParamKey& key)
 {
     if (!isAllowUpdateFilterParam(key))
         return;
     const qint64 v = getUVCParamVal(key);
     const bool isAuto = getUVCParamIsAuto(key, -1, {});
-    updateFilterParam(key, v, !isAuto, false, false, 0);
+    updateFilterParam(key, v, !isAuto, 0);
 }
 
 // ---- filters ----
 
-bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const qint64& flags,
-                                               const QMap<FilterParamKey, FilterParam>& map) const
+bool VnDeviceViewUvc::getUVCParamIsAuto(const FilterParamKey& key, const qint64& flags,
+                                        const QMap<FilterParamKey, FilterParam>& map) const
 {
     if (flags != -1)
         return flags == 1;
@@ -588,16 +579,16 @@ bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const 
     return it != source->constEnd() && it->getFlags() == 1;
 }
 
-void VnDeviceViewController::loadFilterByMatched(const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
-                                                 QList<PresetFilterParam>& customFilters)
+void VnDeviceViewUvc::loadFilterByMatched(const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                                          QList<PresetFilterParam>& customFilters)
 {
-    const int m = matchFilter(map);
-    qDebug() << "是否匹配到滤镜" << m << filters_->customFilterId();
-    if (m != -1 && m != filters_->customFilterId()) {
+    const int m = view_.front.matchFilter(map);
+    qDebug() << "是否匹配到滤镜" << m << filters_.customFilterId();
+    if (m != -1 && m != filters_.customFilterId()) {
         activeFilterIndex = m;
         return;
     }
-    for (auto it = filters_->filtersMap().constBegin(); it != filters_->filtersMap().constEnd(); ++it)
+    for (auto it = filters_.filtersMap().constBegin(); it != filters_.filtersMap().constEnd(); ++it)
         if (it->getIsCustom()) {
             activeFilterIndex = it.key();
             updateDeviceCustomFilters(customFilters, map, false);
@@ -605,10 +596,10 @@ void VnDeviceViewController::loadFilterByMatched(const QMap<FilterParamKey, Filt
         }
 }
 
-void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& map,
-                                              int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
+void VnDeviceViewUvc::loadFilterConfig(const QString& deviceKey, const QMap<FilterParamKey, FilterParam>& map,
+                                       int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
 {
-    if (!isSceneMode())
+    if (!view_.front.isSceneMode())
         return;
     if (view_.scenesMap.contains(view_.activeSceneOrder)) {
         const VnDeviceViewConfig& saved = view_.scenesMap[view_.activeSceneOrder].devicesMap[deviceKey];
@@ -618,23 +609,23 @@ void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<Filt
         loadFilterByMatched(map, activeFilterIndex, customFilters);
         for (const VnDeviceViewConfig& record : std::as_const(view_.devicesMap))
             if (record.deviceKey == deviceKey) {
-                emit sigSaveDeviceConfig(record.deviceIndex, activeFilterIndex == filters_->customFilterId()
-                                                                 ? SceneConfigType::ActiveAndCustomFilter
-                                                                 : SceneConfigType::CustomFilter);
+                view_.tell(&VnDeviceViewController::sigSaveDeviceConfig, record.deviceIndex,
+                           activeFilterIndex == filters_.customFilterId() ? SceneConfigType::ActiveAndCustomFilter
+                                                                          : SceneConfigType::CustomFilter);
                 break;
             }
     }
     qDebug() << "end loadFilterConfig";
 }
 
-int VnDeviceViewController::getActiveFilter(quint32 deviceIndex) const
+int VnDeviceViewUvc::getActiveFilter(quint32 deviceIndex) const
 {
-    const VnDeviceViewConfig* record = view_.recordOf(getFnDeviceIndexParam(deviceIndex));
+    const VnDeviceViewConfig* record = view_.recordOf(view_.front.getFnDeviceIndexParam(deviceIndex));
     return record ? record->activeFilterIndex : -1;
 }
 
-void VnDeviceViewController::updateDeviceCustomFilters(QList<PresetFilterParam>& customFilters,
-                                                       const QMap<FilterParamKey, FilterParam>& map, bool store)
+void VnDeviceViewUvc::updateDeviceCustomFilters(QList<PresetFilterParam>& customFilters,
+                                                const QMap<FilterParamKey, FilterParam>& map, bool store)
 {
     for (PresetFilterParam& p : customFilters) {
         const auto it = map.constFind(p.getKey());
@@ -643,5 +634,5 @@ void VnDeviceViewController::updateDeviceCustomFilters(QList<PresetFilterParam>&
         p = PresetFilterParam(p.getKey(), it->getVal(), getUVCParamIsAuto(p.getKey(), -1, {}));
     }
     if (store)
-        filters_->filtersMap()[filters_->customFilterId()].setFilterParams(customFilters);
+        filters_.filtersMap()[filters_.customFilterId()].setFilterParams(customFilters);
 }
