@@ -2,6 +2,7 @@
 
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
+#include "AvDeviceManager.h"
 #include "BeautyFilterManager.h"
 #include "CloudSettings.h"
 #include "DesktopShell.h"
@@ -10,6 +11,7 @@
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
 #include "EvHelper.h"
+#include "GlobalSettingManage.h"
 #include "LatencyStats.h"
 #include "LatencyStatusVM.h"
 #include "LiveEndpoints.h"
@@ -27,6 +29,7 @@
 #include "RemoteControl.h"
 #include "RemoteDeviceManage.h"
 #include "RemoteInterpret.h"
+#include "RistStreamStats.h"
 #include "RunGuard.h"
 #include "ThirdPartyKeyService.h"
 #include "TimeStrUtils.h"
@@ -42,7 +45,9 @@
 #include "VnDeviceUpgradeManager.h"
 #include "VnDeviceViewController.h"
 #include "VnDeviceViewNeighbours.h"
+#include "VnMediaController.h"
 #include "VnModelManager.h"
+#include "VnOBSManager.h"
 
 #include <QQmlComponent>
 #include <QSurfaceFormat>

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AnalyticsManager;
+class AvDeviceManager;
 class AuthManager;
 class BeautyFilterManager;
 struct CloudSettings;
@@ -22,7 +23,10 @@ namespace LivePlatform {
 struct LiveEndpoints;
 class LivePlatformManager;
 }
+class GlobalSettingManage;
 class MediatorController;
+class RistStreamStats;
+class VnMediaController;
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
@@ -55,6 +59,7 @@ class VnDeviceUpgradeManager;
 class VnDeviceViewController;
 class VnDeviceViewServices;
 class VnModelManager;
+class VnOBSManager;
 namespace vn::os {
 class DesktopShell;
 class PowerAssertion;
@@ -123,8 +128,17 @@ struct AppContext {
     // The capture and preview statistics, installed behind their accessors.
     std::unique_ptr<PerfMonitor> perfMonitor;
     std::unique_ptr<LatencyStats> latencyStats;
+    // The AV device manager and the OBS scene manager, installed behind their accessors;
+    // destroyed at the end of the shutdown list.
+    std::unique_ptr<AvDeviceManager> avDevices;
+    std::unique_ptr<VnOBSManager> obsManager;
     // The beauty settings, installed behind their accessor.
     std::unique_ptr<BeautyFilterManager> beautyFilters;
+    // The RIST statistics, the settings manager and the media controller, installed behind
+    // their accessors; destroyed at the end of the shutdown list.
+    std::unique_ptr<RistStreamStats> ristStatistics;
+    std::unique_ptr<GlobalSettingManage> globalSettings;
+    std::unique_ptr<VnMediaController> mediaController;
     // The developer overlays' view models, installed behind their accessors.
     std::unique_ptr<NetworkStatusVM> networkStatus;
     std::unique_ptr<LatencyStatusVM> latencyStatus;

@@ -135,8 +135,13 @@ int main(int argc, char** argv)
             audio_vm::binding(),
             av_startup::perfStatistics(ctx),
             av_startup::avDeviceManager(ctx),
+            obs::manager(ctx),
+            av_startup::beautySettings(ctx),
+            media_startup::ristStatistics(ctx),
             beauty_perf::networkStatus(ctx),
             beauty_perf::latencyStatus(ctx),
+            media_startup::globalSettings(ctx),
+            media_startup::mediaControllerObject(ctx),
             media_startup::mediaController(),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
@@ -207,7 +212,7 @@ int main(int argc, char** argv)
             usb_services::kColourLink,
             shell::kLanguage,
             obs::kApplication,
-            av_startup::kAvDeviceManager,
+            av_startup::kBeautySettings,
             av_startup::kPerfStatistics,
             shell::kApplication,
             netconfig::kNetConfigService,
@@ -230,6 +235,12 @@ int main(int argc, char** argv)
             shell::kSingleInstance,
             upgrade::kDeviceUpgradeManager,
             shell::kPlatformBackends,
+            // Last, newest first: the media services the steps above still use.
+            media_startup::kMediaControllerObject,
+            media_startup::kGlobalSettings,
+            media_startup::kRistStatistics,
+            obs::kManager,
+            av_startup::kAvDeviceManager,
         });
     if (!runner.start())
         return -1;

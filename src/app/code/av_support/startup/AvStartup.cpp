@@ -60,7 +60,16 @@ vn::startup::Step avDeviceManager(AppContext& ctx)
                 MediaCapturer::setLatencyReport(&reportNode);
                 VideoEffectManager::setLatencyReport(&reportNode);
                 ObsFrameTap::setLatencyReport(&reportNode);
-                AvDeviceManager::instance();
+                vn::installOwned(ctx.avDevices, AvDeviceManager::create());
+                return true;
+            },
+            [&ctx] { vn::uninstallOwned(ctx.avDevices); }};
+}
+
+vn::startup::Step beautySettings(AppContext& ctx)
+{
+    return {kBeautySettings,
+            [&ctx] {
                 vn::installOwned(ctx.beautyFilters, BeautyFilterManager::create());
                 ctx.beautyFilters->initOBSConnections();
                 return true;

@@ -11,6 +11,7 @@ namespace av_startup {
 
 inline constexpr const char* kAvGlobalProperties = "av global properties";
 inline constexpr const char* kAvDeviceManager = "av device manager";
+inline constexpr const char* kBeautySettings = "beauty settings";
 inline constexpr const char* kPerfStatistics = "performance statistics";
 
 vn::startup::Step avGlobalProperties();
@@ -18,10 +19,14 @@ vn::startup::Step avGlobalProperties();
 // capture stages report into them; its stop half, after the media and OBS teardown,
 // uninstalls and destroys them.
 vn::startup::Step perfStatistics(AppContext& ctx);
-// Makes the AV device manager, then the beauty settings manager, kept in the composition
-// root and installed behind its accessor; its stop half, after the view models' and the
-// OBS host's, uninstalls and destroys the beauty settings manager.
+// Points the capture stages' latency reports at the statistics and makes the AV device
+// manager, kept in the composition root and installed behind its accessor; its stop half,
+// near the end of the shutdown list, uninstalls and destroys it.
 vn::startup::Step avDeviceManager(AppContext& ctx);
+// Makes the beauty settings manager (after the OBS scene manager), kept in the
+// composition root and installed behind its accessor; its stop half, after the view
+// models' and the OBS host's, uninstalls and destroys it.
+vn::startup::Step beautySettings(AppContext& ctx);
 vn::startup::QmlEntries rows();
 
 // Part of the main window's close handler: the capture engines stop reporting into
