@@ -8,6 +8,7 @@
 
 class AnalyticsManager;
 class AvDeviceManager;
+class AvGlobalProperties;
 class AuthManager;
 class BeautyFilterManager;
 struct CloudSettings;
@@ -17,6 +18,7 @@ class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class EvHelper;
 class LatencyStats;
+class MacVirtualCamera;
 class LatencyStatusVM;
 class Lut3dCdcManage;
 namespace LivePlatform {
@@ -33,6 +35,7 @@ class QSurfaceFormat;
 class QTranslator;
 class QUrl;
 class ThirdPartyKeyService;
+class UIToAVConverter;
 class RegionManager;
 class RemoteControl;
 class RemoteDeviceManage;
@@ -78,7 +81,13 @@ struct AppContext {
 
     std::unique_ptr<RunGuardMac> guard;
     std::unique_ptr<QSurfaceFormat> format;
+    // The virtual camera, installed behind its accessor; destroyed last of all.
+    std::unique_ptr<MacVirtualCamera> virtualCamera;
     std::unique_ptr<VnApplication> app;
+    // The AV property store and the UI-to-AV converter, installed behind their accessors;
+    // destroyed at the end of the shutdown list.
+    std::unique_ptr<AvGlobalProperties> avProperties;
+    std::unique_ptr<UIToAVConverter> avConverter;
     // The OBS host (VnOBSApp); destroyed after the translator, before the application.
     std::unique_ptr<QObject> obsApp;
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.

@@ -93,13 +93,13 @@ int main(int argc, char** argv)
             shell::qtAttributes(ctx),
             preview::glIntegration(),
             shell::surfaceFormat(ctx),
-            vcam_startup::cameraExtension(),
+            vcam_startup::cameraExtension(ctx.virtualCamera),
             shell::application(ctx),
             shell::legacyMigration(ctx),
             shell::terminationNotifier(ctx),
             shell::unbufferedOutput(ctx),
             shell::qmlEngine(ctx),
-            av_startup::avGlobalProperties(),
+            av_startup::avGlobalProperties(ctx),
 #ifdef VN_FAULT_HOOKS
             fault_hooks::logConfig(),
 #endif
@@ -117,6 +117,7 @@ int main(int argc, char** argv)
             usb::uvcWorker(ctx),
             usb::manager(ctx),
             upgrade::deviceUpgradeManager(ctx),
+            av_startup::avConverter(ctx),
             remote_startup::remoteControl(ctx),
             hidconfig::hidConfigService(ctx),
             netconfig::netConfigService(ctx),
@@ -241,6 +242,9 @@ int main(int argc, char** argv)
             media_startup::kRistStatistics,
             obs::kManager,
             av_startup::kAvDeviceManager,
+            av_startup::kAvConverter,
+            av_startup::kAvGlobalProperties,
+            vcam_startup::kCameraExtension,
         });
     if (!runner.start())
         return -1;

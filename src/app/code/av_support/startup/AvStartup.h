@@ -10,11 +10,18 @@ struct AppContext;
 namespace av_startup {
 
 inline constexpr const char* kAvGlobalProperties = "av global properties";
+inline constexpr const char* kAvConverter = "ui to av converter";
 inline constexpr const char* kAvDeviceManager = "av device manager";
 inline constexpr const char* kBeautySettings = "beauty settings";
 inline constexpr const char* kPerfStatistics = "performance statistics";
 
-vn::startup::Step avGlobalProperties();
+// The AV property store, kept in the composition root and installed behind its accessor;
+// its stop half, near the end of the shutdown list, uninstalls and destroys it.
+vn::startup::Step avGlobalProperties(AppContext& ctx);
+// The converter of the user interface's choices into capture and output parameters, kept
+// and installed the same way, before the remote control hands it the output settings; its
+// stop half, right before the property store's, uninstalls and destroys it.
+vn::startup::Step avConverter(AppContext& ctx);
 // Makes the performance monitor and the latency statistics and installs them, before the
 // capture stages report into them; its stop half, after the media and OBS teardown,
 // uninstalls and destroys them.
