@@ -4,10 +4,34 @@
 
 #include <QDebug>
 
+#include <cassert>
+
+namespace {
+
+AvDeviceManager* makeManager()
+{
+    return AvDeviceManager::create().release();
+}
+
+constinit vn::Installed<AvDeviceManager> g_installed{"AvDeviceManager", &makeManager};
+
+}  // namespace
+
 AvDeviceManager* AvDeviceManager::instance()
 {
-    static AvDeviceManager manager;
-    return &manager;
+    AvDeviceManager* manager = g_installed.get();
+    assert(manager);
+    return manager;
+}
+
+vn::Installed<AvDeviceManager>& AvDeviceManager::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<AvDeviceManager> AvDeviceManager::create()
+{
+    return std::unique_ptr<AvDeviceManager>(new AvDeviceManager());
 }
 
 AvDeviceManager::AvDeviceManager() : renderer_(this)

@@ -3,6 +3,7 @@
 #include "AvDeviceInfo.h"
 #include "MicPickupMode.h"
 #include "RawPreviewRenderer.h"
+#include "VnInstalled.h"
 #include "VnOBSTypes.h"
 
 #include <QObject>
@@ -33,7 +34,12 @@ class AvDeviceManager : public QObject {
 public:
     static constexpr quint32 kNoCamera = 0xFFFFFFFFu;
 
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static AvDeviceManager* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AvDeviceManager>& installed();
+    static std::unique_ptr<AvDeviceManager> create();
 
     // Wires the media controller: request signals to its slots (queued onto its
     // thread), its answers back here. Call once, from the GUI thread.

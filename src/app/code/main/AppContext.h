@@ -8,6 +8,8 @@
 
 class AnalyticsManager;
 class AppConfig;
+class AvDeviceManager;
+class AvGlobalProperties;
 class AuthManager;
 class BeautyFilterManager;
 struct CloudSettings;
@@ -20,19 +22,24 @@ class EvHelper;
 class HidConfigManage;
 class LanguageManagerV2;
 class LatencyStats;
+class MacVirtualCamera;
 class LatencyStatusVM;
 class Lut3dCdcManage;
 namespace LivePlatform {
 struct LiveEndpoints;
 class LivePlatformManager;
 }
+class GlobalSettingManage;
 class MediatorController;
+class RistStreamStats;
+class VnMediaController;
 class QQmlComponent;
 class QQmlEngine;
 class QSurfaceFormat;
 class QTranslator;
 class QUrl;
 class ThirdPartyKeyService;
+class UIToAVConverter;
 class RegionManager;
 class RemoteControl;
 class RemoteDeviceManage;
@@ -63,6 +70,7 @@ class VnDeviceUpgradeManager;
 class VnDeviceViewController;
 class VnDeviceViewServices;
 class VnModelManager;
+class VnOBSManager;
 namespace vn::os {
 class DesktopShell;
 class PowerAssertion;
@@ -84,7 +92,13 @@ struct AppContext {
     // The developer switches, made while the application is made and installed behind
     // their accessor; taken down after everything else.
     std::unique_ptr<AppConfig> appConfig;
+    // The virtual camera, installed behind its accessor; destroyed last of all.
+    std::unique_ptr<MacVirtualCamera> virtualCamera;
     std::unique_ptr<VnApplication> app;
+    // The AV property store and the UI-to-AV converter, installed behind their accessors;
+    // destroyed at the end of the shutdown list.
+    std::unique_ptr<AvGlobalProperties> avProperties;
+    std::unique_ptr<UIToAVConverter> avConverter;
     // The OBS host (VnOBSApp); destroyed after the translator, before the application.
     std::unique_ptr<QObject> obsApp;
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
@@ -146,10 +160,19 @@ struct AppContext {
     // The capture and preview statistics, installed behind their accessors.
     std::unique_ptr<PerfMonitor> perfMonitor;
     std::unique_ptr<LatencyStats> latencyStats;
+    // The AV device manager and the OBS scene manager, installed behind their accessors;
+    // destroyed at the end of the shutdown list.
+    std::unique_ptr<AvDeviceManager> avDevices;
+    std::unique_ptr<VnOBSManager> obsManager;
     // The beauty settings, installed behind their accessor.
     std::unique_ptr<BeautyFilterManager> beautyFilters;
     // The effect stages' pacer into the OBS render loop; taken down near the end.
     std::unique_ptr<ObsInjectPacer> injectPacer;
+    // The RIST statistics, the settings manager and the media controller, installed behind
+    // their accessors; destroyed at the end of the shutdown list.
+    std::unique_ptr<RistStreamStats> ristStatistics;
+    std::unique_ptr<GlobalSettingManage> globalSettings;
+    std::unique_ptr<VnMediaController> mediaController;
     // The developer overlays' view models, installed behind their accessors.
     std::unique_ptr<NetworkStatusVM> networkStatus;
     std::unique_ptr<LatencyStatusVM> latencyStatus;

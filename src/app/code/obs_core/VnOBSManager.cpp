@@ -7,10 +7,34 @@
 
 #include <QDebug>
 
+#include <cassert>
+
+namespace {
+
+VnOBSManager* makeManager()
+{
+    return VnOBSManager::create().release();
+}
+
+constinit vn::Installed<VnOBSManager> g_installed{"VnOBSManager", &makeManager};
+
+}  // namespace
+
 VnOBSManager* VnOBSManager::instance()
 {
-    static VnOBSManager manager;
-    return &manager;
+    VnOBSManager* manager = g_installed.get();
+    assert(manager);
+    return manager;
+}
+
+vn::Installed<VnOBSManager>& VnOBSManager::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<VnOBSManager> VnOBSManager::create()
+{
+    return std::unique_ptr<VnOBSManager>(new VnOBSManager());
 }
 
 void VnOBSManager::onObsInitialized()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VnInstalled.h"
 #include "VnOBSTypes.h"
 
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <obs.hpp>
 #include <optional>
 #include <string>
@@ -15,7 +17,12 @@
 class VnOBSManager : public QObject {
     Q_OBJECT
 public:
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static VnOBSManager* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnOBSManager>& installed();
+    static std::unique_ptr<VnOBSManager> create();
 
     // Readiness and the main scene (the host's current scene).
     void onObsInitialized();

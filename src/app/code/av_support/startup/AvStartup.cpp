@@ -4,10 +4,12 @@
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
 #include "BeautyFilterManager.h"
+#include "InstalledStep.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "ObsPrivateFilters.h"
 #include "PerfMonitor.h"
+#include "UIToAVConverter.h"
 #include "VideoCapturer.h"
 #include "VideoEffectManager.h"
 #include "VnCaptureProbes.h"
@@ -28,12 +30,15 @@ void reportNode(int node, int64_t ptsMs)
 
 namespace av_startup {
 
-vn::startup::Step avGlobalProperties()
+vn::startup::Step avGlobalProperties(AppContext& ctx)
 {
-    return {kAvGlobalProperties, [] {
-                AvGlobalProperties::instance()->init();
-                return true;
-            }};
+    return vn::startup::installedStep(kAvGlobalProperties, ctx.avProperties,
+                                      [] { return AvGlobalProperties::create(); });
+}
+
+vn::startup::Step avConverter(AppContext& ctx)
+{
+    return vn::startup::installedStep(kAvConverter, ctx.avConverter, [] { return UIToAVConverter::create(); });
 }
 
 vn::startup::Step perfStatistics(AppContext& ctx)
@@ -60,7 +65,16 @@ vn::startup::Step avDeviceManager(AppContext& ctx)
                 MediaCapturer::setLatencyReport(&reportNode);
                 VideoEffectManager::setLatencyReport(&reportNode);
                 ObsFrameTap::setLatencyReport(&reportNode);
-                AvDeviceManager::instance();
+                vn::installOwned(ctx.avDevices, AvDeviceManager::create());
+                return true;
+            },
+            [&ctx] { vn::uninstallOwned(ctx.avDevices); }};
+}
+
+vn::startup::Step beautySettings(AppContext& ctx)
+{
+    return {kBeautySettings,
+            [&ctx] {
                 vn::installOwned(ctx.beautyFilters, BeautyFilterManager::create());
                 ctx.beautyFilters->initOBSConnections();
                 return true;

@@ -2,10 +2,34 @@
 
 #include <QDebug>
 
+#include <cassert>
+
+namespace {
+
+RistStreamStats* makeStats()
+{
+    return RistStreamStats::create().release();
+}
+
+constinit vn::Installed<RistStreamStats> g_installed{"RistStreamStats", &makeStats};
+
+}  // namespace
+
 RistStreamStats* RistStreamStats::Instance()
 {
-    static RistStreamStats instance;
-    return &instance;
+    RistStreamStats* stats = g_installed.get();
+    assert(stats);
+    return stats;
+}
+
+vn::Installed<RistStreamStats>& RistStreamStats::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<RistStreamStats> RistStreamStats::create()
+{
+    return std::unique_ptr<RistStreamStats>(new RistStreamStats());
 }
 
 std::function<void(const VnFFmpegHelper::RistNetStats&)> RistStreamStats::consumer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnFFmpegHelper.h"
+#include "VnInstalled.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 // The latest RIST link statistics of every network-camera flow, each flow tied to its
 // camera through the URL the capturer registered. Reports arrive on the RIST input's
@@ -17,7 +19,12 @@
 class RistStreamStats : public QObject {
     Q_OBJECT
 public:
+    // The process's store: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static RistStreamStats* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<RistStreamStats>& installed();
+    static std::unique_ptr<RistStreamStats> create();
     // What the media controller hands VnFFmpegHelper::setUp as its statistics consumer.
     static std::function<void(const VnFFmpegHelper::RistNetStats&)> consumer();
 

@@ -34,6 +34,12 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cassert>
+
 namespace {
 
 struct ProgramMicLookups {
@@ -53,6 +59,13 @@ std::function<void(A...)> relay(VnMediaController* controller, void (VnMediaCont
 {
     return [controller, signal](A... args) { (controller->*signal)(std::move(args)...); };
 }
+
+VnMediaController* makeController()
+{
+    return VnMediaController::create().release();
+}
+
+constinit vn::Installed<VnMediaController> g_installed{"VnMediaController", &makeController};
 
 }  // namespace
 
@@ -103,8 +116,19 @@ VnMediaController::Hooks VnMediaController::programHooks()
 
 VnMediaController* VnMediaController::instance()
 {
-    static VnMediaController controller(programHooks());
-    return &controller;
+    VnMediaController* controller = g_installed.get();
+    assert(controller);
+    return controller;
+}
+
+vn::Installed<VnMediaController>& VnMediaController::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<VnMediaController> VnMediaController::create()
+{
+    return std::make_unique<VnMediaController>(programHooks());
 }
 
 VnMediaController::VnMediaController(Hooks hooks, QObject* parent)
@@ -212,6 +236,10 @@ VnMediaController::~VnMediaController()
     }
     qInfo() << "VnMediaController dtor2";
     VnCommonTools::unregisterLogCallback();
+    // The thread's bridges hold this object's log filter and the statistics store.
+    VnFFmpegHelper::registerRistStatsCb({});
+    VnFFmpegHelper::registerFFmpegLogCb({});
+    av_log_set_callback(&av_log_default_callback);
 }
 
 void VnMediaController::clearCapturers()

@@ -2,6 +2,7 @@
 
 #include "VnAudioMixer.h"
 #include "VnFFmpegLogFilter.h"
+#include "VnInstalled.h"
 #include "VnMediaParams.h"
 #include "VnOutputPlan.h"
 #include "VnVirtualCameraDevice.h"
@@ -116,7 +117,13 @@ public:
 
     static constexpr int kShutdownWaitMs = 3000;
 
+    // The process's controller: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static VnMediaController* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnMediaController>& installed();
+    // The program's: over programHooks().
+    static std::unique_ptr<VnMediaController> create();
 
     // Virtual devices. The factory makes the virtual microphone at thread start (a QObject
     // implementing vn::StreamControllerInterface and vn::AudioRendererInterface); the
@@ -130,6 +137,7 @@ public:
     // The QCoreApplication must exist. Starts the controller's thread.
     explicit VnMediaController(Hooks hooks, QObject* parent = nullptr);
     // Returns once the thread has ended, however long that takes after shutdown() gave up.
+    // FFmpeg's log and RIST statistics bridges no longer reach it then.
     ~VnMediaController() override;
 
     // GUI thread, once the main window closed; a second call does nothing. Stops a

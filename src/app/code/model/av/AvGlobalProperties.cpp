@@ -2,10 +2,34 @@
 
 #include <QDebug>
 
+#include <cassert>
+
+namespace {
+
+AvGlobalProperties* makeStore()
+{
+    return AvGlobalProperties::create().release();
+}
+
+constinit vn::Installed<AvGlobalProperties> g_installed{"AvGlobalProperties", &makeStore};
+
+}  // namespace
+
 AvGlobalProperties* AvGlobalProperties::instance()
 {
-    static AvGlobalProperties store;
-    return &store;
+    AvGlobalProperties* store = g_installed.get();
+    assert(store);
+    return store;
+}
+
+vn::Installed<AvGlobalProperties>& AvGlobalProperties::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<AvGlobalProperties> AvGlobalProperties::create()
+{
+    return std::unique_ptr<AvGlobalProperties>(new AvGlobalProperties());
 }
 
 AvGlobalProperties::~AvGlobalProperties()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QMap>
 #include <QReadWriteLock>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 
 enum class AvKey : int {
     MonitoringEnabled = 0,  // bool: the user listens to the captured audio
@@ -15,7 +18,13 @@ enum class AvKey : int {
 // monitoring switch, the audio monitor reads it). Any thread.
 class AvGlobalProperties {
 public:
+    // The process's store: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static AvGlobalProperties* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AvGlobalProperties>& installed();
+    static std::unique_ptr<AvGlobalProperties> create();
+    ~AvGlobalProperties();
     // Nothing to do; start-up calls it once so the store exists early.
     void init() {}
 
@@ -33,7 +42,6 @@ public:
 
 private:
     AvGlobalProperties() = default;
-    ~AvGlobalProperties();
 
     mutable QReadWriteLock lock_;
     QMap<AvKey, QVariant> values_;

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <array>
+#include <cassert>
 
 namespace {
 
@@ -52,10 +53,32 @@ void logInvalid(uint camIndex)
 
 }  // namespace
 
+namespace {
+
+UIToAVConverter* makeConverter()
+{
+    return UIToAVConverter::create().release();
+}
+
+constinit vn::Installed<UIToAVConverter> g_installed{"UIToAVConverter", &makeConverter};
+
+}  // namespace
+
 UIToAVConverter& UIToAVConverter::instance()
 {
-    static UIToAVConverter converter;
-    return converter;
+    UIToAVConverter* converter = g_installed.get();
+    assert(converter);
+    return *converter;
+}
+
+vn::Installed<UIToAVConverter>& UIToAVConverter::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<UIToAVConverter> UIToAVConverter::create()
+{
+    return std::unique_ptr<UIToAVConverter>(new UIToAVConverter());
 }
 
 UIToAVConverter::UIToAVConverter()

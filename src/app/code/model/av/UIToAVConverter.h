@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnInstalled.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -52,7 +55,12 @@ struct AvOutputSettings {
 class UIToAVConverter : public QObject {
     Q_OBJECT
 public:
+    // The process's converter: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static UIToAVConverter& instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<UIToAVConverter>& installed();
+    static std::unique_ptr<UIToAVConverter> create();
 
     // (0, 0) for a name outside the table ("4K", "2K", "1080P", "720P"; case-sensitive).
     std::pair<int, int> convertResolution(const QString& name) const;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 
+#include <cassert>
 #include <mutex>
 
 namespace {
@@ -20,12 +21,25 @@ QJsonDocument readJson(QMutex& fileMutex, const QString& path)
     return FileStoreManager::readJsonDocumentFromFile(path);
 }
 
+GlobalSettingManage* makeManager()
+{
+    return new GlobalSettingManage();
+}
+
+constinit vn::Installed<GlobalSettingManage> g_installed{"GlobalSettingManage", &makeManager};
+
 }  // namespace
 
 GlobalSettingManage* GlobalSettingManage::Instance()
 {
-    static GlobalSettingManage manager;
-    return &manager;
+    GlobalSettingManage* manager = g_installed.get();
+    assert(manager);
+    return manager;
+}
+
+vn::Installed<GlobalSettingManage>& GlobalSettingManage::installed()
+{
+    return g_installed;
 }
 
 GlobalSettingManage::GlobalSettingManage(int saveDelayMs, vn::Clock clock) : saveDelayMs_(saveDelayMs), clock_(clock)

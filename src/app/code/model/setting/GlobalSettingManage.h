@@ -2,6 +2,7 @@
 
 #include "GlobalSettingInfo.h"
 #include "VnClock.h"
+#include "VnInstalled.h"
 
 #include <QMutex>
 #include <QObject>
@@ -20,9 +21,13 @@ class Debouncer;
 class GlobalSettingManage : public QObject {
     Q_OBJECT
 public:
+    // The process's manager: the one the start-up installed (made on the first call when
+    // make-on-first-use is on). Not to be asked once the start-up took it down.
     static GlobalSettingManage* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<GlobalSettingManage>& installed();
     // A manager of its own, loaded from the current configuration folder (tests; the
-    // process uses Instance()). saveDelayMs is the debounce of the general file,
+    // process installs one). saveDelayMs is the debounce of the general file,
     // counted on `clock`.
     explicit GlobalSettingManage(int saveDelayMs = 500, vn::Clock clock = {});
     ~GlobalSettingManage() override;

@@ -1,8 +1,10 @@
 #include "ObsStartup.h"
 
 #include "AppContext.h"
+#include "InstalledStep.h"
 #include "VnApplication.h"
 #include "VnOBSApp.h"
+#include "VnOBSManager.h"
 
 #include <QDebug>
 #include <QVariant>
@@ -37,6 +39,11 @@ Step application(AppContext& ctx)
                 ctx.app->setProperty("VnOBSAppPtr", QVariant());
                 ctx.obsApp.reset();
             }};
+}
+
+Step manager(AppContext& ctx)
+{
+    return vn::startup::installedStep(kManager, ctx.obsManager, [] { return VnOBSManager::create(); });
 }
 
 Step afterUI(AppContext&)

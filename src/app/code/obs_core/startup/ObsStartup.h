@@ -8,6 +8,7 @@ struct AppContext;
 namespace obs {
 
 inline constexpr const char* kApplication = "obs application";
+inline constexpr const char* kManager = "obs manager";
 inline constexpr const char* kAfterUI = "obs after ui";
 inline constexpr const char* kExitLog = "obs exit log";
 
@@ -15,6 +16,10 @@ inline constexpr const char* kExitLog = "obs exit log";
 // half shuts libobs down if that has not happened yet, detaches libobs' log and destroys
 // the host.
 vn::startup::Step application(AppContext& ctx);
+// The OBS scene manager, kept in the composition root and installed behind its accessor;
+// its stop half, near the end of the shutdown list, after libobs and the host are gone,
+// uninstalls and destroys it.
+vn::startup::Step manager(AppContext& ctx);
 // The second phase once the window is shown; start-up goes on either way.
 vn::startup::Step afterUI(AppContext& ctx);
 // Its stop half, after the media controller and the device stack have stopped, shuts

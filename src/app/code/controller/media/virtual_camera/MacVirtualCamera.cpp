@@ -10,13 +10,31 @@ extern "C" {
 #include <QDebug>
 #include <QMetaObject>
 
+#include <cassert>
 #include <chrono>
 #include <thread>
 
+namespace {
+
+MacVirtualCamera* makeCamera()
+{
+    return new MacVirtualCamera(MacVirtualCamera::Environment{});
+}
+
+constinit vn::Installed<MacVirtualCamera> g_installed{"MacVirtualCamera", &makeCamera};
+
+}  // namespace
+
 MacVirtualCamera* MacVirtualCamera::Instance()
 {
-    static MacVirtualCamera camera(Environment{});
-    return &camera;
+    MacVirtualCamera* camera = g_installed.get();
+    assert(camera);
+    return camera;
+}
+
+vn::Installed<MacVirtualCamera>& MacVirtualCamera::installed()
+{
+    return g_installed;
 }
 
 MacVirtualCamera::MacVirtualCamera(Environment environment, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VirtualVideoManager.h"
+#include "VnInstalled.h"
 #include "VnStream.h"
 #include "VnVirtualCameraDevice.h"
 
@@ -41,8 +42,12 @@ public:
         QThreadPool* pool = nullptr;  // the global pool when null
     };
 
-    // Made on the first call (on the GUI thread).
+    // The process's camera: the one the start-up installed (made on the first call, on the
+    // GUI thread, when make-on-first-use is on). Not to be asked once the start-up took it
+    // down.
     static MacVirtualCamera* Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<MacVirtualCamera>& installed();
     explicit MacVirtualCamera(Environment environment, QObject* parent = nullptr);
     ~MacVirtualCamera() override;
 

@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "AvDeviceManager.h"
+#include "GlobalSettingManage.h"
 #include "InstalledStep.h"
 #include "MacVirtualMicrophone.h"
 #include "MediatorController.h"
 #include "NetDeviceManager.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
+#include "RistStreamStats.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnDeviceViewController.h"
@@ -106,12 +108,30 @@ vn::startup::Step mediator(AppContext& ctx)
     return vn::startup::installedStep(kMediator, ctx.mediator, [] { return std::make_unique<MediatorController>(); });
 }
 
+vn::startup::Step ristStatistics(AppContext& ctx)
+{
+    return vn::startup::installedStep(kRistStatistics, ctx.ristStatistics, [] { return RistStreamStats::create(); });
+}
+
+vn::startup::Step globalSettings(AppContext& ctx)
+{
+    return vn::startup::installedStep(kGlobalSettings, ctx.globalSettings,
+                                      [] { return std::make_unique<GlobalSettingManage>(); });
+}
+
+vn::startup::Step mediaControllerObject(AppContext& ctx)
+{
+    return vn::startup::installedStep(kMediaControllerObject, ctx.mediaController, [] {
+        // Before the controller exists: its thread makes the microphone when it starts.
+        VnMediaController::setVirtualMicrophoneFactory(&vnMakeVirtualMicrophone);
+        return VnMediaController::create();
+    });
+}
+
 vn::startup::Step mediaController()
 {
     return {kMediaController,
             [] {
-                // Before the controller exists: its thread makes the microphone when it starts.
-                VnMediaController::setVirtualMicrophoneFactory(&vnMakeVirtualMicrophone);
                 VnMediaController* mc = VnMediaController::instance();
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);

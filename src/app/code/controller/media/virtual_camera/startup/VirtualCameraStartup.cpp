@@ -9,13 +9,19 @@
 
 namespace vcam_startup {
 
-vn::startup::Step cameraExtension()
+vn::startup::Step cameraExtension(std::unique_ptr<MacVirtualCamera>& slot)
 {
-    return {kCameraExtension, [] {
-                MacVirtualCamera* camera = MacVirtualCamera::Instance();
+    return {kCameraExtension,
+            [&slot] {
+                vn::installOwned(slot, std::make_unique<MacVirtualCamera>(MacVirtualCamera::Environment{}));
+                MacVirtualCamera* camera = slot.get();
                 VnMediaController::setProgramVirtualCamera(camera);
                 camera->installCameraExtension();
                 return true;
+            },
+            [&slot] {
+                VnMediaController::setProgramVirtualCamera(nullptr);
+                vn::uninstallOwned(slot);
             }};
 }
 

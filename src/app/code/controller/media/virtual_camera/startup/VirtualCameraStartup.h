@@ -2,6 +2,9 @@
 
 #include "StartupRunner.h"
 
+#include <memory>
+
+class MacVirtualCamera;
 class VirtualCameraSettingsPort;
 
 // Start-up and close steps of the virtual camera.
@@ -10,9 +13,11 @@ namespace vcam_startup {
 inline constexpr const char* kCameraExtension = "camera extension";
 inline constexpr const char* kVirtualDeviceSwitch = "virtual device switch";
 
-// Hands the virtual camera to the media controller and asks, without waiting, for the
-// camera extension to be installed or brought up to date.
-vn::startup::Step cameraExtension();
+// Makes the virtual camera, kept in `slot` and installed behind its accessor, hands it to
+// the media controller and asks, without waiting, for the camera extension to be
+// installed or brought up to date. Its stop half, the last of the shutdown list, takes it
+// from the media controller, uninstalls and destroys it.
+vn::startup::Step cameraExtension(std::unique_ptr<MacVirtualCamera>& slot);
 
 // Developer route: with VN_VIRTUAL_DEVICES_ON=1 the virtual devices are switched on
 // once the window is up, as the output bar does.
