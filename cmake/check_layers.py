@@ -10,6 +10,10 @@ GTest::, system libraries) are ignored.
 Then reads the includes in src/, resolved with each target's sources and include path
 (<scratch>/vn_layers/files.txt), and fails on a header of ours included across a link the
 layers forbid, and on a Qt header in a plain library; ALLOWED_INCLUDES lists exceptions.
+Last it follows the includes through the folders of links each target exports
+(<scratch>/vn_layers/exports.txt, from cmake/VnHelpers.cmake) and fails on a header that
+is not among its target's public headers (cmake/VnPublicHeaders.cmake) and on a listed
+one that nothing includes.
 
     check_layers.py --source <tree> --scratch <folder> [--cmake cmake] [--generator G]
     check_layers.py --dot <deps.dot> --targets <targets.txt> [--source <tree>]
@@ -396,6 +400,175 @@ def check_includes(layers, targets, files, source, roots=("src",), allowed=None)
     return errors, counts
 
 
+# --- exports ----------------------------------------------------------------------
+
+PUBLIC_TABLE = "cmake/VnPublicHeaders.cmake"
+UNIT_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".m", ".mm")
+
+
+def parse_exports(text):
+    """The configure's export list: {name: (source folder, link folder, {link dir: source dir},
+    public headers relative to the source folder, or None when the table has no row)}."""
+    result = {}
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        name, src_dir, links, pairs, headers = (line.split("\t") + [""] * 5)[:5]
+        dirs = {}
+        for pair in pairs.split(";"):
+            if "=" in pair:
+                link, real = pair.split("=", 1)
+                dirs[os.path.normpath(link)] = os.path.normpath(real)
+        listed = None
+        if headers.startswith("+"):
+            listed = [h for h in headers[1:].split(";") if h]
+        result[name] = (os.path.normpath(src_dir), os.path.normpath(links), dirs, listed)
+    return result
+
+
+def unexport(files, exports):
+    """files with each link folder of the include paths put back to the source folder it
+    stands for, and {name: [the target whose links a path entry holds, or None]}."""
+    back = {}
+    for name, (_, _, dirs, _) in exports.items():
+        for link, real in dirs.items():
+            back[link] = (real, name)
+    result = {}
+    via = {}
+    for name, (src_dir, bin_dir, sources, path, own) in files.items():
+        result[name] = (src_dir, bin_dir, sources, [back.get(d, (d,))[0] for d in path],
+                        [back.get(d, (d,))[0] for d in own])
+        via[name] = [back[d][1] if d in back else None for d in path]
+    return result, via
+
+
+def check_exports(layers, targets, files, exports, source, public=None):
+    """Failures of the exports, and {name: the headers its users open through its links}.
+
+    Follows the includes of every target's own sources as the compiler would: "..." from
+    the folder of the including file first, then along the target's include path, where a
+    folder of links holds only the public headers of its target (public, else the table's).
+    An include that finds another file than it would in the source folders, or none, is of
+    a private header: it is charged to the target whose links had to hold it (the one of
+    the including header for a relative include, else the one that lists the header as a
+    source, else the first). A public header nothing opens through its links is stale."""
+    rank, res_owner, layer_of, _ = layer_table(layers, targets)
+    files, via = unexport(files, exports)
+    if public is None:
+        public = {n: e[3] for n, e in exports.items() if e[3] is not None}
+    visible = {n: {os.path.normpath(os.path.join(exports[n][0], h)) for h in hs}
+               for n, hs in public.items() if n in exports}
+    ours = set()
+    for root in ("src",) + TEST_FOLDERS:
+        for top, _, names in os.walk(os.path.join(source, root)):
+            ours.update(os.path.join(top, n) for n in names)
+    listed_by = {}
+    for name, (_, _, sources, _, _) in files.items():
+        for f in sources:
+            listed_by.setdefault(f, set()).add(name)
+    outside = {}
+
+    def isfile(f):
+        if f in ours:
+            return True
+        if f not in outside:
+            outside[f] = os.path.isfile(f)
+        return outside[f]
+
+    parsed = {}
+
+    def includes_of(f):
+        if f not in parsed:
+            with open(f, encoding="utf-8", errors="replace") as fh:
+                parsed[f] = [(m.group(1) is not None, m.group(1) or m.group(2))
+                             for m in INCLUDE_RE.finditer(fh.read())]
+        return parsed[f]
+
+    def sees(exporter, h):
+        return exporter is None or h in visible.get(exporter, ())
+
+    opened = {name: set() for name in exports}
+    private = {}  # (exporter, header): (user, including file, include, quoted)
+    for user in sorted(files):
+        if user not in targets:
+            continue
+        _, _, sources, path, _ = files[user]
+        entries = list(zip(path, via[user]))
+        seen = set()
+        work = [(f, None) for f in sources if f.endswith(UNIT_SUFFIXES) and f in ours]
+        while work:
+            f, through = work.pop()
+            if (f, through) in seen:
+                continue
+            seen.add((f, through))
+            for quoted, include in includes_of(f):
+                # Before the links (all source folders) and now (links of public headers).
+                before = now = None
+                suppliers = []
+                if quoted:
+                    h = os.path.normpath(os.path.join(os.path.dirname(f), include))
+                    if isfile(h):
+                        before = h
+                        suppliers.append(through)
+                        if sees(through, h):
+                            now = (h, through)
+                for d, exporter in entries:
+                    if now is not None and now[0] == before:
+                        break
+                    h = os.path.normpath(os.path.join(d, include))
+                    if not isfile(h):
+                        continue
+                    if before is None:
+                        before = h
+                    if h == before:
+                        suppliers.append(exporter)
+                    if now is None and sees(exporter, h):
+                        now = (h, exporter)
+                if before is None or before not in ours:
+                    continue
+                if now is None or now[0] != before:
+                    owners = [e for e in suppliers if e is not None]
+                    if quoted and through is not None and suppliers[0] == through:
+                        charged = through
+                    else:
+                        charged = next((e for e in owners if e in listed_by.get(before, ())),
+                                       owners[0])
+                    private.setdefault((charged, before), (user, f, include, quoted))
+                    now = (before, charged)
+                if now[1] is not None:
+                    opened[now[1]].add(now[0])
+                work.append(now)
+
+    def layer(name):
+        return layer_of.get(res_owner.get(name, name), TEST)
+
+    errors = []
+    for name in sorted(exports):
+        src_dir, _, dirs, listed = exports[name]
+        if listed is None:
+            shown = ", ".join(os.path.relpath(d, source) for d in sorted(dirs.values()))
+            errors.append(f"no public headers listed: {name} exports {shown}; add "
+                          f"vn_public_headers({name} ...) to {PUBLIC_TABLE} (cmake/"
+                          f"gen_public_headers.py writes the table)")
+    for (name, h), (user, includer, include, quoted) in sorted(private.items()):
+        if name not in public:
+            continue
+        shown = f'"{include}"' if quoted else f"<{include}>"
+        errors.append(f"private header included: {os.path.relpath(includer, source)} "
+                      f"({user}, {layer(user)}) includes {shown} = "
+                      f"{os.path.relpath(h, source)} of {name}, which is not one of its "
+                      f"public headers; list it for {name} in {PUBLIC_TABLE} or include "
+                      f"a public one")
+    for name in sorted(visible):
+        for h in sorted(visible[name] - opened[name]):
+            errors.append(f"stale public header: {name} lists "
+                          f"{os.path.relpath(h, exports[name][0])}, which no other target "
+                          f"includes; remove it from {PUBLIC_TABLE}")
+    result = {n: sorted(os.path.relpath(h, exports[n][0]) for h in hs)
+              for n, hs in opened.items()}
+    return errors, result
+
+
 def configure(args):
     os.makedirs(args.scratch, exist_ok=True)
     with open(os.path.join(args.scratch, "CMakeGraphVizOptions.cmake"), "w") as f:
@@ -448,9 +621,16 @@ def main():
     if args.source:
         with open(files_file) as f:
             files = parse_files(f.read())
+        exports_file = os.path.join(os.path.dirname(targets_file), "exports.txt")
+        exports = {}
+        if os.path.exists(exports_file):
+            with open(exports_file) as f:
+                exports = parse_exports(f.read())
+        source = os.path.abspath(args.source)
         found, (quoted, bracketed, let_through) = check_includes(
-            layers, targets, files, os.path.abspath(args.source))
+            layers, targets, unexport(files, exports)[0], source)
         errors += found
+        errors += check_exports(layers, targets, files, exports, source)[0]
         includes = (f", {quoted} quoted and {bracketed} bracketed includes of our headers "
                     f"({let_through} on the allow list)")
     for e in errors:

@@ -202,5 +202,84 @@ class Includes(unittest.TestCase):
             ["/s/src/a", "/usr/include/qt6"], ["/s/src/a"])})
 
 
+
+# Exports: plain lets its users include plain.h and, through it, plain_detail.h.
+EXPORT_TREE = {
+    "plain": {"plain.h": '#include "plain_detail.h"\n#include <string.h>\n', "plain_detail.h": "",
+              "plain_private.h": "", "plain.c": '#include "plain.h"\n#include "plain_private.h"\n'},
+    "fw": {"VnFw.cpp": '#include "plain.h"\n#include <QObject>\n'},
+    "test_x": {"x_test.cpp": "#include <plain.h>\n"},
+}
+
+
+def run_exports(extra=None, listed=("plain.h", "plain_detail.h")):
+    """check_exports on EXPORT_TREE (plus {target: {file: text}}): plain's folder reaches its
+    users as a folder of links, its own include path keeps the source folder."""
+    with tempfile.TemporaryDirectory() as root:
+        links = os.path.join(root, "build", "vn_public", "plain")
+        plain_dir = os.path.join(root, TARGETS["plain"][1])
+        link_dir = os.path.join(links, TARGETS["plain"][1])
+        files = {}
+        for t, fs in EXPORT_TREE.items():
+            folder = os.path.join(root, TARGETS[t][1])
+            os.makedirs(folder, exist_ok=True)
+            for name, text in fs.items():
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text + (extra or {}).get(t, {}).get(name, ""))
+            path = [plain_dir] if t == "plain" else [link_dir, "/usr/include"]
+            files[t] = (folder, os.path.join(root, "build", t),
+                        [os.path.join(folder, n) for n in sorted(fs)], path, [folder])
+        exports = {"plain": (plain_dir, links, {link_dir: plain_dir},
+                             None if listed is None else list(listed))}
+        return check_layers.check_exports(LAYERS, TARGETS, files, exports, root)
+
+
+class Exports(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        errors, needed = run_exports()
+        self.assertEqual(errors, [])
+        self.assertEqual(needed, {"plain": ["plain.h", "plain_detail.h"]})
+
+    def test_each_fault_is_reported(self):
+        cases = [
+            ("planted private include", {"fw": {"VnFw.cpp": '#include "plain_private.h"\n'}},
+             ("plain.h", "plain_detail.h"),
+             'private header included: src/frameworks/qt/tool/VnFw.cpp (fw, frameworks) includes '
+             '"plain_private.h" = src/libs/image/plain_private.h of plain, which is not one of '
+             "its public headers"),
+            ("through a public header", {"plain": {"plain.h": '#include "plain_private.h"\n'}},
+             ("plain.h", "plain_detail.h"),
+             'private header included: src/libs/image/plain.h (fw, frameworks) includes '
+             '"plain_private.h" = src/libs/image/plain_private.h of plain'),
+            ("a header only its own folder sees", {}, ("plain.h",),
+             'private header included: src/libs/image/plain.h (fw, frameworks) includes '
+             '"plain_detail.h" = src/libs/image/plain_detail.h of plain'),
+            ("stale", {}, ("plain.h", "plain_detail.h", "plain_private.h"),
+             "stale public header: plain lists plain_private.h, which no other target includes"),
+            ("no row", {}, None, "no public headers listed: plain exports src/libs/image"),
+        ]
+        for what, extra, listed, expected in cases:
+            with self.subTest(what):
+                errors, _ = run_exports(extra, listed)
+                self.assertEqual(len(errors), 1, errors)
+                self.assertTrue(errors[0].startswith(expected), errors)
+
+    def test_export_list_parsing(self):
+        text = ("vn_a\t/s/src/a\t/b/vn_public/vn_a\t/b/vn_public/vn_a/src/a=/s/src/a\t+A.h;sub/B.h\n"
+                "vn_b\t/s/src/b\t/b/vn_public/vn_b\t/b/vn_public/vn_b/src/b=/s/src/b\t-\n")
+        self.assertEqual(check_layers.parse_exports(text), {
+            "vn_a": ("/s/src/a", "/b/vn_public/vn_a", {"/b/vn_public/vn_a/src/a": "/s/src/a"},
+                     ["A.h", "sub/B.h"]),
+            "vn_b": ("/s/src/b", "/b/vn_public/vn_b", {"/b/vn_public/vn_b/src/b": "/s/src/b"}, None)})
+
+    def test_include_path_maps_back_to_the_source(self):
+        files = {"u": ("/s/src/u", "/b/u", [], ["/s/src/u", "/b/vn_public/a/src/a", "/usr/include"],
+                       ["/b/vn_public/u/src/u"])}
+        exports = {"a": ("/s/src/a", "/b/vn_public/a", {"/b/vn_public/a/src/a": "/s/src/a"}, []),
+                   "u": ("/s/src/u", "/b/vn_public/u", {"/b/vn_public/u/src/u": "/s/src/u"}, [])}
+        self.assertEqual(check_layers.unexport(files, exports), (
+            {"u": ("/s/src/u", "/b/u", [], ["/s/src/u", "/s/src/a", "/usr/include"], ["/s/src/u"])},
+            {"u": [None, "a", None]}))
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,1010 @@
+# The headers each target lets its users include, relative to the target's source folder.
+# Users find them in <build>/vn_public/<target>/ (links, made by vn_export_public_headers in
+# cmake/VnHelpers.cmake); the source folder itself is on the target's own include path only.
+# Written by cmake/gen_public_headers.py from what the tree includes; the CTest layer_check
+# fails on a header included that is not listed here and on a listed one nothing includes.
+vn_public_headers(vn_filestore
+  FileStoreManager.h)
+vn_public_headers(vn_legacy_migration
+  LegacyDataMigrator.h)
+vn_public_headers(vn_framework_widget
+  RenderFailureNotifier.h)
+vn_public_headers(vn_title_expand_window
+  TitleExpandWindow.h)
+vn_public_headers(vn_support_device_config
+  BackdoorDeviceConfig.h
+  SupportDeviceConfig.h)
+vn_public_headers(vn_analytics
+  AnalyticsEvent.h
+  AnalyticsEvents.h
+  AnalyticsManager.h
+  HttpAnalyticsReporter.h)
+vn_public_headers(vn_analytics_startup
+  AnalyticsStartup.h)
+vn_public_headers(vn_application
+  ServerVersionInfo.h
+  VnApplication.h)
+vn_public_headers(vn_av_support
+  AvDeviceManager.h
+  MicPickupMode.h
+  RawPreviewRenderer.h)
+vn_public_headers(vn_av_startup
+  AvStartup.h)
+vn_public_headers(vn_device_view_controller
+  VnDeviceViewAudio.h
+  VnDeviceViewContext.h
+  VnDeviceViewController.h
+  VnDeviceViewFilters.h
+  VnDeviceViewHotkeys.h
+  VnDeviceViewNeighbours.h
+  VnDeviceViewOrientation.h
+  VnDeviceViewPtz.h
+  VnDeviceViewRecording.h
+  VnDeviceViewRecords.h
+  VnDeviceViewResets.h
+  VnDeviceViewRestore.h
+  VnDeviceViewTasks.h
+  VnHidConfig.h
+  VnTaskWorker.h)
+vn_public_headers(vn_device_view_records
+  VnDeviceViewRecords.h
+  VnHidConfig.h)
+vn_public_headers(vn_device_view_startup
+  DeviceViewStartup.h)
+vn_public_headers(vn_live_base
+  LiveTypes.h
+  OAuthBase.h)
+vn_public_headers(vn_live_graph
+  FacebookOAuth.h
+  FacebookTarget.h
+  GraphReplies.h
+  InstagramOAuth.h
+  LiveEndpoints.h
+  LiveTypes.h
+  OAuthBase.h
+  RelayPortalOAuth.h
+  RelayReplies.h)
+vn_public_headers(vn_live_manager
+  FacebookTarget.h
+  LiveEndpoints.h
+  LivePlatformManager.h
+  LivePlatformService.h
+  LiveTypes.h)
+vn_public_headers(vn_live_redirect
+  LiveAppCredentials.h
+  LiveEndpoints.h
+  LiveReplies.h
+  LiveTypes.h
+  LocalRedirectOAuth.h
+  OAuthBase.h
+  TrovoOAuth.h
+  TwitchOAuth.h
+  YouTubeOAuth.h)
+vn_public_headers(vn_live_relay
+  DouyinOAuth.h
+  KuaishouOAuth.h
+  LiveAppCredentials.h
+  LiveEndpoints.h
+  LiveTypes.h
+  OAuthBase.h
+  RelayApiOAuth.h
+  RelayPortalOAuth.h
+  RelayReplies.h
+  TikTokOAuth.h
+  TwitterOAuth.h)
+vn_public_headers(vn_live_startup
+  LiveStartup.h)
+vn_public_headers(vn_media_audio
+  VnAudioMixer.h
+  VnQaudioOutput.h
+  speaker_listener/MacSpeakerListener.h)
+vn_public_headers(vn_media_capturers
+  AudioCapturer.h
+  InFlightVideoOpens.h
+  VideoCapturer.h
+  VnCapturerBase.h)
+vn_public_headers(vn_media_net_capturer
+  MediaCapturer.h
+  RistStreamStats.h
+  VnCapturerBase.h)
+vn_public_headers(vn_virtual_mic
+  MRAudioRenderer.h
+  MacVirtualMicrophone.h
+  VirtualAudioManager.h)
+vn_public_headers(vn_virtual_mic_startup
+  VirtualAudioStartup.h)
+vn_public_headers(vn_virtual_camera
+  CameraExtensionProgram.h
+  CoreMediaSinkStream.h
+  MacVirtualCamera.h
+  VirtualCameraExtension.h
+  VirtualCameraManager.h
+  VirtualVideoManager.h
+  VnFFVideoScale.h)
+vn_public_headers(vn_virtual_camera_startup
+  VirtualCameraStartup.h)
+vn_public_headers(vn_ffmpeg_log_filter
+  VnFFmpegLogFilter.h)
+vn_public_headers(vn_media_controller
+  VnFFmpegLogFilter.h
+  VnMediaController.h
+  VnOutputPlan.h
+  VnVirtualCameraDevice.h
+  VntpInput.h
+  VntpReceiver.h)
+vn_public_headers(vn_mediator_controller
+  MediatorController.h)
+vn_public_headers(vn_output_plan
+  VnOutputPlan.h)
+vn_public_headers(vn_vntp_lane_decoders
+  VntpLaneDecoders.h)
+vn_public_headers(vn_vntp_receiver
+  VntpReceiver.h)
+vn_public_headers(vn_wireless_transport
+  WirelessTransport.h)
+vn_public_headers(vn_media_startup
+  MediaStartup.h)
+vn_public_headers(vn_model_manager
+  VnModelManager.h
+  VnModelManagerServices.h)
+vn_public_headers(vn_remote_control
+  RemoteControl.h
+  RemoteServices.h)
+vn_public_headers(vn_remote_startup
+  RemoteStartup.h)
+vn_public_headers(vn_upgrade_session
+  DeviceUpgradeHelper.h)
+vn_public_headers(vn_upgrade_controller_factory
+  UpgradeControllerFactory.h)
+vn_public_headers(vn_upgrade_controllers
+  BaseThirdUpgradeController.h
+  DfuUpgradeController.h
+  SonixUpgradeController.h
+  UartPackageControllers.h
+  UartUpgradeController.h
+  UartUpgradeFsm.h)
+vn_public_headers(vn_staged_upgrade
+  StagedUpgradeController.h
+  UpgradeStages.h)
+vn_public_headers(vn_upgrade_startup
+  UpgradeStartup.h)
+vn_public_headers(vn_video_effect
+  ObsInjectPacer.h
+  ObsPrivateFilters.h
+  VideoEffectManager.h
+  WhiteboardDetector.h)
+vn_public_headers(vn_language
+  LanguageManagerV2.h)
+vn_public_headers(vn_runguard
+  RunGuard.h)
+vn_public_headers(vn_startup
+  InstalledStep.h
+  QmlTable.h
+  StartupRunner.h)
+vn_public_headers(vn_auth
+  AuthApiClient.h
+  AuthManager.h
+  AuthTypes.h
+  TokenStorage.h)
+vn_public_headers(vn_oauth
+  AppleOAuthHandler.h
+  GoogleOAuthHandler.h
+  IOAuthHandler.h
+  OAuthLoopback.h
+  Pkce.h)
+vn_public_headers(vn_auth_startup
+  AuthStartup.h)
+vn_public_headers(vn_profile
+  ProfileManager.h)
+vn_public_headers(vn_region
+  IRegionProvider.h
+  RegionManager.h
+  RegionTypes.h)
+vn_public_headers(vn_cloud_startup
+  CloudStartup.h)
+vn_public_headers(vn_av_model
+  AvDeviceInfo.h
+  AvGlobalProperties.h
+  UIToAVConverter.h)
+vn_public_headers(vn_inspiration
+  AiCreativityApi.h
+  InspirationScene.h
+  InspirationSceneVM.h)
+vn_public_headers(vn_inspiration_startup
+  InspirationStartup.h)
+vn_public_headers(vn_device_control
+  ConfiguringNetInfo.h
+  DeviceControlManage.h
+  DeviceControlServices.h
+  DeviceControlTypes.h
+  DeviceCtrlConfig.h
+  DeviceMicInfo.h
+  FillLightConfig.h
+  FirmwareConfig.h
+  LedIndicatorConfig.h
+  PresetPosConfig.h
+  SDCardInfo.h
+  VideoDeviceInfo.h
+  WirelessNetworkInfo.h)
+vn_public_headers(vn_device_model
+  ConfiguringNetInfo.h
+  DeviceCapabilityConfig.h
+  DeviceControlTypes.h
+  DeviceCtrlConfig.h
+  DeviceCtrlConfigHelper.h
+  DeviceMicInfo.h
+  DeviceModuleConfig.h
+  DevicePlacement.h
+  EvHelper.h
+  FillLightConfig.h
+  FirmwareConfig.h
+  ImageSourceLoader.h
+  LedIndicatorConfig.h
+  LightColorTables.h
+  ListItemConfig.h
+  PresetPosConfig.h
+  SDCardInfo.h
+  ServiceForwardCore.h
+  UvcParamKeys.h
+  VideoDeviceInfo.h
+  VnDeviceSetting.h
+  WirelessNetworkInfo.h)
+vn_public_headers(vn_preset_pos
+  DeviceCapabilityConfig.h
+  PowerOnPosManage.h
+  PresetCaptureSide.h
+  PresetPosConfig.h
+  PresetPosManage.h)
+vn_public_headers(vn_preview_config
+  PreviewConfigManager.h)
+vn_public_headers(vn_hid_config
+  HidConfigAudio.h
+  HidConfigCommands.h
+  HidConfigConnect.h
+  HidConfigContext.h
+  HidConfigDeviceMode.h
+  HidConfigFillLight.h
+  HidConfigFirmware.h
+  HidConfigGimbal.h
+  HidConfigImage.h
+  HidConfigLight.h
+  HidConfigLightColour.h
+  HidConfigManage.h
+  HidConfigNetwork.h
+  HidConfigReplies.h
+  HidConfigRequests.def
+  HidConfigRequests.h
+  HidConfigReset.h
+  HidConfigRollAxis.h
+  HidConfigSdCard.h
+  HidConfigSystem.h
+  HidConfigTracking.h
+  OfflineFirmwareInspector.h)
+vn_public_headers(vn_hid_config_startup
+  HidConfigStartup.h)
+vn_public_headers(vn_device_registry
+  NetworkManage.h
+  RegistryNeighbours.h
+  UsbHelperManage.h
+  VideoDeviceManage.h)
+vn_public_headers(vn_device_registry_startup
+  RegistryStartup.h)
+vn_public_headers(vn_net_config
+  NetConfigManage.h)
+vn_public_headers(vn_net_config_startup
+  NetConfigStartup.h)
+vn_public_headers(vn_device_presets_startup
+  DevicePresetsStartup.h)
+vn_public_headers(vn_service_forward
+  ServiceForward.h)
+vn_public_headers(vn_lut3d_cdc_manage
+  Lut3dCdcManage.h)
+vn_public_headers(vn_uac_manage
+  UacManage.h
+  UacNeighbours.h)
+vn_public_headers(vn_uvc_ext_config
+  UvcExtConfigManage.h)
+vn_public_headers(vn_usb_services_startup
+  UsbServicesStartup.h)
+vn_public_headers(vn_uvc_filter
+  UvcFilterManage.h)
+vn_public_headers(vn_uvc_filter_startup
+  UvcFilterStartup.h)
+vn_public_headers(vn_item_list_model
+  VnItemListModel.h)
+vn_public_headers(vn_protobuf
+  AiDramaProto.h
+  FeedbackProto.h
+  LogReportProto.h
+  LoginProto.h
+  ProtoFields.h
+  ProtobufCodec.h
+  UserProto.h)
+vn_public_headers(vn_rpc
+  CloudSettings.h
+  FileUploader.h
+  ImageCompressor.h
+  RpcClient.h
+  RpcErrorMapper.h
+  VnApi.h)
+vn_public_headers(vn_setting
+  GlobalSettingInfo.h
+  GlobalSettingManage.h
+  NotifyingField.h
+  SettingEnums.h
+  VnGlobalSignalSlot.h)
+vn_public_headers(vn_third_party_key
+  ThirdPartyKeyService.h)
+vn_public_headers(vn_color_grading_types
+  ColorGradingFilter.h)
+vn_public_headers(vn_filter_model
+  FilterModel.h)
+vn_public_headers(vn_push_pull_param
+  PushPullParam.h
+  SettingEnumsFwd.h)
+vn_public_headers(vn_obs_core
+  AvObsBinding.h
+  CanvasPreviewItemBase.h
+  ObsCanvasControl.h
+  ObsCompat.h
+  ObsFrontendUtil.h
+  ObsLog.h
+  ObsModules.h
+  ObsSceneCollection.h
+  VnOBSApp.h
+  VnOBSManager.h
+  VnOBSTypes.h)
+vn_public_headers(vn_render_probe
+  RenderFrameProbe.h)
+vn_public_headers(vn_preview_items
+  CanvasPreviewItemMac.h
+  PtzFramePreviewItemMac.h)
+vn_public_headers(vn_preview_startup
+  PreviewStartup.h)
+vn_public_headers(vn_obs_startup
+  ObsStartup.h)
+vn_public_headers(vn_apptool
+  AppConfig.h
+  CommonUtils.h
+  TimeStrUtils.h
+  TypeConversion.h
+  VersionUtil.h)
+vn_public_headers(vn_latency_overlay
+  LatencyStatusVM.h
+  LatencyStatusWindow.h
+  NetworkStatusVM.h
+  NetworkStatusWindow.h)
+vn_public_headers(vn_log
+  VnLog.h)
+vn_public_headers(vn_ntp
+  VnNtpServer.h)
+vn_public_headers(vn_camera_monitoring
+  MacCameraMonitoring.h)
+vn_public_headers(vn_latency_stats
+  LatencyStats.h)
+vn_public_headers(vn_mac_fps_policy
+  MacFpsPolicy.h)
+vn_public_headers(vn_network_utils
+  NetworkTask.h
+  NetworkUtils.h)
+vn_public_headers(vn_perf_monitor
+  PerfMonitor.h
+  VnScreenInfo.h)
+vn_public_headers(vn_system_helpers
+  CameraPermissionHelper.h
+  MacSystemConfig.h
+  MediaPermissionTool.h
+  VcamLogLink.h)
+vn_public_headers(vn_vm_property
+  common/VmProperty.h
+  common/VmSettingsFile.h)
+vn_public_headers(vn_vm_settings_file)
+vn_public_headers(vn_account_vm
+  AccountVM.h
+  LoginVM.h
+  RegisterVM.h)
+vn_public_headers(vn_account_vm_startup
+  AccountStartup.h)
+vn_public_headers(vn_audio_vm
+  AudioInputItem.h
+  AudioVM.h)
+vn_public_headers(vn_audio_vm_startup
+  AudioStartup.h)
+vn_public_headers(vn_color_grading_vm
+  ColorGradingPeers.h
+  ColorGradingProgram.h
+  ColorGradingVM.h)
+vn_public_headers(vn_color_grading_vm_startup
+  ColorGradingStartup.h)
+vn_public_headers(vn_device_vm
+  DeviceInfoVM.h
+  DeviceModuleConfigVM.h
+  DevicePagePeers.h
+  DevicePageProgram.h
+  RemoteDeviceVM.h
+  VideoDeviceVM.h)
+vn_public_headers(vn_device_vm_startup
+  DevicePageStartup.h)
+vn_public_headers(vn_device_extras_startup
+  DeviceExtrasStartup.h)
+vn_public_headers(vn_hotkey
+  DeviceHotkey.h
+  HotkeyBase.h
+  HotkeyManager.h
+  HotkeyServices.h)
+vn_public_headers(vn_hotkey_startup
+  HotkeyStartup.h)
+vn_public_headers(vn_device_mic_vm
+  DeviceMicInfoVM.h
+  DeviceMicPeers.h)
+vn_public_headers(vn_device_mic_vm_program
+  DeviceMicPeers.h
+  DeviceMicProgram.h)
+vn_public_headers(vn_beauty_filter
+  BeautyFilter.h
+  BeautyFilterManager.h
+  BeautyFilterVM.h)
+vn_public_headers(vn_live_vm
+  LiveCustomizedConfig.h
+  LiveItem.h
+  LiveUrl.h
+  LiveVM.h)
+vn_public_headers(vn_output_flow_vm
+  OutputFlowVM.h)
+vn_public_headers(vn_record_vm
+  RecordVM.h)
+vn_public_headers(vn_vcamera_vm
+  VCameraVM.h)
+vn_public_headers(vn_output_peers
+  OutputPeers.h)
+vn_public_headers(vn_output_vm_startup
+  OutputVmStartup.h)
+vn_public_headers(vn_perf_status_vm
+  PerfStatusVM.h)
+vn_public_headers(vn_preview_vm
+  PreviewFormats.h
+  PreviewItem.h
+  PreviewPeers.h
+  PreviewVM.h)
+vn_public_headers(vn_preview_vm_startup
+  PreviewVmStartup.h)
+vn_public_headers(vn_ptz_track
+  PtzTrackMath.h)
+vn_public_headers(vn_ptz_vm
+  ObjectTrackRetargetGuard.h
+  PtzDeviceContext.h
+  PtzDeviceName.h
+  PtzDeviceOptVM.h
+  PtzDeviceSettings.h
+  PtzFillLight.h
+  PtzFocusMetering.h
+  PtzGimbal.h
+  PtzIndicators.h
+  PtzObjectTracking.h
+  PtzOptionLists.h
+  PtzPeers.h
+  PtzPresets.h
+  PtzProgram.h
+  PtzTrackMath.h)
+vn_public_headers(vn_ptz_vm_startup
+  PtzStartup.h)
+vn_public_headers(vn_sd_card_vm
+  SdCardOptVM.h
+  SdCardPeers.h)
+vn_public_headers(vn_sd_card_vm_program
+  SdCardPeers.h
+  SdCardProgram.h)
+vn_public_headers(vn_app_upgrade_vm
+  AppUpgradeVM.h)
+vn_public_headers(vn_feedback_text
+  FeedbackText.h)
+vn_public_headers(vn_global_vm
+  GlobalViewModel.h)
+vn_public_headers(vn_link_app_vm
+  LinkAppDownloadVM.h)
+vn_public_headers(vn_route_vm
+  RouteModel.h
+  RouteViewModel.h)
+vn_public_headers(vn_global_vm_startup
+  SettingStartup.h)
+vn_public_headers(vn_beauty_perf_startup
+  BeautyPerfStartup.h)
+vn_public_headers(vn_qml_boundary_startup
+  QmlBoundary.h)
+vn_public_headers(vn_vm_rows
+  VmRows.h)
+vn_public_headers(vn_firmware_upgrade_vm
+  FirmwareUpgradePeers.h
+  FirmwareUpgradeVM.h)
+vn_public_headers(vn_firmware_upgrade_vm_program
+  FirmwareUpgradePeers.h
+  FirmwareUpgradeProgram.h)
+vn_public_headers(vn_uvc_vm
+  FilterParamsModel.h
+  HdmiOutputVM.h
+  UvcConfigPeers.h
+  UvcConfigProgram.h
+  UvcConfigVM.h)
+vn_public_headers(vn_uvc_vm_startup
+  UvcStartup.h)
+vn_public_headers(vn_wireless_vm
+  WirelessDeviceModel.h
+  WirelessNetworkModel.h
+  WirelessPeers.h)
+vn_public_headers(vn_wireless_vm_program
+  WirelessPeers.h
+  WirelessProgram.h)
+vn_public_headers(vn_vcam_extension
+  ExtensionDeviceSource.h
+  ExtensionProviderSource.h
+  ExtensionSinkStreamSource.h
+  ExtensionStreamSource.h
+  FrameScaler.h
+  VirtualCameraLogger.h
+  VirtualCameraMode.h)
+vn_public_headers(vn_virtual_audio
+  VirtualAudioPublisher.h
+  VirtualAudioVolume.h)
+vn_public_headers(vn_av_syncer
+  PusherTypes.h
+  VnAVFrame.h
+  VnPictureCopy.h
+  VnSyncer.h)
+vn_public_headers(vn_audio_engine
+  AiMixer.h
+  AudioFilter.h
+  AudioPullDevice.h
+  AudioResample.h
+  AudioSyncHandlerWrapper.h
+  AudioTypes.h
+  Ringbuf.h
+  SRCDriftCompensator.h
+  StreamMultipleAudioSyncHandler.h
+  VnAudioGainer.h)
+vn_public_headers(vn_audio_monitor
+  AudioPullDevice.h
+  VnMacMonitorDevice.h)
+vn_public_headers(vn_blocking_queue
+  BlockingQueue.h)
+vn_public_headers(vn_canvas_capture
+  CanvasCapture.h
+  CanvasFrameTiming.h
+  VnNetLagGauge.h)
+vn_public_headers(vn_av_capture
+  FramePool.h
+  VnCaptureProbes.h
+  VnFFmpegHelper.h
+  VnIOInterrupt.h
+  VnMediaParams.h
+  VnMediaTool.h
+  VnRistStatsHook.h)
+vn_public_headers(vn_media_convert
+  VnFFFrameQueue.h
+  VnMediaConvert.h)
+vn_public_headers(vn_av_engines
+  AudioCaptureImpl.h
+  AudioDelayFilter.h
+  MediaCaptureImpl.h
+  VideoCaptureImpl.h
+  VnLogWindow.h
+  VnNetFlowStats.h
+  VnNetPtsMapper.h
+  VnRistInput.h
+  VnScreenshotRequest.h)
+vn_public_headers(vn_media_graph
+  VnFrame.h
+  VnStream.h
+  VnStreamInterfaces.h
+  VnStrongPtr.h
+  VnThreadSafeQueue.h)
+vn_public_headers(vn_av_output
+  AvPerfStage.h
+  VnEncoder.h
+  VnMuxer.h
+  VnOutputNames.h)
+vn_public_headers(vn_av_sinks
+  VnMediaRecorder.h
+  VnRecorderInputTrace.h
+  VnSinkTypes.h
+  VnStreamPusher.h
+  VnSyncerSink.h)
+vn_public_headers(vn_device_link
+  VnDeviceLink.h)
+vn_public_headers(lib_vlink
+  include/lib_vlink.h
+  include/lib_vlink_cmd.h
+  include/lib_vlink_commands.def
+  include/lib_vlink_ctrl_header.h
+  include/lib_vlink_records.h)
+vn_public_headers(vn_net_device
+  ../commands/VnNetCmdHelper.h
+  ../commands/VnNetJson.h
+  NetDeviceDto.h
+  NetDeviceDtoUtils.h
+  NetDeviceHelper.h
+  NetDeviceManager.h
+  NetDeviceRepDispatcher.h
+  NetDeviceResp.h
+  NetDeviceRespHandler.h
+  NetDeviceState.h
+  NetDeviceVntp.h
+  NetLinkSettings.h
+  NetUvcAsyncCtrl.h
+  VnNetDevice.h)
+vn_public_headers(vn_net_device_startup
+  NetDeviceStartup.h)
+vn_public_headers(vn_usb_access
+  UsbCommonUtils.h
+  UsbDeviceHelper.h
+  UsbDeviceMac.h
+  UsbHidCtrl.h
+  UsbHidCtrlFactory.h
+  VnUsbDevice.h)
+vn_public_headers(vn_usb_uvc
+  UVCController.h
+  UVCParameter.h
+  UVCType.h
+  UsbUvcCtrl.h
+  UsbUvcCtrlMac.h
+  UsbUvcMac.h
+  UvcControlRows.h
+  UvcControllerCore.h
+  UvcDescriptorWalk.h
+  VnUsbDevice.h
+  VnUvcController.h)
+vn_public_headers(vn_uvc_parameter
+  UVCParameter.h)
+vn_public_headers(vn_chip_lib
+  VnChipLib.h)
+vn_public_headers(vn_remote_device_manage)
+vn_public_headers(vn_remote_interpret
+  RemoteInterpret.h)
+vn_public_headers(vn_usb_manager
+  RemoteDeviceManage.h
+  RemoteInterpret.h
+  UsbDeviceManager.h
+  UsbUvcAsyncCtrl.h
+  UsbUvcMsgHandler.h
+  VnHidReplyRouter.h)
+vn_public_headers(vn_usb_startup
+  UsbDeviceStartup.h)
+vn_public_headers(vn_usb_mic
+  UsbMicCtrl.h
+  UsbMicCtrlMac.h)
+vn_public_headers(vn_hid_protocol
+  HIDOldCmdHelper.h
+  VnHidChecksum.h
+  VnHidCmdDefs.h
+  VnHidCmdHelper.h
+  VnHidCmdRecvFsms.h
+  VnHidCmdV1Helper.h
+  VnHidCmds.def)
+vn_public_headers(vn_hid_wire
+  VnHidReply.h
+  VnHidReport.h
+  VnHidWire.h)
+vn_public_headers(vn_usb_lut3d_cdc
+  UartFrameReader.h
+  UsbLut3dCdcCtrl.h
+  UsbUartCtrl.h
+  VnTaskInbox.h)
+vn_public_headers(vn_usb_uart
+  UartFrameReader.h
+  UsbUartCtrl.h
+  VnTaskInbox.h)
+vn_public_headers(vn_sonix
+  SonixCameraCtrl.h
+  SonixCameraCtrlAbstract.h
+  SonixCameraCtrlFactory.h
+  SonixCameraCtrlMac.h
+  SonixLib.h
+  VnScDevice.h)
+vn_public_headers(vn_device_types
+  DeviceType.h
+  HidDeviceParams.h
+  UsbSupportDevice.h
+  UsbSupportDeviceUtils.h)
+vn_public_headers(vn_usb_upg_enum
+  VnUpgDeviceEnum.h)
+vn_public_headers(vn_uvc_async
+  UvcAsyncCtrl.h
+  UvcKind.h)
+vn_public_headers(vn_tool
+  Debouncer.h
+  RemoteKeyType.h
+  SimpleTimedMutexLocker.h
+  VnClock.h
+  VnClockTimer.h
+  VnFrameGapMonitor.h
+  VnLogLimiter.h
+  VnSlowCallGuard.h
+  VnStageTimer.h
+  VnThreadName.h)
+vn_public_headers(vn_tool_tasks
+  Debouncer.h
+  LineTaskObjet.h
+  PeriodicCaller.h
+  RemoteKeyType.h
+  SerialTaskRunner.h
+  VnClock.h
+  VnClockTimer.h)
+vn_public_headers(vn_upgrade_base
+  BaseDeviceUpgradeController.h
+  Fic760xDeviceClientSevice.h
+  PostDeviceClientSevice.h
+  VnDeviceClientSevice.h
+  VnDeviceUpgrade.h
+  VnDeviceUpgradeInfo.h
+  VnDeviceUpgradeManager.h
+  VnUpgradeModule.h)
+vn_public_headers(vn_http
+  HttpClient.h)
+vn_public_headers(vn_beamformer
+  AudioInOut.h
+  BeamformIt.h
+  BeamformerTypes.h
+  DelaySum.h
+  RealFft.h
+  TDOA.h)
+vn_public_headers(vn_effect
+  include/bef_effect_ai_api.h
+  include/bef_effect_test.h)
+vn_public_headers(vn_image
+  include/bgr_to_yuv.h
+  include/image_simd.h
+  include/image_types.h
+  include/isp_scaler_yuv.h
+  include/linear_geometry.h
+  include/merge_remap_image.h
+  include/osd_rect.h
+  include/rectangle_operation.h
+  include/yuv420p_to_bgra.h
+  include/yuv_to_bgr.h)
+vn_public_headers(vn_installed
+  include/VnInstalled.h)
+vn_public_headers(vn_perspective
+  include/convex_quad_to_rect_perspective_api.h
+  include/perspective_merge_map_producor.h)
+vn_public_headers(pictora_cnn
+  include/pictora_cnn/convolution.h
+  include/pictora_cnn/datablob.h
+  include/pictora_cnn/log.h
+  include/pictora_cnn/matrix_3d.h
+  include/pictora_cnn/pictora_cnn.h)
+vn_public_headers(vn_thread_annotations
+  include/VnLockedAccess.h
+  include/VnMutex.h
+  include/vn_thread_annotations.h)
+vn_public_headers(vn_whiteboard
+  include/pictora_cnn/matrix.h
+  include/whiteboard_kpts_detect.h)
+vn_public_headers(vn_whiteboard_internal
+  src/whiteboard_net.h)
+vn_public_headers(vntp
+  include/vntp/vntp.h
+  include/vntp/vntp_mcam.h
+  include/vntp/vntp_mix.h)
+vn_public_headers(vntp_internal
+  include/vntp/vntp.h
+  include/vntp/vntp_mcam.h
+  include/vntp/vntp_mix.h
+  src/cc/vntp_acked_bitrate.h
+  src/cc/vntp_aimd.h
+  src/cc/vntp_alr_detector.h
+  src/cc/vntp_bitrate_adjuster.h
+  src/cc/vntp_cc_types.h
+  src/cc/vntp_delay_bwe.h
+  src/cc/vntp_inter_arrival.h
+  src/cc/vntp_link_capacity.h
+  src/cc/vntp_loss_bwe.h
+  src/cc/vntp_mbwa.h
+  src/cc/vntp_pacer.h
+  src/cc/vntp_probe_bitrate_estimator.h
+  src/cc/vntp_probe_controller.h
+  src/cc/vntp_seq_unwrap.h
+  src/cc/vntp_trendline.h
+  src/cc/vntp_twcc_adapter.h
+  src/cc/vntp_twcc_builder.h
+  src/core/vntp_config.h
+  src/core/vntp_log.h
+  src/core/vntp_session.h
+  src/core/vntp_task_queue.h
+  src/core/vntp_tx_clock.h
+  src/fec/vntp_fec.h
+  src/fec/vntp_fec_config.h
+  src/fec/vntp_fec_generator.h
+  src/fec/vntp_fec_receiver.h
+  src/mcam/vntp_mcam_audio.h
+  src/mcam/vntp_mcam_internal.h
+  src/mix/vntp_mcal.h
+  src/mix/vntp_mcoh.h
+  src/mix/vntp_mmix.h
+  src/neteq/vntp_neteq.h
+  src/neteq/vntp_nq_arrival.h
+  src/neteq/vntp_nq_bgn.h
+  src/neteq/vntp_nq_decision.h
+  src/neteq/vntp_nq_delay.h
+  src/neteq/vntp_nq_dsp.h
+  src/neteq/vntp_nq_expand.h
+  src/neteq/vntp_nq_merge.h
+  src/neteq/vntp_nq_normal.h
+  src/neteq/vntp_nq_packet_buffer.h
+  src/neteq/vntp_nq_stats.h
+  src/neteq/vntp_nq_timestretch.h
+  src/neteq/vntp_nq_vector.h
+  src/platform/platform_posix.h
+  src/recv/vntp_audio_nack.h
+  src/recv/vntp_av_sync.h
+  src/recv/vntp_clock_offset.h
+  src/recv/vntp_depacketizer.h
+  src/recv/vntp_frame_assembler.h
+  src/recv/vntp_frame_buffer.h
+  src/recv/vntp_h26x_ps.h
+  src/recv/vntp_jitter.h
+  src/recv/vntp_nack_tracker.h
+  src/recv/vntp_packet_buffer.h
+  src/recv/vntp_pic_ring.h
+  src/recv/vntp_playout.h
+  src/recv/vntp_recv_stats.h
+  src/recv/vntp_ref_finder.h
+  src/recv/vntp_rtp_to_ntp.h
+  src/recv/vntp_rtt_filter.h
+  src/recv/vntp_timing.h
+  src/recv/vntp_tsx.h
+  src/recv/vntp_video_quality.h
+  src/rtp/vntp_rtcp.h
+  src/rtp/vntp_rtp.h
+  src/send/vntp_audio_red.h
+  src/send/vntp_packetizer.h
+  src/send/vntp_send_history.h
+  src/util/vntp_bitstream.h
+  src/util/vntp_byte_io.h
+  src/util/vntp_clock_sync.h
+  src/util/vntp_mduck.h
+  src/util/vntp_random.h
+  src/util/vntp_spl.h
+  src/util/vntp_windows.h
+  src/util/vntp_wsola.h
+  src/util/vntp_xcorr.h)
+vn_public_headers(vntp_objects)
+vn_public_headers(vn_keystone_homography
+  homography.h)
+vn_public_headers(vn_retouch_effect
+  EffectManager/BEAsyncTaskQueue.h
+  EffectManager/EffectHandle.h
+  EffectManager/EffectHandleInterface.h
+  EffectManager/PBOReader.h
+  EffectManager/utils/BEFColorConverter.h
+  EffectManager/utils/BEFEffectGLContext.h
+  EffectManager/utils/BEImageUtil.h)
+vn_public_headers(vn_retouch_filter_core
+  retouch-sdk-log.h
+  retouch-settings.h)
+vn_public_headers(vn_os_audio
+  include/VnAudioPlatform.h)
+vn_public_headers(vn_os_audio_linux
+  linux/VnPulseAudio.h)
+vn_public_headers(vn_os_backends
+  include/VnBackends.h)
+vn_public_headers(vn_os_capture
+  include/VnCaptureInput.h
+  include/VnCapturePlatform.h)
+vn_public_headers(vn_os_capture_linux
+  linux/VnV4l2Capture.h)
+vn_public_headers(vn_os_window
+  include/VnWindowPlatform.h)
+vn_public_headers(vn_os_gpu_share
+  include/VnGpuShare.h)
+vn_public_headers(vn_os_hotkey
+  GlobalHotkey.h
+  HotkeyBackend.h)
+vn_public_headers(vn_os_keychain
+  include/VnSecureStore.h)
+vn_public_headers(vn_os_network
+  include/VnNetworkPlatform.h)
+vn_public_headers(vn_os_network_linux
+  linux/VnNmcliWifi.h)
+vn_public_headers(vn_os_power
+  PowerAssertion.h)
+vn_public_headers(vn_os_shell
+  DesktopShell.h
+  LinuxDesktopShell.h)
+vn_public_headers(vn_os_usb
+  include/VnHidTransport.h
+  include/VnUsbPlatform.h)
+vn_public_headers(vn_os_usb_linux
+  linux/VnLinuxUsb.h)
+vn_public_headers(vn_os_uvc
+  include/VnUvcPlatform.h)
+vn_public_headers(vn_os_uvc_linux
+  linux/VnLinuxUvc.h)
+vn_public_headers(vn_os_vcam
+  include/VcamClock.h
+  include/VcamExtension.h
+  include/VcamGroupDefaults.h
+  include/VcamHost.h
+  include/VcamPixelBuffer.h
+  include/VcamQueue.h
+  include/VcamSocket.h
+  include/VcamTypes.h
+  include/VcamWire.h)
+vn_public_headers(vn_fic760x
+  Fic760xLib.h
+  FicDeviceHandle.h
+  FicImageFormat.h)
+vn_public_headers(vn_fic760x_control
+  Fic760xLib.h
+  Fic760xUpgradeControl.h
+  FicDeviceHandle.h
+  FicImageFormat.h)
+vn_public_headers(vn_fic760x_uvc
+  FicDeviceHandle.h
+  FicUvcControllers.h)
+vn_public_headers(vn_listen_control
+  ListenUpgradeControl.h)
+vn_public_headers(vn_csk_burn
+  cskburn_cmd.h
+  cskburn_usb.h
+  slip.h)
+vn_public_headers(vn_motor_control
+  MotorUpgradeControl.h
+  hex2bin.h)
+vn_public_headers(vn_at32_isp
+  at32_isp.h
+  hid_carrier.h
+  isp_timing.h)
+vn_public_headers(vn_cw32_isp
+  crc16_x25.h
+  mcu_isp.h)
+vn_public_headers(vn_sonix_cam
+  SonixCam.h
+  SonixCamera.h)
+vn_public_headers(vn_chiplib_startup
+  ChipLibStartup.h)
+vn_public_headers(vn_sim_audio
+  audio/VnSimAudioBackend.h)
+vn_public_headers(vn_sim_capture
+  capture/VnSimCapture.h
+  capture/VnSimCaptureInput.h)
+vn_public_headers(vn_sim_colorlink
+  colorlink/VnSimColorLink.h)
+vn_public_headers(vn_sim_common
+  common/VnSimFlash.h)
+vn_public_headers(vn_sim_devsim
+  devsim/VnDevSim.h)
+vn_public_headers(vn_sim_devsim_saved
+  devsim/VnDevSimSavedList.h)
+vn_public_headers(vn_sim_faults
+  faults/VnSimChipFaults.h)
+vn_public_headers(vn_sim_fic760x
+  fic760x/VnSimFic760x.h
+  fic760x/VnSimFicImage.h)
+vn_public_headers(vn_sim_hid
+  hid/VnSimAt32Loader.h
+  hid/VnSimBootLoader.h
+  hid/VnSimCskLoader.h
+  hid/VnSimCw32Loader.h
+  hid/VnSimHidCamera.h
+  hid/VnSimHidDevice.h)
+vn_public_headers(vn_sim_hotkey
+  hotkey/VnSimHotkeyBackend.h)
+vn_public_headers(vn_sim_network
+  network/VnSimWifi.h)
+vn_public_headers(vn_sim_rist
+  rist/VnSimRistPtsSender.h
+  rist/VnSimUdpRelay.h)
+vn_public_headers(vn_sim_scenario
+  scenario/VnSimScenario.h
+  scenario/VnSimScenarioBackends.h)
+vn_public_headers(vn_sim_shell
+  shell/RecordingDesktopShell.h)
+vn_public_headers(vn_sim_sonix
+  sonix/VnSimSonix.h)
+vn_public_headers(vn_sim_usb
+  usb/VnSimUsbBackend.h)
+vn_public_headers(vn_sim_uvc
+  uvc/VnSimUvc.h)
+vn_public_headers(vn_sim_vlink
+  vlink/VlinkSimCamera.h)
+vn_public_headers(vn_sim_vntp
+  vntp/VnSimVntpSender.h)
