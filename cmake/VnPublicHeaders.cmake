@@ -35,6 +35,8 @@ vn_public_headers(vn_device_view_controller
   VnDeviceViewContext.h
   VnDeviceViewController.h
   VnDeviceViewFilters.h
+  VnDeviceViewHid.h
+  VnDeviceViewHidReplies.h
   VnDeviceViewHotkeys.h
   VnDeviceViewNeighbours.h
   VnDeviceViewOrientation.h
@@ -43,7 +45,9 @@ vn_public_headers(vn_device_view_controller
   VnDeviceViewRecords.h
   VnDeviceViewResets.h
   VnDeviceViewRestore.h
+  VnDeviceViewSettings.h
   VnDeviceViewTasks.h
+  VnDeviceViewUvc.h
   VnHidConfig.h
   VnTaskWorker.h)
 vn_public_headers(vn_device_view_records
@@ -173,11 +177,15 @@ vn_public_headers(vn_video_effect
   ObsPrivateFilters.h
   VideoEffectManager.h
   WhiteboardDetector.h)
+vn_public_headers(vn_effect_startup
+  EffectStartup.h)
 vn_public_headers(vn_language
   LanguageManagerV2.h)
 vn_public_headers(vn_runguard
+  ProgramMain.h
   RunGuard.h)
 vn_public_headers(vn_startup
+  ApplicationEnd.h
   InstalledStep.h
   QmlTable.h
   StartupRunner.h)

@@ -36,29 +36,13 @@ const std::map<std::string, std::string> kKept = {
     {"AudioVM.cpp[refreshOutputDevicesSync]", "the audio view model, made on first use, lives on"},
     {"BackdoorDeviceConfig.cpp[load]", "the developer device table, read once"},
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
-    {"DeviceInfoVM.cpp[onControlledDeviceChanged]",
-     "the device view model's controlled device, from the first run's registry"},
-    {"DeviceInfoVM.cpp[onDeviceInfoChanged]",
-     "the device view model's controlled device, from the first run's registry"},
-    {"FileStoreManager.cpp[readJsonDocumentFromFile]", "settings files read once by services that live on"},
-    {"GlobalSettingManage.cpp[loadGlobalSettingConfig]", "the global settings, made on first use, live on"},
-    {"GlobalSettingManage.cpp[loadLanguageSettingConfig]", "the global settings, made on first use, live on"},
-    {"RenderFailureNotifier.cpp[install]", "the render failure hook, installed once for the process"},
+    {"RenderFailureNotifier.cpp[install]", "the render failure hook's once-per-process install flag"},
     {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},
-    {"VirtualCameraExtension.cpp[VirtualCameraExtension]", "the virtual camera extension client, made on first use"},
     {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
     {"VnBackends.cpp[choice]", "the simulated backends, chosen once"},
-    {"VnMediaController.cpp[VnMediaController]", "the media controller, made on first use, lives on"},
-    {"VnOBSApp.cpp[initAfterUI]", "the libobs host resets the canvas the media controller of the first run keeps"},
-    {"VnOBSApp.cpp[onOBSCanvasResolution]",
-     "the libobs host resets the canvas the media controller of the first run keeps"},
-    {"VnOBSApp.cpp[resetVideoWithCanvasGuard]",
-     "the libobs host resets the canvas the media controller of the first run keeps"},
-    {"VnOBSManager.cpp[onObsInitialized]", "the scene manager, made on first use, lives on"},
-    {"VnOBSManager.cpp[registerRawScene]", "the scene manager, made on first use, lives on"},
-    {"VnOBSManagerItems.cpp[addFilter]", "the scene manager's items, made once"},
-    {"VnOBSManagerItems.cpp[applyBeautyFilter]", "the scene manager's items, made once"},
-    {"VnOBSManagerItems.cpp[createLoadingOverlay]", "the scene manager's items, made once"},
+    {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
+    {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},
+    {"VnOBSApp.cpp[resetVideoWithCanvasGuard]", "the libobs host's canvas state from the first run"},
     {"VnScreenInfo.cpp[logAll]", "the screen list, logged once"},
     {"VnSimScenarioBackends.cpp[make]", "the simulated scenario, made once"},
 };
@@ -179,7 +163,10 @@ TEST(ProgramTwice, SecondRunInTheSameProcessFindsNothingOfTheFirst)
     std::string unexpected;
     int kept = 0;
     for (const auto& [key, n] : count) {
-        kept += n != 0 && kKept.count(key);
+        if (n != 0 && kKept.count(key)) {
+            ++kept;
+            std::printf("still kept: %s\n", key.c_str());
+        }
         if (n != 0 && !kKept.count(key))
             unexpected += "\n  " + key + ": " + std::to_string(n > 0 ? n : -n) + (n > 0 ? " fewer" : " more") +
                           " in the second run";

@@ -14,6 +14,7 @@
 #include "DeviceModuleConfig.h"
 #include "DeviceUpgradeHelper.h"
 #include "EvHelper.h"
+#include "FramePool.h"
 #include "GlobalSettingManage.h"
 #include "HidConfigManage.h"
 #include "LanguageManagerV2.h"

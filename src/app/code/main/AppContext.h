@@ -19,6 +19,7 @@ class DeviceCtrlConfigHelper;
 class DeviceModuleManage;
 class DeviceUpgradeHelper;
 class EvHelper;
+class FramePoolManager;
 class HidConfigManage;
 class LanguageManagerV2;
 class LatencyStats;
@@ -168,6 +169,10 @@ struct AppContext {
     std::unique_ptr<BeautyFilterManager> beautyFilters;
     // The effect stages' pacer into the OBS render loop; taken down near the end.
     std::unique_ptr<ObsInjectPacer> injectPacer;
+    // The capture frame pools, installed behind their accessor; destroyed with the media
+    // services, unless the media shutdown timed out and capture threads still use them.
+    std::unique_ptr<FramePoolManager> framePools;
+    bool mediaShutdownTimedOut = false;
     // The RIST statistics, the settings manager and the media controller, installed behind
     // their accessors; destroyed at the end of the shutdown list.
     std::unique_ptr<RistStreamStats> ristStatistics;

@@ -5,15 +5,27 @@
 #include "InstalledStep.h"
 #include "ObsInjectPacer.h"
 
+#include <QDebug>
+
 #include <memory>
 
 namespace effect_startup {
 
-vn::startup::Step framePools()
+vn::startup::Step framePools(AppContext& ctx)
 {
-    return {kFramePools, [] {
-                FramePoolManager::installed().install(FramePoolManager::createForProcess());
+    return {kFramePools,
+            [&ctx] {
+                vn::installOwned(ctx.framePools,
+                                 std::unique_ptr<FramePoolManager>(FramePoolManager::createForProcess()));
                 return true;
+            },
+            [&ctx] {
+                if (ctx.mediaShutdownTimedOut) {
+                    qInfo() << "frame pools kept for the process: the media shutdown timed out";
+                    (void)ctx.framePools.release();
+                    return;
+                }
+                vn::uninstallOwned(ctx.framePools);
             }};
 }
 

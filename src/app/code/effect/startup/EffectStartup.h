@@ -7,10 +7,11 @@ struct AppContext;
 namespace effect_startup {
 
 // The capture frame pools, made and installed before the media controller whose threads
-// take them, for the process: never taken down, as capture threads a timed-out media
-// shutdown leaves behind give frames back until the process ends.
+// take them, kept in the composition root. Destroyed with the media services once their
+// threads are gone; kept for the process when the media shutdown timed out, as the
+// capture threads it left behind give frames back until the process ends.
 inline constexpr const char* kFramePools = "frame pools";
-vn::startup::Step framePools();
+vn::startup::Step framePools(AppContext& ctx);
 
 // The pacer of the effect stages' frames into the OBS render loop, kept in the composition
 // root and installed behind its accessor before the media controller; its stop half, near

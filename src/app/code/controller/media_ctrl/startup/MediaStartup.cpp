@@ -128,7 +128,7 @@ vn::startup::Step mediaControllerObject(AppContext& ctx)
     });
 }
 
-vn::startup::Step mediaController()
+vn::startup::Step mediaController(AppContext& ctx)
 {
     return {kMediaController,
             [] {
@@ -202,7 +202,11 @@ vn::startup::Step mediaController()
             },
             // A quit that did not close the main window stops the capture, output and
             // audio threads here; after the close handler this does nothing.
-            [] { VnMediaController::instance()->shutdown(); }};
+            [&ctx] {
+                VnMediaController* mc = VnMediaController::instance();
+                mc->shutdown();
+                ctx.mediaShutdownTimedOut = mc->shutdownTimedOut();
+            }};
 }
 
 void closingStopOutputs()

@@ -37,7 +37,7 @@ vn::startup::Step mediaControllerObject(AppContext& ctx);
 // microphone and audio-setting requests, the microphones of the audio path) and to the
 // OBS side's canvas switch; the hub's camera selection opens and closes USB cameras
 // into the canvas. Its stop half shuts the controller down.
-vn::startup::Step mediaController();
+vn::startup::Step mediaController(AppContext& ctx);
 
 // The main window's close handler: before a fast exit, and its two media steps.
 void closingStopOutputs();
