@@ -39,7 +39,12 @@ void releaseBuffer(void* opaque, uint8_t*)
 
 void returnPooled(uint32_t index, AVFrame* frame)
 {
-    FramePoolManager::instance()->returnFrame(index, frame);
+    // Once the pools are taken down, a frame a late holder gives back is only freed.
+    if (FramePoolManager* m = FramePoolManager::instance()) {
+        m->returnFrame(index, frame);
+        return;
+    }
+    av_frame_free(&frame);
 }
 
 constinit vn::Installed<FramePoolManager> g_installed{"FramePoolManager", &FramePoolManager::createForProcess};
