@@ -86,8 +86,17 @@ struct RenderedHook {
     void* param;
 };
 
-std::mutex g_hooksMutex;
-std::list<RenderedHook> g_hooks;  // stable addresses: libobs holds them
+// Never destroyed: libobs's graphics thread may still run a hook while the process exits.
+std::mutex& hooksMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::list<RenderedHook>& hooks()  // stable addresses: libobs holds them
+{
+    static auto* l = new std::list<RenderedHook>;
+    return *l;
+}
 
 void tickTrampoline(void* data, float)
 {
@@ -99,20 +108,20 @@ void tickTrampoline(void* data, float)
 
 void addMainRenderedCallback(void (*callback)(void* param), void* param)
 {
-    std::lock_guard lock(g_hooksMutex);
-    RenderedHook& hook = g_hooks.emplace_back(RenderedHook{callback, param});
+    std::lock_guard lock(hooksMutex());
+    RenderedHook& hook = hooks().emplace_back(RenderedHook{callback, param});
     obs_add_tick_callback(&tickTrampoline, &hook);
 }
 
 void removeMainRenderedCallback(void (*callback)(void* param), void* param)
 {
-    std::lock_guard lock(g_hooksMutex);
-    for (auto it = g_hooks.begin(); it != g_hooks.end(); ++it) {
+    std::lock_guard lock(hooksMutex());
+    for (auto it = hooks().begin(); it != hooks().end(); ++it) {
         if (it->callback == callback && it->param == param) {
             // After obs_shutdown libobs holds no callback to remove.
             if (obs_initialized())
                 obs_remove_tick_callback(&tickTrampoline, &*it);
-            g_hooks.erase(it);
+            hooks().erase(it);
             return;
         }
     }
