@@ -27,9 +27,14 @@ PreviewVM::Options& configured()
 PreviewVM* makePreviewVM()
 {
     PreviewVM::Options options = configured();
-    if (!options.peers)
-        options.peers = new PreviewNoPeers();
-    return new PreviewVM(std::move(options));
+    if (options.peers)
+        return new PreviewVM(std::move(options));
+    auto* peers = new PreviewNoPeers();
+    options.peers = peers;
+    auto* vm = new PreviewVM(std::move(options));
+    // Deleted with the view model, after its items.
+    peers->setParent(vm);
+    return vm;
 }
 
 constinit vn::Installed<PreviewVM> g_installed{"PreviewVM", &makePreviewVM};

@@ -230,9 +230,13 @@ vn::startup::QmlEntries rows()
     return {
         vn::startup::installedRow(qmlRow(31), QStringLiteral("previewVM"),
                                   [] {
+                                      auto* peers = new ProgramPeers();
                                       PreviewVM::Options options;
-                                      options.peers = new ProgramPeers();
-                                      return std::make_unique<PreviewVM>(std::move(options));
+                                      options.peers = peers;
+                                      auto vm = std::make_unique<PreviewVM>(std::move(options));
+                                      // Deleted with the view model, after its items.
+                                      peers->setParent(vm.get());
+                                      return vm;
                                   }),
         {qmlRow(31),
          [](QQmlContext* root) {

@@ -14,29 +14,33 @@
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 
+#include <QPointer>
+
 namespace hidconfig {
 
 namespace {
 
-// The upgrade session, made when an upgrade first needs it; it reports back through
-// the HID configuration's signals.
+// The upgrade session, bound when an upgrade first needs it; it reports back through
+// the HID configuration's signals. Each run of the program installs a session of its own,
+// and each is given the hooks once.
 DeviceUpgradeHelper* upgradeSession()
 {
-    static DeviceUpgradeHelper* helper = [] {
-        DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
-        DeviceUpgradeHelper::HidConfigHooks hooks;
-        hooks.progressChanged = [](const QString& key, int progress) {
-            if (HidConfigManage* hid = HidConfigManage::Instance())
-                emit hid->sigUpgradeProgressChanged(key, progress);
-        };
-        hooks.statusChanged = [](const QString& key, UpgradeStatus status) {
-            if (HidConfigManage* hid = HidConfigManage::Instance())
-                emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
-        };
-        h->setHidConfigHooks(std::move(hooks));
+    static QPointer<DeviceUpgradeHelper> hooked;
+    DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
+    if (!h || h == hooked)
         return h;
-    }();
-    return helper;
+    DeviceUpgradeHelper::HidConfigHooks hooks;
+    hooks.progressChanged = [](const QString& key, int progress) {
+        if (HidConfigManage* hid = HidConfigManage::Instance())
+            emit hid->sigUpgradeProgressChanged(key, progress);
+    };
+    hooks.statusChanged = [](const QString& key, UpgradeStatus status) {
+        if (HidConfigManage* hid = HidConfigManage::Instance())
+            emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
+    };
+    h->setHidConfigHooks(std::move(hooks));
+    hooked = h;
+    return h;
 }
 
 using vn::startup::CameraCommands;
