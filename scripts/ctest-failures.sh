@@ -23,7 +23,8 @@ awk -v names="$names" '
     shown >= 8 { next }
     left > 0 { print "   " substr($0, 1, 200); --left; ++shown; next }
     /: Failure$/ { print name ": " substr($0, 1, 200); left = 3; ++shown; next }
-    /^WARNING: [A-Za-z]+Sanitizer/ { print name ": " substr($0, 1, 200); frames = 3; ++shown; next }
+    /^WARNING: [A-Za-z]+Sanitizer/ || /^==[0-9]+==ERROR: [A-Za-z]+Sanitizer/ { print name ": " substr($0, 1, 200); frames = 3; ++shown; next }
+    /^(Direct|Indirect) leak of / { print "   " substr($0, 1, 200); frames = 3; ++shown; next }
     frames > 0 && !/libsanitizer/ && /[ \/](src|tests)\// { sub(/^ +/, ""); sub(/ [(][^()]*[+]0x[0-9a-f]+[)]$/, ""); print "   " substr($0, 1, 200); --frames; ++shown; next }
     /^SUMMARY: [A-Za-z]+Sanitizer/ { frames = 0; next }
     /Assertion .* failed|^terminate called|^Aborted|^Segmentation fault/ { print name ": " substr($0, 1, 200); ++shown; next }
