@@ -84,6 +84,8 @@ VnApplication::VnApplication(int& argc, char** argv, const Makers& makers) : QGu
     internal_ = true;
     internalLoaded_ = false;
     serverVersionInfo_ = ServerVersionInfo();
+    if (makers.signalHub)
+        makers.signalHub();
     VnGlobalSignalSlot::instance()->init();
     readInternal();
     if (makers.developerSwitches)

@@ -20,6 +20,7 @@ public:
     // The program's: makes the developer switches before the version check, where the
     // two-argument form asks their accessor.
     struct Makers {
+        std::function<void()> signalHub;
         std::function<void()> developerSwitches;
     };
     VnApplication(int& argc, char** argv);

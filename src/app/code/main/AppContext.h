@@ -7,6 +7,7 @@
 #include <memory>
 
 class AnalyticsManager;
+class AudioVM;
 class AppConfig;
 class AvDeviceManager;
 class AvGlobalProperties;
@@ -65,6 +66,7 @@ class UsbUvcMsgHandler;
 class UvcExtConfigManage;
 class UvcFilterManage;
 class VideoDeviceManage;
+class VnGlobalSignalSlot;
 class VnApplication;
 class VnAppModels;
 class VnDeviceUpgradeManager;
@@ -72,6 +74,9 @@ class VnDeviceViewController;
 class VnDeviceViewServices;
 class VnModelManager;
 class VnOBSManager;
+namespace vcam_startup {
+struct Managers;
+}
 namespace vn::os {
 class DesktopShell;
 class PowerAssertion;
@@ -90,10 +95,15 @@ struct AppContext {
 
     std::unique_ptr<RunGuardMac> guard;
     std::unique_ptr<QSurfaceFormat> format;
+    // The signal hub, made while the application is made and installed behind its accessor;
+    // taken down last of all.
+    std::unique_ptr<VnGlobalSignalSlot> signalHub;
     // The developer switches, made while the application is made and installed behind
     // their accessor; taken down after everything else.
     std::unique_ptr<AppConfig> appConfig;
-    // The virtual camera, installed behind its accessor; destroyed last of all.
+    // The virtual camera's clock and managers, and the camera, installed behind its
+    // accessor; destroyed near the end of the shutdown list, the camera first.
+    std::unique_ptr<vcam_startup::Managers> vcamManagers;
     std::unique_ptr<MacVirtualCamera> virtualCamera;
     std::unique_ptr<VnApplication> app;
     // The AV property store and the UI-to-AV converter, installed behind their accessors;
@@ -143,7 +153,8 @@ struct AppContext {
     std::unique_ptr<VnDeviceViewServices> deviceViewServices;
     std::unique_ptr<VnDeviceViewController> deviceView;
     // The USB cameras' HID configuration and the network cameras' registry, installed behind
-    // their accessors; taken down among the application object's post routines.
+    // their accessors; the first taken down right before the application object, the
+    // second among its post routines.
     std::unique_ptr<HidConfigManage> hidConfig;
     std::unique_ptr<NetDeviceManager> netDevices;
     // The network camera configuration, installed behind its accessor.
@@ -161,6 +172,9 @@ struct AppContext {
     // The capture and preview statistics, installed behind their accessors.
     std::unique_ptr<PerfMonitor> perfMonitor;
     std::unique_ptr<LatencyStats> latencyStats;
+    // The audio page's model, installed behind its accessor; taken down before the
+    // application object.
+    std::unique_ptr<AudioVM> audioModel;
     // The AV device manager and the OBS scene manager, installed behind their accessors;
     // destroyed at the end of the shutdown list.
     std::unique_ptr<AvDeviceManager> avDevices;

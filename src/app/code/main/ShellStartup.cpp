@@ -119,6 +119,7 @@ Step application(AppContext& ctx)
     return {kApplication,
             [&ctx] {
                 VnApplication::Makers makers;
+                makers.signalHub = [&ctx] { vn::installOwned(ctx.signalHub, std::make_unique<VnGlobalSignalSlot>()); };
                 makers.developerSwitches = [&ctx] { vn::installOwned(ctx.appConfig, std::make_unique<AppConfig>()); };
                 ctx.app = std::make_unique<VnApplication>(ctx.argc, ctx.argv, makers);
                 return true;
@@ -129,6 +130,11 @@ Step application(AppContext& ctx)
 Step appConfig(AppContext& ctx)
 {
     return {kAppConfig, [&ctx] { return ctx.appConfig != nullptr; }, [&ctx] { vn::uninstallOwned(ctx.appConfig); }};
+}
+
+Step signalHub(AppContext& ctx)
+{
+    return {kSignalHub, [&ctx] { return ctx.signalHub != nullptr; }, [&ctx] { vn::uninstallOwned(ctx.signalHub); }};
 }
 
 Step legacyMigration(AppContext& ctx)

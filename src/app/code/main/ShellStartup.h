@@ -14,6 +14,7 @@ inline constexpr const char* kQtAttributes = "qt attributes";
 inline constexpr const char* kSurfaceFormat = "surface format";
 inline constexpr const char* kApplication = "application";
 inline constexpr const char* kAppConfig = "app config";
+inline constexpr const char* kSignalHub = "signal hub";
 inline constexpr const char* kLegacyMigration = "legacy migration";
 inline constexpr const char* kTerminationSignals = "termination signals";
 inline constexpr const char* kTerminationNotifier = "termination notifier";
@@ -41,11 +42,12 @@ vn::startup::Step singleInstance(AppContext& ctx);
 vn::startup::Step deviceTables(AppContext& ctx);
 vn::startup::Step qtAttributes(AppContext& ctx);
 vn::startup::Step surfaceFormat(AppContext& ctx);
-// The application object; while it is made, it makes the developer switches, which are
-// kept in ctx and installed.
+// The application object; while it is made, it makes the signal hub and the developer
+// switches, which are kept in ctx and installed.
 vn::startup::Step application(AppContext& ctx);
-// Their stop half, the last of all, uninstalls and destroys the switches.
+// Their stop halves, the last of all, uninstall and destroy the switches, then the hub.
 vn::startup::Step appConfig(AppContext& ctx);
+vn::startup::Step signalHub(AppContext& ctx);
 vn::startup::Step legacyMigration(AppContext& ctx);
 vn::startup::Step terminationSignals(AppContext& ctx);
 vn::startup::Step terminationNotifier(AppContext& ctx);

@@ -95,9 +95,10 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::qtAttributes(ctx),
             preview::glIntegration(),
             shell::surfaceFormat(ctx),
-            vcam_startup::cameraExtension(ctx.virtualCamera),
+            vcam_startup::cameraExtension(ctx.vcamManagers, ctx.virtualCamera),
             shell::application(ctx),
             shell::appConfig(ctx),
+            shell::signalHub(ctx),
             shell::legacyMigration(ctx),
             shell::terminationNotifier(ctx),
             shell::unbufferedOutput(ctx),
@@ -140,6 +141,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
 #endif
             audio_vm::binding(),
             av_startup::perfStatistics(ctx),
+            audio_vm::model(ctx.audioModel),
             av_startup::avDeviceManager(ctx),
             obs::manager(ctx),
             av_startup::beautySettings(ctx),
@@ -225,6 +227,8 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             obs::kApplication,
             av_startup::kBeautySettings,
             av_startup::kPerfStatistics,
+            audio_vm::kAudioModelObject,
+            hidconfig::kHidConfigService,
             shell::kApplication,
             netconfig::kNetConfigService,
             shell::kNetworkQuestions,
@@ -262,6 +266,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             device_presets::kPresetPositions,
             shell::kDeviceTables,
             shell::kAppConfig,
+            shell::kSignalHub,
         });
     if (!runner.start())
         return -1;

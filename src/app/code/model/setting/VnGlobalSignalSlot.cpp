@@ -6,10 +6,25 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+VnGlobalSignalSlot* makeHub()
+{
+    return new VnGlobalSignalSlot();
+}
+
+constinit vn::Installed<VnGlobalSignalSlot> g_installed{"VnGlobalSignalSlot", &makeHub};
+
+}  // namespace
+
 VnGlobalSignalSlot* VnGlobalSignalSlot::instance()
 {
-    static VnGlobalSignalSlot hub;
-    return &hub;
+    return g_installed.get();
+}
+
+vn::Installed<VnGlobalSignalSlot>& VnGlobalSignalSlot::installed()
+{
+    return g_installed;
 }
 
 VnGlobalSignalSlot::VnGlobalSignalSlot()

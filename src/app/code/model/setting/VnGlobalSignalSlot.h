@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotifyingField.h"
+#include "VnInstalled.h"
 
 #include <QAudioDevice>
 #include <QObject>
@@ -35,7 +36,13 @@ class VnGlobalSignalSlot : public QObject {
     Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName NOTIFY deviceNameChanged)
 
 public:
+    // The process's hub: the one the start-up installed (made on the first call when
+    // make-on-first-use is on); null once the start-up took it down.
     static VnGlobalSignalSlot* instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<VnGlobalSignalSlot>& installed();
+    VnGlobalSignalSlot();
+    ~VnGlobalSignalSlot() override;
     // Nothing to do; called early so the hub exists before anyone connects to it.
     void init() {}
 
@@ -148,9 +155,6 @@ signals:
     void sigRemoteAppliedPresetPos(QString deviceKey, QString presetPosKey);
 
 private:
-    VnGlobalSignalSlot();
-    ~VnGlobalSignalSlot() override;
-
     QString VNAPPNAME_ = QStringLiteral("VANTREL STUDIO");
     bool mainWindowShow_ = false;
     bool mainWindowMinimized_ = false;

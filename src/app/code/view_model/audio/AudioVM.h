@@ -6,6 +6,7 @@
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
 #include "VnClockTimer.h"
+#include "VnInstalled.h"
 #include "VnMutex.h"
 #include "VnUsbDevice.h"
 
@@ -71,7 +72,14 @@ public:
     };
     static Neighbours programNeighbours();
 
+    // The process's model: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static AudioVM& Instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<AudioVM>& installed();
+    // The program's model over programNeighbours(), wired to the device registry, the
+    // language, the USB microphones and the signal hub.
+    static std::unique_ptr<AudioVM> createForProgram();
 
     explicit AudioVM(Neighbours neighbours, QObject* parent = nullptr);
     ~AudioVM() override;

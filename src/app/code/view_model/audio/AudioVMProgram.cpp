@@ -11,6 +11,8 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+#include <cassert>
+
 AudioVM::Neighbours AudioVM::programNeighbours()
 {
     Neighbours n;
@@ -39,27 +41,44 @@ AudioVM::Neighbours AudioVM::programNeighbours()
     return n;
 }
 
+namespace {
+
+AudioVM* makeModel()
+{
+    return AudioVM::createForProgram().release();
+}
+
+constinit vn::Installed<AudioVM> g_installed{"AudioVM", &makeModel};
+
+}  // namespace
+
 AudioVM& AudioVM::Instance()
 {
-    static AudioVM* vm = [] {
-        auto* model = new AudioVM(programNeighbours());
-        VideoDeviceManage* registry = VideoDeviceManage::Instance();
-        connect(registry, &VideoDeviceManage::sigDeviceConnectedTypeChanged, model,
-                &AudioVM::on_DeviceConnectedTypeChanged);
-        connect(registry, &VideoDeviceManage::sigDeviceConnectedStaChanged, model,
-                &AudioVM::on_DeviceConnectedStaChanged);
-        connect(LanguageManagerV2::getInstance(), &LanguageManagerV2::languageChanged, model,
-                &AudioVM::retranslateOptions);
-        if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
-            connect(usb, &UsbDeviceManager::micDeviceListChanged, model, &AudioVM::on_micDeviceListChanged);
-            connect(usb, &UsbDeviceManager::firstMicEnumDone, model, &AudioVM::on_firstMicEnumDone,
-                    Qt::SingleShotConnection);
-        }
-        connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::macMonitorUnavailableChanged, model,
-                &AudioVM::setMonitorUnavailable);
-        // The AV layer may be under construction now: its capture answers wait one turn.
-        QTimer::singleShot(0, model, [model] { model->connectCaptureAnswers(AvDeviceManager::instance()); });
-        return model;
-    }();
+    AudioVM* vm = g_installed.get();
+    assert(vm);
     return *vm;
+}
+
+vn::Installed<AudioVM>& AudioVM::installed()
+{
+    return g_installed;
+}
+
+std::unique_ptr<AudioVM> AudioVM::createForProgram()
+{
+    auto model = std::make_unique<AudioVM>(programNeighbours());
+    AudioVM* vm = model.get();
+    VideoDeviceManage* registry = VideoDeviceManage::Instance();
+    connect(registry, &VideoDeviceManage::sigDeviceConnectedTypeChanged, vm, &AudioVM::on_DeviceConnectedTypeChanged);
+    connect(registry, &VideoDeviceManage::sigDeviceConnectedStaChanged, vm, &AudioVM::on_DeviceConnectedStaChanged);
+    connect(LanguageManagerV2::getInstance(), &LanguageManagerV2::languageChanged, vm, &AudioVM::retranslateOptions);
+    if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
+        connect(usb, &UsbDeviceManager::micDeviceListChanged, vm, &AudioVM::on_micDeviceListChanged);
+        connect(usb, &UsbDeviceManager::firstMicEnumDone, vm, &AudioVM::on_firstMicEnumDone, Qt::SingleShotConnection);
+    }
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::macMonitorUnavailableChanged, vm,
+            &AudioVM::setMonitorUnavailable);
+    // The AV layer is made after the model: its capture answers wait one turn.
+    QTimer::singleShot(0, vm, [vm] { vm->connectCaptureAnswers(AvDeviceManager::instance()); });
+    return model;
 }

@@ -2,6 +2,8 @@
 
 // The host clock (CLOCK_MONOTONIC, nanoseconds) and a clock tests set by hand.
 
+#include "VnInstalled.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -20,7 +22,11 @@ public:
 class HostClock final : public Clock {
 public:
     uint64_t nowNs() const override { return hostTimeNs(); }
+    // The process's clock: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static HostClock& instance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<HostClock>& installed();
 };
 
 class ManualClock final : public Clock {

@@ -1,5 +1,6 @@
 #include "VcamQueue.h"
 
+#include <cassert>
 #include <time.h>
 
 namespace vn::vcam {
@@ -11,10 +12,27 @@ uint64_t hostTimeNs()
     return uint64_t(ts.tv_sec) * 1'000'000'000ull + uint64_t(ts.tv_nsec);
 }
 
+namespace {
+
+HostClock* makeClock()
+{
+    return new HostClock();
+}
+
+constinit vn::Installed<HostClock> g_installed{"HostClock", &makeClock};
+
+}  // namespace
+
 HostClock& HostClock::instance()
 {
-    static HostClock clock;
-    return clock;
+    HostClock* clock = g_installed.get();
+    assert(clock);
+    return *clock;
+}
+
+vn::Installed<HostClock>& HostClock::installed()
+{
+    return g_installed;
 }
 
 void Timer::cancel()

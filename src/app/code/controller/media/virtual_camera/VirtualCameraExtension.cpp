@@ -18,9 +18,15 @@ struct VirtualCameraExtension::Slots {
     std::shared_ptr<CameraExtensionWaiter<bool>> activation;
     std::shared_ptr<CameraExtensionWaiter<bool>> deactivation;
     std::shared_ptr<CameraExtensionWaiter<CameraExtensionProperties>> properties;
+    bool abandoned = false;
 };
 
 namespace {
+
+CameraExtensionError abandonedError()
+{
+    return {CameraExtensionError::SystemError, QStringLiteral("abandoned at shutdown")};
+}
 
 QString describe(const CameraExtensionProperties& p)
 {
@@ -112,6 +118,8 @@ std::optional<CameraExtensionError> VirtualCameraExtension::installExtension()
     std::shared_ptr<CameraExtensionWaiter<bool>> earlier;
     {
         std::lock_guard<std::mutex> g(slots_->m);
+        if (slots_->abandoned)
+            return abandonedError();
         earlier = std::exchange(slots_->activation, w);
     }
     // A waiter that is replaced would never be answered.
@@ -127,6 +135,8 @@ std::optional<CameraExtensionError> VirtualCameraExtension::uninstallExtension()
     std::shared_ptr<CameraExtensionWaiter<bool>> earlier;
     {
         std::lock_guard<std::mutex> g(slots_->m);
+        if (slots_->abandoned)
+            return abandonedError();
         earlier = std::exchange(slots_->deactivation, w);
     }
     if (earlier)
@@ -142,12 +152,33 @@ std::optional<CameraExtensionError> VirtualCameraExtension::extensionProperties(
     std::shared_ptr<CameraExtensionWaiter<CameraExtensionProperties>> earlier;
     {
         std::lock_guard<std::mutex> g(slots_->m);
+        if (slots_->abandoned)
+            return abandonedError();
         earlier = std::exchange(slots_->properties, w);
     }
     if (earlier)
         earlier->fail({CameraExtensionError::SystemError, QStringLiteral("superseded by a later properties request")});
     service_->submitProperties(delegate_);
     return w->wait(out);
+}
+
+void VirtualCameraExtension::abandonRequests()
+{
+    std::shared_ptr<CameraExtensionWaiter<bool>> a, d;
+    std::shared_ptr<CameraExtensionWaiter<CameraExtensionProperties>> p;
+    {
+        std::lock_guard<std::mutex> g(slots_->m);
+        slots_->abandoned = true;
+        a = std::move(slots_->activation);
+        d = std::move(slots_->deactivation);
+        p = std::move(slots_->properties);
+    }
+    if (a)
+        a->fail(abandonedError());
+    if (d)
+        d->fail(abandonedError());
+    if (p)
+        p->fail(abandonedError());
 }
 
 int VirtualCameraExtension::compareVersions(const QString& a, const QString& b)

@@ -101,6 +101,9 @@ public:
     std::optional<CameraExtensionError> extensionProperties(CameraExtensionProperties* out);
     // True when an activation was requested and succeeded; false when none was needed.
     bool installOrUpdateIfNeeded(std::optional<CameraExtensionError>* error);
+    // Fails the requests still waiting and every later one at once, so that the jobs
+    // blocked on them end when no event loop will deliver the answers (shutdown).
+    void abandonRequests();
 
     // Compares version texts with runs of digits by value (1.10 after 1.9), as sort -V
     // does; equal values fall back to the text order. <0, 0, >0.

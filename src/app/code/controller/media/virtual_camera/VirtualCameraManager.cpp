@@ -21,6 +21,9 @@ VirtualCameraManager::VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> 
 
 VirtualCameraManager::~VirtualCameraManager()
 {
+    // A job may wait for an answer that only a running event loop delivers.
+    stopping_.store(true);
+    extension_.abandonRequests();
     std::vector<Worker> workers;
     {
         std::lock_guard<std::mutex> g(workersMutex_);
@@ -95,7 +98,7 @@ void VirtualCameraManager::installExtensionIfNotInstalled()
         std::optional<CameraExtensionError> error;
         if (extension_.installOrUpdateIfNeeded(&error))
             qInfo() << "Camera Extension installation or update was requested";
-        else if (error)
+        else if (error && !stopping_.load())
             qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
     });
 }
@@ -104,7 +107,7 @@ void VirtualCameraManager::uninstallExtension()
 {
     replaceTask();
     startJob([this] {
-        if (const auto error = extension_.uninstallExtension())
+        if (const auto error = extension_.uninstallExtension(); error && !stopping_.load())
             qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
     });
 }

@@ -21,7 +21,8 @@ class VirtualCameraManager {
 public:
     static constexpr int kNotStarted = 10;
 
-    // The process's one manager over the program's extension; never destroyed.
+    // A manager over the program's extension, made on the first call and never destroyed,
+    // for those made without one; the program makes and owns its own.
     static VirtualCameraManager& shared();
     VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> sink, std::shared_ptr<CameraExtensionService> service);
     ~VirtualCameraManager();
@@ -68,6 +69,8 @@ private:
     std::mutex taskMutex_;
     std::shared_ptr<Job> task_;
     std::atomic<bool> useHMirror_{false};
+    // Set by the destructor: a job's request failed by it is not reported.
+    std::atomic<bool> stopping_{false};
     QImage mirrored_;
     // A thread per job (they are rare); finished ones are joined at the next start.
     struct Worker {

@@ -2,6 +2,7 @@
 
 #include "AudioVM.h"
 #include "AvDeviceManager.h"
+#include "InstalledStep.h"
 #include "UsbDeviceManager.h"
 #include "VnMediaController.h"
 
@@ -16,7 +17,11 @@ vn::startup::Step binding()
     return {kAudioModel, [] {
                 AvDeviceManager::setAudioModelBinder([](AvDeviceManager* av) {
                     AudioVM& vm = AudioVM::Instance();
-                    av->setMicModeLookup([&vm](quint32 micIndex) { return vm.micMode(micIndex); });
+                    // Asked through the slot: the model goes before the AV device manager.
+                    av->setMicModeLookup([](quint32 micIndex) -> std::optional<MicPickupMode> {
+                        AudioVM* model = AudioVM::installed().get();
+                        return model ? model->micMode(micIndex) : std::nullopt;
+                    });
                     av->setThirdPartyMicCheck([](quint32 micIndex) {
                         UsbDeviceManager* usb = UsbDeviceManager::instance();
                         if (!usb)
@@ -33,6 +38,11 @@ vn::startup::Step binding()
                     [](quint32 micIndex) { return AudioVM::Instance().getMicDelay(micIndex); });
                 return true;
             }};
+}
+
+vn::startup::Step model(std::unique_ptr<AudioVM>& slot)
+{
+    return vn::startup::installedStep(kAudioModelObject, slot, [] { return AudioVM::createForProgram(); });
 }
 
 vn::startup::QmlEntries rows()

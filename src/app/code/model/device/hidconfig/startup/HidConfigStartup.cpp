@@ -1,7 +1,6 @@
 #include "HidConfigStartup.h"
 
 #include "AppContext.h"
-#include "ApplicationEnd.h"
 #include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
@@ -228,7 +227,8 @@ public:
 
 vn::startup::Step hidConfigService(AppContext& ctx)
 {
-    return {kHidConfigService, [&ctx] {
+    return {kHidConfigService,
+            [&ctx] {
                 HidConfigManage::Options o;
                 o.usbDevices = [] {
                     UsbDeviceManager* m = UsbDeviceManager::instance();
@@ -260,11 +260,11 @@ vn::startup::Step hidConfigService(AppContext& ctx)
                 };
                 ctx.hidConfig = std::make_unique<HidConfigManage>(std::move(o));
                 HidConfigManage::install(ctx.hidConfig.get());
-                vn::startup::atApplicationEnd([&ctx] {
-                    HidConfigManage::install(nullptr);
-                    ctx.hidConfig.reset();
-                });
                 return true;
+            },
+            [&ctx] {
+                HidConfigManage::install(nullptr);
+                ctx.hidConfig.reset();
             }};
 }
 
