@@ -151,6 +151,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             media_startup::globalSettings(ctx),
             media_startup::mediaControllerObject(ctx),
             media_startup::mediaController(ctx),
+            media_startup::cameraSelection(),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
             shell::language(ctx),
@@ -262,6 +263,8 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             device_presets::kPresetPositions,
             shell::kDeviceTables,
             shell::kAppConfig,
+            // After everything, newest first: what lived on after `main` before.
+            media_startup::kCameraSelection,
         });
     if (!runner.start())
         return -1;
