@@ -145,6 +145,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             av_startup::beautySettings(ctx),
             effect_startup::framePools(ctx),
             effect_startup::injectPacer(ctx),
+            effect_startup::obsFilterTypes(),
             media_startup::ristStatistics(ctx),
             beauty_perf::networkStatus(ctx),
             beauty_perf::latencyStatus(ctx),
@@ -265,6 +266,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::kAppConfig,
             // After everything, newest first: what lived on after `main` before.
             media_startup::kCameraSelection,
+            effect_startup::kObsFilterTypes,
         });
     if (!runner.start())
         return -1;
