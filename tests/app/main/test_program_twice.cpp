@@ -34,7 +34,6 @@ const std::map<std::string, std::string> kKept = {
     {"AudioVM.cpp[AudioVM]", "the audio view model, made on first use, lives on"},
     {"AudioVM.cpp[applyOutputDeviceList]", "the audio view model, made on first use, lives on"},
     {"AudioVM.cpp[refreshOutputDevicesSync]", "the audio view model, made on first use, lives on"},
-    {"BackdoorDeviceConfig.cpp[load]", "the developer device table, read once"},
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
     {"RenderFailureNotifier.cpp[install]", "the render failure hook's once-per-process install flag"},
     {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},

@@ -266,11 +266,16 @@ Step storagePaths(AppContext& ctx)
 
 Step developerFlags(AppContext&)
 {
-    return {kDeveloperFlags, [] {
+    return {kDeveloperFlags,
+            [] {
                 AppConfig::Instance()->logEffectiveConfig();
                 BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
                 SupportDeviceConfig::applyBackdoorDevices();
                 return true;
+            },
+            [] {
+                BackdoorDeviceConfig::reset();
+                BackdoorDeviceConfig::setConfigFolder(QString());
             }};
 }
 

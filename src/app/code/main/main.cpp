@@ -267,6 +267,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             // After everything, newest first: what lived on after `main` before.
             media_startup::kCameraSelection,
             effect_startup::kObsFilterTypes,
+            shell::kDeveloperFlags,
         });
     if (!runner.start())
         return -1;
