@@ -35,7 +35,6 @@ const std::map<std::string, std::string> kKept = {
     {"AudioVM.cpp[applyOutputDeviceList]", "the audio view model, made on first use, lives on"},
     {"AudioVM.cpp[refreshOutputDevicesSync]", "the audio view model, made on first use, lives on"},
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
-    {"RenderFailureNotifier.cpp[install]", "the render failure hook's once-per-process install flag"},
     {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},
     {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
     {"VnBackends.cpp[choice]", "the simulated backends, chosen once"},
