@@ -37,12 +37,10 @@ const std::map<std::string, std::string> kKept = {
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
     {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},
     {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
-    {"VnBackends.cpp[choice]", "the simulated backends, chosen once"},
     {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[resetVideoWithCanvasGuard]", "the libobs host's canvas state from the first run"},
     {"VnScreenInfo.cpp[logAll]", "the screen list, logged once"},
-    {"VnSimScenarioBackends.cpp[make]", "the simulated scenario, made once"},
 };
 
 std::atomic<bool> g_pictureShown{false};

@@ -22,6 +22,7 @@
 #include "VcamLogLink.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
+#include "VnBackends.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnInstalled.h"
 #include "VnLog.h"
@@ -354,6 +355,11 @@ Step platformBackends(AppContext& ctx)
                 vn::uninstallOwned(ctx.powerAssertion);
                 vn::uninstallOwned(ctx.desktopShell);
             }};
+}
+
+Step backendChoice()
+{
+    return {kBackendChoice, [] { return true; }, [] { vn::os::Backends::forgetAll(); }};
 }
 
 Step wifiQuerySinks(AppContext&)

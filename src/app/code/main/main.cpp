@@ -112,6 +112,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
             shell::platformBackends(ctx),
+            shell::backendChoice(),
             device_presets::previewConfig(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
@@ -267,6 +268,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             // After everything, newest first: what lived on after `main` before.
             media_startup::kCameraSelection,
             effect_startup::kObsFilterTypes,
+            shell::kBackendChoice,
             shell::kDeveloperFlags,
         });
     if (!runner.start())
