@@ -40,7 +40,6 @@ const std::map<std::string, std::string> kKept = {
     {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[resetVideoWithCanvasGuard]", "the libobs host's canvas state from the first run"},
-    {"VnScreenInfo.cpp[logAll]", "the screen list, logged once"},
 };
 
 std::atomic<bool> g_pictureShown{false};
