@@ -35,7 +35,6 @@ const std::map<std::string, std::string> kKept = {
     {"AudioVM.cpp[applyOutputDeviceList]", "the audio view model, made on first use, lives on"},
     {"AudioVM.cpp[refreshOutputDevicesSync]", "the audio view model, made on first use, lives on"},
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
-    {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},
     {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
     {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},

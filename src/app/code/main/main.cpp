@@ -268,6 +268,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             // After everything, newest first: what lived on after `main` before.
             media_startup::kCameraSelection,
             effect_startup::kObsFilterTypes,
+            preview::kQmlTypes,
             shell::kBackendChoice,
             shell::kDeveloperFlags,
         });
