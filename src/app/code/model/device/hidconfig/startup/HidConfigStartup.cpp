@@ -19,11 +19,11 @@ namespace hidconfig {
 namespace {
 
 // The upgrade session, made when an upgrade first needs it; it reports back through
-// the HID configuration's signals.
+// the HID configuration's signals (hooked at the first need of each session).
 DeviceUpgradeHelper* upgradeSession()
 {
-    static DeviceUpgradeHelper* helper = [] {
-        DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
+    DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
+    if (h && !h->hasHidConfigHooks()) {
         DeviceUpgradeHelper::HidConfigHooks hooks;
         hooks.progressChanged = [](const QString& key, int progress) {
             if (HidConfigManage* hid = HidConfigManage::Instance())
@@ -34,9 +34,8 @@ DeviceUpgradeHelper* upgradeSession()
                 emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
         };
         h->setHidConfigHooks(std::move(hooks));
-        return h;
-    }();
-    return helper;
+    }
+    return h;
 }
 
 using vn::startup::CameraCommands;
