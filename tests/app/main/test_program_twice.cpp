@@ -31,17 +31,11 @@ constexpr int kRoundSeconds = 90;
 // once what it names is made and taken down by its start-up step. (Not checked the other
 // way: while a kept object is made on first use, which thread logs it first may vary.)
 const std::map<std::string, std::string> kKept = {
-    {"BackdoorDeviceConfig.cpp[load]", "the developer device table, read once"},
     {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
-    {"RenderFailureNotifier.cpp[install]", "the render failure hook's once-per-process install flag"},
-    {"RenderFrameProbe.cpp[start]", "the frame probe, started once"},
     {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
-    {"VnBackends.cpp[choice]", "the simulated backends, chosen once"},
     {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},
     {"VnOBSApp.cpp[resetVideoWithCanvasGuard]", "the libobs host's canvas state from the first run"},
-    {"VnScreenInfo.cpp[logAll]", "the screen list, logged once"},
-    {"VnSimScenarioBackends.cpp[make]", "the simulated scenario, made once"},
 };
 
 std::atomic<bool> g_pictureShown{false};

@@ -61,9 +61,12 @@ RenderFailureNotifier::~RenderFailureNotifier()
         g_target = nullptr;
     }
     // A handler installed after the hook keeps calling it: then it stays, posting nothing.
+    // Taken out of the chain, the next notifier installs it again.
     const QtMessageHandler current = qInstallMessageHandler(g_previous.load());
     if (current != &RenderFailureNotifier::hook)
         qInstallMessageHandler(current);
+    else
+        g_hooked.store(false);
 }
 
 void RenderFailureNotifier::hook(QtMsgType type, const QMessageLogContext& context, const QString& message)

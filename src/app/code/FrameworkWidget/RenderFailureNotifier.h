@@ -18,7 +18,8 @@ public:
     // Where the start-up installs the one it owns.
     static vn::Installed<RenderFailureNotifier>& installed();
     static std::unique_ptr<RenderFailureNotifier> create();
-    // Installs the hook in front of the current handler. A second call is ignored.
+    // Installs the hook in front of the current handler. A second call is ignored, until
+    // a notifier's destruction has taken the hook out of the chain.
     void install();
     // The hook stops posting to this notifier, and leaves the chain when it is still the
     // current handler.

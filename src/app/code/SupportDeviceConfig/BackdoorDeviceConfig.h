@@ -16,9 +16,9 @@ struct BackdoorDeviceEntry {
     QString note;
 };
 
-// Reads the user's "deviceBackdoor.json" once per process and answers which
+// Reads the user's "deviceBackdoor.json" once (until reset()) and answers which
 // model a mapped product id behaves as. Written on the main thread at start-up
-// only; read without a lock afterwards.
+// and reset at the end of shutdown only; read without a lock in between.
 class BackdoorDeviceConfig {
 public:
     BackdoorDeviceConfig() = delete;
@@ -44,6 +44,6 @@ public:
     // without "0x"; 0 when invalid or outside 1..65535.
     static quint16 parseBackdoorId(const QJsonValue& value);
 
-    // Forgets everything loaded (for tests).
+    // Forgets everything loaded, so that the next load() reads the file again.
     static void reset();
 };

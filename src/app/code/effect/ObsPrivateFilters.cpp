@@ -250,6 +250,11 @@ void ObsColorTrc::registerFilterType()
     qInfo() << "[COLOR-TRC] filter type registered:" << kId;
 }
 
+void ObsColorTrc::forgetRegistration()
+{
+    g_trcRegistered.clear();
+}
+
 bool ObsColorTrc::attachIfNeeded(obs_source_t* source, int colorTrc)
 {
     if (!source)
@@ -316,6 +321,11 @@ void ObsFrameTap::registerFilterType()
     info.filter_video = tapFilterVideo;
     obs_register_source_s(&info, sizeof(info));
     qInfo() << "[FRAME-TAP] filter type registered:" << kId;
+}
+
+void ObsFrameTap::forgetRegistration()
+{
+    g_tapRegistered.clear();
 }
 
 void ObsFrameTap::attachTo(obs_source_t* source, bool writePts, int camIndex)

@@ -15,6 +15,8 @@ public:
     // attaches.
     static bool attachIfNeeded(obs_source_t* source, int colorTrc);
     static void registerFilterType();
+    // libobs forgets its source types at its shutdown: the next libobs gets it again.
+    static void forgetRegistration();
     // The shader's curve on the CPU: BT.709-coded value to sRGB-coded value.
     static double encode(double rec709);
 };
@@ -27,6 +29,8 @@ public:
     static constexpr const char* kName = "Vn Frame Tap (debug)";
 
     static void registerFilterType();
+    // As ObsColorTrc::forgetRegistration().
+    static void forgetRegistration();
     static void attachTo(obs_source_t* source, bool writePts, int camIndex);
     // Steady clock of the frame-rate windows and wall clock of the rendered timestamps (tests).
     static void setClocks(vn::Clock steady, vn::Clock wall);

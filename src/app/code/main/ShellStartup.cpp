@@ -22,6 +22,7 @@
 #include "VcamLogLink.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
+#include "VnBackends.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnInstalled.h"
 #include "VnLog.h"
@@ -272,11 +273,16 @@ Step storagePaths(AppContext& ctx)
 
 Step developerFlags(AppContext&)
 {
-    return {kDeveloperFlags, [] {
+    return {kDeveloperFlags,
+            [] {
                 AppConfig::Instance()->logEffectiveConfig();
                 BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
                 SupportDeviceConfig::applyBackdoorDevices();
                 return true;
+            },
+            [] {
+                BackdoorDeviceConfig::reset();
+                BackdoorDeviceConfig::setConfigFolder(QString());
             }};
 }
 
@@ -355,6 +361,11 @@ Step platformBackends(AppContext& ctx)
                 vn::uninstallOwned(ctx.powerAssertion);
                 vn::uninstallOwned(ctx.desktopShell);
             }};
+}
+
+Step backendChoice()
+{
+    return {kBackendChoice, [] { return true; }, [] { vn::os::Backends::forgetAll(); }};
 }
 
 Step wifiQuerySinks(AppContext&)

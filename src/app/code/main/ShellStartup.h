@@ -33,6 +33,7 @@ inline constexpr const char* kQmlImportPaths = "qml import paths";
 inline constexpr const char* kTimeTexts = "time texts";
 inline constexpr const char* kNetworkQuestions = "network questions";
 inline constexpr const char* kPlatformBackends = "platform backends";
+inline constexpr const char* kBackendChoice = "backend choice";
 inline constexpr const char* kWifiQuerySinks = "wi-fi query sinks";
 inline constexpr const char* kThemeAppearance = "theme appearance";
 inline constexpr const char* kCameraPermission = "camera permission";
@@ -76,6 +77,9 @@ vn::startup::Step networkQuestions(AppContext& ctx);
 // The desktop's file browser and the display-sleep backend (Linux), made and installed
 // before the upgrade coordinator; its stop half, the last, uninstalls and destroys them.
 vn::startup::Step platformBackends(AppContext& ctx);
+// The platform areas' backends and their choice (simulated or Linux) are made at the
+// first backend an area asks for; the stop half, at the very end, forgets them all.
+vn::startup::Step backendChoice();
 // Wi-Fi name and protection answers reach the global signal hub.
 vn::startup::Step wifiQuerySinks(AppContext& ctx);
 // Dark or light system appearance from the theme setting, now and on every change.

@@ -319,9 +319,8 @@ bool cameraFrameTaken()
     return g_cameraTaken.load(std::memory_order_acquire);
 }
 
-void resetForTest(NowFn fn)
+void stop()
 {
-    g_now.store(fn ? fn : &steadyNs);
     g_enabled.store(false);
     g_cameraTaken.store(false);
     g_lastVisible.store(-1);
@@ -329,6 +328,12 @@ void resetForTest(NowFn fn)
     std::lock_guard lock(g_mutex);
     g_stats = Stats{};
     g_abnLines = std::make_unique<VnLogLimiter>();
+}
+
+void resetForTest(NowFn fn)
+{
+    g_now.store(fn ? fn : &steadyNs);
+    stop();
 }
 
 }  // namespace vnprobe

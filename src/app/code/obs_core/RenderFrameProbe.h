@@ -11,6 +11,8 @@ class QQuickWindow;
 namespace vnprobe {
 
 void start();
+// Switches the probe off and forgets every statistic; the next start() starts it again.
+void stop();
 bool enabled();
 void event(const char* text);
 // True when the variable holds an integer other than 0; read once per name.

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace vn::os {
 
@@ -15,6 +17,7 @@ struct State {
     Mutex mutex;
     std::shared_ptr<SimulatedBackends> simulated VN_GUARDED_BY(mutex);
     std::optional<BackendChoice> choice VN_GUARDED_BY(mutex);
+    std::vector<BackendSlotBase*> areas VN_GUARDED_BY(mutex);
 };
 
 State& state()
@@ -73,6 +76,34 @@ void Backends::resetChoice()
     State& s = state();
     LockGuard<Mutex> lock(s.mutex);
     s.choice.reset();
+}
+
+void Backends::forgetAll()
+{
+    State& s = state();
+    std::vector<BackendSlotBase*> areas;
+    {
+        LockGuard<Mutex> lock(s.mutex);
+        s.choice.reset();
+        areas = s.areas;
+    }
+    // Outside the lock: a backend's destructor may ask for another area's.
+    for (BackendSlotBase* slot : areas)
+        slot->forget();
+}
+
+BackendSlotBase::BackendSlotBase()
+{
+    State& s = state();
+    LockGuard<Mutex> lock(s.mutex);
+    s.areas.push_back(this);
+}
+
+BackendSlotBase::~BackendSlotBase()
+{
+    State& s = state();
+    LockGuard<Mutex> lock(s.mutex);
+    s.areas.erase(std::remove(s.areas.begin(), s.areas.end(), this), s.areas.end());
 }
 
 std::shared_ptr<void> Backends::makeSimulated(std::type_index area, const char* areaName)

@@ -69,6 +69,7 @@ public:
     // Uses the manager's list and channels and receives its three signals, queued.
     void attachDeviceManager(UsbDeviceManager* manager);
     void setHidConfigHooks(HidConfigHooks hooks);
+    bool hasHidConfigHooks() const { return hooks_.progressChanged || hooks_.statusChanged || hooks_.initHidConfig; }
 
     bool initHandleWithID(QString deviceKey, bool force);
     bool isUpgradingDevice(const QString& deviceKey) const;

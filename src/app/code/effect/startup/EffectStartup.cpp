@@ -4,6 +4,7 @@
 #include "FramePool.h"
 #include "InstalledStep.h"
 #include "ObsInjectPacer.h"
+#include "ObsPrivateFilters.h"
 
 #include <QDebug>
 
@@ -32,6 +33,15 @@ vn::startup::Step framePools(AppContext& ctx)
 vn::startup::Step injectPacer(AppContext& ctx)
 {
     return vn::startup::installedStep(kInjectPacer, ctx.injectPacer, [] { return std::make_unique<ObsInjectPacer>(); });
+}
+
+vn::startup::Step obsFilterTypes()
+{
+    return {kObsFilterTypes, [] { return true; },
+            [] {
+                ObsColorTrc::forgetRegistration();
+                ObsFrameTap::forgetRegistration();
+            }};
 }
 
 }  // namespace effect_startup

@@ -20,4 +20,9 @@ vn::startup::Step framePools(AppContext& ctx);
 inline constexpr const char* kInjectPacer = "inject pacer";
 vn::startup::Step injectPacer(AppContext& ctx);
 
+// The private filter types are registered with libobs at the first camera source; the
+// stop half, after libobs has shut down, lets the next libobs get them again.
+inline constexpr const char* kObsFilterTypes = "obs filter types";
+vn::startup::Step obsFilterTypes();
+
 }  // namespace effect_startup

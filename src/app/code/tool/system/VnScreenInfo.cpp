@@ -125,6 +125,13 @@ void VnScreenInfo::start()
     }
 }
 
+void VnScreenInfo::stop()
+{
+    delete g_timer.data();
+    g_rates.clear();
+    g_started = false;
+}
+
 QString VnScreenInfo::describe(const QWindow* window)
 {
     const QScreen* s = window ? window->screen() : nullptr;

@@ -15,6 +15,8 @@ class QWindow;
 class VnScreenInfo {
 public:
     static void start();
+    // Stops the polling and forgets the displays; the next start() logs them again.
+    static void stop();
     static void poll();
     static void logAll(const char* reason);
     static QString describe(const QWindow* window);

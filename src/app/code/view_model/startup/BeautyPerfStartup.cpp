@@ -8,6 +8,7 @@
 #include "NetworkStatusVM.h"
 #include "PerfStatusVM.h"
 #include "VmRows.h"
+#include "VnScreenInfo.h"
 
 #include <memory>
 
@@ -22,7 +23,7 @@ vn::startup::QmlEntries rows()
         installedRow(qmlRow(6), QStringLiteral("beautyFileterVM"),
                      [] { return std::make_unique<BeautyFilterVM>(BeautyFilterManager::Instance()->beautyFilter()); }),
         installedRow(qmlRow(32), QStringLiteral("perfStatusVM"), [] { return PerfStatusVM::create(); }),
-        {qmlRow(32), [](QQmlContext*) { PerfStatusVM::Instance()->start(); }, {}},
+        {qmlRow(32), [](QQmlContext*) { PerfStatusVM::Instance()->start(); }, [] { VnScreenInfo::stop(); }},
     };
 }
 

@@ -6,7 +6,7 @@
 // simulation library registered, with the scenario's devices; a scenario that cannot
 // be used gives one critical line and simulated backends without devices.
 //
-// The choice is made once per process, at the first backend an area asks for.
+// The choice is made at the first backend an area asks for, and kept until forgotten.
 
 #include "VnMutex.h"
 
@@ -59,16 +59,36 @@ public:
     // Forgets the choice, so the next call reads VN_SIMULATE again (tests only).
     static void resetChoice();
 
+    // Forgets the choice and every area's backend: the next backend an area asks for
+    // is made anew, after a new choice. Who still holds one keeps it.
+    static void forgetAll();
+
 private:
     static std::shared_ptr<void> makeSimulated(std::type_index area, const char* areaName);
 };
 
+// What Backends::forgetAll() reaches of every area's slot while it exists.
+class BackendSlotBase {
+public:
+    BackendSlotBase(const BackendSlotBase&) = delete;
+    BackendSlotBase& operator=(const BackendSlotBase&) = delete;
+
+protected:
+    BackendSlotBase();
+    ~BackendSlotBase();
+
+private:
+    friend class Backends;
+    virtual void forget() = 0;
+};
+
 // The process-wide backend of one area: the one installed with set(), or the
 // default of the choice, made at the first get().
-template <class T> class BackendSlot {
+template <class T> class BackendSlot final : public BackendSlotBase {
 public:
     using Factory = std::shared_ptr<T> (*)();
     BackendSlot(const char* area, Factory linuxBackend) : area_(area), linux_(linuxBackend) {}
+    ~BackendSlot() = default;
 
     std::shared_ptr<T> get() VN_EXCLUDES(mutex_)
     {
@@ -87,6 +107,8 @@ public:
     }
 
 private:
+    void forget() override VN_EXCLUDES(mutex_) { set(nullptr); }
+
     Mutex mutex_;
     const char* area_;
     Factory linux_;

@@ -209,6 +209,15 @@ vn::startup::Step mediaController(AppContext& ctx)
             }};
 }
 
+vn::startup::Step cameraSelection()
+{
+    return {kCameraSelection, [] { return true; },
+            [] {
+                openCameras().clear();
+                cameraSources().clear();
+            }};
+}
+
 void closingStopOutputs()
 {
     VnMediaController::instance()->stopOutputs();

@@ -12,6 +12,7 @@ inline constexpr const char* kGlobalSettings = "global settings";
 inline constexpr const char* kMediaControllerObject = "media controller object";
 inline constexpr const char* kMediaController = "media controller";
 inline constexpr const char* kMediator = "mediator";
+inline constexpr const char* kCameraSelection = "camera selection";
 
 // The image-parameter relay, kept in the composition root and installed behind its
 // accessor, right before the device view controller connects to it; its stop half, after
@@ -38,6 +39,9 @@ vn::startup::Step mediaControllerObject(AppContext& ctx);
 // OBS side's canvas switch; the hub's camera selection opens and closes USB cameras
 // into the canvas. Its stop half shuts the controller down.
 vn::startup::Step mediaController(AppContext& ctx);
+// The cameras the hub's selection opened and their canvas sources are kept until the
+// end; the stop half, after everything, forgets them.
+vn::startup::Step cameraSelection();
 
 // The main window's close handler: before a fast exit, and its two media steps.
 void closingStopOutputs();

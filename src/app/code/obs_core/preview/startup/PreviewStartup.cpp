@@ -2,6 +2,7 @@
 
 #include "CanvasPreviewItemMac.h"
 #include "PtzFramePreviewItemMac.h"
+#include "RenderFrameProbe.h"
 #include "VnOBSApp.h"
 
 #include <QDebug>
@@ -24,12 +25,15 @@ Step glIntegration()
 
 Step qmlTypes()
 {
-    return {kQmlTypes, [] {
+    return {kQmlTypes,
+            [] {
                 qmlRegisterType<QQuickItem>("OBSModule", 1, 0, "QQuickItem");
                 qmlRegisterType<CanvasPreviewItemMac>("OBSModule", 1, 0, "CanvasPreviewItem");
                 qmlRegisterType<PtzFramePreviewItemMac>("OBSModule", 1, 0, "PtzFramePreviewItem");
                 return true;
-            }};
+            },
+            // The frame probe the canvas item started.
+            [] { vnprobe::stop(); }};
 }
 
 void closingShutdown()

@@ -13,7 +13,7 @@ inline constexpr const char* kQmlTypes = "preview qml types";
 // libobs share one EGL display.
 vn::startup::Step glIntegration();
 // The QML types of module "OBSModule" 1.0: QQuickItem, CanvasPreviewItem,
-// PtzFramePreviewItem.
+// PtzFramePreviewItem. Taken down at the end: the frame probe their windows started.
 vn::startup::Step qmlTypes();
 
 // Close handler part: detaches the canvas item, then the PTZ item, from libobs.

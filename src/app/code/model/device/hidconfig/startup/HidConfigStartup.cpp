@@ -19,26 +19,23 @@ namespace hidconfig {
 
 namespace {
 
-// The upgrade session, bound when an upgrade first needs it; it reports back through
-// the HID configuration's signals. Each run of the program installs a session of its own,
-// and each is given the hooks once.
+// The upgrade session, made when an upgrade first needs it; it reports back through
+// the HID configuration's signals (hooked at the first need of each session).
 DeviceUpgradeHelper* upgradeSession()
 {
-    static QPointer<DeviceUpgradeHelper> hooked;
     DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
-    if (!h || h == hooked)
-        return h;
-    DeviceUpgradeHelper::HidConfigHooks hooks;
-    hooks.progressChanged = [](const QString& key, int progress) {
-        if (HidConfigManage* hid = HidConfigManage::Instance())
-            emit hid->sigUpgradeProgressChanged(key, progress);
-    };
-    hooks.statusChanged = [](const QString& key, UpgradeStatus status) {
-        if (HidConfigManage* hid = HidConfigManage::Instance())
-            emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
-    };
-    h->setHidConfigHooks(std::move(hooks));
-    hooked = h;
+    if (h && !h->hasHidConfigHooks()) {
+        DeviceUpgradeHelper::HidConfigHooks hooks;
+        hooks.progressChanged = [](const QString& key, int progress) {
+            if (HidConfigManage* hid = HidConfigManage::Instance())
+                emit hid->sigUpgradeProgressChanged(key, progress);
+        };
+        hooks.statusChanged = [](const QString& key, UpgradeStatus status) {
+            if (HidConfigManage* hid = HidConfigManage::Instance())
+                emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
+        };
+        h->setHidConfigHooks(std::move(hooks));
+    }
     return h;
 }
 
