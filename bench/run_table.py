@@ -93,9 +93,9 @@ def main():
     # per packet: both count the capture's packets as items
     row("H.264 depacketize, per packet", "BM_VntpDepacketize_Capture",
         "BM_GstRtph264depay_Capture/iterations:1/manual_time", label="rtph264depay", per_item=True)
-    # per datagram, socket to delivered frame: process CPU on both sides (ours over the replay,
-    # GStreamer's gst-launch less its run without packets)
-    session = "BM_VntpSessionReceive/iterations:3"
+    # per datagram, socket to delivered frame: the process CPU-time clock of the working process on
+    # both sides (this one, gst-launch's) over one replay a sample
+    session = "BM_VntpSessionReceive/iterations:1/manual_time"
     row("vntp session receive, per datagram", session, "BM_GstUdpJitterbufferDepay/iterations:1/manual_time",
         label="udpsrc+rtpjitterbuffer+rtph264depay", counter="ns_per_packet")
     if (a := stats(session, counter="allocs_per_packet")) is not None:
