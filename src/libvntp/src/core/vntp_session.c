@@ -173,8 +173,9 @@ static void *recv_io_loop(void *arg)
             t->port = d[k].port;
             t->recv_us = now;
             memcpy(t->ip, last_ip, sizeof t->ip);
+            /* An idle worker is not woken for one datagram: it is handled here in its stead. */
             vntp_task_s task = {vntp_on_rx_packet, vntp_rx_packet_cancel, t};
-            if (vntp_tq_post(s->tq, task) != VNTP_OK)
+            if (vntp_tq_run_or_post(s->tq, task) != VNTP_OK)
                 __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
         }
         if (used) {

@@ -36,6 +36,9 @@ struct vntp_tq_s {
     vntp_thread_t *thread;
     tq_node_s *spare; /* nodes kept for reuse, under lock */
     size_t spare_count;
+    int waiting; /* the worker sleeps on wake, until wait_until (INT64_MAX: no deadline) */
+    int64_t wait_until;
+    int lent; /* a poster runs a task in the worker's stead */
 };
 
 #define TQ_SPARE_MAX 256
@@ -107,7 +110,7 @@ static void *tq_worker(void *arg)
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     for (;;) {
-        if (q->stop) break;
+        if (q->stop && !q->lent) break;
         while (q->heap_count > 0 && q->heap[0].deadline_us <= now) {
             tq_timer_s t;
             heap_pop(q, &t);
@@ -121,9 +124,13 @@ static void *tq_worker(void *arg)
             n->user = t.user;
             list_append(q, n);
         }
-        if (!q->head) {
-            if (q->heap_count == 0) vntp_cond_wait(q->wake, q->lock);
-            else vntp_cond_timedwait_until(q->wake, q->lock, q->heap[0].deadline_us);
+        if (!q->head || q->lent) {
+            /* While a poster runs a task here nothing else does; it wakes us when it is done. */
+            q->waiting = 1;
+            q->wait_until = q->heap_count == 0 || q->lent ? INT64_MAX : q->heap[0].deadline_us;
+            if (q->wait_until == INT64_MAX) vntp_cond_wait(q->wake, q->lock);
+            else vntp_cond_timedwait_until(q->wake, q->lock, q->wait_until);
+            q->waiting = 0;
             now = vntp_plat_now_us();
             continue;
         }
@@ -226,13 +233,14 @@ static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, vntp_task_fn
     return why;
 }
 
-vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
+/* Wakes the worker for new work; not while a poster runs in its stead (that one wakes it). */
+static void wake_locked(vntp_tq_s *q)
 {
-    if (!q) {
-        if (task.cancel) task.cancel(task.user);
-        return VNTP_ERR_INVALID;
-    }
-    vntp_mutex_lock(q->lock);
+    if (q->waiting && !q->lent) vntp_cond_signal(q->wake);
+}
+
+static vntp_status_e post_locked(vntp_tq_s *q, vntp_task_s task)
+{
     q->posted++;
     vntp_status_e rc = VNTP_OK;
     if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
@@ -245,11 +253,52 @@ vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
             n->cancel = task.cancel;
             n->user = task.user;
             list_append(q, n);
-            vntp_cond_signal(q->wake);
+            wake_locked(q);
         }
     }
+    return rc;
+}
+
+vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
+{
+    if (!q) {
+        if (task.cancel) task.cancel(task.user);
+        return VNTP_ERR_INVALID;
+    }
+    vntp_mutex_lock(q->lock);
+    vntp_status_e rc = post_locked(q, task);
     vntp_mutex_unlock(q->lock);
     return rc;
+}
+
+vntp_status_e vntp_tq_run_or_post(vntp_tq_s *q, vntp_task_s task)
+{
+    if (!q) {
+        if (task.cancel) task.cancel(task.user);
+        return VNTP_ERR_INVALID;
+    }
+    vntp_mutex_lock(q->lock);
+    int idle = !q->stop && q->waiting && !q->lent && !q->head &&
+               (q->heap_count == 0 || q->heap[0].deadline_us > vntp_plat_now_us()) &&
+               !vntp_tls_get(g_current_key);
+    if (!idle) {
+        vntp_status_e rc = post_locked(q, task);
+        vntp_mutex_unlock(q->lock);
+        return rc;
+    }
+    q->posted++;
+    q->lent = 1;
+    vntp_mutex_unlock(q->lock);
+    vntp_tls_set(g_current_key, q);
+    if (task.run) task.run(task.user);
+    vntp_tls_set(g_current_key, NULL);
+    vntp_mutex_lock(q->lock);
+    q->lent = 0;
+    /* The worker sleeps past what is now due or first: wake it. */
+    if (q->waiting && (q->head || q->stop || (q->heap_count > 0 && q->heap[0].deadline_us < q->wait_until)))
+        vntp_cond_signal(q->wake);
+    vntp_mutex_unlock(q->lock);
+    return VNTP_OK;
 }
 
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
@@ -276,7 +325,7 @@ vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s 
             tq_timer_s *h = realloc(q->heap, cap * sizeof *h);
             if (!h) {
                 rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
-                vntp_cond_signal(q->wake);
+                wake_locked(q);
                 vntp_mutex_unlock(q->lock);
                 return rc;
             }
@@ -294,7 +343,7 @@ vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s 
             q->heap[p] = t;
             i = p;
         }
-        vntp_cond_signal(q->wake);
+        wake_locked(q);
     }
     vntp_mutex_unlock(q->lock);
     return rc;
@@ -366,7 +415,7 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
             n->cancel = tq_invoke_cancel;
             n->user = &r;
             list_append(q, n);
-            vntp_cond_signal(q->wake);
+            wake_locked(q);
         }
     }
     vntp_mutex_unlock(q->lock);

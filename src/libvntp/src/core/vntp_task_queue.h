@@ -39,6 +39,10 @@ size_t vntp_tq_pending(vntp_tq_s *q);
 uint64_t vntp_tq_refused(vntp_tq_s *q);
 
 vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
+/* Runs the task at once on the calling thread, in the worker's stead, when the worker is idle
+ * (nothing queued or due, no task running) and the caller runs no queue's task; posts it
+ * otherwise. Tasks still run one at a time, in order, with this queue current. */
+vntp_status_e vntp_tq_run_or_post(vntp_tq_s *q, vntp_task_s task);
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
 vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
 vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,
