@@ -26,13 +26,11 @@
 #define STALL_US 3000000
 #define RESTART_SPACING_US 1000000 /* a stream's restarts are acted on at most this often */
 
+/* An assembled frame on its way through the reference finder: the frame buffer's record comes
+ * first, so the buffer takes the one allocation over and frees it with the frame. */
 typedef struct vpayload_s {
-    uint8_t *bytes;
-    uint32_t len;
-    uint8_t pt;
-    uint64_t capture_us;
+    vntp_fb_frame_s ff;
     int64_t arrival_us;
-    int32_t nacked;
 } vpayload_s;
 
 /* ---- sending RTCP ------------------------------------------------------------------ */
@@ -399,19 +397,19 @@ static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint
                          const uint8_t *data, size_t len)
 {
     vntp_session_s *s = user;
-    vpayload_s *pl = malloc(sizeof *pl);
+    vpayload_s *pl = calloc(1, sizeof *pl);
     if (!pl) return;
-    pl->bytes = malloc(len ? len : 1);
-    if (!pl->bytes) {
+    pl->ff.data = malloc(len ? len : 1);
+    if (!pl->ff.data) {
         free(pl);
         return;
     }
-    memcpy(pl->bytes, data, len);
-    pl->len = (uint32_t)len;
-    pl->pt = pt;
-    pl->capture_us = capture_us;
+    memcpy(pl->ff.data, data, len);
+    pl->ff.size = (uint32_t)len;
+    pl->ff.payload_type = pt;
+    pl->ff.capture_us = capture_us;
+    pl->ff.nacked = nacked;
     pl->arrival_us = (int64_t)arrival_us;
-    pl->nacked = nacked;
     vntp_rf_frame_s f;
     memset(&f, 0, sizeof f);
     f.first_seq = first_seq;
@@ -426,8 +424,7 @@ static void on_rf_release(void *user, void *payload)
 {
     (void)user;
     vpayload_s *pl = payload;
-    free(pl->bytes);
-    free(pl);
+    vntp_fb_frame_free(&pl->ff);
 }
 
 static void on_rf_found(void *user, vntp_rf_frame_s *f)
@@ -437,33 +434,23 @@ static void on_rf_found(void *user, vntp_rf_frame_s *f)
     int64_t now = vntp_plat_now_us();
     /* Retransmitted frames tell the jitter estimate nothing about the network's variation. */
     vntp_jitter_note_frame(&s->jit, now);
-    if (pl->nacked > 0) {
+    if (pl->ff.nacked > 0) {
         vntp_jitter_frame_nacked(&s->jit, now);
     } else {
         int64_t d = 0;
         if (vntp_ifdv_calc(&s->ifdv, f->ts, pl->arrival_us, &d)) {
-            vntp_jitter_update(&s->jit, d, (uint32_t)pl->len);
+            vntp_jitter_update(&s->jit, d, pl->ff.size);
             vntp_timing_set_jitter_delay(&s->timing, vntp_jitter_get_estimate(&s->jit, now));
         }
     }
-    vntp_fb_frame_s *ff = calloc(1, sizeof *ff);
-    if (!ff) {
-        on_rf_release(s, pl);
-        return;
-    }
+    vntp_fb_frame_s *ff = &pl->ff;
     ff->id = f->id;
     ff->ts = f->ts;
     ff->num_refs = (int32_t)(f->num_refs > VNTP_FB_MAX_REFS ? VNTP_FB_MAX_REFS : f->num_refs);
     for (int32_t i = 0; i < ff->num_refs; i++) ff->refs[i] = f->refs[i];
     ff->last_in_unit = 1;
-    ff->data = pl->bytes;
-    ff->size = pl->len;
-    ff->capture_us = pl->capture_us;
-    ff->payload_type = pl->pt;
-    ff->nacked = pl->nacked;
     int64_t arrival = pl->arrival_us;
-    int retrans = pl->nacked > 0;
-    free(pl);
+    int retrans = ff->nacked > 0;
     uint32_t ts = ff->ts;
     if (vntp_fb_insert(s->fb, ff)) vntp_timing_on_complete_frame(&s->timing, ts, arrival, 1, retrans);
 }
