@@ -303,17 +303,18 @@ double awaitQuiet(clockid_t clock, double limit_s)
     return -1;
 }
 
+// A loopback UDP port that was free a moment ago.
 uint16_t freePort()
 {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
     socklen_t l = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &l);
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    bool ok = bind(fd, reinterpret_cast<sockaddr *>(&a), l) == 0 &&
+              getsockname(fd, reinterpret_cast<sockaddr *>(&a), &l) == 0;
     close(fd);
-    return ntohs(a.sin_port);
+    return ok ? ntohs(a.sin_port) : 0;
 }
 
 void BM_GstUdpJitterbufferDepay(benchmark::State &state)
@@ -330,7 +331,7 @@ void BM_GstUdpJitterbufferDepay(benchmark::State &state)
              "buffer-size=4194304", "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96",
              "!", "rtpjitterbuffer", "latency=200", "mode=none", "!", "rtph264depay", "!", "fakesink", "sync=false"});
         clockid_t clock{};
-        bool up = pid > 0 && clock_getcpuclockid(pid, &clock) == 0;
+        bool up = port != 0 && pid > 0 && clock_getcpuclockid(pid, &clock) == 0;
         for (int k = 0; up && k < 500 && !udpBound(port); k++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Start-up done: the socket is bound and the pipeline's threads are idle.
