@@ -1,5 +1,6 @@
 /* Single-worker task queues with timers, liveness flags and a sequence checker.
- * Any thread may post; tasks run one at a time on the queue's worker. */
+ * Any thread may post; tasks run one at a time on the queue's worker, or on a caller of
+ * vntp_tq_run_or_post standing in for the idle worker. */
 #ifndef VNTP_CORE_TASK_QUEUE_H
 #define VNTP_CORE_TASK_QUEUE_H
 
