@@ -228,6 +228,7 @@ void BM_VntpSessionReceive(benchmark::State &state)
         std::mutex m;
         std::condition_variable cv;
         uint64_t frames = 0;
+        uint64_t half = 0, allocs_at_half = 0;  // once the session's pools have grown
     } got;
     for (auto _ : state) {
         vntp_config_s rc;
@@ -236,12 +237,14 @@ void BM_VntpSessionReceive(benchmark::State &state)
         strcpy(rc.local_ip, "127.0.0.1");
         vntp_session_s *rx = vntp_session_create(&rc);
         got.frames = 0;
+        got.half = cap.frames / 2;
         vntp_set_frame_cb(
             rx,
             [](void *u, const vntp_frame_s *) {
                 auto *d = static_cast<Delivered *>(u);
                 std::lock_guard<std::mutex> l(d->m);
-                d->frames++;
+                if (++d->frames == d->half)
+                    d->allocs_at_half = g_allocs.load();
                 d->cv.notify_one();
             },
             &got);
@@ -262,15 +265,18 @@ void BM_VntpSessionReceive(benchmark::State &state)
         }
         vntp_session_fence(rx);
         double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
-        uint64_t allocs = g_allocs.load() - a0;
-        uint64_t frames = 0;
+        uint64_t a1 = g_allocs.load();
+        uint64_t frames = 0, late = 0;
         {
             std::lock_guard<std::mutex> l(got.m);
             frames = got.frames;
+            late = a1 - got.allocs_at_half;
         }
         vntp_session_destroy(rx);
         report(state, cap, cpu);
-        state.counters["allocs_per_packet"] = double(allocs) / double(cap.packets);
+        state.counters["allocs_per_packet"] = double(a1 - a0) / double(cap.packets);
+        // the second half of the frames, after the first half grew the pools
+        state.counters["allocs_per_frame_late"] = frames > got.half ? double(late) / double(frames - got.half) : 0;
         state.counters["frames_out"] = double(frames);
         state.counters["frames_sent"] = double(cap.frames);
     }
