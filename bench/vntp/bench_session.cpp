@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
@@ -190,6 +191,26 @@ double cpuSeconds(clockid_t clock)
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Context switches of a process's threads so far (voluntary and involuntary), from /proc.
+uint64_t contextSwitches(const std::string &proc)
+{
+    uint64_t n = 0;
+    if (DIR *d = opendir((proc + "/task").c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream f(proc + "/task/" + e->d_name + "/status");
+            std::string key;
+            uint64_t v = 0;
+            while (f >> key)
+                if ((key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") && f >> v)
+                    n += v;
+        }
+        closedir(d);
+    }
+    return n;
+}
+
 pid_t spawn(const std::vector<std::string> &args)
 {
     std::vector<char *> argv;
@@ -209,10 +230,11 @@ bool replay(const Capture &cap, uint16_t port)
 }
 
 // Per datagram over one replay, as the counters give it.
-void report(benchmark::State &state, const Capture &cap, double cpu)
+void report(benchmark::State &state, const Capture &cap, double cpu, uint64_t switches)
 {
     state.SetIterationTime(cpu);
     state.counters["ns_per_packet"] = cpu * 1e9 / double(cap.packets);
+    state.counters["switches_per_packet"] = double(switches) / double(cap.packets);
     state.counters["packets"] = double(cap.packets);
 }
 
@@ -252,6 +274,7 @@ void BM_VntpSessionReceive(benchmark::State &state)
         uint16_t port = 0;
         vntp_session_local_port(rx, &port);
         // The sender is another process: only the receive side is counted in this one.
+        uint64_t s0 = contextSwitches("/proc/self");
         double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         uint64_t a0 = g_allocs.load();
         if (!replay(cap, port)) {
@@ -272,8 +295,9 @@ void BM_VntpSessionReceive(benchmark::State &state)
             frames = got.frames;
             late = a1 - got.allocs_at_half;
         }
+        uint64_t s1 = contextSwitches("/proc/self");
         vntp_session_destroy(rx);
-        report(state, cap, cpu);
+        report(state, cap, cpu, s1 - s0);
         state.counters["allocs_per_packet"] = double(a1 - a0) / double(cap.packets);
         // the second half of the frames, after the first half grew the pools
         state.counters["allocs_per_frame_late"] = frames > got.half ? double(late) / double(frames - got.half) : 0;
@@ -342,8 +366,11 @@ void BM_GstUdpJitterbufferDepay(benchmark::State &state)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Start-up done: the socket is bound and the pipeline's threads are idle.
         double c0 = up && udpBound(port) ? awaitQuiet(clock, 5) : -1;
+        std::string proc = "/proc/" + std::to_string(pid);
+        uint64_t s0 = contextSwitches(proc);
         bool sent = c0 >= 0 && replay(cap, port);
         double c1 = sent ? awaitQuiet(clock, 5) : -1;
+        uint64_t s1 = contextSwitches(proc);
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -352,7 +379,7 @@ void BM_GstUdpJitterbufferDepay(benchmark::State &state)
             state.SkipWithError("gst-launch-1.0 with udpsrc, rtpjitterbuffer and rtph264depay did not run");
             return;
         }
-        report(state, cap, c1 - c0);
+        report(state, cap, c1 - c0, s1 - s0);
     }
 }
 BENCHMARK(BM_GstUdpJitterbufferDepay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
