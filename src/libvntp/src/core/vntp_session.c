@@ -119,6 +119,7 @@ static void *recv_io_loop(void *arg)
      * stay here for the next call. */
     vntp_rx_task_s *held[RX_BURST];
     vntp_udp_dgram_s d[RX_BURST];
+    vntp_task_s batch[RX_BURST];
     int nheld = 0;
     uint32_t last_ip4 = 0;
     char last_ip[64] = "0.0.0.0";
@@ -173,12 +174,13 @@ static void *recv_io_loop(void *arg)
             t->port = d[k].port;
             t->recv_us = now;
             memcpy(t->ip, last_ip, sizeof t->ip);
-            /* An idle worker is not woken for one datagram: it is handled here in its stead. */
-            vntp_task_s task = {vntp_on_rx_packet, vntp_rx_packet_cancel, t};
-            if (vntp_tq_run_or_post(s->tq, task) != VNTP_OK)
-                __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
+            batch[used - 1] = (vntp_task_s){vntp_on_rx_packet, vntp_rx_packet_cancel, t};
         }
         if (used) {
+            /* The batch's datagrams, each its own task, in order, with one wake-up at most. */
+            size_t queued = vntp_tq_post_many(s->tq, batch, (size_t)used);
+            if (queued < (size_t)used)
+                __atomic_add_fetch(&s->c.rx_queue_drops, (uint64_t)used - queued, __ATOMIC_RELAXED);
             int w = 0;
             for (int i = 0; i < nheld; i++)
                 if (held[i]) held[w++] = held[i];

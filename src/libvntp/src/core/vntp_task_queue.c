@@ -60,9 +60,9 @@ struct vntp_tq_s {
     vntp_thread_t *thread;
     tq_node_s *spare; /* nodes kept for reuse, under lock */
     size_t spare_count;
-    int waiting; /* the worker sleeps on wake, until wait_until (INT64_MAX: no deadline) */
+    int waiting; /* the worker sleeps on wake until wait_until (INT64_MAX: no deadline), unsignalled */
     int64_t wait_until;
-    int lent; /* a poster runs a task in the worker's stead */
+    int32_t signalling; /* posters between their claim and their signal */
 };
 
 #define TQ_SPARE_MAX 256
@@ -134,7 +134,7 @@ static void *tq_worker(void *arg)
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     for (;;) {
-        if (q->stop && !q->lent) break;
+        if (q->stop) break;
         while (q->heap_count > 0 && q->heap[0].deadline_us <= now) {
             tq_timer_s t;
             heap_pop(q, &t);
@@ -146,10 +146,10 @@ static void *tq_worker(void *arg)
             n->job = t.job;
             list_append(q, n);
         }
-        if (!q->head || q->lent) {
-            /* While a poster runs a task here nothing else does; it wakes us when it is done. */
+        if (!q->head) {
+            /* Posters signal only while this is set, once each sleep. */
             q->waiting = 1;
-            q->wait_until = q->heap_count == 0 || q->lent ? INT64_MAX : q->heap[0].deadline_us;
+            q->wait_until = q->heap_count == 0 ? INT64_MAX : q->heap[0].deadline_us;
             if (q->wait_until == INT64_MAX) vntp_cond_wait(q->wake, q->lock);
             else vntp_cond_timedwait_until(q->wake, q->lock, q->wait_until);
             q->waiting = 0;
@@ -225,6 +225,8 @@ void vntp_tq_destroy(vntp_tq_s *q)
     vntp_cond_signal(q->wake);
     vntp_mutex_unlock(q->lock);
     vntp_thread_join(q->thread);
+    /* a poster whose task already ran may still be signalling */
+    while (vntp_atomic_load_int(&q->signalling) != 0) vntp_plat_sleep_us(0);
     /* the worker is gone: nothing left here will run */
     tq_node_s *n = q->head;
     while (n) {
@@ -253,13 +255,26 @@ static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, const tq_job
     return why;
 }
 
-/* Wakes the worker for new work; not while a poster runs in its stead (that one wakes it). */
-static void wake_locked(vntp_tq_s *q)
+/* Under lock: whether the sleeping worker must be woken for what became due by `due_us`; the
+ * first poster to see it takes that on, so the worker gets one signal a sleep. */
+static int claim_wake_locked(vntp_tq_s *q, int64_t due_us)
 {
-    if (q->waiting && !q->lent) vntp_cond_signal(q->wake);
+    if (!q->waiting || due_us >= q->wait_until) return 0;
+    q->waiting = 0;
+    vntp_atomic_inc(&q->signalling);
+    return 1;
 }
 
-static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job)
+/* Called after the lock is released; the queue is not touched after the count drops. */
+static void wake(vntp_tq_s *q, int claimed)
+{
+    if (!claimed) return;
+    vntp_cond_signal(q->wake);
+    vntp_atomic_dec(&q->signalling);
+}
+
+/* Queues one immediate job; *woke is set when the worker is to be signalled. */
+static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job, int *woke)
 {
     q->posted++;
     vntp_status_e rc = VNTP_OK;
@@ -271,7 +286,7 @@ static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job)
         else {
             n->job = *job;
             list_append(q, n);
-            wake_locked(q);
+            *woke |= claim_wake_locked(q, INT64_MIN);
         }
     }
     return rc;
@@ -283,9 +298,11 @@ static vntp_status_e post_job(vntp_tq_s *q, const tq_job_s *job)
         job_cancel(job);
         return VNTP_ERR_INVALID;
     }
+    int woke = 0;
     vntp_mutex_lock(q->lock);
-    vntp_status_e rc = post_locked(q, job);
+    vntp_status_e rc = post_locked(q, job, &woke);
     vntp_mutex_unlock(q->lock);
+    wake(q, woke);
     return rc;
 }
 
@@ -295,32 +312,23 @@ vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     return post_job(q, &job);
 }
 
-vntp_status_e vntp_tq_run_or_post(vntp_tq_s *q, vntp_task_s task)
+size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n)
 {
-    tq_job_s job = plain_job(task);
-    if (!q) return post_job(q, &job);
-    vntp_mutex_lock(q->lock);
-    int idle = !q->stop && q->waiting && !q->lent && !q->head &&
-               (q->heap_count == 0 || q->heap[0].deadline_us > vntp_plat_now_us()) &&
-               !vntp_tls_get(g_current_key);
-    if (!idle) {
-        vntp_status_e rc = post_locked(q, &job);
-        vntp_mutex_unlock(q->lock);
-        return rc;
+    if (!q) {
+        for (size_t i = 0; i < n; i++)
+            if (tasks[i].cancel) tasks[i].cancel(tasks[i].user);
+        return 0;
     }
-    q->posted++;
-    q->lent = 1;
-    vntp_mutex_unlock(q->lock);
-    vntp_tls_set(g_current_key, q);
-    job_run(&job);
-    vntp_tls_set(g_current_key, NULL);
+    size_t queued = 0;
+    int woke = 0;
     vntp_mutex_lock(q->lock);
-    q->lent = 0;
-    /* The worker sleeps past what is now due or first: wake it. */
-    if (q->waiting && (q->head || q->stop || (q->heap_count > 0 && q->heap[0].deadline_us < q->wait_until)))
-        vntp_cond_signal(q->wake);
+    for (size_t i = 0; i < n; i++) {
+        tq_job_s job = plain_job(tasks[i]);
+        if (post_locked(q, &job, &woke) == VNTP_OK) queued++;
+    }
     vntp_mutex_unlock(q->lock);
-    return VNTP_OK;
+    wake(q, woke);
+    return queued;
 }
 
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
@@ -335,6 +343,7 @@ static vntp_status_e post_delayed_job(vntp_tq_s *q, uint64_t delay_us, const tq_
         job_cancel(job);
         return VNTP_ERR_INVALID;
     }
+    int woke = 0;
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     uint64_t seq = q->posted++;
@@ -347,7 +356,6 @@ static vntp_status_e post_delayed_job(vntp_tq_s *q, uint64_t delay_us, const tq_
             tq_timer_s *h = realloc(q->heap, cap * sizeof *h);
             if (!h) {
                 rc = refuse_locked(q, VNTP_ERR_NOMEM, job);
-                wake_locked(q);
                 vntp_mutex_unlock(q->lock);
                 return rc;
             }
@@ -365,9 +373,11 @@ static vntp_status_e post_delayed_job(vntp_tq_s *q, uint64_t delay_us, const tq_
             q->heap[p] = t;
             i = p;
         }
-        wake_locked(q);
+        /* A timer due no earlier than the worker's wake-up waits for it. */
+        woke = claim_wake_locked(q, q->heap[0].deadline_us);
     }
     vntp_mutex_unlock(q->lock);
+    wake(q, woke);
     return rc;
 }
 
@@ -427,6 +437,7 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         rc = VNTP_ERR_NOMEM;
         goto out;
     }
+    int woke = 0;
     vntp_mutex_lock(q->lock);
     q->posted++;
     if (q->stop) {
@@ -441,10 +452,11 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         } else {
             n->job = (tq_job_s){tq_invoke_run, tq_invoke_cancel, &r, NULL, 0};
             list_append(q, n);
-            wake_locked(q);
+            woke = claim_wake_locked(q, INT64_MIN);
         }
     }
     vntp_mutex_unlock(q->lock);
+    wake(q, woke);
     if (rc == VNTP_OK) {
         vntp_mutex_lock(r.m);
         while (!r.done) vntp_cond_wait(r.c, r.m);

@@ -1,6 +1,5 @@
 /* Single-worker task queues with timers, liveness flags and a sequence checker.
- * Any thread may post; tasks run one at a time on the queue's worker, or on a caller of
- * vntp_tq_run_or_post standing in for the idle worker. */
+ * Any thread may post; tasks run one at a time on the queue's worker. */
 #ifndef VNTP_CORE_TASK_QUEUE_H
 #define VNTP_CORE_TASK_QUEUE_H
 
@@ -40,10 +39,9 @@ size_t vntp_tq_pending(vntp_tq_s *q);
 uint64_t vntp_tq_refused(vntp_tq_s *q);
 
 vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
-/* Runs the task at once on the calling thread, in the worker's stead, when the worker is idle
- * (nothing queued or due, no task running) and the caller runs no queue's task; posts it
- * otherwise. Tasks still run one at a time, in order, with this queue current. */
-vntp_status_e vntp_tq_run_or_post(vntp_tq_s *q, vntp_task_s task);
+/* Posts n tasks in order, each as vntp_tq_post would, under one lock and with at most one
+ * wake-up of the worker. Returns how many were queued; the others are cancelled. */
+size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n);
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
 vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
 vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,
