@@ -273,7 +273,7 @@ static void wake(vntp_tq_s *q, int claimed)
     vntp_atomic_dec(&q->signalling);
 }
 
-/* Queues one immediate job; *woke is set when the worker is to be signalled. */
+/* Queues one immediate job; *woke is set when the worker is to be signalled (NULL: left asleep). */
 static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job, int *woke)
 {
     q->posted++;
@@ -286,7 +286,7 @@ static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job, int *woke)
         else {
             n->job = *job;
             list_append(q, n);
-            *woke |= claim_wake_locked(q, INT64_MIN);
+            if (woke) *woke |= claim_wake_locked(q, INT64_MIN);
         }
     }
     return rc;
@@ -312,7 +312,7 @@ vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     return post_job(q, &job);
 }
 
-size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n)
+size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n, int wake_worker)
 {
     if (!q) {
         for (size_t i = 0; i < n; i++)
@@ -324,11 +324,20 @@ size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n)
     vntp_mutex_lock(q->lock);
     for (size_t i = 0; i < n; i++) {
         tq_job_s job = plain_job(tasks[i]);
-        if (post_locked(q, &job, &woke) == VNTP_OK) queued++;
+        if (post_locked(q, &job, wake_worker ? &woke : NULL) == VNTP_OK) queued++;
     }
     vntp_mutex_unlock(q->lock);
     wake(q, woke);
     return queued;
+}
+
+void vntp_tq_wake(vntp_tq_s *q)
+{
+    if (!q) return;
+    vntp_mutex_lock(q->lock);
+    int woke = q->head ? claim_wake_locked(q, INT64_MIN) : 0;
+    vntp_mutex_unlock(q->lock);
+    wake(q, woke);
 }
 
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
