@@ -30,7 +30,7 @@ def load(folder):
             walls.setdefault(name, []).append(b["real_time"] * UNIT[b.get("time_unit", "ns")])
             if b.get("items_per_second"):
                 items.setdefault(name, []).append(1.0 / b["items_per_second"])
-            for k in ("ns_per_packet", "allocs_per_packet"):
+            for k in ("ns_per_packet", "allocs_per_packet", "allocs_per_frame_late", "switches_per_packet"):
                 if k in b:
                     counters.setdefault((name, k), []).append(b[k] * (1e-9 if k == "ns_per_packet" else 1.0))
     return samples, items, walls, errors, counters
@@ -93,13 +93,19 @@ def main():
     # per packet: both count the capture's packets as items
     row("H.264 depacketize, per packet", "BM_VntpDepacketize_Capture",
         "BM_GstRtph264depay_Capture/iterations:1/manual_time", label="rtph264depay", per_item=True)
-    # per datagram, socket to delivered frame: process CPU on both sides (ours over the replay,
-    # GStreamer's gst-launch less its run without packets)
-    session = "BM_VntpSessionReceive/iterations:3"
+    # per datagram, socket to delivered frame: the process CPU-time clock of the working process on
+    # both sides (this one, gst-launch's) over one replay a sample
+    session = "BM_VntpSessionReceive/iterations:1/manual_time"
     row("vntp session receive, per datagram", session, "BM_GstUdpJitterbufferDepay/iterations:1/manual_time",
         label="udpsrc+rtpjitterbuffer+rtph264depay", counter="ns_per_packet")
     if (a := stats(session, counter="allocs_per_packet")) is not None:
         rows.append(("  heap allocations per datagram", f"{a[0]:.3f} ({a[1]:.3f}-{a[2]:.3f})", "", "", ""))
+    gst = "BM_GstUdpJitterbufferDepay/iterations:1/manual_time"
+    if (a := stats(session, counter="switches_per_packet")) is not None and (g := stats(gst, counter="switches_per_packet")):
+        rows.append(("  context switches per datagram", f"{a[0]:.2f} ({a[1]:.2f}-{a[2]:.2f})",
+                     f"{g[0]:.2f} ({g[1]:.2f}-{g[2]:.2f})", "", ""))
+    if (a := stats(session, counter="allocs_per_frame_late")) is not None:
+        rows.append(("  heap allocations per frame, second half", f"{a[0]:.2f} ({a[1]:.2f}-{a[2]:.2f})", "", "", ""))
     row("send thread copy, I420 1080p", "BM_SendCopy_Ours", "BM_SendCopy_libyuvI420Copy", label="I420Copy")
     row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
     row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",

@@ -1,21 +1,30 @@
 // Per-datagram receive cost of a session, socket to delivered frame: a 1080p30 H.264 stream
 // (FFmpeg, libx264) packetized by a send session, replayed from a separate process to a
-// receive session's port. The figure is the process CPU time over the replay per datagram,
-// with the heap allocations per datagram; beside it GStreamer's
-// udpsrc ! rtpjitterbuffer ! rtph264depay ! fakesink on the same packets in the same run.
+// receive session's port. Beside it GStreamer's udpsrc ! rtpjitterbuffer ! rtph264depay !
+// fakesink on the same packets. Both sides are timed by one clock, the process CPU-time clock
+// of the process doing the work (this one; gst-launch's), read just before the replay and once
+// the work is done; one repetition is one replay, and bench/run.sh interleaves the repetitions.
+// Heap allocations are counted in this whole process over the same span.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,19 +34,53 @@ extern "C" {
 #include "core/vntp_session.h"
 }
 
-// Heap allocations of the library code linked into this program.
+extern char **environ;
+
+// Every heap allocation of this process (all threads, every library) goes through here.
 static std::atomic<uint64_t> g_allocs{0};
-extern "C" void *__real_malloc(size_t);
-extern "C" void *__real_calloc(size_t, size_t);
-extern "C" void *__wrap_malloc(size_t n)
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void __libc_free(void *);
+
+void *malloc(size_t n)
 {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(n);
+    return __libc_malloc(n);
 }
-extern "C" void *__wrap_calloc(size_t a, size_t b)
+void *calloc(size_t a, size_t b)
 {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __real_calloc(a, b);
+    return __libc_calloc(a, b);
+}
+void *realloc(void *p, size_t n)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+void *memalign(size_t a, size_t n)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(a, n);
+}
+void *aligned_alloc(size_t a, size_t n)
+{
+    return memalign(a, n);
+}
+int posix_memalign(void **out, size_t a, size_t n)
+{
+    void *p = memalign(a, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void *p)
+{
+    __libc_free(p);
+}
 }
 
 namespace {
@@ -141,11 +184,58 @@ const Capture &capture()
     return c;
 }
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Context switches of a process's threads so far (voluntary and involuntary), from /proc.
+uint64_t contextSwitches(const std::string &proc)
+{
+    uint64_t n = 0;
+    if (DIR *d = opendir((proc + "/task").c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream f(proc + "/task/" + e->d_name + "/status");
+            std::string key;
+            uint64_t v = 0;
+            while (f >> key)
+                if ((key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") && f >> v)
+                    n += v;
+        }
+        closedir(d);
+    }
+    return n;
+}
+
+pid_t spawn(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+bool replay(const Capture &cap, uint16_t port)
+{
+    pid_t pid =
+        spawn({VNTP_BENCH_PYTHON, VNTP_REPLAY_SCRIPT, "send", cap.path, std::to_string(port), std::to_string(kPps)});
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Per datagram over one replay, as the counters give it.
+void report(benchmark::State &state, const Capture &cap, double cpu, uint64_t switches)
+{
+    state.SetIterationTime(cpu);
+    state.counters["ns_per_packet"] = cpu * 1e9 / double(cap.packets);
+    state.counters["switches_per_packet"] = double(switches) / double(cap.packets);
+    state.counters["packets"] = double(cap.packets);
 }
 
 void BM_VntpSessionReceive(benchmark::State &state)
@@ -156,61 +246,141 @@ void BM_VntpSessionReceive(benchmark::State &state)
         state.SkipWithError("no capture (ffmpeg/ffprobe)");
         return;
     }
-    double cpu = 0;
-    uint64_t allocs = 0, frames = 0;
+    struct Delivered {
+        std::mutex m;
+        std::condition_variable cv;
+        uint64_t frames = 0;
+        uint64_t half = 0, allocs_at_half = 0;  // once the session's pools have grown
+    } got;
     for (auto _ : state) {
         vntp_config_s rc;
         vntp_config_default(&rc);
         rc.role = 1;
         strcpy(rc.local_ip, "127.0.0.1");
         vntp_session_s *rx = vntp_session_create(&rc);
-        std::atomic<uint64_t> got{0};
+        got.frames = 0;
+        got.half = cap.frames / 2;
         vntp_set_frame_cb(
-            rx, [](void *u, const vntp_frame_s *) { static_cast<std::atomic<uint64_t> *>(u)->fetch_add(1); }, &got);
+            rx,
+            [](void *u, const vntp_frame_s *) {
+                auto *d = static_cast<Delivered *>(u);
+                std::lock_guard<std::mutex> l(d->m);
+                if (++d->frames == d->half)
+                    d->allocs_at_half = g_allocs.load();
+                d->cv.notify_one();
+            },
+            &got);
         vntp_session_start(rx);
         uint16_t port = 0;
         vntp_session_local_port(rx, &port);
-        char cmd[512];
-        snprintf(cmd, sizeof cmd, "%s %s send %s %u %f", VNTP_BENCH_PYTHON, VNTP_REPLAY_SCRIPT, cap.path.c_str(),
-                 unsigned(port), kPps);
         // The sender is another process: only the receive side is counted in this one.
-        double c0 = cpuSeconds();
+        uint64_t s0 = contextSwitches("/proc/self");
+        double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         uint64_t a0 = g_allocs.load();
-        if (std::system(cmd) != 0) {
+        if (!replay(cap, port)) {
             state.SkipWithError("replay failed");
             vntp_session_destroy(rx);
             return;
         }
-        for (int k = 0; k < 2000 && got.load() < cap.frames; k++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::unique_lock<std::mutex> l(got.m);
+            got.cv.wait_for(l, std::chrono::seconds(3), [&] { return got.frames >= cap.frames; });
+        }
         vntp_session_fence(rx);
-        cpu += cpuSeconds() - c0;
-        allocs += g_allocs.load() - a0;
-        frames = got.load();
+        double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        uint64_t a1 = g_allocs.load();
+        uint64_t frames = 0, late = 0;
+        {
+            std::lock_guard<std::mutex> l(got.m);
+            frames = got.frames;
+            late = a1 - got.allocs_at_half;
+        }
+        uint64_t s1 = contextSwitches("/proc/self");
         vntp_session_destroy(rx);
+        report(state, cap, cpu, s1 - s0);
+        state.counters["allocs_per_packet"] = double(a1 - a0) / double(cap.packets);
+        // the second half of the frames, after the first half grew the pools
+        state.counters["allocs_per_frame_late"] = frames > got.half ? double(late) / double(frames - got.half) : 0;
+        state.counters["frames_out"] = double(frames);
+        state.counters["frames_sent"] = double(cap.frames);
     }
-    double n = double(cap.packets) * double(state.iterations());
-    state.counters["ns_per_packet"] = cpu * 1e9 / n;
-    state.counters["allocs_per_packet"] = double(allocs) / n;
-    state.counters["frames_out"] = double(frames);
-    state.counters["frames_sent"] = double(cap.frames);
-    state.counters["packets"] = double(cap.packets);
 }
-BENCHMARK(BM_VntpSessionReceive)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VntpSessionReceive)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A UDP port of the loopback address that some socket has bound (/proc/net/udp).
+bool udpBound(uint16_t port)
+{
+    std::ifstream f("/proc/net/udp");
+    char want[32];
+    snprintf(want, sizeof want, "0100007F:%04X", unsigned(port));
+    std::string line;
+    while (std::getline(f, line))
+        if (line.find(want) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Waits until the process's CPU clock stands nearly still over a 50 ms window; returns the
+// reading at that window's start, or a negative value when it never does within the limit.
+double awaitQuiet(clockid_t clock, double limit_s)
+{
+    for (double waited = 0; waited < limit_s; waited += 0.05) {
+        double a = cpuSeconds(clock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (cpuSeconds(clock) - a < 0.0005)
+            return a;
+    }
+    return -1;
+}
+
+// A loopback UDP port that was free a moment ago.
+uint16_t freePort()
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    bool ok = bind(fd, reinterpret_cast<sockaddr *>(&a), l) == 0 &&
+              getsockname(fd, reinterpret_cast<sockaddr *>(&a), &l) == 0;
+    close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
 
 void BM_GstUdpJitterbufferDepay(benchmark::State &state)
 {
     const Capture &cap = capture();
-    char cmd[512];
-    snprintf(cmd, sizeof cmd, "%s %s gst %s %f", VNTP_BENCH_PYTHON, VNTP_REPLAY_SCRIPT, cap.path.c_str(), kPps);
-    double packets = 0, cpu = 0, idle = 0;
-    if (sscanf(run(cmd).c_str(), "packets=%lf cpu=%lf idle=%lf", &packets, &cpu, &idle) != 3 || packets == 0) {
-        state.SkipWithError("gst-launch-1.0 with udpsrc, rtpjitterbuffer and rtph264depay did not run");
+    if (cap.packets == 0) {
+        state.SkipWithError("no capture (ffmpeg/ffprobe)");
         return;
     }
-    for (auto _ : state)
-        state.SetIterationTime(cpu - idle);
-    state.counters["ns_per_packet"] = (cpu - idle) * 1e9 / packets;
+    for (auto _ : state) {
+        uint16_t port = freePort();
+        pid_t pid = spawn(
+            {"gst-launch-1.0", "-q", "udpsrc", "port=" + std::to_string(port), "address=127.0.0.1",
+             "buffer-size=4194304", "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96",
+             "!", "rtpjitterbuffer", "latency=200", "mode=none", "!", "rtph264depay", "!", "fakesink", "sync=false"});
+        clockid_t clock{};
+        bool up = port != 0 && pid > 0 && clock_getcpuclockid(pid, &clock) == 0;
+        for (int k = 0; up && k < 500 && !udpBound(port); k++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Start-up done: the socket is bound and the pipeline's threads are idle.
+        double c0 = up && udpBound(port) ? awaitQuiet(clock, 5) : -1;
+        std::string proc = "/proc/" + std::to_string(pid);
+        uint64_t s0 = contextSwitches(proc);
+        bool sent = c0 >= 0 && replay(cap, port);
+        double c1 = sent ? awaitQuiet(clock, 5) : -1;
+        uint64_t s1 = contextSwitches(proc);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (c1 < 0) {
+            state.SkipWithError("gst-launch-1.0 with udpsrc, rtpjitterbuffer and rtph264depay did not run");
+            return;
+        }
+        report(state, cap, c1 - c0, s1 - s0);
+    }
 }
 BENCHMARK(BM_GstUdpJitterbufferDepay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

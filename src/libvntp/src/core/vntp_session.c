@@ -109,6 +109,9 @@ vntp_session_s *vntp_session_create(const vntp_config_s *cfg)
 /* ---- I/O loops --------------------------------------------------------------- */
 
 #define RX_BURST 64 /* datagrams read per call at most */
+/* The worker is woken for queued datagrams this long after the first of them, or at once when a
+ * read fills a burst: one wake-up for a run of datagrams. */
+#define RX_WAKE_DELAY_US 500
 
 static int is_media(const uint8_t *d, int n) { return n > 1 && (d[1] & 0x60) == 0x60; }
 
@@ -119,13 +122,23 @@ static void *recv_io_loop(void *arg)
      * stay here for the next call. */
     vntp_rx_task_s *held[RX_BURST];
     vntp_udp_dgram_s d[RX_BURST];
+    vntp_task_s batch[RX_BURST];
     int nheld = 0;
     uint32_t last_ip4 = 0;
     char last_ip[64] = "0.0.0.0";
     int pooled = s->tq && s->flag;
     uint8_t scratch[VNTP_DGRAM_MAX];
+    int64_t wake_due = 0; /* datagrams queued without a wake-up: when it is due at the latest */
     vntp_udp_set_recv_timeout(s->sock, 100);
     while (vntp_atomic_load_int(&s->running) == 1) {
+        if (wake_due) {
+            int64_t left = wake_due - vntp_plat_now_us();
+            if (left <= 0 || vntp_udp_poll_readable_us(s->sock, left) <= 0) {
+                vntp_tq_wake(s->tq);
+                wake_due = 0;
+                continue;
+            }
+        }
         while (pooled && nheld < RX_BURST) {
             vntp_rx_task_s *t = vntp_rx_task_get(s);
             if (!t) break;
@@ -173,17 +186,23 @@ static void *recv_io_loop(void *arg)
             t->port = d[k].port;
             t->recv_us = now;
             memcpy(t->ip, last_ip, sizeof t->ip);
-            vntp_task_s task = {vntp_on_rx_packet, vntp_rx_packet_cancel, t};
-            if (vntp_tq_post(s->tq, task) != VNTP_OK)
-                __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
+            batch[used - 1] = (vntp_task_s){vntp_on_rx_packet, vntp_rx_packet_cancel, t};
         }
         if (used) {
+            /* The batch's datagrams, each its own task, in order, with one wake-up at most. */
+            int full = used == RX_BURST;
+            size_t queued = vntp_tq_post_many(s->tq, batch, (size_t)used, full);
+            if (full) wake_due = 0;
+            else if (!wake_due) wake_due = now + RX_WAKE_DELAY_US;
+            if (queued < (size_t)used)
+                __atomic_add_fetch(&s->c.rx_queue_drops, (uint64_t)used - queued, __ATOMIC_RELAXED);
             int w = 0;
             for (int i = 0; i < nheld; i++)
                 if (held[i]) held[w++] = held[i];
             nheld = w;
         }
     }
+    if (wake_due) vntp_tq_wake(s->tq);
     for (int i = 0; i < nheld; i++) vntp_rx_task_put(s, held[i]);
     return NULL;
 }

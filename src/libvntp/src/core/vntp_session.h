@@ -150,6 +150,8 @@ struct vntp_session_s {
     int32_t rx_pending; /* atomic */
     struct vntp_rx_task_s *rx_spare; /* atomic: datagram records kept for reuse, taken by the I/O thread */
     int32_t rx_spare_count;          /* atomic */
+    struct vpayload_s *frame_spare;  /* worker: assembled-frame records kept for reuse */
+    uint32_t frame_spare_count;
 
     /* receive: host side */
     vntp_mutex_t *fq_lock;

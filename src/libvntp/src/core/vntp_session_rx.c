@@ -26,14 +26,68 @@
 #define STALL_US 3000000
 #define RESTART_SPACING_US 1000000 /* a stream's restarts are acted on at most this often */
 
+/* An assembled frame on its way through the reference finder: the frame buffer's record comes
+ * first, so the buffer takes the one allocation over and frees it with the frame. */
 typedef struct vpayload_s {
-    uint8_t *bytes;
-    uint32_t len;
-    uint8_t pt;
-    uint64_t capture_us;
+    vntp_fb_frame_s ff;
     int64_t arrival_us;
-    int32_t nacked;
+    uint32_t cap; /* of ff.data */
+    struct vpayload_s *next_spare;
 } vpayload_s;
+
+/* Records and their bytes are reused: a few kept, their bytes grown in powers of two to the
+ * largest frame each held. */
+#define FRAME_SPARE_MAX 4
+#define FRAME_MIN_CAP 16384u
+
+static vpayload_s *frame_get(vntp_session_s *s, size_t len)
+{
+    vpayload_s *pl = s->frame_spare;
+    if (pl) {
+        s->frame_spare = pl->next_spare;
+        s->frame_spare_count--;
+    } else if (!(pl = calloc(1, sizeof *pl))) {
+        return NULL;
+    }
+    uint8_t *data = pl->ff.data;
+    uint32_t cap = pl->cap;
+    if (!data || cap < len) {
+        free(data);
+        cap = FRAME_MIN_CAP;
+        while (cap < len) cap *= 2;
+        if (!(data = malloc(cap))) {
+            free(pl);
+            return NULL;
+        }
+    }
+    memset(pl, 0, sizeof *pl);
+    pl->ff.data = data;
+    pl->cap = cap;
+    return pl;
+}
+
+static void frame_put(vntp_session_s *s, vpayload_s *pl)
+{
+    if (s->frame_spare_count >= FRAME_SPARE_MAX) {
+        vntp_fb_frame_free(&pl->ff);
+        return;
+    }
+    pl->next_spare = s->frame_spare;
+    s->frame_spare = pl;
+    s->frame_spare_count++;
+}
+
+static void frame_spare_free(vntp_session_s *s)
+{
+    while (s->frame_spare) {
+        vpayload_s *next = s->frame_spare->next_spare;
+        vntp_fb_frame_free(&s->frame_spare->ff);
+        s->frame_spare = next;
+    }
+    s->frame_spare_count = 0;
+}
+
+static void on_fb_release(void *user, vntp_fb_frame_s *f) { frame_put(user, (vpayload_s *)f); }
 
 /* ---- sending RTCP ------------------------------------------------------------------ */
 
@@ -358,7 +412,7 @@ static void render_maybe(vntp_session_s *s, int64_t now)
             s->last_delivered_seq = last;
             if (ff->payload_type != VNTP_PT_H265) vntp_wpb_clear_to(s->wpb, last);
             vntp_ref_finder_clear_to(s->rf, last, 1, ff->ts);
-            vntp_fb_frame_free(ff);
+            frame_put(s, (vpayload_s *)ff);
         }
         s->stall_clock_us = now;
     }
@@ -399,19 +453,14 @@ static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint
                          const uint8_t *data, size_t len)
 {
     vntp_session_s *s = user;
-    vpayload_s *pl = malloc(sizeof *pl);
+    vpayload_s *pl = frame_get(s, len);
     if (!pl) return;
-    pl->bytes = malloc(len ? len : 1);
-    if (!pl->bytes) {
-        free(pl);
-        return;
-    }
-    memcpy(pl->bytes, data, len);
-    pl->len = (uint32_t)len;
-    pl->pt = pt;
-    pl->capture_us = capture_us;
+    memcpy(pl->ff.data, data, len);
+    pl->ff.size = (uint32_t)len;
+    pl->ff.payload_type = pt;
+    pl->ff.capture_us = capture_us;
+    pl->ff.nacked = nacked;
     pl->arrival_us = (int64_t)arrival_us;
-    pl->nacked = nacked;
     vntp_rf_frame_s f;
     memset(&f, 0, sizeof f);
     f.first_seq = first_seq;
@@ -422,13 +471,7 @@ static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint
     vntp_ref_finder_manage(s->rf, &f);
 }
 
-static void on_rf_release(void *user, void *payload)
-{
-    (void)user;
-    vpayload_s *pl = payload;
-    free(pl->bytes);
-    free(pl);
-}
+static void on_rf_release(void *user, void *payload) { frame_put(user, payload); }
 
 static void on_rf_found(void *user, vntp_rf_frame_s *f)
 {
@@ -437,33 +480,23 @@ static void on_rf_found(void *user, vntp_rf_frame_s *f)
     int64_t now = vntp_plat_now_us();
     /* Retransmitted frames tell the jitter estimate nothing about the network's variation. */
     vntp_jitter_note_frame(&s->jit, now);
-    if (pl->nacked > 0) {
+    if (pl->ff.nacked > 0) {
         vntp_jitter_frame_nacked(&s->jit, now);
     } else {
         int64_t d = 0;
         if (vntp_ifdv_calc(&s->ifdv, f->ts, pl->arrival_us, &d)) {
-            vntp_jitter_update(&s->jit, d, (uint32_t)pl->len);
+            vntp_jitter_update(&s->jit, d, pl->ff.size);
             vntp_timing_set_jitter_delay(&s->timing, vntp_jitter_get_estimate(&s->jit, now));
         }
     }
-    vntp_fb_frame_s *ff = calloc(1, sizeof *ff);
-    if (!ff) {
-        on_rf_release(s, pl);
-        return;
-    }
+    vntp_fb_frame_s *ff = &pl->ff;
     ff->id = f->id;
     ff->ts = f->ts;
     ff->num_refs = (int32_t)(f->num_refs > VNTP_FB_MAX_REFS ? VNTP_FB_MAX_REFS : f->num_refs);
     for (int32_t i = 0; i < ff->num_refs; i++) ff->refs[i] = f->refs[i];
     ff->last_in_unit = 1;
-    ff->data = pl->bytes;
-    ff->size = pl->len;
-    ff->capture_us = pl->capture_us;
-    ff->payload_type = pl->pt;
-    ff->nacked = pl->nacked;
     int64_t arrival = pl->arrival_us;
-    int retrans = pl->nacked > 0;
-    free(pl);
+    int retrans = ff->nacked > 0;
     uint32_t ts = ff->ts;
     if (vntp_fb_insert(s->fb, ff)) vntp_timing_on_complete_frame(&s->timing, ts, arrival, 1, retrans);
 }
@@ -485,6 +518,7 @@ int vntp_recv_build(vntp_session_s *s)
     s->rf = vntp_ref_finder_create(on_rf_found, s);
     uint32_t fbn = s->cfg.frame_buffer_frames > 0 ? (uint32_t)s->cfg.frame_buffer_frames : 800;
     s->fb = vntp_fb_create(fbn, 8192);
+    vntp_fb_set_release(s->fb, on_fb_release, s);
     if (s->wpb && s->rf && s->fb) {
         vntp_wpb_set_kfr_cb(s->wpb, on_wpb_kfr, s);
         vntp_ref_finder_set_release_cb(s->rf, on_rf_release, s);
@@ -597,6 +631,7 @@ void vntp_recv_teardown(vntp_session_s *s)
     VNTP_SESSION_DROP(s->wpb, vntp_wpb_destroy);
     VNTP_SESSION_DROP(s->rf, vntp_ref_finder_destroy);
     VNTP_SESSION_DROP(s->fb, vntp_fb_destroy);
+    frame_spare_free(s);
     VNTP_SESSION_DROP(s->nack, vntp_nack_destroy);
     if (s->ffec) vntp_flexfec_recv_reset(s->ffec);
     VNTP_SESSION_DROP(s->ffec, free);

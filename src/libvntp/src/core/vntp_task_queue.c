@@ -6,20 +6,44 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef struct tq_node_s {
+/* A task as queued; a guarded one holds a reference to its liveness flag. */
+typedef struct tq_job_s {
     vntp_task_fn run;
     vntp_task_fn cancel;
     void *user;
+    vntp_flag_s *flag;
+    int guarded;
+} tq_job_s;
+
+typedef struct tq_node_s {
+    tq_job_s job;
     struct tq_node_s *next;
 } tq_node_s;
 
 typedef struct tq_timer_s {
     int64_t deadline_us;
     uint64_t seq;
-    vntp_task_fn run;
-    vntp_task_fn cancel;
-    void *user;
+    tq_job_s job;
 } tq_timer_s;
+
+static tq_job_s plain_job(vntp_task_s task) { return (tq_job_s){task.run, task.cancel, task.user, NULL, 0}; }
+
+static void job_cancel(const tq_job_s *j)
+{
+    if (j->cancel) j->cancel(j->user);
+    if (j->guarded) vntp_flag_unref(j->flag);
+}
+
+/* A guarded task runs while its flag is alive and is cancelled otherwise. */
+static void job_run(const tq_job_s *j)
+{
+    if (!j->guarded || (j->flag && vntp_flag_is_alive(j->flag))) {
+        if (j->run) j->run(j->user);
+    } else if (j->cancel) {
+        j->cancel(j->user);
+    }
+    if (j->guarded) vntp_flag_unref(j->flag);
+}
 
 struct vntp_tq_s {
     char name[24];
@@ -36,6 +60,9 @@ struct vntp_tq_s {
     vntp_thread_t *thread;
     tq_node_s *spare; /* nodes kept for reuse, under lock */
     size_t spare_count;
+    int waiting; /* the worker sleeps on wake until wait_until (INT64_MAX: no deadline), unsignalled */
+    int64_t wait_until;
+    int32_t signalling; /* posters between their claim and their signal */
 };
 
 #define TQ_SPARE_MAX 256
@@ -113,17 +140,19 @@ static void *tq_worker(void *arg)
             heap_pop(q, &t);
             tq_node_s *n = node_get_locked(q);
             if (!n) {
-                if (t.cancel) t.cancel(t.user);
+                job_cancel(&t.job);
                 continue;
             }
-            n->run = t.run;
-            n->cancel = t.cancel;
-            n->user = t.user;
+            n->job = t.job;
             list_append(q, n);
         }
         if (!q->head) {
-            if (q->heap_count == 0) vntp_cond_wait(q->wake, q->lock);
-            else vntp_cond_timedwait_until(q->wake, q->lock, q->heap[0].deadline_us);
+            /* Posters signal only while this is set, once each sleep. */
+            q->waiting = 1;
+            q->wait_until = q->heap_count == 0 ? INT64_MAX : q->heap[0].deadline_us;
+            if (q->wait_until == INT64_MAX) vntp_cond_wait(q->wake, q->lock);
+            else vntp_cond_timedwait_until(q->wake, q->lock, q->wait_until);
+            q->waiting = 0;
             now = vntp_plat_now_us();
             continue;
         }
@@ -132,9 +161,8 @@ static void *tq_worker(void *arg)
         if (!q->head) q->tail = NULL;
         q->imm_count--;
         vntp_mutex_unlock(q->lock);
-        vntp_task_fn run = n->run;
-        void *user = n->user;
-        if (run) run(user);
+        tq_job_s job = n->job;
+        job_run(&job);
         vntp_mutex_lock(q->lock);
         node_put_locked(q, n);
         now = vntp_plat_now_us();
@@ -197,16 +225,17 @@ void vntp_tq_destroy(vntp_tq_s *q)
     vntp_cond_signal(q->wake);
     vntp_mutex_unlock(q->lock);
     vntp_thread_join(q->thread);
+    /* a poster whose task already ran may still be signalling */
+    while (vntp_atomic_load_int(&q->signalling) != 0) vntp_plat_sleep_us(0);
     /* the worker is gone: nothing left here will run */
     tq_node_s *n = q->head;
     while (n) {
         tq_node_s *next = n->next;
-        if (n->cancel) n->cancel(n->user);
+        job_cancel(&n->job);
         free(n);
         n = next;
     }
-    for (size_t i = 0; i < q->heap_count; i++)
-        if (q->heap[i].cancel) q->heap[i].cancel(q->heap[i].user);
+    for (size_t i = 0; i < q->heap_count; i++) job_cancel(&q->heap[i].job);
     free(q->heap);
     while (q->spare) {
         tq_node_s *next = q->spare->next;
@@ -219,37 +248,96 @@ void vntp_tq_destroy(vntp_tq_s *q)
 }
 
 /* Called with the lock held; returns 0 or the refusal after cancelling. */
-static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, vntp_task_fn cancel, void *user)
+static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, const tq_job_s *job)
 {
     q->refused++;
-    if (cancel) cancel(user);
+    job_cancel(job);
     return why;
+}
+
+/* Under lock: whether the sleeping worker must be woken for what became due by `due_us`; the
+ * first poster to see it takes that on, so the worker gets one signal a sleep. */
+static int claim_wake_locked(vntp_tq_s *q, int64_t due_us)
+{
+    if (!q->waiting || due_us >= q->wait_until) return 0;
+    q->waiting = 0;
+    vntp_atomic_inc(&q->signalling);
+    return 1;
+}
+
+/* Called after the lock is released; the queue is not touched after the count drops. */
+static void wake(vntp_tq_s *q, int claimed)
+{
+    if (!claimed) return;
+    vntp_cond_signal(q->wake);
+    vntp_atomic_dec(&q->signalling);
+}
+
+/* Queues one immediate job; *woke is set when the worker is to be signalled (NULL: left asleep). */
+static vntp_status_e post_locked(vntp_tq_s *q, const tq_job_s *job, int *woke)
+{
+    q->posted++;
+    vntp_status_e rc = VNTP_OK;
+    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, job);
+    else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, job);
+    else {
+        tq_node_s *n = node_get_locked(q);
+        if (!n) rc = refuse_locked(q, VNTP_ERR_NOMEM, job);
+        else {
+            n->job = *job;
+            list_append(q, n);
+            if (woke) *woke |= claim_wake_locked(q, INT64_MIN);
+        }
+    }
+    return rc;
+}
+
+static vntp_status_e post_job(vntp_tq_s *q, const tq_job_s *job)
+{
+    if (!q) {
+        job_cancel(job);
+        return VNTP_ERR_INVALID;
+    }
+    int woke = 0;
+    vntp_mutex_lock(q->lock);
+    vntp_status_e rc = post_locked(q, job, &woke);
+    vntp_mutex_unlock(q->lock);
+    wake(q, woke);
+    return rc;
 }
 
 vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
 {
+    tq_job_s job = plain_job(task);
+    return post_job(q, &job);
+}
+
+size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n, int wake_worker)
+{
     if (!q) {
-        if (task.cancel) task.cancel(task.user);
-        return VNTP_ERR_INVALID;
+        for (size_t i = 0; i < n; i++)
+            if (tasks[i].cancel) tasks[i].cancel(tasks[i].user);
+        return 0;
     }
+    size_t queued = 0;
+    int woke = 0;
     vntp_mutex_lock(q->lock);
-    q->posted++;
-    vntp_status_e rc = VNTP_OK;
-    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
-    else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
-    else {
-        tq_node_s *n = node_get_locked(q);
-        if (!n) rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
-        else {
-            n->run = task.run;
-            n->cancel = task.cancel;
-            n->user = task.user;
-            list_append(q, n);
-            vntp_cond_signal(q->wake);
-        }
+    for (size_t i = 0; i < n; i++) {
+        tq_job_s job = plain_job(tasks[i]);
+        if (post_locked(q, &job, wake_worker ? &woke : NULL) == VNTP_OK) queued++;
     }
     vntp_mutex_unlock(q->lock);
-    return rc;
+    wake(q, woke);
+    return queued;
+}
+
+void vntp_tq_wake(vntp_tq_s *q)
+{
+    if (!q) return;
+    vntp_mutex_lock(q->lock);
+    int woke = q->head ? claim_wake_locked(q, INT64_MIN) : 0;
+    vntp_mutex_unlock(q->lock);
+    wake(q, woke);
 }
 
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
@@ -258,25 +346,25 @@ vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cance
     return vntp_tq_post(q, t);
 }
 
-vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
+static vntp_status_e post_delayed_job(vntp_tq_s *q, uint64_t delay_us, const tq_job_s *job)
 {
     if (!q) {
-        if (task.cancel) task.cancel(task.user);
+        job_cancel(job);
         return VNTP_ERR_INVALID;
     }
+    int woke = 0;
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     uint64_t seq = q->posted++;
     vntp_status_e rc = VNTP_OK;
-    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
-    else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
+    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, job);
+    else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, job);
     else {
         if (q->heap_count == q->heap_cap) {
             size_t cap = q->heap_cap ? q->heap_cap * 2 : 16;
             tq_timer_s *h = realloc(q->heap, cap * sizeof *h);
             if (!h) {
-                rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
-                vntp_cond_signal(q->wake);
+                rc = refuse_locked(q, VNTP_ERR_NOMEM, job);
                 vntp_mutex_unlock(q->lock);
                 return rc;
             }
@@ -285,7 +373,7 @@ vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s 
         }
         int64_t d = delay_us > (uint64_t)INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)delay_us;
         size_t i = q->heap_count++;
-        q->heap[i] = (tq_timer_s){ now + d, seq, task.run, task.cancel, task.user };
+        q->heap[i] = (tq_timer_s){now + d, seq, *job};
         while (i > 0) {
             size_t p = (i - 1) / 2;
             if (!timer_before(&q->heap[i], &q->heap[p])) break;
@@ -294,10 +382,18 @@ vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s 
             q->heap[p] = t;
             i = p;
         }
-        vntp_cond_signal(q->wake);
+        /* A timer due no earlier than the worker's wake-up waits for it. */
+        woke = claim_wake_locked(q, q->heap[0].deadline_us);
     }
     vntp_mutex_unlock(q->lock);
+    wake(q, woke);
     return rc;
+}
+
+vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
+{
+    tq_job_s job = plain_job(task);
+    return post_delayed_job(q, delay_us, &job);
 }
 
 vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,
@@ -350,6 +446,7 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         rc = VNTP_ERR_NOMEM;
         goto out;
     }
+    int woke = 0;
     vntp_mutex_lock(q->lock);
     q->posted++;
     if (q->stop) {
@@ -362,14 +459,13 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
             q->refused++;
             rc = VNTP_ERR_NOMEM;
         } else {
-            n->run = tq_invoke_run;
-            n->cancel = tq_invoke_cancel;
-            n->user = &r;
+            n->job = (tq_job_s){tq_invoke_run, tq_invoke_cancel, &r, NULL, 0};
             list_append(q, n);
-            vntp_cond_signal(q->wake);
+            woke = claim_wake_locked(q, INT64_MIN);
         }
     }
     vntp_mutex_unlock(q->lock);
+    wake(q, woke);
     if (rc == VNTP_OK) {
         vntp_mutex_lock(r.m);
         while (!r.done) vntp_cond_wait(r.c, r.m);
@@ -422,48 +518,13 @@ void vntp_flag_set_not_alive(vntp_flag_s *f)
 
 int vntp_flag_is_alive(const vntp_flag_s *f) { return f ? vntp_atomic_load_int(&f->alive) : 0; }
 
-typedef struct safe_guard_s {
-    vntp_flag_s *flag;
-    vntp_task_fn run;
-    vntp_task_fn cancel;
-    void *user;
-} safe_guard_s;
-
-static void safe_run(void *p)
-{
-    safe_guard_s *g = p;
-    if (g->flag && vntp_flag_is_alive(g->flag)) {
-        if (g->run) g->run(g->user);
-    } else if (g->cancel) {
-        g->cancel(g->user);
-    }
-    vntp_flag_unref(g->flag);
-    free(g);
-}
-
-static void safe_destroy(void *p)
-{
-    safe_guard_s *g = p;
-    if (g->cancel) g->cancel(g->user);
-    vntp_flag_unref(g->flag);
-    free(g);
-}
-
+/* A guarded task carries its flag in the queue's own record: no allocation of its own. */
 static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel,
                                void *user, int delayed, uint64_t delay_us)
 {
-    safe_guard_s *g = malloc(sizeof *g);
-    if (!g) {
-        if (cancel) cancel(user);
-        return VNTP_ERR_NOMEM;
-    }
-    g->flag = flag;
-    g->run = run;
-    g->cancel = cancel;
-    g->user = user;
     vntp_flag_ref(flag);
-    vntp_task_s t = { safe_run, safe_destroy, g };
-    return delayed ? vntp_tq_post_delayed(q, delay_us, t) : vntp_tq_post(q, t);
+    tq_job_s job = {run, cancel, user, flag, 1};
+    return delayed ? post_delayed_job(q, delay_us, &job) : post_job(q, &job);
 }
 
 vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel,

@@ -39,6 +39,12 @@ size_t vntp_tq_pending(vntp_tq_s *q);
 uint64_t vntp_tq_refused(vntp_tq_s *q);
 
 vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
+/* Posts n tasks in order, each as vntp_tq_post would, under one lock and with at most one
+ * wake-up of the worker; with wake_worker 0 a sleeping worker is left asleep until vntp_tq_wake
+ * (or its next timer). Returns how many were queued; the others are cancelled. */
+size_t vntp_tq_post_many(vntp_tq_s *q, const vntp_task_s *tasks, size_t n, int wake_worker);
+/* Wakes the worker when it sleeps with tasks queued. */
+void vntp_tq_wake(vntp_tq_s *q);
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
 vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
 vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,

@@ -214,8 +214,14 @@ void vntp_udp_ip4_str(uint32_t ip4, char *out, size_t cap)
 
 int vntp_udp_poll_readable(int sock, int timeout_ms)
 {
-    struct pollfd pfd = { sock, POLLIN, 0 };
-    int r = poll(&pfd, 1, timeout_ms);
+    return vntp_udp_poll_readable_us(sock, timeout_ms < 0 ? -1 : (int64_t)timeout_ms * 1000);
+}
+
+int vntp_udp_poll_readable_us(int sock, int64_t timeout_us)
+{
+    struct pollfd pfd = {sock, POLLIN, 0};
+    struct timespec ts = {(time_t)(timeout_us / 1000000), (long)((timeout_us % 1000000) * 1000)};
+    int r = ppoll(&pfd, 1, timeout_us < 0 ? NULL : &ts, NULL);
     if (r < 0) {
         t_last_error = errno;
         return errno == EINTR ? 0 : -1;

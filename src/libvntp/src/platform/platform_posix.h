@@ -23,6 +23,7 @@ int vntp_udp_local_port(int sock, uint16_t *port);
 int vntp_udp_sendto(int sock, const char *ip, uint16_t port, const void *data, size_t len);
 int vntp_udp_recvfrom(int sock, void *buf, size_t cap, char *ip_out, size_t ip_cap, uint16_t *port_out);
 int vntp_udp_poll_readable(int sock, int timeout_ms);
+int vntp_udp_poll_readable_us(int sock, int64_t timeout_us); /* negative: no time limit */
 
 /* One datagram of a batch: buf and cap in; len, ip4 (network order) and port out. */
 typedef struct vntp_udp_dgram_s {

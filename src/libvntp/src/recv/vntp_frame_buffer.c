@@ -11,6 +11,8 @@ typedef struct fb_entry_s {
 } fb_entry_s;
 
 struct vntp_fb_s {
+    vntp_fb_release_fn release; /* NULL: vntp_fb_frame_free */
+    void *release_user;
     uint32_t capacity;
     fb_entry_s *entries;
     int32_t count;
@@ -39,6 +41,19 @@ void vntp_fb_frame_free(vntp_fb_frame_s *f)
     free(f);
 }
 
+void vntp_fb_set_release(vntp_fb_s *fb, vntp_fb_release_fn release, void *user)
+{
+    if (!fb) return;
+    fb->release = release;
+    fb->release_user = user;
+}
+
+static void fb_drop(vntp_fb_s *fb, vntp_fb_frame_s *f)
+{
+    if (fb && fb->release && f) fb->release(fb->release_user, f);
+    else vntp_fb_frame_free(f);
+}
+
 vntp_fb_s *vntp_fb_create(uint32_t capacity, uint32_t history_size)
 {
     if (capacity == 0) return NULL;
@@ -60,7 +75,7 @@ vntp_fb_s *vntp_fb_create(uint32_t capacity, uint32_t history_size)
 void vntp_fb_clear(vntp_fb_s *fb)
 {
     if (!fb) return;
-    for (int32_t i = 0; i < fb->count; i++) vntp_fb_frame_free(fb->entries[i].frame);
+    for (int32_t i = 0; i < fb->count; i++) fb_drop(fb, fb->entries[i].frame);
     fb->count = 0;
     fb->has_next = 0;
     fb->has_last_continuous = 0;
@@ -203,7 +218,7 @@ int vntp_fb_insert(vntp_fb_s *fb, vntp_fb_frame_s *frame)
     return 1;
 
 refuse:
-    vntp_fb_frame_free(frame);
+    fb_drop(fb, frame);
     return 0;
 }
 
@@ -226,10 +241,10 @@ int vntp_fb_extract_next(vntp_fb_s *fb, vntp_fb_frame_s **out, int32_t max_out, 
         fb->has_last_decoded = 1;
         history_add(fb, f->id);
         if (out && got < max_out) out[got++] = f;
-        else vntp_fb_frame_free(f);
+        else fb_drop(fb, f);
     }
     for (int32_t i = 0; i < fb->next_first; i++) {
-        vntp_fb_frame_free(fb->entries[i].frame);
+        fb_drop(fb, fb->entries[i].frame);
         fb->dropped++;
     }
     int32_t removed = fb->next_last + 1;

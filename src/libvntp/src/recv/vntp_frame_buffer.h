@@ -32,8 +32,13 @@ typedef struct vntp_fb_s vntp_fb_s;
 /* Frees a frame built with malloc (record and bytes). */
 void vntp_fb_frame_free(vntp_fb_frame_s *f);
 
+/* Where the buffer's frames go when it drops them (refused, passed over, cleared);
+ * vntp_fb_frame_free unless set. */
+typedef void (*vntp_fb_release_fn)(void *user, vntp_fb_frame_s *f);
+
 vntp_fb_s *vntp_fb_create(uint32_t capacity, uint32_t history_size);
 void vntp_fb_destroy(vntp_fb_s *fb);
+void vntp_fb_set_release(vntp_fb_s *fb, vntp_fb_release_fn release, void *user);
 void vntp_fb_clear(vntp_fb_s *fb);
 /* 1 when taken (the buffer owns the frame), 0 when refused (the frame is freed). */
 int vntp_fb_insert(vntp_fb_s *fb, vntp_fb_frame_s *frame);
