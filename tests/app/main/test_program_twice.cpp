@@ -26,18 +26,6 @@ namespace {
 constexpr char kStepsDone[] = "[test] start-up steps done";
 constexpr int kRoundSeconds = 90;
 
-// Lines the start-up of the second run logs differently from the first because something
-// of the first run is still there: "<file>[<function>]" and what is kept. Remove an entry
-// once what it names is made and taken down by its start-up step. (Not checked the other
-// way: while a kept object is made on first use, which thread logs it first may vary.)
-const std::map<std::string, std::string> kKept = {
-    {"CanvasPreviewItemMac.cpp[initObsSide]", "libobs side of the preview, set up against the first run's canvas"},
-    {"VmSettingsFile.h[readSettingsJson]", "settings files read once by services that live on"},
-    {"VnOBSApp.cpp[initAfterUI]", "the libobs host's canvas state from the first run"},
-    {"VnOBSApp.cpp[onOBSCanvasResolution]", "the libobs host's canvas state from the first run"},
-    {"VnOBSApp.cpp[resetVideoWithCanvasGuard]", "the libobs host's canvas state from the first run"},
-};
-
 std::atomic<bool> g_pictureShown{false};
 QtMessageHandler g_programHandler = nullptr;
 
@@ -63,32 +51,49 @@ struct Round {
     bool pictureShown = false;
     bool timedOut = false;
     std::vector<std::string> startup;  // the GUI thread's lines up to the end of the steps
+    std::vector<std::string> whole;    // and to the end of the run
     std::vector<const char*> leftInstalled;
 };
 
-// "[time][level][thread][file:line][function] text" of the GUI thread, until the marker.
-std::vector<std::string> startupLines(const QString& home)
+// "[time][level][thread][file:line][function] text" of the GUI thread: until the marker
+// into `startup`, all of them into `whole`.
+void readGuiLines(const QString& home, Round& r)
 {
-    std::vector<std::string> out;
     const QDir logs(home + QStringLiteral("/.local/state/VANTREL STUDIO/Logs"));
     const QStringList files = logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        return out;
+        return;
     QFile f(logs.filePath(files.first()));
     if (!f.open(QIODevice::ReadOnly))
-        return out;
+        return;
     const QString gui = QString::number(quintptr(pthread_self()));
     static const QRegularExpression line(
         QStringLiteral(R"(^\[[^\]]*\]\[.\]\[(\d+)\]\[([^\]:]*)(?::\d+)?\]\[([^\]]*)\])"));
+    bool stepsDone = false;
     while (!f.atEnd()) {
         const QString l = QString::fromUtf8(f.readLine());
         if (l.contains(QLatin1String(kStepsDone)))
-            break;
+            stepsDone = true;
         const QRegularExpressionMatch m = line.match(l);
-        if (m.hasMatch() && m.captured(1) == gui)
-            out.push_back((m.captured(2) + QLatin1Char('[') + m.captured(3) + QLatin1Char(']')).toStdString());
+        if (!m.hasMatch() || m.captured(1) != gui)
+            continue;
+        std::string key = (m.captured(2) + QLatin1Char('[') + m.captured(3) + QLatin1Char(']')).toStdString();
+        if (!stepsDone)
+            r.startup.push_back(key);
+        r.whole.push_back(std::move(key));
     }
-    return out;
+}
+
+// First run's count less the second's, per line.
+std::map<std::string, int> countDifference(const std::vector<std::string>& first,
+                                           const std::vector<std::string>& second)
+{
+    std::map<std::string, int> count;
+    for (const std::string& k : first)
+        ++count[k];
+    for (const std::string& k : second)
+        --count[k];
+    return count;
 }
 
 Round runOnce(const QString& home, char* program)
@@ -120,7 +125,7 @@ Round runOnce(const QString& home, char* program)
     char* argv[] = {program, nullptr};
     r.rc = vn::program::run(1, argv, hooks);
     r.leftInstalled = vn::installedServices();
-    r.startup = startupLines(home);
+    readGuiLines(home, r);
     return r;
 }
 
@@ -146,24 +151,22 @@ TEST(ProgramTwice, SecondRunInTheSameProcessFindsNothingOfTheFirst)
         EXPECT_GT(r.startup.size(), 100u) << "run " << i << " logged no start-up";
     }
 
-    std::map<std::string, int> count;
-    for (const std::string& k : rounds[0].startup)
-        ++count[k];
-    for (const std::string& k : rounds[1].startup)
-        --count[k];
+    const std::map<std::string, int> count = countDifference(rounds[0].startup, rounds[1].startup);
+    // An answer queued to the GUI thread by another thread may come just before the end of
+    // the steps in one run and just after it in the other; kept state leaves it out of the
+    // second run altogether.
+    std::map<std::string, int> wholeCount = countDifference(rounds[0].whole, rounds[1].whole);
     std::string unexpected;
-    int kept = 0;
     for (const auto& [key, n] : count) {
-        if (n != 0 && kKept.count(key)) {
-            ++kept;
-            std::printf("still kept: %s\n", key.c_str());
-        }
-        if (n != 0 && !kKept.count(key))
+        if (n == 0)
+            continue;
+        if (wholeCount[key] == 0)
+            std::printf("came on the other side of the end of the steps: %s\n", key.c_str());
+        else
             unexpected += "\n  " + key + ": " + std::to_string(n > 0 ? n : -n) + (n > 0 ? " fewer" : " more") +
                           " in the second run";
     }
     EXPECT_TRUE(unexpected.empty()) << "the second run's start-up differs:" << unexpected;
-    std::printf("start-up lines that differ by what the first run kept: %d of %zu listed\n", kept, kKept.size());
 }
 
 }  // namespace
