@@ -35,6 +35,12 @@ TEST(VnMediaRecorderCanvas, RecordsTheCanvasWithATone)
     LogSink log;
     TempDir dir;
     auto* app = new VnOBSApp();
+    // libobs stopped once the test's sources are gone, while the application still holds the
+    // X display its graphics thread draws on (Qt runs post routines before it closes it).
+    qAddPostRoutine([] {
+        if (VnOBSApp* obs = getVnOBSApp())
+            obs->shutdownLibobs();
+    });
     QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(app));
     app->initBeforeUI();
     ASSERT_TRUE(app->initAfterUI());
