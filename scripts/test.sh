@@ -86,6 +86,14 @@ run_tests tsan-threaded build/tsan 1
 stage sanitizers
 prune build/tsan
 
+# The whole program run twice in one process under AddressSanitizer and LeakSanitizer:
+# a leak or a use of memory the first run freed fails it.
+cmake --preset asan
+cmake --build --preset asan -j "$JOBS" --target test_program_twice
+ctest_once asan build/asan -R '^ProgramTwice\.'
+stage "program under AddressSanitizer"
+prune build/asan
+
 # Fuzz targets: built with clang + libFuzzer, each run for a few seconds, JOBS at a time.
 fuzz_one() {
   local bin=$1 name corpus work report

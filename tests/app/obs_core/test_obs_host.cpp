@@ -282,6 +282,7 @@ TEST_F(ObsHost, LoadingTheCollectionAgainKeepsOneTransitionList)
 
 TEST_F(ObsHost, TeardownUnbindsTheOutput)
 {
+    qputenv("VANTREL_BEAUTY_EXIT_LEAK", "0");
     app_->teardownForExit();
     OBSSourceAutoRelease ch0 = obs_get_output_source(0);
     EXPECT_FALSE(ch0);
@@ -333,5 +334,7 @@ TEST_F(ObsHost, ShutdownLetsGoOfEverythingAndEndsLibobs)
     EXPECT_NE(text.find("Freeing OBS context data"), std::string::npos) << text;
     EXPECT_EQ(text.find("were remaining"), std::string::npos) << text;
     EXPECT_EQ(log_->count("libobs shutdown: source still held"), 0);
+    // The beauty module's exit switch is as it was before the teardown.
+    EXPECT_EQ(qgetenv("VANTREL_BEAUTY_EXIT_LEAK"), "0");
     app_->shutdownLibobs();  // again: nothing to do
 }

@@ -28,6 +28,9 @@
 
 namespace {
 
+// Read by the beauty module when a filter goes: "1" leaves its engine to the exit.
+constexpr char kBeautyExitLeak[] = "VANTREL_BEAUTY_EXIT_LEAK";
+
 vn::obs::LogHandlerFn g_savedDefaultHandler = nullptr;
 
 const char* yesNo(bool b)
@@ -255,7 +258,12 @@ void VnOBSApp::teardownForExit()
     pump();
     // Read by the beauty module when its filter goes; no libobs thread reads the
     // environment per frame.
-    qputenv("VANTREL_BEAUTY_EXIT_LEAK", "1");
+    if (!exitLeakBefore_) {
+        exitLeakBefore_.emplace();
+        if (qEnvironmentVariableIsSet(kBeautyExitLeak))
+            exitLeakBefore_->emplace(qgetenv(kBeautyExitLeak));
+    }
+    qputenv(kBeautyExitLeak, "1");
     VnOBSManager::instance()->removeBeautyFilter();
     pump();
     // The frame being drawn may hold the filter's last reference, and its destroy runs on
@@ -327,6 +335,13 @@ void VnOBSApp::shutdownLibobs()
             nullptr);
         obs_shutdown();
         qInfo() << "[VnOBSApp] libobs shutdown: end";
+    }
+    if (exitLeakBefore_) {
+        if (*exitLeakBefore_)
+            qputenv(kBeautyExitLeak, **exitLeakBefore_);
+        else
+            qunsetenv(kBeautyExitLeak);
+        exitLeakBefore_.reset();
     }
     if (obsXDisplay_) {
         XCloseDisplay(static_cast<Display*>(obsXDisplay_));

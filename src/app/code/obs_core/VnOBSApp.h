@@ -51,7 +51,8 @@ public:
     bool initAfterUI();
     // From now on the OBS log drops every message.
     static void exitApp();
-    // Unbinds the output channels and removes the beauty filter before quitting.
+    // Unbinds the output channels and removes the beauty filter before quitting; until
+    // shutdownLibobs ends, a beauty filter that goes leaves its engine to the exit.
     void teardownForExit();
     // The end of libobs, before the application object and its X display go: the preview
     // items' OBS side, then every scene, source and transition the application holds, then
@@ -196,6 +197,9 @@ private:
     std::function<void()> refreshRenderState_;
     std::string graphicsModule_ = vn::obs::kGraphicsModule;
     std::function<std::optional<QSize>()> screenSize_;
+    // The beauty module's exit switch as it was before teardownForExit set it; put back
+    // once libobs is shut down, so that the process keeps nothing of this run's exit.
+    std::optional<std::optional<QByteArray>> exitLeakBefore_;
     // libobs's own X connection (an Xlib Display*) when the renderer is a software one;
     // it must stay open while libobs runs.
     void* obsXDisplay_ = nullptr;
