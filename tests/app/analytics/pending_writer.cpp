@@ -1,5 +1,6 @@
 // Child of the kill test: fails every batch of one event, so that each event rewrites
-// the pending file in the folder argv[1]; prints "persisted N" after each, then idles.
+// the pending file in the folder argv[1]; prints "persisted N" once each is on disk, then
+// idles.
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
 #include "FakeReporter.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     const QString pad(500, QLatin1Char('x'));
     for (int i = 0; i < 490; ++i) {
         m.track(QStringLiteral("kill_test"), QJsonObject{{QStringLiteral("i"), i}, {QStringLiteral("pad"), pad}});
+        m.waitForPendingWrites();
         std::printf("persisted %d\n", i);
         std::fflush(stdout);
     }

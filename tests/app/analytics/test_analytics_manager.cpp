@@ -10,9 +10,11 @@
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using vn::test::FakeReporter;
@@ -216,6 +218,7 @@ TEST_F(AnalyticsManagerTest, FailedBatchFillsThePendingFileUpTo500)
         m->track(QString("new%1").arg(i));
     ASSERT_EQ(calls_->size(), 1);
     calls_->at(0).done(false);
+    m->waitForPendingWrites();  // the pending file is written off the caller's thread
     EXPECT_TRUE(log.contains("[AnalyticsManager] report failed, persisted 20 events"));
     const QJsonArray a = readPending();
     ASSERT_EQ(a.size(), 500);
@@ -224,6 +227,28 @@ TEST_F(AnalyticsManagerTest, FailedBatchFillsThePendingFileUpTo500)
     EXPECT_EQ(a[490].toObject().value("event").toString(), "new0");
     EXPECT_EQ(a[499].toObject().value("event").toString(), "new9");
     EXPECT_EQ(m->queuedCount(), 0) << "failed events do not go back into the queue";
+}
+
+// The pending file waits on the disk: the owner's thread hands the write on.
+TEST_F(AnalyticsManagerTest, FailedBatchIsWrittenOffTheOwnersThread)
+{
+    auto m = make(false);
+    m->initialize();
+    m->setBatchSize(1);
+    static std::atomic<Qt::HANDLE> writer{nullptr};
+    writer = nullptr;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("report failed, persisted 1 events"))
+                writer = QThread::currentThreadId();
+        });
+    m->track("one");
+    m->waitForPendingWrites();
+    qInstallMessageHandler(previous);
+    ASSERT_NE(writer.load(), nullptr);
+    EXPECT_NE(writer.load(), QThread::currentThreadId());
+    ASSERT_EQ(readPending().size(), 1);
+    EXPECT_EQ(readPending()[0].toObject().value("event").toString(), "one");
 }
 
 TEST_F(AnalyticsManagerTest, PendingFileLoadsItsObjectsAndIsRemoved)

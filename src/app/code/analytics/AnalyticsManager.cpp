@@ -53,10 +53,13 @@ AnalyticsManager::AnalyticsManager(Options options) : options_(std::move(options
 {
     sessionId_ = generateSessionId();
     pendingFolder_ = options_.pendingFolder;
+    pendingWriter_.setMaxThreadCount(1);
+    pendingWriter_.setObjectName(QStringLiteral("analytics-pending"));
 }
 
 AnalyticsManager::~AnalyticsManager()
 {
+    waitForPendingWrites();
     QList<AnalyticsEvent> rest;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
@@ -274,8 +277,11 @@ void AnalyticsManager::onBatchDone(bool ok, const QList<AnalyticsEvent>& batch)
     inFlight_ = false;
     inFlightBatch_.clear();
     if (!ok) {
-        persistFailedEvents(batch);
-        qWarning().noquote() << "[AnalyticsManager] report failed, persisted" << batch.size() << "events";
+        // Logged once the batch is on disk.
+        pendingWriter_.start([this, batch] {
+            persistFailedEvents(batch);
+            qWarning().noquote() << "[AnalyticsManager] report failed, persisted" << batch.size() << "events";
+        });
     }
     bool more = false;
     {
@@ -284,6 +290,11 @@ void AnalyticsManager::onBatchDone(bool ok, const QList<AnalyticsEvent>& batch)
     }
     if (more && !paused_ && followUp_)
         followUp_->start(kFollowUpMs);
+}
+
+void AnalyticsManager::waitForPendingWrites()
+{
+    pendingWriter_.waitForDone();
 }
 
 void AnalyticsManager::persistAtQuit(int waitMs)
@@ -300,6 +311,7 @@ void AnalyticsManager::persistAtQuit(int waitMs)
     if (followUp_)
         followUp_->stop();
     QList<AnalyticsEvent> rest = inFlight_ ? inFlightBatch_ : QList<AnalyticsEvent>();
+    waitForPendingWrites();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         rest += queue_;

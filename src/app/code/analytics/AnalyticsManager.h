@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ public:
     // ignored.
     void persistAtQuit(int waitMs);
 
+    // Waits until every failed batch handed to the pending file's writer is on disk.
+    void waitForPendingWrites();
+
     // The events of a pending file's content; isArray tells whether it was an array.
     static QList<AnalyticsEvent> parsePending(const QByteArray& content, bool* isArray);
 
@@ -102,4 +106,7 @@ private:
     QList<AnalyticsEvent> inFlightBatch_;
     bool closed_ = false;  // persistAtQuit ran
     QString pendingFolder_;
+    // Writes failed batches to the pending file, one at a time in order, off the owner's
+    // thread (the write waits on the disk). Declared last: waited for before the rest goes.
+    QThreadPool pendingWriter_;
 };
