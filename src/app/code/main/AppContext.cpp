@@ -43,6 +43,7 @@
 #include "RenderFailureNotifier.h"
 #include "RistStreamStats.h"
 #include "RunGuard.h"
+#include "SonixCamera.h"
 #include "ThirdPartyKeyService.h"
 #include "TimeStrUtils.h"
 #include "TitleExpandWindow.h"

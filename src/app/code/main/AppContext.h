@@ -77,6 +77,9 @@ class VnOBSManager;
 namespace vcam_startup {
 struct Managers;
 }
+namespace sonix {
+class CameraManager;
+}
 namespace vn::os {
 class DesktopShell;
 class PowerAssertion;
@@ -142,6 +145,9 @@ struct AppContext {
     std::unique_ptr<VnDeviceUpgradeManager> deviceUpgrades;
     // The upgrade session, bound on first use; taken down right after its coordinator.
     std::unique_ptr<DeviceUpgradeHelper> upgradeSession;
+    // The Sonix library's camera list, installed behind its accessor; made before the USB
+    // discovery, destroyed after everything else.
+    std::unique_ptr<sonix::CameraManager> sonixCameras;
     // The application models, the remote and the device view's forwarder to them.
     std::unique_ptr<VnModelManager> models;
     std::unique_ptr<RemoteControl> remote;

@@ -195,6 +195,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::cameraPermission(ctx),
             usb_services::uvcExtConfig(ctx),
             hidconfig::hidConfiguration(ctx),
+            chiplib::sonixCameras(ctx.sonixCameras),
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
             netconfig::networkConfiguration(ctx),
@@ -270,6 +271,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::kDeviceTables,
             shell::kAppConfig,
             // After everything, newest first: what lived on after `main` before.
+            chiplib::kSonixCameras,
             media_startup::kCameraSelection,
             effect_startup::kObsFilterTypes,
             preview::kQmlTypes,

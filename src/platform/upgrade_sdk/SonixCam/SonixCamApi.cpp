@@ -16,10 +16,17 @@ std::recursive_mutex& libraryMutex()
     return m;
 }
 
+// The installed list; null once the start-up took it down.
+CameraManager* cameras()
+{
+    return CameraManager::installed().get();
+}
+
 template <typename F> bool withCamera(scDevice_t* device, F f)
 {
     std::lock_guard<std::recursive_mutex> lock(libraryMutex());
-    Camera* camera = CameraManager::getInstance().getCamera(device);
+    CameraManager* m = cameras();
+    Camera* camera = m ? m->getCamera(device) : nullptr;
     return camera && f(*camera);
 }
 
@@ -31,10 +38,16 @@ constexpr uint32_t kImageWithoutLength = 0x10000;
 bool SonixCam_EnumCameras(uint32_t* count, scDevice_t* devices, uint32_t capacity)
 {
     std::lock_guard<std::recursive_mutex> lock(libraryMutex());
-    CameraManager& m = CameraManager::getInstance();
-    if (!m.enumCameras())
+    CameraManager* m = cameras();
+    if (!m || !m->enumCameras())
         return false;
-    return m.getCamears(count, devices, capacity);
+    return m->getCamears(count, devices, capacity);
+}
+
+void sonix::uninstallCameras(std::unique_ptr<CameraManager>& slot)
+{
+    std::lock_guard<std::recursive_mutex> lock(libraryMutex());
+    vn::uninstallOwned(slot);
 }
 
 bool SonixCam_Restart(scDevice_t* device)

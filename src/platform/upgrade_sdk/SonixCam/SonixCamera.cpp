@@ -3,6 +3,7 @@
 #include "VnUsbPlatform.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace sonix {
@@ -13,6 +14,13 @@ namespace {
 
 constexpr uint16_t kUnit = kXuUnit;
 constexpr uint8_t kSet = 0x01, kGet = 0x81;
+
+CameraManager* makeCameraManager()
+{
+    return new CameraManager;
+}
+
+constinit vn::Installed<CameraManager> g_cameras{"CameraManager", &makeCameraManager};
 
 }  // namespace
 
@@ -470,8 +478,14 @@ void Camera::release()
 
 CameraManager& CameraManager::getInstance()
 {
-    static CameraManager manager;
-    return manager;
+    CameraManager* manager = g_cameras.get();
+    assert(manager);
+    return *manager;
+}
+
+vn::Installed<CameraManager>& CameraManager::installed()
+{
+    return g_cameras;
 }
 
 bool CameraManager::enumCameras()

@@ -4,6 +4,7 @@
 // (unit 3), registers, ROM, flash windows, serial-flash access and the firmware burn.
 
 #include "SonixCam.h"
+#include "VnInstalled.h"
 #include "VnUvcPlatform.h"
 
 #include <cstdint>
@@ -251,7 +252,11 @@ private:
 // The cameras of the last enumeration.
 class CameraManager {
 public:
+    // The library's list: the one the start-up installed (made on the first call when
+    // make-on-first-use is on).
     static CameraManager& getInstance();
+    // Where the start-up installs the one it owns.
+    static vn::Installed<CameraManager>& installed();
     bool enumCameras();
     bool getCamears(uint32_t* count, scDevice_t* out, uint32_t capacity) const;
     Camera* getCamera(const scDevice_t* device) const;
@@ -259,6 +264,10 @@ public:
 private:
     std::vector<std::unique_ptr<Camera>> cameras_;
 };
+
+// Uninstalls and destroys the start-up's list under the library lock: no entry point is
+// inside it then, and later ones find no camera.
+void uninstallCameras(std::unique_ptr<CameraManager>& slot);
 
 // Whether a device's descriptors name a Sonix camera (composite device; the first
 // extension unit, when there is one, carries the Sonix GUID).

@@ -3,6 +3,7 @@
 #include "Fic760xUpgradeControl.h"
 #include "FicUvcControllers.h"
 #include "SonixCam.h"
+#include "SonixCamera.h"
 #include "VnChipLib.h"
 
 #include <QDir>
@@ -42,6 +43,16 @@ vn::startup::Step chipLibraries()
                 vnSetChipLibTable(nullptr);
                 FicSetControllerSource({});
             }};
+}
+
+vn::startup::Step sonixCameras(std::unique_ptr<sonix::CameraManager>& slot)
+{
+    return {kSonixCameras,
+            [&slot] {
+                vn::installOwned(slot, std::make_unique<sonix::CameraManager>());
+                return true;
+            },
+            [&slot] { sonix::uninstallCameras(slot); }};
 }
 
 }  // namespace chiplib
