@@ -38,16 +38,21 @@ VertInOut VSDefault(VertInOut vert_in)
 	return vert_out;
 }
 
-float3 Rec709ToLinear(float3 v)
+// The sRGB encoding of v^1.961 (ObsColorTrc::encode) with its constant exponents folded
+// into two polynomials, within 0.05/255 of the curve: below v = 0.0031308^(1/1.961) the
+// linear segment 12.92 v^1.961, above it 1.055 v^(1.961/2.4) - 0.055.
+float3 Rec709ToSrgb(float3 v)
 {
-	return pow(max(v, float3(0.0, 0.0, 0.0)), float3(1.961, 1.961, 1.961));
-}
-
-float3 LinearToSrgb(float3 l)
-{
-	float3 lo = 12.92 * l;
-	float3 hi = 1.055 * pow(max(l, float3(0.0, 0.0, 0.0)), float3(1.0 / 2.4, 1.0 / 2.4, 1.0 / 2.4)) - 0.055;
-	float3 t = step(float3(0.0031308, 0.0031308, 0.0031308), l);
+	float3 lo = ((-9.2133290 * v + 14.8215976) * v + 0.00794532735) * v;
+	float3 hi = -2.933334376587008 * v + 13.81901360296212;
+	hi = hi * v - 27.701950228145872;
+	hi = hi * v + 30.940984693358303;
+	hi = hi * v - 21.269511196976428;
+	hi = hi * v + 9.508962162411224;
+	hi = hi * v - 3.029044576563528;
+	hi = hi * v + 1.7072064995208598;
+	hi = hi * v - 0.04237681581440273;
+	float3 t = step(float3(0.052835363, 0.052835363, 0.052835363), v);
 	return lerp(lo, hi, t);
 }
 
@@ -55,7 +60,7 @@ float4 PSColorTrc(VertInOut vert_in) : TARGET
 {
 	float4 c = image.Sample(def_sampler, vert_in.uv);
 	float3 rgb = clamp(c.rgb, 0.0, 1.0);
-	return float4(LinearToSrgb(Rec709ToLinear(rgb)), c.a);
+	return float4(Rec709ToSrgb(rgb), c.a);
 }
 
 technique Draw
