@@ -375,6 +375,27 @@ void filter_video_render(void* data, gs_effect_t*)
         apply = false;
     }
 
+    if (w != f->canvas_width || h != f->canvas_height) {
+        blog(LOG_INFO, "[volcengine-beauty] [resolution] Canvas (filter input) resolution = %dx%d", w, h);
+        gs_texture_destroy(f->output);
+        gs_stagesurface_destroy(f->stage);
+        f->output = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_DYNAMIC);
+        f->stage = gs_stagesurface_create(w, h, GS_RGBA);
+        f->canvas_width = w;
+        f->canvas_height = h;
+        f->has_output = false;
+    }
+
+    if (apply && !f->busy && f->ready && f->handle)
+        apply_sdk_settings(f->handle, local, f->resource_root);
+
+    // Until the library is ready the target is drawn unchanged: straight into the frame,
+    // with no copy into a texture of its own and back.
+    if (!f->ready) {
+        obs_source_skip_video_filter(f->source);
+        return;
+    }
+
     const enum gs_color_space preferred[] = {GS_CS_SRGB};
     const enum gs_color_space space = obs_source_get_color_space(target, 1, preferred);
     const uint32_t flags = obs_source_get_output_flags(target);
@@ -397,25 +418,6 @@ void filter_video_render(void* data, gs_effect_t*)
     gs_texrender_end(f->texrender);
     gs_blend_state_pop();
     gs_texture_t* input = gs_texrender_get_texture(f->texrender);
-
-    if (w != f->canvas_width || h != f->canvas_height) {
-        blog(LOG_INFO, "[volcengine-beauty] [resolution] Canvas (filter input) resolution = %dx%d", w, h);
-        gs_texture_destroy(f->output);
-        gs_stagesurface_destroy(f->stage);
-        f->output = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_DYNAMIC);
-        f->stage = gs_stagesurface_create(w, h, GS_RGBA);
-        f->canvas_width = w;
-        f->canvas_height = h;
-        f->has_output = false;
-    }
-
-    if (apply && !f->busy && f->ready && f->handle)
-        apply_sdk_settings(f->handle, local, f->resource_root);
-
-    if (!f->ready) {
-        draw_texture(input, w, h);
-        return;
-    }
 
     if (f->handle && f->stage && f->output) {
         gs_stage_texture(f->stage, input);

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace {
 
 // ---- colour transfer -------------------------------------------------------------------
 
-const char* const kTrcEffect = R"(
+const char* const kTrcEffectHead = R"(
 uniform float4x4 ViewProj;
 uniform texture2d image;
 
@@ -37,25 +40,16 @@ VertInOut VSDefault(VertInOut vert_in)
 	vert_out.uv  = vert_in.uv;
 	return vert_out;
 }
+)";
 
-float3 Rec709ToLinear(float3 v)
-{
-	return pow(max(v, float3(0.0, 0.0, 0.0)), float3(1.961, 1.961, 1.961));
-}
-
-float3 LinearToSrgb(float3 l)
-{
-	float3 lo = 12.92 * l;
-	float3 hi = 1.055 * pow(max(l, float3(0.0, 0.0, 0.0)), float3(1.0 / 2.4, 1.0 / 2.4, 1.0 / 2.4)) - 0.055;
-	float3 t = step(float3(0.0031308, 0.0031308, 0.0031308), l);
-	return lerp(lo, hi, t);
-}
-
+const char* const kTrcEffectTail = R"(
+// Rec709ToSrgb(v), the sRGB encoding of v^1.961, goes in front of this text, written from
+// kTrcLow and kTrcHigh by trcEffectText().
 float4 PSColorTrc(VertInOut vert_in) : TARGET
 {
 	float4 c = image.Sample(def_sampler, vert_in.uv);
 	float3 rgb = clamp(c.rgb, 0.0, 1.0);
-	return float4(LinearToSrgb(Rec709ToLinear(rgb)), c.a);
+	return float4(Rec709ToSrgb(rgb), c.a);
 }
 
 technique Draw
@@ -67,6 +61,45 @@ technique Draw
 	}
 }
 )";
+
+// ObsColorTrc::encode with its constant exponents folded: below the knee
+// v = 0.0031308^(1/1.961) the linear segment 12.92 v^1.961, above it
+// 1.055 v^(1.961/2.4) - 0.055, each fitted by a polynomial (coefficients from the highest
+// power down; the low one has no constant term).
+constexpr double kTrcKnee = 0.052835363;
+constexpr double kTrcLow[] = {-9.2133290, 14.8215976, 0.00794532735};
+constexpr double kTrcHigh[] = {-2.933334376587008, 13.81901360296212,   -27.701950228145872,
+                               30.940984693358303, -21.269511196976428, 9.508962162411224,
+                               -3.029044576563528, 1.7072064995208598,  -0.04237681581440273};
+
+std::string hornerText(const char* name, const double* c, size_t n)
+{
+    char term[64];
+    std::snprintf(term, sizeof term, "\tfloat3 %s = %.17g * v;\n", name, c[0]);
+    std::string text = term;
+    for (size_t i = 1; i < n; ++i) {
+        std::snprintf(term, sizeof term, "\t%s = (%s + %.17g) * v;\n", name, name, c[i]);
+        text += term;
+    }
+    return text;
+}
+
+std::string trcEffectText()
+{
+    std::string text = kTrcEffectHead;
+    text += "\nfloat3 Rec709ToSrgb(float3 v)\n{\n";
+    text += hornerText("lo", kTrcLow, std::size(kTrcLow));
+    // The high polynomial has a constant term: its last step adds it without a product.
+    std::string high = hornerText("hi", kTrcHigh, std::size(kTrcHigh) - 1);
+    char last[160];
+    std::snprintf(last, sizeof last, "\thi = hi + %.17g;\n", kTrcHigh[std::size(kTrcHigh) - 1]);
+    text += high + last;
+    std::snprintf(last, sizeof last, "\tfloat3 t = step(float3(%.17g, %.17g, %.17g), v);\n", kTrcKnee, kTrcKnee,
+                  kTrcKnee);
+    text += last;
+    text += "\treturn lerp(lo, hi, t);\n}\n";
+    return text + kTrcEffectTail;
+}
 
 struct TrcFilter {
     obs_source_t* context = nullptr;
@@ -81,7 +114,8 @@ void* trcCreate(obs_data_t*, obs_source_t* source)
 {
     obs_enter_graphics();
     char* errors = nullptr;
-    gs_effect_t* effect = gs_effect_create(kTrcEffect, "vn_color_trc.effect", &errors);
+    const std::string text = trcEffectText();
+    gs_effect_t* effect = gs_effect_create(text.c_str(), "vn_color_trc.effect", &errors);
     obs_leave_graphics();
     if (!effect) {
         qCritical() << "[COLOR-TRC] gs_effect_create failed:" << (errors ? errors : "(no error string)");
@@ -291,6 +325,21 @@ double ObsColorTrc::encode(double rec709)
     const double v = std::clamp(rec709, 0.0, 1.0);
     const double l = std::pow(v, 1.961);
     return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+double ObsColorTrc::fitted(double rec709)
+{
+    // As the shader: in float, Horner's steps, the knee by step().
+    const float v = static_cast<float>(std::clamp(rec709, 0.0, 1.0));
+    auto horner = [v](const double* c, size_t n, bool constant) {
+        float r = static_cast<float>(c[0]) * v;
+        for (size_t i = 1; i + (constant ? 1 : 0) < n; ++i)
+            r = (r + static_cast<float>(c[i])) * v;
+        return constant ? r + static_cast<float>(c[n - 1]) : r;
+    };
+    const float lo = horner(kTrcLow, std::size(kTrcLow), false);
+    const float hi = horner(kTrcHigh, std::size(kTrcHigh), true);
+    return v >= static_cast<float>(kTrcKnee) ? hi : lo;
 }
 
 // ---- ObsFrameTap -----------------------------------------------------------------------

@@ -17,8 +17,10 @@ public:
     static void registerFilterType();
     // libobs forgets its source types at its shutdown: the next libobs gets it again.
     static void forgetRegistration();
-    // The shader's curve on the CPU: BT.709-coded value to sRGB-coded value.
+    // The curve on the CPU: BT.709-coded value to sRGB-coded value.
     static double encode(double rec709);
+    // The shader's fitted form of encode(), computed as the shader does (in float).
+    static double fitted(double rec709);
 };
 
 // Watches every async frame of a camera source on its way to rendering: output frame

@@ -202,8 +202,33 @@ void CanvasPreviewItemBase::setPictureContain(bool contain)
     update();
 }
 
+bool CanvasPreviewItemBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == exposureWindow_ && event->type() == QEvent::Expose) {
+        const bool shown = exposureWindow_->isExposed();
+        if (windowShown_.exchange(shown) != shown) {
+            // The first exposure of a new window is no news.
+            if (!shown || windowWasHidden_)
+                qInfo() << "[CanvasPreview] window"
+                        << (shown ? "exposed again: frames drawn" : "not exposed: no frames drawn")
+                        << (isPrimaryPreview() ? "(primary preview)" : "(PTZ pip)");
+            windowWasHidden_ = windowWasHidden_ || !shown;
+        }
+    }
+    return QQuickItem::eventFilter(watched, event);
+}
+
 void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& data)
 {
+    if (change == ItemSceneChange) {
+        if (exposureWindow_)
+            exposureWindow_->removeEventFilter(this);
+        exposureWindow_ = data.window;
+        windowShown_ = !data.window || data.window->isExposed();
+        windowWasHidden_ = false;
+        if (data.window)
+            data.window->installEventFilter(this);
+    }
     if (change == ItemSceneChange && data.window) {
         QQuickWindow* win = data.window;
         windowConnections_.append(connect(win, &QQuickWindow::sceneGraphInvalidated, this,

@@ -3,6 +3,7 @@
 #include "VnClock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickItem>
 
 #include <atomic>
@@ -80,6 +81,8 @@ public slots:
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
     void componentComplete() override;
+    // Follows the window's exposure (its expose events, GUI thread) into windowShown_.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Owned gap monitor named "<label> <class>@<low 16 address bits>"; it retunes to the
     // current camera rate and, when reportToPerf on the primary preview, reports the
@@ -104,6 +107,9 @@ protected:
     bool pictureContain_ = false;
     std::atomic<bool> previewActive_{true};
     std::atomic<unsigned> gateSkippedFrames_{0};
+    // False while the item's window is not on screen (unmapped, minimised): nobody sees
+    // the frames then, and the subclass writes none. True without a window.
+    std::atomic<bool> windowShown_{true};
 
 private:
     vn::Clock clock_;
@@ -117,4 +123,6 @@ private:
     // Connections to the window's render-thread signals, cut first in the destructor so
     // that none reaches an item being taken down.
     QList<QMetaObject::Connection> windowConnections_;
+    QPointer<QQuickWindow> exposureWindow_;
+    bool windowWasHidden_ = false;
 };

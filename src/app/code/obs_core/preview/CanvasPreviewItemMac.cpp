@@ -478,7 +478,8 @@ void CanvasPreviewItemMac::onObsFrame()
             qInfo() << "[CanvasPreviewMac] gate=OFF skipped" << skipped << "frames (previewActive=false)";
         return;
     }
-    if (publishBlocked(n))
+    // A window off the screen shows nothing: no frame is drawn or read back for it.
+    if (publishBlocked(n) || !windowShown_.load())
         return;
     obs_enter_graphics();
     bool written = false;
