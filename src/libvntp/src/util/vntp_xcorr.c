@@ -662,8 +662,10 @@ static inline void load4_sse2(const float *re, const float *im, const float *xy,
     }
 }
 
-static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
-                                    const uint32_t *rev4, uint32_t n, int inverse)
+__attribute__((always_inline)) static inline void first_two_sse2(float *dre, float *dim, const float *re,
+                                                                 const float *im, const float *xy,
+                                                                 const uint32_t *rev4, uint32_t n,
+                                                                 int inverse)
 {
     const __m128 sg = _mm_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm_set1_ps(inverse ? 1.0f : -1.0f);
     const uint32_t q = n / 4;
@@ -695,6 +697,24 @@ static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, con
         _mm_storeu_ps(dim + k3, p3);
     }
 }
+
+static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
+                                    const uint32_t *rev4, uint32_t n, int inverse)
+{
+    first_two_sse2(dre, dim, re, im, xy, rev4, n, inverse);
+}
+
+#if defined(FFT_AVX)
+/* The same code in the three-operand encoding, beside the eight-wide passes. */
+__attribute__((target("avx"))) static void fft_first_two_from_vex(float *dre, float *dim, const float *re,
+                                                                  const float *im, const float *xy,
+                                                                  const uint32_t *rev4, uint32_t n,
+                                                                  int inverse)
+{
+    if (xy) first_two_sse2(dre, dim, NULL, NULL, xy, rev4, n, inverse);
+    else first_two_sse2(dre, dim, re, im, NULL, rev4, n, inverse);
+}
+#endif
 #endif
 
 /* The transform of n points from re, im (or from interleaved pairs in xy) into the work area,
@@ -708,7 +728,12 @@ static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const f
     if (!w) return NULL;
 #if defined(__SSE2__)
     const uint32_t *rev4 = levels >= 4 && fft_path() ? bitrev_table(levels - 2) : NULL;
-    if (rev4) fft_first_two_from_sse2(w->re, w->im, re, im, xy, rev4, n, inverse);
+#if defined(FFT_AVX)
+    if (rev4 && fft_path() == 2) fft_first_two_from_vex(w->re, w->im, re, im, xy, rev4, n, inverse);
+    else
+#endif
+        if (rev4)
+        fft_first_two_from_sse2(w->re, w->im, re, im, xy, rev4, n, inverse);
     else
 #endif
         fft_first_two_from(w->re, w->im, re, im, xy, rev, n, inverse);
