@@ -64,7 +64,7 @@ static const uint32_t *bitrev_pairs(int level, uint32_t *count)
 static uint32_t *_Atomic g_rev[FFT_LEVELS + 1]; /* rev(i) for every i of n = 2^level */
 
 /* The bit-reversal permutation itself, for inputs written straight into transform order. */
-static const uint32_t *bitrev_table(int level)
+__attribute__((noinline)) static const uint32_t *bitrev_table_build(int level)
 {
     uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
     if (t) return t;
@@ -89,7 +89,14 @@ static const uint32_t *bitrev_table(int level)
     return t;
 }
 
-static const float *twiddles(int level)
+/* The table when built, without a call. */
+static inline const uint32_t *bitrev_table(int level)
+{
+    const uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
+    return t ? t : bitrev_table_build(level);
+}
+
+__attribute__((noinline)) static const float *twiddles_build(int level)
 {
     float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
     if (t) return t;
@@ -109,6 +116,13 @@ static const float *twiddles(int level)
     }
     pthread_mutex_unlock(&g_twiddle_mu);
     return t;
+}
+
+/* The table when built, without a call. */
+static inline const float *twiddles(int level)
+{
+    const float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
+    return t ? t : twiddles_build(level);
 }
 
 static int best_path(void)
@@ -205,7 +219,7 @@ static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
 #define R4_AT(h, j, row) (((j) / R4_W(h)) * 6 * R4_W(h) + (row)*R4_W(h) + (j) % R4_W(h))
 static float *_Atomic g_r4[2][FFT_LEVELS];
 
-static const float *r4_twiddles(int level, int inverse)
+__attribute__((noinline)) static const float *r4_twiddles_build(int level, int inverse)
 {
     float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
     if (t) return t;
@@ -227,6 +241,13 @@ static const float *r4_twiddles(int level, int inverse)
     }
     pthread_mutex_unlock(&g_twiddle_mu);
     return t;
+}
+
+/* The table when built, without a call. */
+static inline const float *r4_twiddles(int level, int inverse)
+{
+    const float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
+    return t ? t : r4_twiddles_build(level, inverse);
 }
 
 /* The stages after the first two: with an odd count, one radix-2 stage of half-length 4, then
@@ -669,33 +690,40 @@ __attribute__((always_inline)) static inline void first_two_sse2(float *dre, flo
 {
     const __m128 sg = _mm_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm_set1_ps(inverse ? 1.0f : -1.0f);
     const uint32_t q = n / 4;
-    for (uint32_t m = 0; m < q; m += 4) {
-        __m128 r0, r1, r2, r3, i0, i1, i2, i3;
-        load4_sse2(re, im, xy, m, &r0, &i0);
-        load4_sse2(re, im, xy, m + 2 * q, &r1, &i1);
-        load4_sse2(re, im, xy, m + q, &r2, &i2);
-        load4_sse2(re, im, xy, m + 3 * q, &r3, &i3);
-        __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
-        __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
-        __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
-        __m128 dr = _mm_sub_ps(r2, r3), di = _mm_sub_ps(i2, i3);
-        __m128 tr = _mm_mul_ps(sg, di), ti = _mm_mul_ps(nsg, dr);
-        __m128 o0 = _mm_add_ps(ar, cr), o1 = _mm_add_ps(br, tr), o2 = _mm_sub_ps(ar, cr),
-               o3 = _mm_sub_ps(br, tr);
-        __m128 p0 = _mm_add_ps(ai, ci), p1 = _mm_add_ps(bi, ti), p2 = _mm_sub_ps(ai, ci),
-               p3 = _mm_sub_ps(bi, ti);
-        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
-        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
-        const uint32_t k0 = 4 * rev4[m], k1 = 4 * rev4[m + 1], k2 = 4 * rev4[m + 2], k3 = 4 * rev4[m + 3];
-        _mm_storeu_ps(dre + k0, o0);
-        _mm_storeu_ps(dre + k1, o1);
-        _mm_storeu_ps(dre + k2, o2);
-        _mm_storeu_ps(dre + k3, o3);
-        _mm_storeu_ps(dim + k0, p0);
-        _mm_storeu_ps(dim + k1, p1);
-        _mm_storeu_ps(dim + k2, p2);
-        _mm_storeu_ps(dim + k3, p3);
-    }
+    /* m = ml + t q/4 writes positions 4 rev4(ml) + 16 rev2(t) ..: for the four t of one ml, the
+     * same four lines of output, filled while they are in the cache. Where q/4 is 16 .. 256, so
+     * that the sixteen streams read are not a page apart. */
+    const int split = q >= 64 && q <= 1024;
+    const uint32_t e = split ? q / 4 : q, tn = split ? 4 : 1;
+    for (uint32_t ml = 0; ml < e; ml += 4)
+        for (uint32_t t = 0; t < tn; t++) {
+            const uint32_t m = ml + t * e;
+            __m128 r0, r1, r2, r3, i0, i1, i2, i3;
+            load4_sse2(re, im, xy, m, &r0, &i0);
+            load4_sse2(re, im, xy, m + 2 * q, &r1, &i1);
+            load4_sse2(re, im, xy, m + q, &r2, &i2);
+            load4_sse2(re, im, xy, m + 3 * q, &r3, &i3);
+            __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
+            __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
+            __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
+            __m128 dr = _mm_sub_ps(r2, r3), di = _mm_sub_ps(i2, i3);
+            __m128 tr = _mm_mul_ps(sg, di), ti = _mm_mul_ps(nsg, dr);
+            __m128 o0 = _mm_add_ps(ar, cr), o1 = _mm_add_ps(br, tr), o2 = _mm_sub_ps(ar, cr),
+                   o3 = _mm_sub_ps(br, tr);
+            __m128 p0 = _mm_add_ps(ai, ci), p1 = _mm_add_ps(bi, ti), p2 = _mm_sub_ps(ai, ci),
+                   p3 = _mm_sub_ps(bi, ti);
+            _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            const uint32_t k0 = 4 * rev4[m], k1 = 4 * rev4[m + 1], k2 = 4 * rev4[m + 2], k3 = 4 * rev4[m + 3];
+            _mm_storeu_ps(dre + k0, o0);
+            _mm_storeu_ps(dre + k1, o1);
+            _mm_storeu_ps(dre + k2, o2);
+            _mm_storeu_ps(dre + k3, o3);
+            _mm_storeu_ps(dim + k0, p0);
+            _mm_storeu_ps(dim + k1, p1);
+            _mm_storeu_ps(dim + k2, p2);
+            _mm_storeu_ps(dim + k3, p3);
+        }
 }
 
 static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
