@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,15 +19,52 @@ extern "C" {
 
 namespace {
 
-// Largest error over the largest bin of the reference, over the first bins values.
-double max_rel(const std::vector<float> &re, const std::vector<float> &im, const fftw_complex *ref, uint32_t bins)
+enum Kind {
+    Forward,
+    Inverse,
+    RealInput
+};
+
+// FFTW's transform of (re, im) in double precision: n bins, or n/2 + 1 for real input (re only);
+// the inverse scaled by 1/n as ours is.
+std::vector<std::complex<double>> reference(Kind kind, const std::vector<float> &re, const std::vector<float> &im)
 {
-    double peak = 0, err = 0;
-    for (uint32_t k = 0; k < bins; k++) {
-        peak = std::max(peak, std::hypot(ref[k][0], ref[k][1]));
-        err = std::max(err, std::hypot(re[k] - ref[k][0], im[k] - ref[k][1]));
+    const int n = int(re.size());
+    const size_t count = re.size();
+    std::vector<std::complex<double>> in(count), out(count);
+    std::vector<double> real(re.begin(), re.end());
+    for (int i = 0; i < n; i++) in[size_t(i)] = {re[size_t(i)], im[size_t(i)]};
+    auto *fi = reinterpret_cast<fftw_complex *>(in.data()), *fo = reinterpret_cast<fftw_complex *>(out.data());
+    fftw_plan p = kind == RealInput
+                      ? fftw_plan_dft_r2c_1d(n, real.data(), fo, FFTW_ESTIMATE)
+                      : fftw_plan_dft_1d(n, fi, fo, kind == Inverse ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+    if (!p) return {};
+    fftw_execute(p);
+    fftw_destroy_plan(p);
+    if (kind == RealInput) out.resize(size_t(n / 2 + 1));
+    if (kind == Inverse)
+        for (auto &v : out) v /= double(n);
+    return out;
+}
+
+// Ours for the same input and kind: the bins as FFTW gives them, and whether anything past bin
+// n/2 of the real-input output was touched.
+std::vector<std::complex<double>> ours(Kind kind, std::vector<float> re, std::vector<float> im, bool *overran)
+{
+    const uint32_t n = uint32_t(re.size());
+    *overran = false;
+    if (kind == RealInput) {
+        std::vector<float> zr(n / 2 + 2, -7.0f), zi(n / 2 + 2, -7.0f);
+        vntp_xcorr_rfft(re.data(), zr.data(), zi.data(), n);
+        *overran = zr.back() != -7.0f || zi.back() != -7.0f;
+        re.assign(zr.begin(), zr.end() - 1);
+        im.assign(zi.begin(), zi.end() - 1);
+    } else {
+        vntp_xcorr_fft(re.data(), im.data(), n, kind == Inverse);
     }
-    return err / peak;
+    std::vector<std::complex<double>> z(re.size());
+    for (size_t k = 0; k < z.size(); k++) z[k] = {re[k], im[k]};
+    return z;
 }
 
 }  // namespace
@@ -37,79 +75,55 @@ TEST(VntpFftSizes, EveryPathWithinSinglePrecisionOfFftwDouble)
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     for (int path : {0, 1, 2}) {
         const int used = vntp_xcorr_fft_set_vector(path);
-        for (uint32_t n = 8; n <= 65536; n *= 2) {
-            // single-precision butterflies: about log2(n) roundings of 6e-8 each
-            const double bound = 6e-8 * std::log2(double(n));
-            fftw_complex *in = fftw_alloc_complex(n), *out = fftw_alloc_complex(n);
-            for (int kind = 0; kind < 3; kind++) {  // forward, inverse, real input
-                std::vector<float> re(n), im(n), x(n);
-                for (uint32_t i = 0; i < n; i++) {
-                    x[i] = re[i] = d(rng);
-                    im[i] = kind == 2 ? 0.0f : d(rng);
-                    in[i][0] = re[i];
-                    in[i][1] = im[i];
+        for (uint32_t n = 8; n <= 65536; n *= 2)
+            for (Kind kind : {Forward, Inverse, RealInput}) {
+                std::vector<float> re(n), im(n, 0.0f);
+                for (auto &v : re) v = d(rng);
+                if (kind != RealInput)
+                    for (auto &v : im) v = d(rng);
+                const auto want = reference(kind, re, im);
+                ASSERT_FALSE(want.empty()) << "no FFTW plan for n=" << n;
+                bool overran = false;
+                const auto got = ours(kind, re, im, &overran);
+                EXPECT_FALSE(overran) << "n=" << n << " path " << used << ": wrote past bin n/2";
+                ASSERT_EQ(got.size(), want.size());
+                double peak = 0, err = 0;
+                for (size_t k = 0; k < want.size(); k++) {
+                    peak = std::max(peak, std::abs(want[k]));
+                    err = std::max(err, std::abs(got[k] - want[k]));
                 }
-                fftw_plan p =
-                    fftw_plan_dft_1d(int(n), in, out, kind == 1 ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
-                ASSERT_NE(p, nullptr);
-                fftw_execute(p);
-                fftw_destroy_plan(p);
-                uint32_t bins = n;
-                if (kind == 1)
-                    for (uint32_t k = 0; k < n; k++) {
-                        out[k][0] /= n;
-                        out[k][1] /= n;
-                    }
-                if (kind == 2) {
-                    bins = n / 2 + 1;
-                    std::vector<float> rr(bins + 1, -7.0f), ri(bins + 1, -7.0f);
-                    vntp_xcorr_rfft(x.data(), rr.data(), ri.data(), n);
-                    EXPECT_EQ(rr[bins], -7.0f) << "n=" << n << " path " << used << ": wrote past bin n/2";
-                    EXPECT_EQ(ri[bins], -7.0f) << "n=" << n << " path " << used << ": wrote past bin n/2";
-                    re = rr;
-                    im = ri;
-                } else {
-                    vntp_xcorr_fft(re.data(), im.data(), n, kind);
-                }
-                EXPECT_LT(max_rel(re, im, out, bins), bound) << "n=" << n << " kind=" << kind << " path " << used;
+                // single-precision butterflies: about log2(n) roundings of 6e-8 each
+                EXPECT_LT(err / peak, 6e-8 * std::log2(double(n))) << "n=" << n << " kind=" << kind << " path " << used;
             }
-            fftw_free(in);
-            fftw_free(out);
-        }
     }
     vntp_xcorr_fft_set_vector(2);
 }
 
-// Forward then inverse gives the input back, and each path gives the others' bits, at sizes
+// Each path gives the others' bits, and forward then inverse gives the input back, at the sizes
 // where the in-place and out-of-place routes and the small-size kernels meet.
 TEST(VntpFftSizes, RoundTripAndPathsAgreeBitForBit)
 {
     std::mt19937 rng(29);
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     for (uint32_t n : {2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 2048u, 4096u, 8192u, 65536u}) {
-        std::vector<float> re0(n), im0(n);
-        for (uint32_t i = 0; i < n; i++) {
-            re0[i] = d(rng);
-            im0[i] = d(rng);
-        }
-        std::vector<float> ref_re, ref_im;
+        std::vector<float> x(2 * n);
+        for (auto &v : x) v = d(rng);
+        std::vector<std::vector<float>> spectra;  // re then im, one pair per path
         for (int path : {0, 1, 2}) {
             const int used = vntp_xcorr_fft_set_vector(path);
-            std::vector<float> re = re0, im = im0;
+            std::vector<float> re(x.begin(), x.begin() + n), im(x.begin() + n, x.end());
             vntp_xcorr_fft(re.data(), im.data(), n, 0);
-            if (path == 0) {
-                ref_re = re;
-                ref_im = im;
-            } else {
-                EXPECT_EQ(re, ref_re) << "n=" << n << " path " << used;
-                EXPECT_EQ(im, ref_im) << "n=" << n << " path " << used;
-            }
+            spectra.push_back(re);
+            spectra.push_back(im);
             vntp_xcorr_fft(re.data(), im.data(), n, 1);
             double err = 0;
             for (uint32_t i = 0; i < n; i++)
-                err = std::max(err, std::hypot(double(re[i]) - re0[i], double(im[i]) - im0[i]));
-            EXPECT_LT(err, 2e-7 * std::log2(double(n)) + 1e-7) << "n=" << n << " path " << used;
+                err =
+                    std::max(err, std::abs(std::complex<double>(re[i], im[i]) - std::complex<double>(x[i], x[n + i])));
+            EXPECT_LT(err, 2e-7 * std::log2(double(n)) + 1e-7) << "round trip n=" << n << " path " << used;
         }
+        for (size_t s = 2; s < spectra.size(); s++)
+            EXPECT_TRUE(spectra[s] == spectra[s % 2]) << "n=" << n << ": path " << s / 2 << " differs from scalar";
     }
     vntp_xcorr_fft_set_vector(2);
 }
