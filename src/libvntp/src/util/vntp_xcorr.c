@@ -64,7 +64,7 @@ static const uint32_t *bitrev_pairs(int level, uint32_t *count)
 static uint32_t *_Atomic g_rev[FFT_LEVELS + 1]; /* rev(i) for every i of n = 2^level */
 
 /* The bit-reversal permutation itself, for inputs written straight into transform order. */
-static const uint32_t *bitrev_table(int level)
+__attribute__((noinline)) static const uint32_t *bitrev_table_build(int level)
 {
     uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
     if (t) return t;
@@ -89,7 +89,14 @@ static const uint32_t *bitrev_table(int level)
     return t;
 }
 
-static const float *twiddles(int level)
+/* The table when built, without a call. */
+static inline const uint32_t *bitrev_table(int level)
+{
+    const uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
+    return t ? t : bitrev_table_build(level);
+}
+
+__attribute__((noinline)) static const float *twiddles_build(int level)
 {
     float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
     if (t) return t;
@@ -109,6 +116,13 @@ static const float *twiddles(int level)
     }
     pthread_mutex_unlock(&g_twiddle_mu);
     return t;
+}
+
+/* The table when built, without a call. */
+static inline const float *twiddles(int level)
+{
+    const float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
+    return t ? t : twiddles_build(level);
 }
 
 static int best_path(void)
@@ -196,6 +210,116 @@ static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
                             re[k + 3], im[k + 3], sg);
 }
 
+/* The radix-4 passes' tables: for the pass over the stages of half-lengths h and 2h (h = 2^level),
+ * six rows, cos and sin of w, w^2 and w^3 for w = e^(-i pi j / 2h), j < h; the inverse's with the
+ * sines negated. Laid out in runs of W = min(h, 8) values of j, the six rows of a run one after
+ * the other (R4_AT), so that a vector's twiddles are neighbours. Built once per level and
+ * direction, from sin and cos directly. */
+#define R4_W(h) ((h) < 8 ? (h) : 8u)
+#define R4_AT(h, j, row) (((j) / R4_W(h)) * 6 * R4_W(h) + (row)*R4_W(h) + (j) % R4_W(h))
+static float *_Atomic g_r4[2][FFT_LEVELS];
+
+__attribute__((noinline)) static const float *r4_twiddles_build(int level, int inverse)
+{
+    float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
+    if (t) return t;
+    pthread_mutex_lock(&g_twiddle_mu);
+    t = atomic_load_explicit(&g_r4[inverse][level], memory_order_relaxed);
+    if (!t) {
+        const uint32_t h = 1u << level;
+        const size_t bytes = (6 * sizeof(float) * h + 63) & ~(size_t)63;
+        t = aligned_alloc(64, bytes);
+        if (t) {
+            for (uint32_t j = 0; j < h; j++)
+                for (uint32_t p = 1; p <= 3; p++) {
+                    double a = M_PI * (double)(p * j) / (double)(2 * h);
+                    t[R4_AT(h, j, 2 * p - 2)] = (float)cos(a);
+                    t[R4_AT(h, j, 2 * p - 1)] = (float)(inverse ? sin(a) : -sin(a));
+                }
+            atomic_store_explicit(&g_r4[inverse][level], t, memory_order_release);
+        }
+    }
+    pthread_mutex_unlock(&g_twiddle_mu);
+    return t;
+}
+
+/* The table when built, without a call. */
+static inline const float *r4_twiddles(int level, int inverse)
+{
+    const float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
+    return t ? t : r4_twiddles_build(level, inverse);
+}
+
+/* The stages after the first two: with an odd count, one radix-2 stage of half-length 4, then
+ * radix-4 passes, each two stages. Every path (scalar, four and eight wide) does the same float
+ * operations per butterfly in this order, so all give the same bits. */
+static int stages_tables(int levels, int inverse)
+{
+    if (levels > FFT_LEVELS) return 0;
+    int l = 2;
+    if ((levels - 2) % 2 == 1) {
+        if (!twiddles(2)) return 0;
+        l = 3;
+    }
+    for (; l + 1 < levels; l += 2)
+        if (!r4_twiddles(l, inverse)) return 0;
+    return 1;
+}
+
+/* One radix-4 butterfly on x0 .. x3 at j, j + h, j + 2h, j + 3h of its block, with the table's
+ * w^k = ck + i sk: a = w^2 x1, b = w x2, c = w^3 x3; y0 = x0 + a + (b + c), y2 = x0 + a - (b + c),
+ * and x0 - a ± (-i)(b - c) into y1 and y3 (forward) or y3 and y1 (inverse, where the +i of the
+ * conjugate twiddles swaps them). Written once as a macro over the vector type's operations. */
+#define FFT_R4_BFLY(T, ADD, SUB, MUL, x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, c1, s1, c2, s2, c3, s3, p_r, \
+                    p_i, q_r, q_i)                                                                         \
+    do {                                                                                                   \
+        const T ar_ = SUB(MUL(x1r, c2), MUL(x1i, s2)), ai_ = ADD(MUL(x1r, s2), MUL(x1i, c2));              \
+        const T br_ = SUB(MUL(x2r, c1), MUL(x2i, s1)), bi_ = ADD(MUL(x2r, s1), MUL(x2i, c1));              \
+        const T cr_ = SUB(MUL(x3r, c3), MUL(x3i, s3)), ci_ = ADD(MUL(x3r, s3), MUL(x3i, c3));              \
+        const T t0r_ = ADD(x0r, ar_), t0i_ = ADD(x0i, ai_), t1r_ = SUB(x0r, ar_), t1i_ = SUB(x0i, ai_);    \
+        const T sr_ = ADD(br_, cr_), si_ = ADD(bi_, ci_), dr_ = SUB(br_, cr_), di_ = SUB(bi_, ci_);        \
+        x0r = ADD(t0r_, sr_);                                                                              \
+        x0i = ADD(t0i_, si_);                                                                              \
+        x2r = SUB(t0r_, sr_);                                                                              \
+        x2i = SUB(t0i_, si_);                                                                              \
+        p_r = ADD(t1r_, di_);                                                                              \
+        p_i = SUB(t1i_, dr_);                                                                              \
+        q_r = SUB(t1r_, di_);                                                                              \
+        q_i = ADD(t1i_, dr_);                                                                              \
+    } while (0)
+
+#define FFT_S_ADD(a, b) ((a) + (b))
+#define FFT_S_SUB(a, b) ((a) - (b))
+#define FFT_S_MUL(a, b) ((a) * (b))
+
+/* One radix-4 pass of half-length h from re, im into dre, dim (which may be re, im), times s
+ * where scaled. */
+static void fft_r4_scalar(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h,
+                          const float *t, int inverse, int scaled, float s)
+{
+    const uint32_t o1 = inverse ? 3 * h : h, o3 = inverse ? h : 3 * h;
+    for (uint32_t k = 0; k < n; k += 4 * h)
+        for (uint32_t j = k; j < k + h; j++) {
+            const float *w = t + R4_AT(h, j - k, 0);
+            const uint32_t rs = R4_W(h);
+            float x0r = re[j], x0i = im[j], x1r = re[j + h], x1i = im[j + h];
+            float x2r = re[j + 2 * h], x2i = im[j + 2 * h], x3r = re[j + 3 * h], x3i = im[j + 3 * h];
+            float pr, pi, qr, qi;
+            FFT_R4_BFLY(float, FFT_S_ADD, FFT_S_SUB, FFT_S_MUL, x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, w[0],
+                        w[rs], w[2 * rs], w[3 * rs], w[4 * rs], w[5 * rs], pr, pi, qr, qi);
+            const float f = scaled ? s : 1.0f;
+            dre[j] = scaled ? x0r * f : x0r;
+            dim[j] = scaled ? x0i * f : x0i;
+            dre[j + 2 * h] = scaled ? x2r * f : x2r;
+            dim[j + 2 * h] = scaled ? x2i * f : x2i;
+            dre[j + o1] = scaled ? pr * f : pr;
+            dim[j + o1] = scaled ? pi * f : pi;
+            dre[j + o3] = scaled ? qr * f : qr;
+            dim[j + o3] = scaled ? qi * f : qi;
+        }
+}
+
+/* The radix-2 stage of half-length h: (a, b) becomes (a + b·c, a − b·c). */
 static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
                              float sg)
 {
@@ -213,238 +337,264 @@ static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const
 }
 
 #if defined(__SSE2__)
-/* One butterfly four wide: (a, b) becomes (a + b·c, a − b·c). */
-static inline void bfly_sse2(float *ar, float *ai, float *br, float *bi, __m128 cr, __m128 ci)
-{
-    __m128 xr = _mm_loadu_ps(br), xi = _mm_loadu_ps(bi);
-    __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, cr), _mm_mul_ps(xi, ci));
-    __m128 ti = _mm_add_ps(_mm_mul_ps(xr, ci), _mm_mul_ps(xi, cr));
-    __m128 yr = _mm_loadu_ps(ar), yi = _mm_loadu_ps(ai);
-    _mm_storeu_ps(br, _mm_sub_ps(yr, tr));
-    _mm_storeu_ps(bi, _mm_sub_ps(yi, ti));
-    _mm_storeu_ps(ar, _mm_add_ps(yr, tr));
-    _mm_storeu_ps(ai, _mm_add_ps(yi, ti));
-}
-
-/* h a multiple of four: four butterflies per step. */
+/* The radix-2 stage four wide, h a multiple of four. */
 static void fft_stage_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
                            float sg)
 {
     const __m128 flip = _mm_set1_ps(sg);
     for (uint32_t k = 0; k < n; k += 2 * h) {
         float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
-        for (uint32_t j = 0; j < h; j += 4)
-            bfly_sse2(ar + j, ai + j, br + j, bi + j, _mm_loadu_ps(wr + j),
-                      _mm_mul_ps(_mm_loadu_ps(wi + j), flip));
-    }
-}
-
-/* The same butterfly on values held in registers. */
-static inline void bfly_reg_sse2(__m128 *ar, __m128 *ai, __m128 *br, __m128 *bi, __m128 cr, __m128 ci)
-{
-    __m128 tr = _mm_sub_ps(_mm_mul_ps(*br, cr), _mm_mul_ps(*bi, ci));
-    __m128 ti = _mm_add_ps(_mm_mul_ps(*br, ci), _mm_mul_ps(*bi, cr));
-    *br = _mm_sub_ps(*ar, tr);
-    *bi = _mm_sub_ps(*ai, ti);
-    *ar = _mm_add_ps(*ar, tr);
-    *ai = _mm_add_ps(*ai, ti);
-}
-
-/* Stages h and 2h fused: the same butterflies as two single stages, the four values of each
- * group kept in registers between them, so one load and one store per value for both. */
-static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *w1,
-                                const float *w2, float sg)
-{
-    const __m128 flip = _mm_set1_ps(sg);
-    for (uint32_t k = 0; k < n; k += 4 * h) {
-        float *r = re + k, *i = im + k;
         for (uint32_t j = 0; j < h; j += 4) {
-            __m128 r0 = _mm_loadu_ps(r + j), r1 = _mm_loadu_ps(r + j + h), r2 = _mm_loadu_ps(r + j + 2 * h),
-                   r3 = _mm_loadu_ps(r + j + 3 * h);
-            __m128 i0 = _mm_loadu_ps(i + j), i1 = _mm_loadu_ps(i + j + h), i2 = _mm_loadu_ps(i + j + 2 * h),
-                   i3 = _mm_loadu_ps(i + j + 3 * h);
-            __m128 c1r = _mm_loadu_ps(w1 + j), c1i = _mm_mul_ps(_mm_loadu_ps(w1 + h + j), flip);
-            bfly_reg_sse2(&r0, &i0, &r1, &i1, c1r, c1i);
-            bfly_reg_sse2(&r2, &i2, &r3, &i3, c1r, c1i);
-            __m128 c2r = _mm_loadu_ps(w2 + j), c2i = _mm_mul_ps(_mm_loadu_ps(w2 + 2 * h + j), flip);
-            bfly_reg_sse2(&r0, &i0, &r2, &i2, c2r, c2i);
-            __m128 c3r = _mm_loadu_ps(w2 + h + j), c3i = _mm_mul_ps(_mm_loadu_ps(w2 + 3 * h + j), flip);
-            bfly_reg_sse2(&r1, &i1, &r3, &i3, c3r, c3i);
-            _mm_storeu_ps(r + j, r0);
-            _mm_storeu_ps(r + j + h, r1);
-            _mm_storeu_ps(r + j + 2 * h, r2);
-            _mm_storeu_ps(r + j + 3 * h, r3);
-            _mm_storeu_ps(i + j, i0);
-            _mm_storeu_ps(i + j + h, i1);
-            _mm_storeu_ps(i + j + 2 * h, i2);
-            _mm_storeu_ps(i + j + 3 * h, i3);
+            __m128 cr = _mm_loadu_ps(wr + j), ci = _mm_mul_ps(_mm_loadu_ps(wi + j), flip);
+            __m128 xr = _mm_loadu_ps(br + j), xi = _mm_loadu_ps(bi + j);
+            __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, cr), _mm_mul_ps(xi, ci));
+            __m128 ti = _mm_add_ps(_mm_mul_ps(xr, ci), _mm_mul_ps(xi, cr));
+            __m128 yr = _mm_loadu_ps(ar + j), yi = _mm_loadu_ps(ai + j);
+            _mm_storeu_ps(br + j, _mm_sub_ps(yr, tr));
+            _mm_storeu_ps(bi + j, _mm_sub_ps(yi, ti));
+            _mm_storeu_ps(ar + j, _mm_add_ps(yr, tr));
+            _mm_storeu_ps(ai + j, _mm_add_ps(yi, ti));
         }
     }
+}
+
+/* The radix-4 pass four wide, h a multiple of four. */
+static void fft_r4_sse2(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h,
+                        const float *t, int inverse, int scaled, float s)
+{
+    const uint32_t o1 = inverse ? 3 * h : h, o3 = inverse ? h : 3 * h;
+    const __m128 sc = _mm_set1_ps(s);
+    for (uint32_t k = 0; k < n; k += 4 * h)
+        for (uint32_t j = k; j < k + h; j += 4) {
+            const float *w = t + R4_AT(h, j - k, 0);
+            const uint32_t rs = R4_W(h);
+            __m128 x0r = _mm_loadu_ps(re + j), x0i = _mm_loadu_ps(im + j);
+            __m128 x1r = _mm_loadu_ps(re + j + h), x1i = _mm_loadu_ps(im + j + h);
+            __m128 x2r = _mm_loadu_ps(re + j + 2 * h), x2i = _mm_loadu_ps(im + j + 2 * h);
+            __m128 x3r = _mm_loadu_ps(re + j + 3 * h), x3i = _mm_loadu_ps(im + j + 3 * h);
+            __m128 pr, pi, qr, qi;
+            FFT_R4_BFLY(__m128, _mm_add_ps, _mm_sub_ps, _mm_mul_ps, x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i,
+                        _mm_loadu_ps(w), _mm_loadu_ps(w + rs), _mm_loadu_ps(w + 2 * rs),
+                        _mm_loadu_ps(w + 3 * rs), _mm_loadu_ps(w + 4 * rs), _mm_loadu_ps(w + 5 * rs), pr, pi,
+                        qr, qi);
+            if (scaled) {
+                x0r = _mm_mul_ps(x0r, sc);
+                x0i = _mm_mul_ps(x0i, sc);
+                x2r = _mm_mul_ps(x2r, sc);
+                x2i = _mm_mul_ps(x2i, sc);
+                pr = _mm_mul_ps(pr, sc);
+                pi = _mm_mul_ps(pi, sc);
+                qr = _mm_mul_ps(qr, sc);
+                qi = _mm_mul_ps(qi, sc);
+            }
+            _mm_storeu_ps(dre + j, x0r);
+            _mm_storeu_ps(dim + j, x0i);
+            _mm_storeu_ps(dre + j + 2 * h, x2r);
+            _mm_storeu_ps(dim + j + 2 * h, x2i);
+            _mm_storeu_ps(dre + j + o1, pr);
+            _mm_storeu_ps(dim + j + o1, pi);
+            _mm_storeu_ps(dre + j + o3, qr);
+            _mm_storeu_ps(dim + j + o3, qi);
+        }
 }
 #endif
 
 #if defined(FFT_AVX)
-/* The four-wide kernels eight wide, for h a multiple of eight. */
-__attribute__((target("avx"), always_inline)) static inline void bfly_avx(float *ar, float *ai, float *br,
-                                                                          float *bi, __m256 cr, __m256 ci)
+/* Eight wide. A store, times s where scaled. */
+__attribute__((target("avx"), always_inline)) static inline void st_avx(float *p, __m256 v, int scaled,
+                                                                        __m256 s)
 {
-    __m256 xr = _mm256_loadu_ps(br), xi = _mm256_loadu_ps(bi);
-    __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr, cr), _mm256_mul_ps(xi, ci));
-    __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr, ci), _mm256_mul_ps(xi, cr));
-    __m256 yr = _mm256_loadu_ps(ar), yi = _mm256_loadu_ps(ai);
-    _mm256_storeu_ps(br, _mm256_sub_ps(yr, tr));
-    _mm256_storeu_ps(bi, _mm256_sub_ps(yi, ti));
-    _mm256_storeu_ps(ar, _mm256_add_ps(yr, tr));
-    _mm256_storeu_ps(ai, _mm256_add_ps(yi, ti));
+    _mm256_storeu_ps(p, scaled ? _mm256_mul_ps(v, s) : v);
 }
 
+/* The table's six rows at w: eight entries each, or (far) the four of h = 4 in both halves. */
+__attribute__((target("avx"), always_inline)) static inline __m256 tw_avx(const float *w, uint32_t far)
+{
+    return far ? _mm256_broadcast_ps((const __m128 *)w) : _mm256_loadu_ps(w);
+}
+
+/* w x for w = c + i s. */
+#define FFT_CMUL_AVX(xr, xi, c, s, yr, yi)                                  \
+    do {                                                                    \
+        const __m256 c_ = (c), s_ = (s), xr_ = (xr), xi_ = (xi);            \
+        yr = _mm256_sub_ps(_mm256_mul_ps(xr_, c_), _mm256_mul_ps(xi_, s_)); \
+        yi = _mm256_add_ps(_mm256_mul_ps(xr_, s_), _mm256_mul_ps(xi_, c_)); \
+    } while (0)
+
+/* One radix-4 butterfly group: the operations of FFT_R4_BFLY, in an order that keeps few values
+ * live. x1 and x3 come from their pointers (or registers, when given), the results go to y. */
 __attribute__((target("avx"), always_inline)) static inline void
-bfly_reg_avx(__m256 *ar, __m256 *ai, __m256 *br, __m256 *bi, __m256 cr, __m256 ci)
+r4_reg_avx(__m256 x0r, __m256 x0i, __m256 x1r, __m256 x1i, __m256 x2r, __m256 x2i, __m256 x3r, __m256 x3i,
+           const float *w, uint32_t rs, uint32_t far, __m256 *y)
 {
-    __m256 tr = _mm256_sub_ps(_mm256_mul_ps(*br, cr), _mm256_mul_ps(*bi, ci));
-    __m256 ti = _mm256_add_ps(_mm256_mul_ps(*br, ci), _mm256_mul_ps(*bi, cr));
-    *br = _mm256_sub_ps(*ar, tr);
-    *bi = _mm256_sub_ps(*ai, ti);
-    *ar = _mm256_add_ps(*ar, tr);
-    *ai = _mm256_add_ps(*ai, ti);
+    __m256 ar, ai, br, bi, cr, ci;
+    FFT_CMUL_AVX(x1r, x1i, tw_avx(w + 2 * rs, far), tw_avx(w + 3 * rs, far), ar, ai);
+    const __m256 t0r = _mm256_add_ps(x0r, ar), t0i = _mm256_add_ps(x0i, ai);
+    const __m256 t1r = _mm256_sub_ps(x0r, ar), t1i = _mm256_sub_ps(x0i, ai);
+    FFT_CMUL_AVX(x2r, x2i, tw_avx(w, far), tw_avx(w + rs, far), br, bi);
+    FFT_CMUL_AVX(x3r, x3i, tw_avx(w + 4 * rs, far), tw_avx(w + 5 * rs, far), cr, ci);
+    const __m256 sr = _mm256_add_ps(br, cr), si = _mm256_add_ps(bi, ci);
+    const __m256 dr = _mm256_sub_ps(br, cr), di = _mm256_sub_ps(bi, ci);
+    y[0] = _mm256_add_ps(t0r, sr);
+    y[1] = _mm256_add_ps(t0i, si);
+    y[4] = _mm256_sub_ps(t0r, sr);
+    y[5] = _mm256_sub_ps(t0i, si);
+    y[2] = _mm256_add_ps(t1r, di);
+    y[3] = _mm256_sub_ps(t1i, dr);
+    y[6] = _mm256_sub_ps(t1r, di);
+    y[7] = _mm256_add_ps(t1i, dr);
 }
 
-/* The stores of the kernels below: in place, or into the output and times s (exact for s = 1). */
-__attribute__((target("avx"), always_inline)) static inline void put_avx(float *d, __m256 v, int scaled,
-                                                                         __m256 s)
-{
-    _mm256_storeu_ps(d, scaled ? _mm256_mul_ps(v, s) : v);
-}
-
-/* One stage from re, im into dre, dim (which may be re, im). */
+/* The stores of a group: y0 .. y3 at the quarters 0, o1, 2h, o3 of p, times s where scaled. */
 __attribute__((target("avx"), always_inline)) static inline void
-stage_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h, const float *wr,
-          const float *wi, float sg, int scaled, float s)
+r4_store_avx(float *pr, float *pi, size_t o1, size_t h2, size_t o3, const __m256 *y, int scaled, __m256 sc)
 {
-    const __m256 flip = _mm256_set1_ps(sg), sc = _mm256_set1_ps(s);
-    for (uint32_t k = 0; k < n; k += 2 * h)
-        for (uint32_t j = k; j < k + h; j += 8) {
-            __m256 ar = _mm256_loadu_ps(re + j), ai = _mm256_loadu_ps(im + j);
-            __m256 br = _mm256_loadu_ps(re + j + h), bi = _mm256_loadu_ps(im + j + h);
-            bfly_reg_avx(&ar, &ai, &br, &bi, _mm256_loadu_ps(wr + j - k),
-                         _mm256_mul_ps(_mm256_loadu_ps(wi + j - k), flip));
-            put_avx(dre + j + h, br, scaled, sc);
-            put_avx(dim + j + h, bi, scaled, sc);
-            put_avx(dre + j, ar, scaled, sc);
-            put_avx(dim + j, ai, scaled, sc);
-        }
+    st_avx(pr, y[0], scaled, sc);
+    st_avx(pi, y[1], scaled, sc);
+    st_avx(pr + h2, y[4], scaled, sc);
+    st_avx(pi + h2, y[5], scaled, sc);
+    st_avx(pr + o1, y[2], scaled, sc);
+    st_avx(pi + o1, y[3], scaled, sc);
+    st_avx(pr + o3, y[6], scaled, sc);
+    st_avx(pi + o3, y[7], scaled, sc);
 }
 
-/* Stages h and 2h from re, im into dre, dim (which may be re, im). */
+/* The radix-4 pass of half-length h, a multiple of 8, in place, or (out) from re, im into dre,
+ * dim times s; inverse swaps the quarters that y1 and y3 go to. Specialised on both, so that the
+ * loop keeps its pointers in registers. */
 __attribute__((target("avx"), always_inline)) static inline void
-two_stages_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h,
-               const float *w1, const float *w2, float sg, int scaled, float s)
+r4_pass_avx(float *re, float *im, float *dre, float *dim, uint32_t n, uint32_t h, const float *t,
+            const int inverse, const int out, float s)
 {
-    const __m256 flip = _mm256_set1_ps(sg), sc = _mm256_set1_ps(s);
-    for (uint32_t k = 0; k < n; k += 4 * h) {
-        const float *r = re + k, *i = im + k;
-        float *dr = dre + k, *di = dim + k;
-        for (uint32_t j = 0; j < h; j += 8) {
-            __m256 r0 = _mm256_loadu_ps(r + j), r1 = _mm256_loadu_ps(r + j + h),
-                   r2 = _mm256_loadu_ps(r + j + 2 * h), r3 = _mm256_loadu_ps(r + j + 3 * h);
-            __m256 i0 = _mm256_loadu_ps(i + j), i1 = _mm256_loadu_ps(i + j + h),
-                   i2 = _mm256_loadu_ps(i + j + 2 * h), i3 = _mm256_loadu_ps(i + j + 3 * h);
-            __m256 c1r = _mm256_loadu_ps(w1 + j), c1i = _mm256_mul_ps(_mm256_loadu_ps(w1 + h + j), flip);
-            bfly_reg_avx(&r0, &i0, &r1, &i1, c1r, c1i);
-            bfly_reg_avx(&r2, &i2, &r3, &i3, c1r, c1i);
-            __m256 c2r = _mm256_loadu_ps(w2 + j), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 2 * h + j), flip);
-            bfly_reg_avx(&r0, &i0, &r2, &i2, c2r, c2i);
-            __m256 c3r = _mm256_loadu_ps(w2 + h + j),
-                   c3i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 3 * h + j), flip);
-            bfly_reg_avx(&r1, &i1, &r3, &i3, c3r, c3i);
-            put_avx(dr + j, r0, scaled, sc);
-            put_avx(dr + j + h, r1, scaled, sc);
-            put_avx(dr + j + 2 * h, r2, scaled, sc);
-            put_avx(dr + j + 3 * h, r3, scaled, sc);
-            put_avx(di + j, i0, scaled, sc);
-            put_avx(di + j + h, i1, scaled, sc);
-            put_avx(di + j + 2 * h, i2, scaled, sc);
-            put_avx(di + j + 3 * h, i3, scaled, sc);
+    const size_t H = h;
+    const __m256 sc = _mm256_set1_ps(s);
+    for (size_t k = 0; k < n; k += 4 * H) {
+        float *a0 = re + k, *a1 = a0 + H, *a2 = a0 + 2 * H, *a3 = a0 + 3 * H;
+        float *b0 = im + k, *b1 = b0 + H, *b2 = b0 + 2 * H, *b3 = b0 + 3 * H;
+        float *c0 = out ? dre + k : a0, *d0 = out ? dim + k : b0;
+        float *c1 = out ? c0 + H : a1, *c2 = out ? c0 + 2 * H : a2, *c3 = out ? c0 + 3 * H : a3;
+        float *d1 = out ? d0 + H : b1, *d2 = out ? d0 + 2 * H : b2, *d3 = out ? d0 + 3 * H : b3;
+        const float *w = t;
+        for (size_t j = 0; j < H; j += 8, w += 48) {
+            __m256 y[8];
+            r4_reg_avx(_mm256_loadu_ps(a0 + j), _mm256_loadu_ps(b0 + j), _mm256_loadu_ps(a1 + j),
+                       _mm256_loadu_ps(b1 + j), _mm256_loadu_ps(a2 + j), _mm256_loadu_ps(b2 + j),
+                       _mm256_loadu_ps(a3 + j), _mm256_loadu_ps(b3 + j), w, 8, 0, y);
+            st_avx(c0 + j, y[0], out, sc);
+            st_avx(d0 + j, y[1], out, sc);
+            st_avx(c2 + j, y[4], out, sc);
+            st_avx(d2 + j, y[5], out, sc);
+            st_avx((inverse ? c3 : c1) + j, y[2], out, sc);
+            st_avx((inverse ? d3 : d1) + j, y[3], out, sc);
+            st_avx((inverse ? c1 : c3) + j, y[6], out, sc);
+            st_avx((inverse ? d1 : d3) + j, y[7], out, sc);
         }
     }
 }
 
-/* The stages h = 4 and 8 on 16 points in two registers: the halves regrouped for the first stage
- * and back for the second; the butterflies of the four-wide pass, so its bits. */
-__attribute__((target("avx"), always_inline)) static inline void stages_4_8_reg_avx(__m256 *xr, __m256 *xi,
-                                                                                    __m256 *yr, __m256 *yi,
-                                                                                    __m256 c1r, __m256 c1i,
-                                                                                    __m256 c2r, __m256 c2i)
+/* The radix-4 pass of half-length 4 on two blocks of 16 at a time: their quarters regrouped into
+ * registers (the first block's in the low halves) and back. n a multiple of 32. */
+__attribute__((target("avx"), always_inline)) static inline void
+r4_pass4_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, const float *t,
+             int inverse, int scaled, float s)
+{
+    const __m256 sc = _mm256_set1_ps(s);
+    for (size_t k = 0; k < n; k += 32) {
+        __m256 x[8], y[8];
+        for (int c = 0; c < 2; c++) {
+            const float *a = c ? im + k : re + k;
+            const __m256 v0 = _mm256_loadu_ps(a), v1 = _mm256_loadu_ps(a + 8), v2 = _mm256_loadu_ps(a + 16),
+                         v3 = _mm256_loadu_ps(a + 24);
+            x[c] = _mm256_permute2f128_ps(v0, v2, 0x20);
+            x[2 + c] = _mm256_permute2f128_ps(v0, v2, 0x31);
+            x[4 + c] = _mm256_permute2f128_ps(v1, v3, 0x20);
+            x[6 + c] = _mm256_permute2f128_ps(v1, v3, 0x31);
+        }
+        r4_reg_avx(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], t, 4, 1, y);
+        /* y0, y2 and the pair p (y[2], y[3]) and q (y[6], y[7]) that go to quarters 1 and 3, or 3 and 1 */
+        const int q1 = inverse ? 6 : 2, q3 = inverse ? 2 : 6;
+        for (int c = 0; c < 2; c++) {
+            float *d = c ? dim + k : dre + k;
+            __m256 z0 = y[c], z1 = y[q1 + c], z2 = y[4 + c], z3 = y[q3 + c];
+            if (scaled) {
+                z0 = _mm256_mul_ps(z0, sc);
+                z1 = _mm256_mul_ps(z1, sc);
+                z2 = _mm256_mul_ps(z2, sc);
+                z3 = _mm256_mul_ps(z3, sc);
+            }
+            _mm256_storeu_ps(d, _mm256_permute2f128_ps(z0, z1, 0x20));
+            _mm256_storeu_ps(d + 8, _mm256_permute2f128_ps(z2, z3, 0x20));
+            _mm256_storeu_ps(d + 16, _mm256_permute2f128_ps(z0, z1, 0x31));
+            _mm256_storeu_ps(d + 24, _mm256_permute2f128_ps(z2, z3, 0x31));
+        }
+    }
+}
+
+/* The radix-2 stage of half-length 4 and the radix-4 pass of half-length 8 on 32 points held in
+ * registers: the halves of each pair of registers regrouped for the first and back for the second. */
+__attribute__((target("avx"), always_inline)) static inline void
+r2_4_reg_avx(__m256 *xr, __m256 *xi, __m256 *yr, __m256 *yi, __m256 cr, __m256 ci)
 {
     __m256 pr = _mm256_permute2f128_ps(*xr, *yr, 0x20), qr = _mm256_permute2f128_ps(*xr, *yr, 0x31);
     __m256 pi = _mm256_permute2f128_ps(*xi, *yi, 0x20), qi = _mm256_permute2f128_ps(*xi, *yi, 0x31);
-    bfly_reg_avx(&pr, &pi, &qr, &qi, c1r, c1i);
+    const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(qr, cr), _mm256_mul_ps(qi, ci));
+    const __m256 ti = _mm256_add_ps(_mm256_mul_ps(qr, ci), _mm256_mul_ps(qi, cr));
+    qr = _mm256_sub_ps(pr, tr);
+    qi = _mm256_sub_ps(pi, ti);
+    pr = _mm256_add_ps(pr, tr);
+    pi = _mm256_add_ps(pi, ti);
     *xr = _mm256_permute2f128_ps(pr, qr, 0x20);
     *yr = _mm256_permute2f128_ps(pr, qr, 0x31);
     *xi = _mm256_permute2f128_ps(pi, qi, 0x20);
     *yi = _mm256_permute2f128_ps(pi, qi, 0x31);
-    bfly_reg_avx(xr, xi, yr, yi, c2r, c2i);
 }
 
-/* The stages h = 4 and 8 (and 16 too, with w3) eight wide in one pass. */
-__attribute__((target("avx"))) static void fft_stages_4_8_avx(float *re, float *im, uint32_t n,
-                                                              const float *w1, const float *w2,
-                                                              const float *w3, float sg)
+__attribute__((target("avx"), always_inline)) static inline void
+r2_r4_pass_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, const float *w2,
+               const float *t, int inverse, int scaled, float s)
 {
-    const __m256 flip = _mm256_set1_ps(sg);
-    const __m256 c1r = _mm256_broadcast_ps((const __m128 *)w1),
-                 c1i = _mm256_mul_ps(_mm256_broadcast_ps((const __m128 *)(w1 + 4)), flip);
-    const __m256 c2r = _mm256_loadu_ps(w2), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 8), flip);
-    if (!w3) {
-        for (uint32_t k = 0; k < n; k += 16) {
-            __m256 xr = _mm256_loadu_ps(re + k), yr = _mm256_loadu_ps(re + k + 8);
-            __m256 xi = _mm256_loadu_ps(im + k), yi = _mm256_loadu_ps(im + k + 8);
-            stages_4_8_reg_avx(&xr, &xi, &yr, &yi, c1r, c1i, c2r, c2i);
-            _mm256_storeu_ps(re + k, xr);
-            _mm256_storeu_ps(re + k + 8, yr);
-            _mm256_storeu_ps(im + k, xi);
-            _mm256_storeu_ps(im + k + 8, yi);
-        }
-        return;
-    }
-    const __m256 c3r = _mm256_loadu_ps(w3), c3i = _mm256_mul_ps(_mm256_loadu_ps(w3 + 16), flip);
-    const __m256 c4r = _mm256_loadu_ps(w3 + 8), c4i = _mm256_mul_ps(_mm256_loadu_ps(w3 + 24), flip);
-    for (uint32_t k = 0; k < n; k += 32) {
-        __m256 ar = _mm256_loadu_ps(re + k), br = _mm256_loadu_ps(re + k + 8);
-        __m256 cr = _mm256_loadu_ps(re + k + 16), dr = _mm256_loadu_ps(re + k + 24);
-        __m256 ai = _mm256_loadu_ps(im + k), bi = _mm256_loadu_ps(im + k + 8);
-        __m256 ci = _mm256_loadu_ps(im + k + 16), di = _mm256_loadu_ps(im + k + 24);
-        stages_4_8_reg_avx(&ar, &ai, &br, &bi, c1r, c1i, c2r, c2i);
-        stages_4_8_reg_avx(&cr, &ci, &dr, &di, c1r, c1i, c2r, c2i);
-        bfly_reg_avx(&ar, &ai, &cr, &ci, c3r, c3i);
-        bfly_reg_avx(&br, &bi, &dr, &di, c4r, c4i);
-        _mm256_storeu_ps(re + k, ar);
-        _mm256_storeu_ps(re + k + 8, br);
-        _mm256_storeu_ps(re + k + 16, cr);
-        _mm256_storeu_ps(re + k + 24, dr);
-        _mm256_storeu_ps(im + k, ai);
-        _mm256_storeu_ps(im + k + 8, bi);
-        _mm256_storeu_ps(im + k + 16, ci);
-        _mm256_storeu_ps(im + k + 24, di);
+    const uint32_t h = 8, o1 = inverse ? 24 : 8, o3 = inverse ? 8 : 24;
+    const __m256 sc = _mm256_set1_ps(s), flip = _mm256_set1_ps(inverse ? -1.0f : 1.0f);
+    const __m256 cr = _mm256_broadcast_ps((const __m128 *)w2),
+                 ci = _mm256_mul_ps(_mm256_broadcast_ps((const __m128 *)(w2 + 4)), flip);
+    for (uint32_t j = 0; j < n; j += 32) {
+        __m256 x0r = _mm256_loadu_ps(re + j), x0i = _mm256_loadu_ps(im + j);
+        __m256 x1r = _mm256_loadu_ps(re + j + h), x1i = _mm256_loadu_ps(im + j + h);
+        __m256 x2r = _mm256_loadu_ps(re + j + 2 * h), x2i = _mm256_loadu_ps(im + j + 2 * h);
+        __m256 x3r = _mm256_loadu_ps(re + j + 3 * h), x3i = _mm256_loadu_ps(im + j + 3 * h);
+        r2_4_reg_avx(&x0r, &x0i, &x1r, &x1i, cr, ci);
+        r2_4_reg_avx(&x2r, &x2i, &x3r, &x3i, cr, ci);
+        __m256 y[8];
+        r4_reg_avx(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, t, 8, 0, y);
+        r4_store_avx(dre + j, dim + j, o1, 2 * h, o3, y, scaled, sc);
     }
 }
 
-/* An AVX stage kernel's in-place entry and its scaled out-of-place entry name##_to. */
-#define FFT_AVX_ENTRIES(name, kernel)                                                                      \
-    __attribute__((target("avx"))) static void name(float *re, float *im, uint32_t n, uint32_t h,          \
-                                                    const float *wa, const float *wb, float sg)            \
-    {                                                                                                      \
-        kernel(re, im, re, im, n, h, wa, wb, sg, 0, 1.0f);                                                 \
-    }                                                                                                      \
-    __attribute__((target("avx"))) static void name##_to(                                                  \
-        const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h, const float *wa, \
-        const float *wb, float sg, float s)                                                                \
-    {                                                                                                      \
-        kernel(re, im, dre, dim, n, h, wa, wb, sg, 1, s);                                                  \
+/* The passes' entries: in place, or scaled into another array. */
+__attribute__((target("avx"))) static void fft_r4_avx(const float *re, const float *im, float *dre,
+                                                      float *dim, uint32_t n, uint32_t h, const float *t,
+                                                      int inverse, int scaled, float s)
+{
+    float *r = (float *)re, *i = (float *)im; /* read only where out */
+    if (h == 4) {
+        if (scaled) r4_pass4_avx(re, im, dre, dim, n, t, inverse, 1, s);
+        else r4_pass4_avx(re, im, dre, dim, n, t, inverse, 0, 1.0f);
+    } else if (inverse) {
+        if (scaled) r4_pass_avx(r, i, dre, dim, n, h, t, 1, 1, s);
+        else r4_pass_avx(r, i, r, i, n, h, t, 1, 0, 1.0f);
+    } else {
+        if (scaled) r4_pass_avx(r, i, dre, dim, n, h, t, 0, 1, s);
+        else r4_pass_avx(r, i, r, i, n, h, t, 0, 0, 1.0f);
     }
-FFT_AVX_ENTRIES(fft_stage_avx, stage_avx)
-FFT_AVX_ENTRIES(fft_two_stages_avx, two_stages_avx)
-#undef FFT_AVX_ENTRIES
+}
+
+__attribute__((target("avx"))) static void fft_r2_r4_avx(const float *re, const float *im, float *dre,
+                                                         float *dim, uint32_t n, const float *w2,
+                                                         const float *t, int inverse, int scaled, float s)
+{
+    if (scaled) r2_r4_pass_avx(re, im, dre, dim, n, w2, t, inverse, 1, s);
+    else r2_r4_pass_avx(re, im, dre, dim, n, w2, t, inverse, 0, 1.0f);
+}
 #endif
 
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
@@ -533,39 +683,66 @@ static inline void load4_sse2(const float *re, const float *im, const float *xy,
     }
 }
 
-static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
-                                    const uint32_t *rev4, uint32_t n, int inverse)
+__attribute__((always_inline)) static inline void first_two_sse2(float *dre, float *dim, const float *re,
+                                                                 const float *im, const float *xy,
+                                                                 const uint32_t *rev4, uint32_t n,
+                                                                 int inverse)
 {
     const __m128 sg = _mm_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm_set1_ps(inverse ? 1.0f : -1.0f);
     const uint32_t q = n / 4;
-    for (uint32_t m = 0; m < q; m += 4) {
-        __m128 r0, r1, r2, r3, i0, i1, i2, i3;
-        load4_sse2(re, im, xy, m, &r0, &i0);
-        load4_sse2(re, im, xy, m + 2 * q, &r1, &i1);
-        load4_sse2(re, im, xy, m + q, &r2, &i2);
-        load4_sse2(re, im, xy, m + 3 * q, &r3, &i3);
-        __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
-        __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
-        __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
-        __m128 dr = _mm_sub_ps(r2, r3), di = _mm_sub_ps(i2, i3);
-        __m128 tr = _mm_mul_ps(sg, di), ti = _mm_mul_ps(nsg, dr);
-        __m128 o0 = _mm_add_ps(ar, cr), o1 = _mm_add_ps(br, tr), o2 = _mm_sub_ps(ar, cr),
-               o3 = _mm_sub_ps(br, tr);
-        __m128 p0 = _mm_add_ps(ai, ci), p1 = _mm_add_ps(bi, ti), p2 = _mm_sub_ps(ai, ci),
-               p3 = _mm_sub_ps(bi, ti);
-        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
-        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
-        const uint32_t k0 = 4 * rev4[m], k1 = 4 * rev4[m + 1], k2 = 4 * rev4[m + 2], k3 = 4 * rev4[m + 3];
-        _mm_storeu_ps(dre + k0, o0);
-        _mm_storeu_ps(dre + k1, o1);
-        _mm_storeu_ps(dre + k2, o2);
-        _mm_storeu_ps(dre + k3, o3);
-        _mm_storeu_ps(dim + k0, p0);
-        _mm_storeu_ps(dim + k1, p1);
-        _mm_storeu_ps(dim + k2, p2);
-        _mm_storeu_ps(dim + k3, p3);
-    }
+    /* m = ml + t q/4 writes positions 4 rev4(ml) + 16 rev2(t) ..: for the four t of one ml, the
+     * same four lines of output, filled while they are in the cache. Where q/4 is 16 .. 256, so
+     * that the sixteen streams read are not a page apart. */
+    const int split = q >= 64 && q <= 1024;
+    const uint32_t e = split ? q / 4 : q, tn = split ? 4 : 1;
+    for (uint32_t ml = 0; ml < e; ml += 4)
+        for (uint32_t t = 0; t < tn; t++) {
+            const uint32_t m = ml + t * e;
+            __m128 r0, r1, r2, r3, i0, i1, i2, i3;
+            load4_sse2(re, im, xy, m, &r0, &i0);
+            load4_sse2(re, im, xy, m + 2 * q, &r1, &i1);
+            load4_sse2(re, im, xy, m + q, &r2, &i2);
+            load4_sse2(re, im, xy, m + 3 * q, &r3, &i3);
+            __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
+            __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
+            __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
+            __m128 dr = _mm_sub_ps(r2, r3), di = _mm_sub_ps(i2, i3);
+            __m128 tr = _mm_mul_ps(sg, di), ti = _mm_mul_ps(nsg, dr);
+            __m128 o0 = _mm_add_ps(ar, cr), o1 = _mm_add_ps(br, tr), o2 = _mm_sub_ps(ar, cr),
+                   o3 = _mm_sub_ps(br, tr);
+            __m128 p0 = _mm_add_ps(ai, ci), p1 = _mm_add_ps(bi, ti), p2 = _mm_sub_ps(ai, ci),
+                   p3 = _mm_sub_ps(bi, ti);
+            _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            const uint32_t k0 = 4 * rev4[m], k1 = 4 * rev4[m + 1], k2 = 4 * rev4[m + 2], k3 = 4 * rev4[m + 3];
+            _mm_storeu_ps(dre + k0, o0);
+            _mm_storeu_ps(dre + k1, o1);
+            _mm_storeu_ps(dre + k2, o2);
+            _mm_storeu_ps(dre + k3, o3);
+            _mm_storeu_ps(dim + k0, p0);
+            _mm_storeu_ps(dim + k1, p1);
+            _mm_storeu_ps(dim + k2, p2);
+            _mm_storeu_ps(dim + k3, p3);
+        }
 }
+
+static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
+                                    const uint32_t *rev4, uint32_t n, int inverse)
+{
+    first_two_sse2(dre, dim, re, im, xy, rev4, n, inverse);
+}
+
+#if defined(FFT_AVX)
+/* The same code in the three-operand encoding, beside the eight-wide passes. */
+__attribute__((target("avx"))) static void fft_first_two_from_vex(float *dre, float *dim, const float *re,
+                                                                  const float *im, const float *xy,
+                                                                  const uint32_t *rev4, uint32_t n,
+                                                                  int inverse)
+{
+    if (xy) first_two_sse2(dre, dim, NULL, NULL, xy, rev4, n, inverse);
+    else first_two_sse2(dre, dim, re, im, NULL, rev4, n, inverse);
+}
+#endif
 #endif
 
 /* The transform of n points from re, im (or from interleaved pairs in xy) into the work area,
@@ -573,15 +750,18 @@ static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, con
 static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const float *xy, uint32_t n,
                                        int levels, int inverse, float *dre, float *dim, int *wrote)
 {
-    if (levels < 3 || levels > FFT_LEVELS) return NULL;
-    for (int l = 2; l < levels; l++)
-        if (!twiddles(l)) return NULL;
+    if (levels < 3 || !stages_tables(levels, inverse)) return NULL;
     const uint32_t *rev = bitrev_table(levels);
     fft_scratch_s *w = rev ? scratch(n) : NULL;
     if (!w) return NULL;
 #if defined(__SSE2__)
     const uint32_t *rev4 = levels >= 4 && fft_path() ? bitrev_table(levels - 2) : NULL;
-    if (rev4) fft_first_two_from_sse2(w->re, w->im, re, im, xy, rev4, n, inverse);
+#if defined(FFT_AVX)
+    if (rev4 && fft_path() == 2) fft_first_two_from_vex(w->re, w->im, re, im, xy, rev4, n, inverse);
+    else
+#endif
+        if (rev4)
+        fft_first_two_from_sse2(w->re, w->im, re, im, xy, rev4, n, inverse);
     else
 #endif
         fft_first_two_from(w->re, w->im, re, im, xy, rev, n, inverse);
@@ -734,9 +914,7 @@ void vntp_xcorr_rfft(const float *x, float *re, float *im, uint32_t n)
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse)
 {
     /* every stage's table first, so that a failed one leaves the data as it is */
-    int tables = levels <= FFT_LEVELS;
-    for (int l = 2; tables && l < levels; l++) tables = twiddles(l) != NULL;
-    if (!tables) {
+    if (!stages_tables(levels, inverse)) {
         fft_recurrence(re, im, n, inverse);
     } else {
         fft_first_two(re, im, n, inverse);
@@ -751,74 +929,73 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
     }
 }
 
-/* Stages l0 .. l1 - 1 over n points, with every stage's table present. With dre, the last pass
- * writes into dre, dim, times s, where its kernel can: 1 when it did. */
+/* Stages l0 .. l1 - 1 over n points, with every table present; the radix-2 stage first where
+ * l0 is 2 and the count is odd. With dre, the last pass writes into dre, dim, times s: 1 when
+ * there was a pass to do it. */
 static int fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int inverse, float *dre,
                            float *dim, float s)
 {
-    const float sg = inverse ? -1.0f : 1.0f;
     const int path = fft_path();
-    int wrote = 0;
-    for (int l = l0; l < l1; l++) {
-        const float *t = twiddles(l);
-        uint32_t h = 1u << l;
+    int l = l0;
+    if (l0 == 2 && (l1 - l0) % 2 == 1) {
+        const float *w = twiddles(2);
+        l = 3;
 #if defined(FFT_AVX)
-        if (path == 2 && h == 4 && l + 1 < l1) {
-            /* with an odd count, the stage h = 16 as well, so that pairs remain */
-            const int three = (l1 - l) % 2 == 1;
-            fft_stages_4_8_avx(re, im, n, t, twiddles(l + 1), three ? twiddles(l + 2) : NULL, sg);
-            l += three ? 2 : 1;
-            continue;
-        }
-        if (path == 2 && h >= 8) {
-            if (l + 1 < l1) {
-                if (dre && l + 2 == l1) {
-                    fft_two_stages_avx_to(re, im, dre, dim, n, h, t, twiddles(l + 1), sg, s);
-                    wrote = 1;
-                } else {
-                    fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
-                }
-                l++;
-            } else if (dre) {
-                fft_stage_avx_to(re, im, dre, dim, n, h, t, t + h, sg, s);
-                wrote = 1;
-            } else {
-                fft_stage_avx(re, im, n, h, t, t + h, sg);
-            }
+        if (path == 2 && l1 >= 5 && n % 32 == 0) {
+            const int last = dre && l1 == 5;
+            fft_r2_r4_avx(re, im, last ? dre : re, last ? dim : im, n, w, r4_twiddles(3, inverse), inverse,
+                          last, s);
+            if (last) return 1;
+            l = 5;
+        } else
+#endif
+#if defined(__SSE2__)
+            if (path)
+            fft_stage_sse2(re, im, n, 4, w, w + 4, inverse ? -1.0f : 1.0f);
+        else
+#endif
+            fft_stage_scalar(re, im, n, 4, w, w + 4, inverse ? -1.0f : 1.0f);
+    }
+    int wrote = 0;
+    for (; l + 1 < l1; l += 2) {
+        const uint32_t h = 1u << l;
+        const float *t = r4_twiddles(l, inverse);
+        const int last = dre && l + 2 == l1;
+        float *ore = last ? dre : re, *oim = last ? dim : im;
+        wrote = last;
+#if defined(FFT_AVX)
+        if (path == 2 && (h >= 8 || n % 32 == 0)) {
+            fft_r4_avx(re, im, ore, oim, n, h, t, inverse, last, s);
             continue;
         }
 #endif
 #if defined(__SSE2__)
         if (path) {
-            if (l + 1 < l1) {
-                const float *t2 = twiddles(l + 1);
-                fft_two_stages_sse2(re, im, n, h, t, t2, sg);
-                l++;
-            } else {
-                fft_stage_sse2(re, im, n, h, t, t + h, sg);
-            }
+            fft_r4_sse2(re, im, ore, oim, n, h, t, inverse, last, s);
             continue;
         }
 #endif
-        fft_stage_scalar(re, im, n, h, t, t + h, sg);
+        fft_r4_scalar(re, im, ore, oim, n, h, t, inverse, last, s);
     }
     return wrote;
 }
 
 /* A stage of half-length h works inside blocks of 2h points: the stages that fit a block of
- * FFT_BLOCK_LEVELS run block by block while the block stays in the first-level cache, the rest
- * over the whole array. The same butterflies in another order: the same bits. */
+ * 2^b points, b at most FFT_BLOCK_LEVELS and with as many stages as a whole transform has (mod 2),
+ * run block by block while the block stays in the first-level cache, the rest over the whole
+ * array. The same butterflies in another order: the same bits. */
 #define FFT_BLOCK_LEVELS 11
 
-/* The stages after the first two, with every stage's table present. */
+/* The stages after the first two, with every table present. */
 static int fft_stages(float *re, float *im, uint32_t n, int levels, int inverse, float *dre, float *dim,
                       float s)
 {
     if (levels <= FFT_BLOCK_LEVELS) return fft_stage_range(re, im, n, 2, levels, inverse, dre, dim, s);
-    const uint32_t block = 1u << FFT_BLOCK_LEVELS;
-    for (uint32_t b = 0; b < n; b += block)
-        fft_stage_range(re + b, im + b, block, 2, FFT_BLOCK_LEVELS, inverse, NULL, NULL, 1.0f);
-    return fft_stage_range(re, im, n, FFT_BLOCK_LEVELS, levels, inverse, dre, dim, s);
+    const int b = FFT_BLOCK_LEVELS - ((FFT_BLOCK_LEVELS ^ levels) & 1);
+    const uint32_t block = 1u << b;
+    for (uint32_t k = 0; k < n; k += block)
+        fft_stage_range(re + k, im + k, block, 2, b, inverse, NULL, NULL, 1.0f);
+    return fft_stage_range(re, im, n, b, levels, inverse, dre, dim, s);
 }
 
 _Static_assert(VNTP_XCORR_N == 2 * VNTP_XCORR_BLOCK && VNTP_XCORR_N == 1 << 14,

@@ -1,4 +1,4 @@
-/* Radix-2 FFT, one-shot GCC-PHAT and the accumulating band-limited correlator.
+/* Power-of-two FFT, one-shot GCC-PHAT and the accumulating band-limited correlator.
  * A positive lag means the second signal lags the first. */
 #ifndef VNTP_UTIL_XCORR_H
 #define VNTP_UTIL_XCORR_H
