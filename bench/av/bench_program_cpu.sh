@@ -252,7 +252,8 @@ run_program() {
   ls "$dir/rec"/*.mp4 2>/dev/null | LC_ALL=C sort >"$dir/files" || true
   ls "$work/rtmp/live"/KEY*.flv 2>/dev/null | LC_ALL=C sort >"$dir/pushes" || true
   mkdir -p "$work/rtmp/done-$scenario"
-  while read -r f; do mv "$f" "$work/rtmp/done-$scenario/"; done <"$dir/pushes"
+  local push
+  while read -r push; do mv "$push" "$work/rtmp/done-$scenario/"; done <"$dir/pushes"
   sed -i "s|$work/rtmp/live|$work/rtmp/done-$scenario|" "$dir/pushes"
 }
 
@@ -327,6 +328,8 @@ run_bare() {
 encoder_options() {
   local enc=$1 v
   field() { grep -oE "(^| )$1(\([a-z]+\))?=[^ ]+" <<<"$enc" | head -n 1 | cut -d= -f2- | sed 's/(.*)$//'; }
+  # The encoder's picture size (a push may be larger than the canvas the file takes).
+  v=$(grep -oE '\] [0-9]+x[0-9]+@' <<<"$enc" | head -n 1 | tr -d '] @'); [ -n "$v" ] && echo "-s $v"
   v=$(field preset); echo "-preset ${v:-faster}"
   v=$(field tune); [ -n "$v" ] && [ "$v" != none ] && echo "-tune $v"
   # The program names the x264 profile (high for files, main for pushes); its line
@@ -482,6 +485,9 @@ for scenario in $SCENARIOS; do
     # Sound only if the spreads are small against the gap to the bar.
     calc "exit !($tm > 0 && ($th - $tl) / $tm > 0.25)" && verdict="$verdict (ours spread over 25 %)"
     calc "exit !($sm > 0 && ($sh - $sl) / $sm > 0.25)" && verdict="$verdict (reference spread over 25 %)"
+    [ "$kind" = live ] && [ "$npushes" != "$CYCLES" ] &&
+      verdict="$verdict; not sound: $npushes publications of the push in $CYCLES windows (it reconnected)"
+    [ "$kind" = record ] && [ "$nfiles" != $((2 * CYCLES)) ] && verdict="$verdict; not sound: $nfiles files"
     row "$scenario" "$kind ms/encoded frame" "$tm ($tl-$th)" "$sm ($sl-$sh)" "$r" "<= 1.2" "$verdict"
     {
       echo "  $scenario $kind: ours by tree $em ($el-$eh) ms/frame; reference with $fps new pictures/s $fm ($fl-$fh) ms/frame, ratio $(ratio "$tm" "$fm")"
