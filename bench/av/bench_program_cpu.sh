@@ -1,39 +1,66 @@
 #!/usr/bin/env bash
-# CPU cost of the program against bare pipelines doing the same work, in one run.
+# CPU and memory of the program against bare pipelines doing the same work, in one run.
 #
 # For each scenario (gimbal-camera, then two-cameras), interleaved:
 #   ours     the program under its own virtual X server with the simulated cameras, driven
-#            by a QML driver: WARM_S seconds of preview not counted (start-up), PREVIEW_S
-#            seconds of preview, then RECORD_S seconds of recording. The CPU time (utime +
-#            stime + that of reaped children, /proc/<pid>/stat) of the program's process
-#            tree is read at the start and end of each part. Shown preview frames are the
-#            swaps of its window that showed a new canvas picture, from the frame probe's
-#            5 s summaries in its log (n - nf0); encoded frames are the video packets of
-#            the recorded file (ffprobe -count_packets).
+#            by a QML driver: WARM_S seconds of preview not counted (start-up), then CYCLES
+#            times the windows preview, recording, preview, recording plus live (a custom
+#            RTMP destination on a private nginx on loopback, started from its card as a
+#            user does), WINDOW_S seconds each, and a last preview window. A recording or
+#            a push is started before its window and stopped after it, so that starting
+#            and stopping are not in it. program_threads.py reads the CPU of every thread
+#            of the program's processes at each window's edges, and their peak resident
+#            set (VmHWM, reset at each window's start).
+#            Shown preview frames are the swaps of its window that showed a new canvas
+#            picture, from the frame probe's 5 s summaries in its log (n - nf0). Encoded
+#            frames of a window are the video packets of its recording's file (ffprobe
+#            -count_packets) times the window's share of the file's length.
 #   preview  bare_preview (a Qt Quick window with a VideoOutput, fed by the same generated
 #            picture) at the size of the program's preview item, WARM_S + PREVIEW_S
 #            seconds; its CPU per swap that followed a new frame, from its "frames" lines.
 #   record   ffmpeg reading the camera's picture (lavfi testsrc2 of the camera's size, rate
 #            and pixel format, paced by realtime) and a sine, encoding with libx264 with the
-#            values of the program's [ENC-PARAMS] line and AAC, RECORD_S seconds into an
-#            MP4; its CPU from /usr/bin/time, its frames by ffprobe.
-# The recording's cost is net of what was there without it: ours minus the preview part's
-# CPU rate times the recording's length, the reference minus the rate of ffmpeg only
-# generating the same inputs (SOURCE_S seconds, into the null muxer).
+#            values of the program's [ENC-PARAMS] line of its file and AAC, WINDOW_S
+#            seconds into an MP4; its CPU and max RSS from /usr/bin/time, its frames by
+#            ffprobe. CYCLES times.
+#   live     the same ffmpeg, the same input decoded once, writing the MP4 as above and
+#            pushing FLV to the same nginx, the push encoded with the values of the
+#            program's [ENC-PARAMS] line of its RTMP output (the program's file and push
+#            have different rate control, preset and profile, so neither side can encode
+#            once for both). CYCLES times.
+# The recording's cost is net of what was there without it. Ours, two ways:
+#   threads  the CPU of the threads that the preview window before did not have (the
+#            syncers, which call the encoders, x264's own threads, named after the thread
+#            that opened the encoder, the muxers: all started for the recording or push
+#            and ended with it), plus the rise of libobs' video output thread, which runs
+#            the raw video callback (the canvas tap) only while a recording or push takes
+#            frames. Not counted: what the canvas render threads (libobs' graphics thread,
+#            llvmpipe) do for the output picture; their CPU per window kind is printed
+#            (under load it falls while recording: the preview then shows fewer frames).
+#   tree     the program's CPU in the window minus the mean CPU rate of the preview
+#            windows either side of it times the window's length (noisy: the preview
+#            alone costs several cores and varies).
+# The reference minus the rate of ffmpeg only generating the same inputs (SOURCE_S
+# seconds into the null muxer, before each cycle). Per encoded frame of the recording
+# (live: the file's frames; its push encodes the same frames again). Median (min-max)
+# over the cycles.
 # Targets: preview at most 1.5 times the reference per shown frame and ours at 29 fps
-# shown or more; recording at most 1.2 times the reference per encoded frame.
+# shown or more; recording and live at most 1.2 times the reference per encoded frame
+# (ours by threads, medians).
 # The CPU of each side's X server is printed apart (not in the ratios).
 #
-#   taskset -c 8-14 bash bench/av/bench_program_cpu.sh            (40 s + 40 s per part)
-#   PREVIEW_S=20 RECORD_S=20 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
-# Environment: BUILD (default build/default), BARE (bare_preview to
-# use), SCENARIOS, PREVIEW_S, RECORD_S, WARM_S (10), SOURCE_S (10), KEEP_WORK=1.
+#   taskset -c 10-14 bash bench/av/bench_program_cpu.sh       (about 9 min per scenario)
+#   CYCLES=1 WINDOW_S=10 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
+# Environment: BUILD (default build/default), BARE (bare_preview to use), SCENARIOS,
+# CYCLES (3), WINDOW_S (15), PREVIEW_S (40, bare_preview), WARM_S (10), SOURCE_S (10),
+# KEEP_WORK=1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/av/program_driver.sh
 
+CYCLES=${CYCLES:-3}
+WINDOW_S=${WINDOW_S:-15}
 PREVIEW_S=${PREVIEW_S:-40}
-RECORD_S=${RECORD_S:-40}
 WARM_S=${WARM_S:-10}
 SOURCE_S=${SOURCE_S:-10}
 BUILD=${BUILD:-build/default}
@@ -41,17 +68,28 @@ BUILD=${BUILD:-build/default}
 PROGRAM=$(realpath "$BUILD/bin/vantrel-studio")
 BARE=$(realpath "${BARE:-$BUILD/bench/bin/bare_preview}")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
+THREADS="python3 bench/av/program_threads.py"
+# libobs' video output thread: it runs the raw video callbacks, the canvas tap.
+TAP=${TAP:-^video-io}
+NGINX=/usr/sbin/nginx
+RTMP_MODULE=/usr/lib/nginx/modules/ngx_rtmp_module.so
 HZ=$(getconf CLK_TCK)
 
-command -v xvfb-run >/dev/null && command -v ffprobe >/dev/null && [ -x /usr/bin/time ] || bash scripts/install-deps.sh
-for f in "$PROGRAM" "$BARE" /usr/bin/time; do
+{ command -v xvfb-run && command -v ffprobe && [ -x /usr/bin/time ] && [ -x $NGINX ] && [ -f $RTMP_MODULE ]; } >/dev/null ||
+  bash scripts/install-deps.sh
+for f in "$PROGRAM" "$BARE" /usr/bin/time $NGINX; do
   [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
 export TZ=UTC
 
 work=$(mktemp -d)
 [ -n "${KEEP_WORK:-}" ] && echo "work folder: $work"
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+nginx_pid=
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
 
 now_ms() { date +%s%3N; }
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -89,23 +127,84 @@ wait_for() {
 # "<ms> <cpu ms> <X server cpu ms>" of the process $1 under X server $2.
 sample() { echo "$(now_ms) $(cpu_ms "$1") $([ "$2" != 0 ] && cpu_ms "$2" || echo 0)"; }
 
-# Marks are whole seconds since the epoch (d.mark is an int).
+# A private nginx with the RTMP module on a free loopback port, recording every stream
+# published to "live" into $work/rtmp/live (one file per publication).
+start_nginx() {
+  local dir="$work/rtmp"
+  mkdir -p "$dir/live"
+  rtmp_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  cat >"$dir/nginx.conf" <<EOF_CONF
+load_module $RTMP_MODULE;
+daemon off;
+master_process off;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 64; }
+rtmp { server { listen 127.0.0.1:$rtmp_port; max_message 64M;
+  application live { live on; record all; record_path $dir/live; record_unique on; } } }
+EOF_CONF
+  taskset -c "$(taskset -pc $$ | sed 's/.*: //')" $NGINX -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$rtmp_port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "nginx did not listen on $rtmp_port" >&2
+  cat "$dir/error.log" >&2
+  return 1
+}
+
+# The windows: CYCLES times preview, record, preview, live, then preview. Each window is
+# logged "[drive] window <kind> <n> begin|end"; a recording or push is stopped 1 s after
+# its window's end (its threads are still there when their CPU is read) and the next
+# window starts 2 s after everything stopped.
 driver() {
-  local now='Math.floor(Date.now() / 1000)'
+  local plan="" i
+  for i in $(seq "$CYCLES"); do plan+="'preview', 'record', 'preview', 'live', "; done
   program_driver "\
+      var it = d.card('Local') >= 0 ? liveVM.liveList[d.card('Local')] : null
+      var live = it !== null && it.playing && it.playTimeStr !== '' && it.playTimeStr !== '00:00:00'
       if (d.phase === 0 && d.cameraReady) {
-        d.phase = 1; d.mark = $now; console.info('[drive] phase warm')
-      } else if (d.phase === 1 && $now - d.mark >= $WARM_S) {
-        d.phase = 2; d.mark = $now; console.info('[drive] phase preview')
-      } else if (d.phase === 2 && $now - d.mark >= $PREVIEW_S) {
-        d.phase = 3; console.info('[drive] phase starting'); outputFlowVM.toggleRecording()
-      } else if (d.phase === 3 && recordVM.recording) {
-        d.phase = 4; d.mark = $now; console.info('[drive] phase recording')
-      } else if (d.phase === 4 && $now - d.mark >= $RECORD_S) {
-        d.phase = 5; console.info('[drive] phase stopping'); outputFlowVM.toggleRecording()
-      } else if (d.phase === 5 && !recordVM.recording) {
-        d.phase = 6; console.info('[drive] phase done')
-      }"
+        d.phase = 1; d.t0 = Date.now(); console.info('[drive] phase warm')
+        liveVM.customeConfirm(-1, 'Local', 'rtmp://127.0.0.1:$rtmp_port/live', 'KEY')
+      } else if (d.phase === 1 && Date.now() - d.t0 >= $WARM_S * 1000 && it !== null) {
+        d.phase = 2; d.idx = 0; d.sub = 0
+      } else if (d.phase === 2 && d.idx >= d.plan.length) {
+        d.phase = 3; console.info('[drive] phase done')
+      } else if (d.phase === 2) {
+        var k = d.plan[d.idx], n = 1
+        for (var j = 0; j < d.idx; ++j) if (d.plan[j] === k) ++n
+        if (d.sub === 0) {
+          if (k === 'live') outputFlowVM.toggleLive(d.card('Local'))
+          d.sub = 1
+        } else if (d.sub === 1 && (k !== 'live' || live)) {
+          if (k !== 'preview') outputFlowVM.toggleRecording()
+          d.sub = 2
+        } else if (d.sub === 2 && (k === 'preview' || recordVM.recording)) {
+          d.sub = 3; d.t0 = Date.now(); console.info('[drive] window ' + k + ' ' + n + ' begin')
+        } else if (d.sub === 3 && Date.now() - d.t0 >= $WINDOW_S * 1000) {
+          d.sub = 4; d.t0 = Date.now(); console.info('[drive] window ' + k + ' ' + n + ' end')
+        } else if (d.sub === 4 && Date.now() - d.t0 >= 1000) {
+          if (k !== 'preview') outputFlowVM.toggleRecording()
+          d.sub = 5
+        } else if (d.sub === 5 && !recordVM.recording) {
+          if (k === 'live') outputFlowVM.toggleLive(d.card('Local'))
+          d.sub = 6
+        } else if (d.sub === 6 && (it === null || !it.playing)) {
+          d.sub = 7; d.t0 = Date.now()
+        } else if (d.sub === 7 && (k === 'preview' || Date.now() - d.t0 >= 2000)) {
+          d.idx++; d.sub = 0
+        }
+      }" "\
+  property var plan: [$plan'preview']
+  property int idx: 0
+  property int sub: 0
+  property double t0: 0
+  function card(name) {
+    for (var i = 0; i < liveVM.liveList.length; ++i)
+      if (liveVM.liveList[i].name === name) return i
+    return -1
+  }"
 }
 
 # Ms of the day (UTC, as the log stamps are) of the epoch ms $1.
@@ -117,35 +216,45 @@ run_program() {
   driver >"$dir/driver.qml"
   echo "$scenario ours: load $(loadavg)"
   program_start "$dir" "$PROGRAM" "$scenario"
-  local runner=$! pid xs ok=1
+  local runner=$! pid ok=1 log="$dir/out.log" sampler
   pid=$(started_by "$runner" "$PROGRAM" || true)
   [ -n "$pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; return 1; }
-  xs=$(xserver_of "$runner")
-  local log="$dir/out.log"
-  wait_for "$log" '\[drive\] phase preview' $((WARM_S + 180)) "$pid" && sample "$pid" "$xs" >"$dir/s1" || ok=0
-  [ $ok = 1 ] && wait_for "$log" '\[drive\] phase starting' $((PREVIEW_S + 30)) "$pid" && sample "$pid" "$xs" >"$dir/s2" || ok=0
-  [ $ok = 1 ] && wait_for "$log" '\[drive\] phase done' $((RECORD_S + 60)) "$pid" && sample "$pid" "$xs" >"$dir/s3" || ok=0
-  [ $ok = 1 ] || { echo "the program did not finish its parts" >&2; tail -50 "$log" >&2; }
+  $THREADS sample "$runner" "$log" "$dir/snaps" &
+  sampler=$!
+  local limit=$((WARM_S + 180 + CYCLES * (4 * WINDOW_S + 120) + WINDOW_S))
+  wait_for "$log" '\[drive\] phase done' "$limit" "$pid" || ok=0
+  [ $ok = 1 ] || { echo "the program did not finish its windows" >&2; tail -50 "$log" >&2; }
   kill -TERM "$pid" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
+  wait "$sampler" 2>/dev/null || true
   echo "$scenario ours: load $(loadavg) (end)"
   [ $ok = 1 ] || return 1
-  # Shown frames of the preview part, and of the recording part (to see whether the
-  # preview kept its pace while recording).
-  probe_frames "$log" "$(cut -d' ' -f1 "$dir/s1")" "$(cut -d' ' -f1 "$dir/s2")" >"$dir/frames"
-  probe_frames "$log" "$(cut -d' ' -f1 "$dir/s2")" "$(cut -d' ' -f1 "$dir/s3")" >"$dir/frames-recording"
-  # The camera's picture, the preview item's size, the file encoder's parameters.
+  $THREADS windows "$dir/snaps" "$PROGRAM" "$TAP" >"$dir/windows"
+  $THREADS shared "$dir/snaps" "$PROGRAM" >"$dir/shared"
+  $THREADS edges "$dir/snaps" >"$dir/edges"
+  # The camera's picture, the preview item's size, the encoders' parameters.
   grep -a -oE 'testsrc2=size=[0-9]+x[0-9]+:rate=[0-9]+' "$log" | tail -n 1 |
     sed -E 's/testsrc2=size=([0-9]+)x([0-9]+):rate=([0-9]+)/\1 \2 \3/' >"$dir/camera"
   [ -s "$dir/camera" ] || echo "1920 1080 30" >"$dir/camera"
   grep -a -oE 'initObsSide: RESIZE widget= [0-9]+ x [0-9]+' "$log" | tail -n 1 | awk '{ print $4, $6 }' >"$dir/item"
   [ -s "$dir/item" ] || echo "1440 760" >"$dir/item"
   grep -a -oE '\[ENC-PARAMS\] .*preset=[a-z]+\(file\).*' "$log" | tail -n 1 >"$dir/enc" || true
+  grep -a -oE '\[ENC-PARAMS\] .*preset=[a-z]+\(rtmp\).*' "$log" | tail -n 1 >"$dir/enc-rtmp" || true
   [ -s "$dir/enc" ] || { echo "no [ENC-PARAMS] line for the file in the program's log" >&2; return 1; }
-  local file
-  file=$(ls "$dir/rec"/*.mp4 2>/dev/null | head -n 1 || true)
-  echo "${file:-}" >"$dir/file"
-  packets "$file" >"$dir/encoded"
+  [ -s "$dir/enc-rtmp" ] || { echo "no [ENC-PARAMS] line for the push in the program's log" >&2; return 1; }
+  # Shown frames of each window; the recordings' files (one per record or live window, in
+  # their order) and the pushes' (one per live window).
+  local kind n secs rest b e
+  while read -r kind n secs rest; do
+    read -r b e < <(awk -v k="$kind" -v n="$n" '$1 == k && $2 == n { print $3, $4 }' "$dir/edges")
+    echo "$kind $n $(probe_frames "$log" "$b" "$e")"
+  done <"$dir/windows" >"$dir/frames"
+  ls "$dir/rec"/*.mp4 2>/dev/null | LC_ALL=C sort >"$dir/files" || true
+  ls "$work/rtmp/live"/KEY*.flv 2>/dev/null | LC_ALL=C sort >"$dir/pushes" || true
+  mkdir -p "$work/rtmp/done-$scenario"
+  local push
+  while read -r push; do mv "$push" "$work/rtmp/done-$scenario/"; done <"$dir/pushes"
+  sed -i "s|$work/rtmp/live|$work/rtmp/done-$scenario|" "$dir/pushes"
 }
 
 # "<shown> <swaps> <seconds> <windows>" of the frame probe's 5 s summaries in the log $1
@@ -172,6 +281,14 @@ packets() {
   local n
   n=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1" | head -n 1)
   echo "${n:-0}"
+}
+
+# Length in seconds of the file $1.
+duration() {
+  [ -n "$1" ] && [ -f "$1" ] || { echo 0; return; }
+  local d
+  d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" | head -n 1)
+  echo "${d:-0}"
 }
 
 run_bare() {
@@ -211,9 +328,16 @@ run_bare() {
 encoder_options() {
   local enc=$1 v
   field() { grep -oE "(^| )$1(\([a-z]+\))?=[^ ]+" <<<"$enc" | head -n 1 | cut -d= -f2- | sed 's/(.*)$//'; }
+  # The encoder's picture size (a push may be larger than the canvas the file takes).
+  v=$(grep -oE '\] [0-9]+x[0-9]+@' <<<"$enc" | head -n 1 | tr -d '] @'); [ -n "$v" ] && echo "-s $v"
   v=$(field preset); echo "-preset ${v:-faster}"
   v=$(field tune); [ -n "$v" ] && [ "$v" != none ] && echo "-tune $v"
-  v=$(field profile); [ -n "$v" ] && [ "$v" != -99 ] && echo "-profile:v $v"
+  # The program names the x264 profile (high for files, main for pushes); its line
+  # shows the codec context's number, -99 when unset.
+  v=$(field profile)
+  if [ -n "$v" ] && [ "$v" != -99 ]; then echo "-profile:v $v"
+  elif grep -q 'preset=[a-z]*(rtmp)' <<<"$enc"; then echo "-profile:v main"
+  else echo "-profile:v high"; fi
   v=$(field crf); [ -n "$v" ] && [ "$v" != none ] && echo "-crf $v"
   v=$(field bv); [ -n "$v" ] && [ "$v" != none ] && echo "-b:v $v"
   v=$(field maxrate); [ -n "$v" ] && [ "$v" != 0 ] && echo "-maxrate $v"
@@ -224,53 +348,115 @@ encoder_options() {
   v=$(field pix_fmt); echo "-pix_fmt ${v:-yuv420p}"
 }
 
+# Cycle $2 of the reference of scenario $1: the inputs alone, the recording, the
+# recording plus the push, with $3 new pictures a second (testsrc2 at that rate, each
+# picture repeated to the camera's rate as the program's canvas repeats its pictures),
+# into files named with the tag $4. Each "<elapsed s> <user s> <system s> <max RSS kB>".
 run_ffmpeg() {
-  local scenario=$1 dir="$work/ffmpeg-$scenario" width height fps
+  local scenario=$1 i=$2 rate=$3 tag=$4 dir="$work/ffmpeg-$scenario" width height fps
   read -r width height fps <"$work/program-$scenario/camera"
   mkdir -p "$dir"
-  local video="testsrc2=size=${width}x${height}:rate=$fps,format=nv12,realtime"
+  local video="testsrc2=size=${width}x${height}:rate=$rate,fps=$fps,format=nv12,realtime"
   local audio="sine=frequency=440:sample_rate=48000,aformat=channel_layouts=mono,arealtime"
-  # shellcheck disable=SC2046
   encoder_options "$(cat "$work/program-$scenario/enc")" | tr '\n' ' ' >"$dir/options"
-  echo "$scenario ffmpeg: load $(loadavg)"
-  # The inputs alone, for the share of generating them.
-  /usr/bin/time -f '%e %U %S' -o "$dir/source.time" ffmpeg -hide_banner -loglevel error -nostdin \
-    -f lavfi -i "$video" -f lavfi -i "$audio" -t "$SOURCE_S" -f null - 2>"$dir/source.log"
+  encoder_options "$(cat "$work/program-$scenario/enc-rtmp")" | tr '\n' ' ' >"$dir/options-rtmp"
+  local in=(-hide_banner -loglevel error -nostdin -f lavfi -i "$video" -f lavfi -i "$audio")
+  echo "$scenario ffmpeg $i, $rate new pictures/s: load $(loadavg)"
+  /usr/bin/time -f '%e %U %S %M' -o "$dir/source-$tag$i.time" ffmpeg "${in[@]}" -t "$SOURCE_S" -f null - \
+    2>"$dir/source-$tag$i.log"
   # shellcheck disable=SC2046
-  /usr/bin/time -f '%e %U %S' -o "$dir/record.time" ffmpeg -hide_banner -loglevel error -nostdin \
-    -f lavfi -i "$video" -f lavfi -i "$audio" -t "$RECORD_S" \
-    -c:v libx264 $(cat "$dir/options") -c:a aac -y "$dir/reference.mp4" 2>"$dir/record.log"
-  echo "$scenario ffmpeg: load $(loadavg) (end)"
-  packets "$dir/reference.mp4" >"$dir/encoded"
+  /usr/bin/time -f '%e %U %S %M' -o "$dir/record-$tag$i.time" ffmpeg "${in[@]}" -t "$WINDOW_S" \
+    -map 0:v -map 1:a -c:v libx264 $(cat "$dir/options") -c:a aac -y "$dir/record-$tag$i.mp4" 2>"$dir/record-$tag$i.log"
+  # shellcheck disable=SC2046
+  /usr/bin/time -f '%e %U %S %M' -o "$dir/live-$tag$i.time" ffmpeg "${in[@]}" -t "$WINDOW_S" \
+    -map 0:v -map 1:a -c:v libx264 $(cat "$dir/options") -c:a aac -y "$dir/live-$tag$i.mp4" \
+    -map 0:v -map 1:a -c:v libx264 $(cat "$dir/options-rtmp") -c:a aac -t "$WINDOW_S" -f flv \
+    "rtmp://127.0.0.1:$rtmp_port/live/REF-$scenario-$tag$i" 2>"$dir/live-$tag$i.log"
+  echo "$scenario ffmpeg $i: load $(loadavg) (end)"
 }
 
 calc() { awk "BEGIN { $1 }"; }
 ratio() { calc "a = $1; b = $2; if (b > 0) printf \"%.2f\", a / b; else print \"n/a\""; }
+# "median min max" of the numbers on stdin.
+spread() { sort -g | awk '{ v[NR] = $1 } END { if (!NR) { print "0 0 0"; exit }
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'; }
+# Pictures of the file $1 that differ from the one before (ffmpeg's mpdecimate keeps them).
+distinct() {
+  [ -n "$1" ] && [ -f "$1" ] || { echo 0; return; }
+  ffmpeg -hide_banner -nostdin -i "$1" -map 0:v -vf mpdecimate -f null - 2>&1 | grep -oE 'frame= *[0-9]+' | tail -n 1 |
+    grep -oE '[0-9]+' || echo 0
+}
 
+# The record and live windows of the program's run in $1, in their order, with their
+# files: "<kind> <n> <secs> <tree ms> <born ms> <tap ms> <peak kB> <frames> <packets>
+# <file s> <distinct> <tree rate of the preview windows either side, ms/s> <push packets>
+# <push s>".
+outputs() {
+  local p=$1 k=0 l=0 kind n secs tree born tap shared peak x names f pk d u prev next pf
+  while read -r kind n secs tree born tap shared peak x names; do
+    [ "$kind" = preview ] && continue
+    k=$((k + 1))
+    f=$(sed -n "${k}p" "$p/files")
+    pk=$(packets "$f") d=$(duration "$f") u=$(distinct "$f")
+    # Tree rates of the preview windows before and after this one.
+    read -r prev next < <(awk -v k="$kind" -v n="$n" '
+      $1 == "preview" { r = $4 / $3; if (found && !after) { after = r } else if (!found) before = r }
+      $1 == k && $2 == n { found = 1 }
+      END { if (!after) after = before; printf "%.1f %.1f\n", before, after }' "$p/windows")
+    pf="0 0"
+    if [ "$kind" = live ]; then
+      l=$((l + 1))
+      f=$(sed -n "${l}p" "$p/pushes")
+      pf="$(packets "$f") $(duration "$f")"
+    fi
+    echo "$kind $n $secs $tree $born $tap $peak $(calc "printf \"%.1f\", ($d > 0 ? $pk * $secs / $d : 0)") $pk $d $u $prev $next $pf"
+  done <"$p/windows"
+}
+
+# "<ms per encoded frame> <max RSS kB>" of the reference run $1 (kind-tag-cycle), net of the
+# inputs' rate of the same cycle.
+reference_figure() {
+  local f=$1 kind=$2 tag=$3 i=$4 re ru rs rm se su ss sm n
+  [ -s "$f/$kind-$tag$i.time" ] && [ -s "$f/source-$tag$i.time" ] || { echo "0 0"; return; }
+  read -r re ru rs rm < <(tail -n 1 "$f/$kind-$tag$i.time")
+  read -r se su ss sm < <(tail -n 1 "$f/source-$tag$i.time")
+  n=$(packets "$f/$kind-$tag$i.mp4")
+  calc "n = $n; net = ($ru + $rs) * 1000 - ($su + $ss) * 1000 / $se * $re; printf \"%.2f %d\", (n > 0 ? net / n : 0), $rm"
+}
+
+row() { printf '%-14s %-24s %24s %24s %7s  %-26s %s\n' "$@" >>"$rows"; }
+mib() { calc "printf \"%.0f\", $1 / 1024"; }
+
+start_nginx
 rows="$work/rows"
 : >"$rows"
+: >"$work/details"
 status=0
+cores=$(nproc)
 for scenario in $SCENARIOS; do
   p="$work/program-$scenario" b="$work/bare-$scenario" f="$work/ffmpeg-$scenario"
   if ! run_program "$scenario"; then
-    printf '%-14s %-8s %s\n' "$scenario" "-" "the program's run failed" >>"$rows"; status=1; continue
+    row "$scenario" "-" "the program's run failed" "" "" "" ""; status=1; continue
   fi
   run_bare "$scenario" || true
-  run_ffmpeg "$scenario" || true
+  outputs "$p" >"$p/outputs"
+  read -r width height fps <"$p/camera"
+  nfiles=$(wc -l <"$p/files") npushes=$(wc -l <"$p/pushes")
+  if [ "$nfiles" != $((2 * CYCLES)) ] || [ "$npushes" != "$CYCLES" ]; then
+    echo "  $scenario: $nfiles recordings and $npushes pushes for $CYCLES cycles" >>"$work/details"; status=1
+  fi
+  for i in $(seq "$CYCLES"); do
+    # New pictures a second of this cycle's recording (ours), for the matched reference.
+    rate=$(awk -v i="$i" '$1 == "record" && $2 == i { printf "%.1f", ($10 > 0 ? $11 / $10 : 0) }' "$p/outputs")
+    calc "exit !(${rate:-0} >= 1)" || rate=1
+    run_ffmpeg "$scenario" "$i" "$rate" same || true
+    run_ffmpeg "$scenario" "$i" "$fps" full || true
+  done
 
-  read -r t1 c1 x1 <"$p/s1"; read -r t2 c2 x2 <"$p/s2"; read -r t3 c3 x3 <"$p/s3"
-  read -r shown swaps secs windows <"$p/frames"
-  pre_s=$(calc "printf \"%.3f\", ($t2 - $t1) / 1000")
-  rec_s=$(calc "printf \"%.3f\", ($t3 - $t2) / 1000")
-  pre_rate=$(calc "printf \"%.3f\", ($c2 - $c1) / $pre_s")
-  ours_fps=$(calc "printf \"%.1f\", ($secs > 0 ? $shown / $secs : 0)")
-  ours_pre=$(calc "printf \"%.2f\", ($shown > 0 ? $pre_rate * $secs / $shown : 0)")
-  encoded=$(cat "$p/encoded")
-  read -r rshown _ rsecs _ <"$p/frames-recording"
-  rec_fps=$(calc "printf \"%.1f\", ($rsecs > 0 ? $rshown / $rsecs : 0)")
-  rec_net=$(calc "printf \"%.0f\", ($c3 - $c2) - $pre_rate * $rec_s")
-  ours_rec=$(calc "printf \"%.2f\", ($encoded > 0 ? $rec_net / $encoded : 0)")
-
+  # Preview: the tree's CPU rate of the preview windows over their shown frames.
+  read -r ours_pre ours_fps < <(paste -d' ' <(awk '$1 == "preview"' "$p/windows") <(awk '$1 == "preview"' "$p/frames") |
+    awk '{ cpu += $4 / $3 * $(NF - 1); shown += $(NF - 3); secs += $(NF - 1) }
+      END { printf "%.2f %.1f\n", (shown > 0 ? cpu / shown : 0), (secs > 0 ? shown / secs : 0) }')
   bare_pre=0 bare_fps=0 bare_detail="no run"
   if [ -s "$b/frames" ]; then
     read -r bt1 bc1 bx1 <"$b/s1"; read -r bt2 bc2 bx2 <"$b/s2"
@@ -280,41 +466,72 @@ for scenario in $SCENARIOS; do
     bare_pre=$(calc "printf \"%.2f\", ($bshown > 0 ? $bare_rate * $bsecs / $bshown : 0)")
     bare_detail="cpu $((bc2 - bc1)) ms in $(calc "printf \"%.1f\", ($bt2 - $bt1) / 1000") s ($(calc "printf \"%.2f\", $bare_rate / 1000") cores), $bshown shown of $bswaps swaps in ${bsecs} s, X server $((bx2 - bx1)) ms"
   fi
-
-  ref_rec=0 ref_detail="no run"
-  if [ -s "$f/record.time" ] && [ -s "$f/source.time" ]; then
-    read -r re ru rs < <(tail -n 1 "$f/record.time")
-    read -r se su ss < <(tail -n 1 "$f/source.time")
-    ref_encoded=$(cat "$f/encoded")
-    ref_net=$(calc "printf \"%.0f\", ($ru + $rs) * 1000 - ($su + $ss) * 1000 / $se * $re")
-    ref_rec=$(calc "printf \"%.2f\", ($ref_encoded > 0 ? $ref_net / $ref_encoded : 0)")
-    ref_detail="cpu $(calc "printf \"%.0f\", ($ru + $rs) * 1000") ms in $re s, inputs alone $(calc "printf \"%.0f\", ($su + $ss) * 1000") ms in $se s, $ref_encoded frames, net $ref_net ms"
-  fi
-
   pre_ratio=$(ratio "$ours_pre" "$bare_pre")
-  rec_ratio=$(ratio "$ours_rec" "$ref_rec")
-  pre_verdict=ok rec_verdict=ok
+  pre_verdict=ok
   { [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.5 && $ours_fps >= 29)"; } || { pre_verdict=over; status=1; }
-  { [ "$rec_ratio" != n/a ] && calc "exit !($rec_ratio <= 1.2)"; } || { rec_verdict=over; status=1; }
-  printf '%-14s %-22s %10s %10s %7s  %-30s %s\n' "$scenario" "preview ms/shown frame" "$ours_pre" "$bare_pre" \
-    "$pre_ratio" "<= 1.5, ours >= 29 fps" "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps)" >>"$rows"
-  printf '%-14s %-22s %10s %10s %7s  %-30s %s\n' "$scenario" "record ms/encoded frame" "$ours_rec" "$ref_rec" \
-    "$rec_ratio" "<= 1.2" "$rec_verdict" >>"$rows"
+  row "$scenario" "preview ms/shown frame" "$ours_pre" "$bare_pre" "$pre_ratio" "<= 1.5, ours >= 29 fps" \
+    "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps)"
+
+  for kind in record live; do
+    # Ours by threads and by tree, per encoded frame of the file, over the cycles.
+    thr=$(awk -v k="$kind" '$1 == k && $8 > 0 { printf "%.2f\n", ($5 + $6) / $8 }' "$p/outputs" | spread)
+    tree=$(awk -v k="$kind" '$1 == k && $8 > 0 { printf "%.2f\n", ($4 - ($12 + $13) / 2 * $3) / $8 }' "$p/outputs" | spread)
+    same=$(for i in $(seq "$CYCLES"); do reference_figure "$f" "$kind" same "$i" | cut -d' ' -f1; done | spread)
+    full=$(for i in $(seq "$CYCLES"); do reference_figure "$f" "$kind" full "$i" | cut -d' ' -f1; done | spread)
+    read -r tm tl th <<<"$thr"; read -r sm sl sh <<<"$same"; read -r fm fl fh <<<"$full"; read -r em el eh <<<"$tree"
+    r=$(ratio "$tm" "$sm")
+    verdict=ok
+    { [ "$r" != n/a ] && calc "exit !($r <= 1.2)"; } || { verdict=over; status=1; }
+    # Sound only if the spreads are small against the gap to the bar.
+    calc "exit !($tm > 0 && ($th - $tl) / $tm > 0.25)" && verdict="$verdict (ours spread over 25 %)"
+    calc "exit !($sm > 0 && ($sh - $sl) / $sm > 0.25)" && verdict="$verdict (reference spread over 25 %)"
+    [ "$kind" = live ] && [ "$npushes" != "$CYCLES" ] &&
+      verdict="$verdict; not sound: $npushes publications of the push in $CYCLES windows (it reconnected)"
+    [ "$kind" = record ] && [ "$nfiles" != $((2 * CYCLES)) ] && verdict="$verdict; not sound: $nfiles files"
+    row "$scenario" "$kind ms/encoded frame" "$tm ($tl-$th)" "$sm ($sl-$sh)" "$r" "<= 1.2" "$verdict"
+    {
+      echo "  $scenario $kind: ours by tree $em ($el-$eh) ms/frame; reference with $fps new pictures/s $fm ($fl-$fh) ms/frame, ratio $(ratio "$tm" "$fm")"
+      awk -v k="$kind" -v s="$scenario" -v c="$cores" '$1 == k {
+        printf "  %s ours %s %d: %.1f s, cpu %d ms (%.2f cores), threads born %d ms + tap %d ms, preview either side %.2f/%.2f cores, %.0f of %d frames (%d new pictures in %.1f s of file)", s, k, $2, $3, $4, $4 / $3 / 1000, $5, $6, $12 / 1000, $13 / 1000, $8, $9, $11, $10
+        if (k == "live") printf ", push %d packets in %.1f s", $14, $15
+        if ($4 / $3 >= 800 * c) printf "; over 80 %% of the %d cores: the preview share and the encoders are squeezed", c
+        printf "\n" }' "$p/outputs"
+      awk -v k="$kind" -v s="$scenario" '$1 == k { printf "  %s ours %s %d born threads: %s\n", s, k, $2, $NF }' "$p/windows"
+      for i in $(seq "$CYCLES"); do
+        for tag in same full; do
+          [ -s "$f/$kind-$tag$i.time" ] || continue
+          read -r re ru rs rm < <(tail -n 1 "$f/$kind-$tag$i.time")
+          read -r se su ss sm < <(tail -n 1 "$f/source-$tag$i.time")
+          echo "  $scenario ffmpeg $kind $i ($tag): cpu $(calc "printf \"%.0f\", ($ru + $rs) * 1000") ms in $re s, inputs alone $(calc "printf \"%.0f\", ($su + $ss) * 1000") ms in $se s, $(packets "$f/$kind-$tag$i.mp4") frames ($(distinct "$f/$kind-$tag$i.mp4") new pictures), max RSS $(mib "$rm") MiB, $(reference_figure "$f" "$kind" "$tag" "$i" | cut -d' ' -f1) ms/frame"
+        done
+      done
+    } >>"$work/details"
+  done
+
+  # Peak resident set per window kind: the sum of the program's processes' VmHWM (the
+  # peak of each process in the window); the reference's max RSS from /usr/bin/time.
+  ours_peaks=$(for kind in preview record live; do
+    awk -v k="$kind" '$1 == k && $8 > m { m = $8 } END { printf "%.0f ", m / 1024 }' "$p/windows"; done)
+  ref_peaks=$(for kind in source record live; do
+    for i in $(seq "$CYCLES"); do tail -n 1 "$f/$kind-same$i.time" 2>/dev/null | awk '{ print $4 }'; done |
+      sort -n | tail -n 1 | awk '{ printf "%.0f ", $1 / 1024 }'; done)
+  row "$scenario" "peak RSS MiB" "$(echo "$ours_peaks" | awk '{ print $1 "/" $2 "/" $3 }')" \
+    "$(echo "$ref_peaks" | awk '{ print $1 "/" $2 "/" $3 }')" "" "preview|inputs/record/live" "(not a bar here)"
   {
-    echo "  $scenario ours: preview cpu $((c2 - c1)) ms in $pre_s s ($(calc "printf \"%.2f\", $pre_rate / 1000") cores), $shown shown of $swaps swaps in ${secs} s ($windows probe windows), X server $((x2 - x1)) ms"
-    echo "  $scenario ours: record cpu $((c3 - c2)) ms in $rec_s s ($(calc "printf \"%.2f\", ($c3 - $c2) / $rec_s / 1000") cores), net $rec_net ms, $encoded frames ($(basename "$(cat "$p/file")")), X server $((x3 - x2)) ms; preview $rec_fps fps shown while recording"
-    calc "exit !(($c3 - $c2) / $rec_s >= 800 * $(nproc) && $rec_fps < 0.9 * $ours_fps)" &&
-      echo "  $scenario ours: the program used over 80 % of the $(nproc) cores it may run on and its preview slowed while recording: the preview share subtracted is too large, the recording figure too small" || true
-    echo "  $scenario bare_preview $(cat "$p/item" | tr ' ' x) window: $bare_detail"
-    echo "  $scenario ffmpeg $(cat "$p/camera" | awk '{ print $1 "x" $2 "@" $3 }'): $ref_detail; options $(cat "$f/options" 2>/dev/null)"
+    echo "  $scenario preview: $(awk '$1 == "preview"' "$p/frames" | awk '{ s += $3; n += $4; t += $5 } END { printf "%d shown of %d swaps in %.1f s", s, n, t }') of the probe; bare_preview $(tr ' ' x <"$p/item") window: $bare_detail"
+    echo "  $scenario ours X server ms per window: $(awk '{ printf "%s%d %d, ", $1, $2, $9 }' "$p/windows")"
+    echo "  $scenario ffmpeg ${width}x${height}@$fps options: file $(cat "$f/options" 2>/dev/null); push $(cat "$f/options-rtmp" 2>/dev/null)"
+    echo "  $scenario shared threads' CPU, ms per s by window kind: $(head -n 8 "$p/shared" | tr '\n' ';')"
+    echo "  $scenario x264 options of the file, ours | reference where they differ: $(x264_options_differ "$(head -n 1 "$p/files")" "$f/record-same1.mp4")"
+    echo "  $scenario x264 options of the push, ours | reference where they differ: $(x264_options_differ "$(head -n 1 "$p/pushes")" "$(ls "$work/rtmp/live"/REF-"$scenario"-same1*.flv 2>/dev/null | head -n 1)")"
   } >>"$work/details"
-  # The x264 options each file was written with, where they differ (ours | reference).
-  echo "  $scenario x264 options, ours | reference where they differ: $(x264_options_differ "$(cat "$p/file")" "$f/reference.mp4")" >>"$work/details"
 done
 
 echo
-printf '%-14s %-22s %10s %10s %7s  %-30s %s\n' scenario measure ours reference ratio bar verdict
+printf '%-14s %-24s %24s %24s %7s  %-26s %s\n' scenario measure ours reference ratio bar verdict
 cat "$rows"
-echo "($WARM_S s start-up not counted, $PREVIEW_S s preview, $RECORD_S s recording; CPU of each side's process tree)"
-cat "$work/details" 2>/dev/null || true
+echo "(median (min-max) over $CYCLES cycles of $WINDOW_S s windows, after $WARM_S s start-up; ours: CPU of the threads the"
+echo " recording or push started plus the canvas tap's rise; the reference with ours' new pictures a second; $cores cores;"
+echo " load at the end $(loadavg))"
+cat "$work/details"
 exit $status

@@ -1,7 +1,8 @@
-# Sourced by the program benches. program_driver STEPS prints a QML driver for
+# Sourced by the program benches. program_driver STEPS [MEMBERS] prints a QML driver for
 # VN_QML_DRIVER: a 100 ms ticker over previewVM, recordVM and outputFlowVM whose body
-# is STEPS (JavaScript using d.ticks, d.mark, d.phase and d.cameraReady); the
-# landscape tip of the output flow is confirmed whenever it asks.
+# is STEPS (JavaScript using d.ticks, d.mark, d.phase and d.cameraReady, and MEMBERS,
+# further QML properties and functions of d); the landscape tip of the output flow is
+# confirmed whenever it asks.
 program_driver() {
   cat <<EOF_QML
 import QtQuick
@@ -12,6 +13,7 @@ QtObject {
   property int phase: 0
   readonly property var item: previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0] : null
   readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''
+${2:-}
   property var flow: Connections {
     target: outputFlowVM
     function onSigLandscapeTipsRequired() { outputFlowVM.confirmPendingAction() }

@@ -853,6 +853,16 @@ bool VnSyncer::allocVFrame(int width, int height)
         lastSwsError_ = ret;
         return false;
     }
+    // Reference counted: the encoder takes a reference to the picture instead of copying
+    // it into a buffer of its own at every frame.
+    outVFrame_->buf[0] =
+        av_buffer_create(outVFrame_->data[0], static_cast<size_t>(ret), av_buffer_default_free, nullptr, 0);
+    if (!outVFrame_->buf[0]) {
+        av_freep(&outVFrame_->data[0]);
+        av_frame_free(&outVFrame_);
+        lastSwsError_ = AVERROR(ENOMEM);
+        return false;
+    }
     return true;
 }
 
@@ -866,6 +876,12 @@ bool VnSyncer::videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame)
     const int h = dstHeight_ < 1 ? in->height : dstHeight_;
     if (!outVFrame_ && !allocVFrame(w, h))
         return false;
+    // An encoder that kept a reference to the last picture keeps it: this one goes into a
+    // buffer of its own.
+    if (const int ret = av_frame_make_writable(outVFrame_); ret < 0) {
+        lastSwsError_ = ret;
+        return false;
+    }
     const int64_t pts = in->pts;
     if (in->width == outVFrame_->width && in->height == outVFrame_->height && in->format == AV_PIX_FMT_YUV420P) {
         const int ret = vnCopyI420Picture(outVFrame_, in);
@@ -1175,10 +1191,7 @@ void VnSyncer::release()
     swsc_ = nullptr;
     swsInWidth_ = swsInHeight_ = 0;
     swsInFormat_ = -1;
-    if (outVFrame_) {
-        av_freep(&outVFrame_->data[0]);
-        av_frame_free(&outVFrame_);
-    }
+    av_frame_free(&outVFrame_);
     av_frame_free(&outAFrame_);
     av_frame_free(&fifoReadFrame_);
     av_frame_free(&audioSendFrame_);
