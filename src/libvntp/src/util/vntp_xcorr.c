@@ -20,110 +20,117 @@
 #define FFT_LEVELS 16 /* h up to 2^15: transforms up to 65536 points */
 
 static pthread_mutex_t g_twiddle_mu = PTHREAD_MUTEX_INITIALIZER;
-static float *_Atomic g_twiddles[FFT_LEVELS];      /* cos at [0, h), sin at [h, 2h) */
-static uint32_t *_Atomic g_bitrev[FFT_LEVELS + 1]; /* the pairs i < rev(i) of n = 2^level, two words each */
-/* Butterfly path: 0 scalar, 1 four-wide, 2 eight-wide; -1 until the CPU is asked. Every path does
- * the same float operations per butterfly, so all give the same bits. */
-static _Atomic int g_fft_vector = -1;
+static void *_Atomic g_twiddles[FFT_LEVELS]; /* float: cos at [0, h), sin at [h, 2h) */
+static void
+    *_Atomic g_bitrev[FFT_LEVELS + 1]; /* uint32_t: the count, then the pairs i < rev(i) of n = 2^level */
+static void *_Atomic g_rev[FFT_LEVELS + 1]; /* uint32_t: rev(i) for every i of n = 2^level */
+
+/* Makes a new table for (level, arg); NULL when out of memory. */
+typedef void *(*table_make_fn)(int level, int arg);
+
+/* The table in *slot, made once under the tables' lock; a failed make is tried again on the
+ * next use. */
+__attribute__((noinline)) static void *table_build(void *_Atomic *slot, table_make_fn make, int level,
+                                                   int arg)
+{
+    void *t = atomic_load_explicit(slot, memory_order_acquire);
+    if (t) return t;
+    pthread_mutex_lock(&g_twiddle_mu);
+    t = atomic_load_explicit(slot, memory_order_relaxed);
+    if (!t) {
+        t = make(level, arg);
+        if (t) atomic_store_explicit(slot, t, memory_order_release);
+    }
+    pthread_mutex_unlock(&g_twiddle_mu);
+    return t;
+}
+
+/* The table when built, without a call. */
+static inline void *table(void *_Atomic *slot, table_make_fn make, int level, int arg)
+{
+    void *t = atomic_load_explicit(slot, memory_order_acquire);
+    return t ? t : table_build(slot, make, level, arg);
+}
+
+static void *make_bitrev_pairs(int level, int arg)
+{
+    (void)arg;
+    const uint32_t n = 1u << level;
+    uint32_t *t = malloc(sizeof(uint32_t) * (n + 1));
+    if (!t) return NULL;
+    uint32_t m = 0;
+    for (uint32_t i = 0, j = 0; i < n; i++) {
+        if (i < j) {
+            t[1 + 2 * m] = i;
+            t[2 + 2 * m] = j;
+            m++;
+        }
+        uint32_t bit = n >> 1;
+        while (bit && (j & bit)) {
+            j &= ~bit;
+            bit >>= 1;
+        }
+        j |= bit;
+    }
+    t[0] = m;
+    return t;
+}
 
 /* The index pairs that the bit-reversal permutation swaps, built once per size. */
 static const uint32_t *bitrev_pairs(int level, uint32_t *count)
 {
-    const uint32_t n = 1u << level;
-    uint32_t *t = atomic_load_explicit(&g_bitrev[level], memory_order_acquire);
-    if (!t) {
-        pthread_mutex_lock(&g_twiddle_mu);
-        t = atomic_load_explicit(&g_bitrev[level], memory_order_relaxed);
-        if (!t) {
-            t = malloc(sizeof(uint32_t) * (n + 1));
-            if (t) {
-                uint32_t m = 0;
-                for (uint32_t i = 0, j = 0; i < n; i++) {
-                    if (i < j) {
-                        t[1 + 2 * m] = i;
-                        t[2 + 2 * m] = j;
-                        m++;
-                    }
-                    uint32_t bit = n >> 1;
-                    while (bit && (j & bit)) {
-                        j &= ~bit;
-                        bit >>= 1;
-                    }
-                    j |= bit;
-                }
-                t[0] = m;
-                atomic_store_explicit(&g_bitrev[level], t, memory_order_release);
-            }
-        }
-        pthread_mutex_unlock(&g_twiddle_mu);
-    }
+    const uint32_t *t = table(&g_bitrev[level], make_bitrev_pairs, level, 0);
     if (t) *count = t[0];
     return t ? t + 1 : NULL;
 }
 
-static uint32_t *_Atomic g_rev[FFT_LEVELS + 1]; /* rev(i) for every i of n = 2^level */
-
-/* The bit-reversal permutation itself, for inputs written straight into transform order. */
-__attribute__((noinline)) static const uint32_t *bitrev_table_build(int level)
+/* Made under the lock once the pairs are there (bitrev_table builds them first). */
+static void *make_rev(int level, int arg)
 {
-    uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
-    if (t) return t;
-    uint32_t npairs = 0;
-    const uint32_t *pairs = bitrev_pairs(level, &npairs);
-    if (!pairs) return NULL;
-    pthread_mutex_lock(&g_twiddle_mu);
-    t = atomic_load_explicit(&g_rev[level], memory_order_relaxed);
-    if (!t) {
-        const uint32_t n = 1u << level;
-        t = malloc(sizeof(uint32_t) * n);
-        if (t) {
-            for (uint32_t i = 0; i < n; i++) t[i] = i;
-            for (uint32_t p = 0; p < npairs; p++) {
-                t[pairs[2 * p]] = pairs[2 * p + 1];
-                t[pairs[2 * p + 1]] = pairs[2 * p];
-            }
-            atomic_store_explicit(&g_rev[level], t, memory_order_release);
-        }
+    (void)arg;
+    const uint32_t *built = atomic_load_explicit(&g_bitrev[level], memory_order_relaxed);
+    const uint32_t n = 1u << level;
+    uint32_t *t = malloc(sizeof(uint32_t) * n);
+    if (!t) return NULL;
+    for (uint32_t i = 0; i < n; i++) t[i] = i;
+    const uint32_t npairs = built[0];
+    const uint32_t *pairs = built + 1;
+    for (uint32_t p = 0; p < npairs; p++) {
+        t[pairs[2 * p]] = pairs[2 * p + 1];
+        t[pairs[2 * p + 1]] = pairs[2 * p];
     }
-    pthread_mutex_unlock(&g_twiddle_mu);
     return t;
 }
 
-/* The table when built, without a call. */
+/* The bit-reversal permutation itself, for inputs written straight into transform order. */
 static inline const uint32_t *bitrev_table(int level)
 {
     const uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
-    return t ? t : bitrev_table_build(level);
+    if (t) return t;
+    uint32_t npairs = 0;
+    if (!bitrev_pairs(level, &npairs)) return NULL;
+    return table(&g_rev[level], make_rev, level, 0);
 }
 
-__attribute__((noinline)) static const float *twiddles_build(int level)
+static void *make_twiddles(int level, int arg)
 {
-    float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
-    if (t) return t;
-    pthread_mutex_lock(&g_twiddle_mu);
-    t = atomic_load_explicit(&g_twiddles[level], memory_order_relaxed);
-    if (!t) {
-        const uint32_t h = 1u << level;
-        t = malloc(2 * sizeof(float) * h);
-        if (t) {
-            for (uint32_t j = 0; j < h; j++) {
-                double a = -M_PI * (double)j / (double)h;
-                t[j] = (float)cos(a);
-                t[h + j] = (float)sin(a);
-            }
-            atomic_store_explicit(&g_twiddles[level], t, memory_order_release);
-        }
+    (void)arg;
+    const uint32_t h = 1u << level;
+    float *t = malloc(2 * sizeof(float) * h);
+    if (!t) return NULL;
+    for (uint32_t j = 0; j < h; j++) {
+        double a = -M_PI * (double)j / (double)h;
+        t[j] = (float)cos(a);
+        t[h + j] = (float)sin(a);
     }
-    pthread_mutex_unlock(&g_twiddle_mu);
     return t;
 }
 
-/* The table when built, without a call. */
-static inline const float *twiddles(int level)
-{
-    const float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
-    return t ? t : twiddles_build(level);
-}
+static inline const float *twiddles(int level) { return table(&g_twiddles[level], make_twiddles, level, 0); }
+
+/* Butterfly path: 0 scalar, 1 four-wide, 2 eight-wide; -1 until the CPU is asked. Every path does
+ * the same float operations per butterfly, so all give the same bits. */
+static _Atomic int g_fft_vector = -1;
 
 static int best_path(void)
 {
@@ -217,37 +224,26 @@ static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
  * direction, from sin and cos directly. */
 #define R4_W(h) ((h) < 8 ? (h) : 8u)
 #define R4_AT(h, j, row) (((j) / R4_W(h)) * 6 * R4_W(h) + (row)*R4_W(h) + (j) % R4_W(h))
-static float *_Atomic g_r4[2][FFT_LEVELS];
+static void *_Atomic g_r4[2][FFT_LEVELS]; /* float, laid out by R4_AT */
 
-__attribute__((noinline)) static const float *r4_twiddles_build(int level, int inverse)
+static void *make_r4_twiddles(int level, int inverse)
 {
-    float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
-    if (t) return t;
-    pthread_mutex_lock(&g_twiddle_mu);
-    t = atomic_load_explicit(&g_r4[inverse][level], memory_order_relaxed);
-    if (!t) {
-        const uint32_t h = 1u << level;
-        const size_t bytes = (6 * sizeof(float) * h + 63) & ~(size_t)63;
-        t = aligned_alloc(64, bytes);
-        if (t) {
-            for (uint32_t j = 0; j < h; j++)
-                for (uint32_t p = 1; p <= 3; p++) {
-                    double a = M_PI * (double)(p * j) / (double)(2 * h);
-                    t[R4_AT(h, j, 2 * p - 2)] = (float)cos(a);
-                    t[R4_AT(h, j, 2 * p - 1)] = (float)(inverse ? sin(a) : -sin(a));
-                }
-            atomic_store_explicit(&g_r4[inverse][level], t, memory_order_release);
+    const uint32_t h = 1u << level;
+    const size_t bytes = (6 * sizeof(float) * h + 63) & ~(size_t)63;
+    float *t = aligned_alloc(64, bytes);
+    if (!t) return NULL;
+    for (uint32_t j = 0; j < h; j++)
+        for (uint32_t p = 1; p <= 3; p++) {
+            double a = M_PI * (double)(p * j) / (double)(2 * h);
+            t[R4_AT(h, j, 2 * p - 2)] = (float)cos(a);
+            t[R4_AT(h, j, 2 * p - 1)] = (float)(inverse ? sin(a) : -sin(a));
         }
-    }
-    pthread_mutex_unlock(&g_twiddle_mu);
     return t;
 }
 
-/* The table when built, without a call. */
 static inline const float *r4_twiddles(int level, int inverse)
 {
-    const float *t = atomic_load_explicit(&g_r4[inverse][level], memory_order_acquire);
-    return t ? t : r4_twiddles_build(level, inverse);
+    return table(&g_r4[inverse][level], make_r4_twiddles, level, inverse);
 }
 
 /* The stages after the first two: with an odd count, one radix-2 stage of half-length 4, then
