@@ -18,6 +18,10 @@
 #   preview  bare_preview (a Qt Quick window with a VideoOutput, fed by the same generated
 #            picture) at the size of the program's preview item, WARM_S + PREVIEW_S
 #            seconds; its CPU per swap that followed a new frame, from its "frames" lines.
+#   canvas   obs_reference_pipeline rendering only: libobs alone composing a canvas of the
+#            camera's size from one generated source, with no window, filter or output,
+#            WARM_S + PREVIEW_S seconds; its CPU per rendered frame against the same
+#            bare_preview figure (the floor under ours' preview row; not a bar).
 #   record   ffmpeg reading the camera's picture (lavfi testsrc2 of the camera's size, rate
 #            and pixel format, paced by realtime) and a sine, encoding with libx264 with the
 #            values of the program's [ENC-PARAMS] line of its file and AAC, WINDOW_S
@@ -51,7 +55,8 @@
 #
 #   taskset -c 10-14 bash bench/av/bench_program_cpu.sh       (about 9 min per scenario)
 #   CYCLES=1 WINDOW_S=10 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
-# Environment: BUILD (default build/default), BARE (bare_preview to use), SCENARIOS,
+# Environment: BUILD (default build/default), BARE (bare_preview to use), CANVAS
+# (obs_reference_pipeline to use), SCENARIOS,
 # CYCLES (3), WINDOW_S (15), PREVIEW_S (40, bare_preview), WARM_S (10), SOURCE_S (10),
 # KEEP_WORK=1.
 set -euo pipefail
@@ -67,6 +72,7 @@ BUILD=${BUILD:-build/default}
 # Absolute paths: the processes are found by them, apart from other runs on the machine.
 PROGRAM=$(realpath "$BUILD/bin/vantrel-studio")
 BARE=$(realpath "${BARE:-$BUILD/bench/bin/bare_preview}")
+CANVAS=$(realpath "${CANVAS:-$BUILD/bench/bin/obs_reference_pipeline}")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
 THREADS="python3 bench/av/program_threads.py"
 # libobs' video output thread: it runs the raw video callbacks, the canvas tap.
@@ -77,7 +83,7 @@ HZ=$(getconf CLK_TCK)
 
 { command -v xvfb-run && command -v ffprobe && [ -x /usr/bin/time ] && [ -x $NGINX ] && [ -f $RTMP_MODULE ]; } >/dev/null ||
   bash scripts/install-deps.sh
-for f in "$PROGRAM" "$BARE" /usr/bin/time $NGINX; do
+for f in "$PROGRAM" "$BARE" "$CANVAS" /usr/bin/time $NGINX; do
   [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
 export TZ=UTC
@@ -324,6 +330,41 @@ run_bare() {
   paste -d' ' "$dir/f1" "$dir/f2" | awk '{ printf "%d %d %.3f\n", $8 - $4, $7 - $3, ($6 - $2) / 1000 }' >"$dir/frames"
 }
 
+# libobs alone composing a canvas of the camera's size from one generated source, with no
+# window, no filter and no output (obs_reference_pipeline rendering only): what the
+# program's canvas costs at the least before anything is shown. Its CPU per rendered frame
+# over PREVIEW_S seconds after WARM_S, from its "frames" lines (libobs' own counts).
+run_bare_canvas() {
+  local scenario=$1 dir="$work/canvas-$scenario" width height fps
+  read -r width height fps <"$work/program-$scenario/camera"
+  program_home "$dir"
+  echo "$scenario bare libobs canvas: load $(loadavg)"
+  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
+    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$CANVAS" "$width" "$height" "$fps" 1 $((WARM_S + PREVIEW_S + 2)) 0 /dev/null \
+    >"$dir/out.log" 2>"$dir/err.log" &
+  local runner=$! pid xs ok=1
+  pid=$(started_by "$runner" "$CANVAS" || true)
+  [ -n "$pid" ] || { echo "obs_reference_pipeline did not start" >&2; cat "$dir/err.log" >&2; return 1; }
+  xs=$(xserver_of "$runner")
+  if wait_for "$dir/out.log" '^frames' 60 "$pid"; then
+    sleep "$WARM_S"
+    sample "$pid" "$xs" >"$dir/s1"
+    grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f1"
+    sleep "$PREVIEW_S"
+    sample "$pid" "$xs" >"$dir/s2"
+    grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f2"
+  else
+    ok=0
+    echo "obs_reference_pipeline rendered no frame" >&2
+  fi
+  wait "$runner" 2>/dev/null || true
+  echo "$scenario bare libobs canvas: load $(loadavg) (end)"
+  [ $ok = 1 ] && [ -s "$dir/f1" ] && [ -s "$dir/f2" ] || return 1
+  # Rendered and lagged frames and seconds between the two "frames" lines.
+  paste -d' ' "$dir/f1" "$dir/f2" | awk '{ printf "%d %d %.3f\n", $7 - $3, $8 - $4, ($6 - $2) / 1000 }' >"$dir/frames"
+}
+
 # The ffmpeg options of the [ENC-PARAMS] line $1 (x264 through libx264).
 encoder_options() {
   local enc=$1 v
@@ -439,6 +480,7 @@ for scenario in $SCENARIOS; do
     row "$scenario" "-" "the program's run failed" "" "" "" ""; status=1; continue
   fi
   run_bare "$scenario" || true
+  run_bare_canvas "$scenario" || true
   outputs "$p" >"$p/outputs"
   read -r width height fps <"$p/camera"
   nfiles=$(wc -l <"$p/files") npushes=$(wc -l <"$p/pushes")
@@ -471,6 +513,17 @@ for scenario in $SCENARIOS; do
   { [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.5 && $ours_fps >= 29)"; } || { pre_verdict=over; status=1; }
   row "$scenario" "preview ms/shown frame" "$ours_pre" "$bare_pre" "$pre_ratio" "<= 1.5, ours >= 29 fps" \
     "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps)"
+  # The same reference against libobs composing the canvas alone: the floor under ours.
+  c="$work/canvas-$scenario" canvas_pre=0 canvas_fps=0 canvas_detail="no run"
+  if [ -s "$c/frames" ]; then
+    read -r ct1 cc1 cx1 <"$c/s1"; read -r ct2 cc2 cx2 <"$c/s2"
+    read -r crendered clagged csecs <"$c/frames"
+    canvas_fps=$(calc "printf \"%.1f\", ($csecs > 0 ? $crendered / $csecs : 0)")
+    canvas_pre=$(calc "printf \"%.2f\", ($crendered > 0 ? ($cc2 - $cc1) / $crendered : 0)")
+    canvas_detail="cpu $((cc2 - cc1)) ms in $(calc "printf \"%.1f\", ($ct2 - $ct1) / 1000") s ($(calc "printf \"%.2f\", ($cc2 - $cc1) / ($ct2 - $ct1)") cores), $crendered frames rendered and $clagged lagged in ${csecs} s, X server $((cx2 - cx1)) ms"
+  fi
+  row "$scenario" "libobs canvas ms/frame" "$canvas_pre" "$bare_pre" "$(ratio "$canvas_pre" "$bare_pre")" "(not a bar: the floor)" \
+    "(rendered fps $canvas_fps, reference shown fps $bare_fps)"
 
   for kind in record live; do
     # Ours by threads and by tree, per encoded frame of the file, over the cycles.
@@ -518,6 +571,7 @@ for scenario in $SCENARIOS; do
   row "$scenario" "peak RSS MiB" "$(echo "$ours_peaks" | awk '{ print $1 "/" $2 "/" $3 }')" \
     "$(echo "$ref_peaks" | awk '{ print $1 "/" $2 "/" $3 }')" "" "preview|inputs/record/live" "(not a bar here)"
   {
+    echo "  $scenario bare libobs canvas of the camera's size, rendering only: $canvas_detail"
     echo "  $scenario preview: $(awk '$1 == "preview"' "$p/frames" | awk '{ s += $3; n += $4; t += $5 } END { printf "%d shown of %d swaps in %.1f s", s, n, t }') of the probe; bare_preview $(tr ' ' x <"$p/item") window: $bare_detail"
     echo "  $scenario ours X server ms per window: $(awk '{ printf "%s%d %d, ", $1, $2, $9 }' "$p/windows")"
     echo "  $scenario ffmpeg ${width}x${height}@$fps options: file $(cat "$f/options" 2>/dev/null); push $(cat "$f/options-rtmp" 2>/dev/null)"

@@ -10,7 +10,9 @@
 //
 // Prints "phase preview", "phase recording", "phase stopping", "phase after" (the
 // recording has stopped; AFTER_S seconds of preview) and "phase done" as each part starts,
-// so that the script sampling its memory knows where it is.
+// so that the script sampling its memory knows where it is. During the preview, every
+// second: "frames <ms since the epoch> <frames rendered> <frames lagged>", libobs' own
+// counts since its start. RECORD_S 0: rendering only, no recording.
 
 #include <obs-nix-platform.h>
 #include <obs.h>
@@ -123,7 +125,22 @@ int main(int argc, char** argv)
     obs_set_output_source(0, obs_scene_get_source(scene));
 
     phase("preview");
-    std::this_thread::sleep_for(std::chrono::seconds(previewS));
+    for (int s = 0; s < previewS; ++s) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        std::printf("frames %lld %u %u\n", static_cast<long long>(ms), obs_get_total_frames(), obs_get_lagged_frames());
+        std::fflush(stdout);
+    }
+    if (recordS <= 0) {
+        phase("done");
+        obs_set_output_source(0, nullptr);
+        obs_scene_release(scene);
+        obs_shutdown();
+        XCloseDisplay(display);
+        return 0;
+    }
 
     // The x264 settings the program's recorder uses for a file.
     obs_data_t* vs = obs_data_create();
