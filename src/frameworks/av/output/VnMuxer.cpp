@@ -361,6 +361,8 @@ int VnMuxer::write(AVPacket* packet)
     vn::LockGuard lock(writeMtx_);
     if (!headerWritten_)
         return AVERROR_EXIT;
+    if (!flvTakes(packet))
+        return 0;
     if (pushType_ == AV_PUSH_FILE && packet->stream_index >= 0 &&
         packet->stream_index < static_cast<int>(fmtCtx_->nb_streams)) {
         AVStream* st = fmtCtx_->streams[packet->stream_index];
@@ -383,8 +385,6 @@ int VnMuxer::write(AVPacket* packet)
             aEndUs_ = std::max(aEndUs_, endUs);
         }
     }
-    if (!flvTakes(packet))
-        return 0;
     return av_interleaved_write_frame(fmtCtx_, packet);
 }
 

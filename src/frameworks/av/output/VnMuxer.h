@@ -78,7 +78,7 @@ private:
     };
 
     void purgeQueuedVideoLocked() VN_REQUIRES(queueMtx_);
-    bool flvTakes(const AVPacket* packet);
+    bool flvTakes(const AVPacket* packet) VN_REQUIRES(writeMtx_);
     void muxThreadFunc();
     void reportError(int line, const char* api, int code);
     static int interruptCallback(void* opaque);
