@@ -117,6 +117,7 @@ bool VnMuxer::init(const std::string& name, const VnEncoder& encoder)
         log("VnMuxer add stream failed, url=" + logName_, -1);
         return false;
     }
+    flv_ = fmtCtx_->oformat && fmtCtx_->oformat->name && std::string(fmtCtx_->oformat->name) == "flv";
     return true;
 }
 
@@ -360,6 +361,8 @@ int VnMuxer::write(AVPacket* packet)
     vn::LockGuard lock(writeMtx_);
     if (!headerWritten_)
         return AVERROR_EXIT;
+    if (!flvTakes(packet))
+        return 0;
     if (pushType_ == AV_PUSH_FILE && packet->stream_index >= 0 &&
         packet->stream_index < static_cast<int>(fmtCtx_->nb_streams)) {
         AVStream* st = fmtCtx_->streams[packet->stream_index];
@@ -383,6 +386,33 @@ int VnMuxer::write(AVPacket* packet)
         }
     }
     return av_interleaved_write_frame(fmtCtx_, packet);
+}
+
+// Follows what FFmpeg writes first into an FLV; false for an audio packet dated before it.
+bool VnMuxer::flvTakes(const AVPacket* packet)
+{
+    if (!flv_ || packet->dts == AV_NOPTS_VALUE || packet->stream_index < 0 ||
+        packet->stream_index >= static_cast<int>(fmtCtx_->nb_streams))
+        return true;
+    AVStream* st = fmtCtx_->streams[packet->stream_index];
+    const int64_t us = av_rescale_q(packet->dts, st->time_base, AV_TIME_BASE_Q);
+    if (!flvFirstKnown_) {
+        const bool held = flvHeldVideo_ || flvHeldAudio_;
+        flvFirstUs_ = held ? std::min(flvFirstUs_, us) : us;
+        flvHeldEndUs_ = held ? std::max(flvHeldEndUs_, us) : us;
+        (st == audioStream_ ? flvHeldAudio_ : flvHeldVideo_) = true;
+        const int64_t delta = fmtCtx_->max_interleave_delta;
+        flvFirstKnown_ =
+            (flvHeldVideo_ && (flvHeldAudio_ || !audioStream_)) || (delta > 0 && flvHeldEndUs_ - flvFirstUs_ > delta);
+        return true;
+    }
+    if (st != audioStream_ || us >= flvFirstUs_)
+        return true;
+    if (earlyAudioDrops_++ == 0) {
+        log("[MUX-Q] audio dated before the stream's first packet dropped, url=" + logName_ +
+            " dtsMs=" + std::to_string(us / 1000) + " firstMs=" + std::to_string(flvFirstUs_ / 1000));
+    }
+    return false;
 }
 
 void VnMuxer::onMuxWriteError(bool isVideo, int code)
@@ -440,11 +470,12 @@ void VnMuxer::stopMuxThread(bool drain)
     thread_.reset();
 
     vn::LockGuard lock(queueMtx_);
-    log("[MUX-Q] url=" + logName_ + " drain=" + std::to_string(drain ? 1 : 0) + " maxQueuedBytes=" +
-        std::to_string(maxQueuedBytes_) + " dropV=" + std::to_string(dropV_) + " dropA=" + std::to_string(dropA_) +
-        " purge=" + std::to_string(purges_) + " waitKeyDrop=" + std::to_string(waitKeyDrop_) +
-        " block=" + std::to_string(blocks_) + "cnt/" + std::to_string(blockedUs_ / 1000) +
-        "ms writeErrV=" + std::to_string(writeErrV_) + " writeErrA=" + std::to_string(writeErrA_));
+    log("[MUX-Q] url=" + logName_ + " drain=" + std::to_string(drain ? 1 : 0) +
+        " maxQueuedBytes=" + std::to_string(maxQueuedBytes_) + " dropV=" + std::to_string(dropV_) +
+        " dropA=" + std::to_string(dropA_) + " purge=" + std::to_string(purges_) +
+        " waitKeyDrop=" + std::to_string(waitKeyDrop_) + " block=" + std::to_string(blocks_) + "cnt/" +
+        std::to_string(blockedUs_ / 1000) + "ms writeErrV=" + std::to_string(writeErrV_) +
+        " writeErrA=" + std::to_string(writeErrA_) + " earlyDropA=" + std::to_string(earlyAudioDrops_));
     if (pushType_ == AV_PUSH_FILE) {
         const int64_t vDurMs = (vFirstUs_ >= 0 && vEndUs_ >= 0) ? (vEndUs_ - vFirstUs_) / 1000 : 0;
         const int64_t aDurMs = (aFirstUs_ >= 0 && aEndUs_ >= 0) ? (aEndUs_ - aFirstUs_) / 1000 : 0;

@@ -78,6 +78,7 @@ private:
     };
 
     void purgeQueuedVideoLocked() VN_REQUIRES(queueMtx_);
+    bool flvTakes(const AVPacket* packet) VN_REQUIRES(writeMtx_);
     void muxThreadFunc();
     void reportError(int line, const char* api, int code);
     static int interruptCallback(void* opaque);
@@ -118,6 +119,19 @@ private:
     int64_t blocks_ VN_GUARDED_BY(queueMtx_) = 0;
     int64_t blockedUs_ VN_GUARDED_BY(queueMtx_) = 0;
     int64_t lastBacklogLogUs_ VN_GUARDED_BY(queueMtx_) = 0;
+
+    // FLV takes no packet dated before the first one it wrote, and FFmpeg's interleaving
+    // lets out the earliest packet it holds once it holds both streams or once what it
+    // holds spans more than max_interleave_delta. Audio that starts later than that (no
+    // source until the syncer's silence, a late join) has its early packets dropped here
+    // instead of failing the write. Under writeMtx_.
+    bool flv_ = false;
+    bool flvFirstKnown_ = false;
+    bool flvHeldVideo_ = false;
+    bool flvHeldAudio_ = false;
+    int64_t flvFirstUs_ = 0;
+    int64_t flvHeldEndUs_ = 0;
+    int64_t earlyAudioDrops_ = 0;
 
     // Writer thread only.
     int64_t writeErrV_ = 0;

@@ -542,6 +542,73 @@ TEST(VnMuxer, RtmpStreamReachesReceiverWithKeyMasked)
         EXPECT_EQ(l.find("secretkey"), std::string::npos) << l;
 }
 
+// The decode times of one stream of a file, in seconds.
+std::vector<double> probeDts(const std::string& path, const char* stream)
+{
+    std::vector<double> out;
+    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                                           " -show_entries packet=dts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
+        out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
+// Audio on the pictures' timeline from zero on, as the syncer stamps it, reaching an RTMP
+// output only after `late` pictures (without an audio source the syncer's silence comes
+// 1.5 s in). Within FFmpeg's half-second interleaving the AAC priming, before zero, is
+// still the stream's first packet; later the FLV has begun with the pictures and takes
+// no audio dated before them, so the priming alone is left out. No write fails either
+// way, and the receiver gets audio whose dts rise, starting where the output says.
+TEST(VnMuxer, RtmpAudioStartingAfterThePictures)
+{
+    struct Case {
+        int late;
+        double audioLead;  // first picture minus first audio, s
+        int earlyDrops;
+    };
+    const Case cases[] = {{0, 1024 / 48000.0, 0}, {10, 1024 / 48000.0, 0}, {45, 0.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.late);
+        TempDir dir;
+        LogSink log;
+        const int port = freePort();
+        const std::string got = dir.file("got.flv");
+        auto rx = rtmpReceiver(port, got);
+        ASSERT_TRUE(rx);
+        const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/k";
+        auto p = params(320, 240);
+        Output o = openOutput(url, p);
+        ASSERT_TRUE(o.muxer);
+        int ai = 0;
+        for (int i = 0; i < c.late + 60; ++i) {
+            AVFrame* v = makeVideoFrame(p.width, p.height, i, i);
+            ASSERT_EQ(o.encoder->encodeVideo(v), 0);
+            av_frame_free(&v);
+            // Audio of the pictures so far, once it comes.
+            while (i >= c.late && int64_t(ai) * 1024 * p.fps < int64_t(i + 1) * 48000) {
+                AVFrame* a = makeAudioFrame(ai++);
+                ASSERT_EQ(o.encoder->encodeAudio(a), 0);
+                av_frame_free(&a);
+            }
+        }
+        o.encoder->detachMuxer(o.muxer);
+        EXPECT_EQ(o.muxer->stop(), 0);
+        ASSERT_TRUE(rx->wait(20000));
+        EXPECT_EQ(o.muxer->takeAudioWriteError(), 0);
+        EXPECT_EQ(o.muxer->takeVideoWriteError(), 0);
+        EXPECT_EQ(log.count("FFmpegError"), 0) << log.first("FFmpegError");
+        EXPECT_EQ(log.count("writeErrV=0 writeErrA=0 earlyDropA=" + std::to_string(c.earlyDrops)), 1)
+            << log.first("[MUX-Q] url=");
+        const auto a = probeDts(got, "a");
+        const auto v = probeDts(got, "v");
+        ASSERT_GE(a.size(), 40u);
+        ASSERT_FALSE(v.empty());
+        for (size_t i = 1; i < a.size(); ++i)
+            EXPECT_GT(a[i], a[i - 1]) << i;
+        EXPECT_GE(a.front(), 0.0);
+        EXPECT_NEAR(v.front() - a.front(), c.audioLead, 0.0015);
+    }
+}
+
 TEST(VnMuxer, RtmpPeerThatStopsReadingPurgesAndStopReturns)
 {
     TempDir dir;

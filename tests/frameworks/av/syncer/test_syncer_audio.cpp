@@ -512,3 +512,112 @@ TEST(VnSyncerAudioIntake, AnchorVerdictAndLedgerOnTheClock)
     EXPECT_EQ(r->log.count("[VN-REC-ANCHOR] head window ok: skewMs=300 headFillMs=300"), 1);
     r->s.removeSender(r->path);
 }
+
+namespace {
+
+// The decode times of one stream of a file, in seconds.
+std::vector<double> probeDts(const std::string& path, const char* stream)
+{
+    std::vector<double> out;
+    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                                           " -show_entries packet=dts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
+        out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
+}  // namespace
+
+// A live push in a scene without an audio source (cameras only): its audio is the check
+// thread's silence, 1.5 s after the first picture, when the FLV has begun with the
+// pictures long before. A recording starts while it runs and stops before it, as the
+// program does, on a syncer of its own. No write of the push fails (a failure ends the
+// push and starts a reconnect); what the receiver got has silence with rising dts from
+// zero, and the recording has its audio too.
+TEST(VnSyncerAudioSend, LivePushWithoutAudioSourceAcrossARecording)
+{
+    TempDir dir;
+    LogSink log;
+    vn::ManualClock clock;
+    const int port = freePort();
+    const std::string got = dir.file("live.flv");
+    auto rx = rtmpReceiver(port, got);
+    ASSERT_TRUE(rx);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/k";
+    const std::string file = dir.file("rec.mp4");
+    std::mutex mutex;
+    std::vector<int> liveErrors;
+    VnSyncer live(false, 6u, "[push]");
+    VnSyncer rec(true, 6u, "[rec]");
+    live.setClock(vn::Clock(&clock));
+    rec.setClock(vn::Clock(&clock));
+    live.setEventCallback([&](std::string, PusherEvent_E e, const PusherErrInfo_T&) {
+        std::lock_guard lock(mutex);
+        if (e == PUSHER_EVENT_AUDIO_ERROR || e == PUSHER_EVENT_VIDEO_ERROR)
+            liveErrors.push_back(e);
+    });
+    const auto started = [&](int syncers) {
+        return vnWait([&] {
+            return log.count("========Thread [videoSendThread] startded!") == syncers &&
+                   log.count("========Thread [audioSendThread] startded!") == syncers;
+        });
+    };
+    const auto push = [](VnSyncer& s, int64_t pts, int index) {
+        s.pushVideoFrame(1, msVideo(pts, index));
+        vnWait([&] { return s.counters().queuedVideoFrames == 0; });
+    };
+    int index = 0;
+    // Pictures of both outputs up to `end`, then `ms` more on the clock.
+    int64_t pts = kV0;
+    const auto play = [&](int64_t end, bool recording, int64_t ms) {
+        for (; pts < end; pts += 33, ++index) {
+            push(live, pts, index);
+            if (recording)
+                push(rec, pts, index);
+        }
+        clock.advance(ms);
+    };
+    auto p = params(320, 240);
+    PusherErrInfo_T err;
+    ASSERT_TRUE(live.addSender(url, &p, err, 0));
+    ASSERT_TRUE(started(1));
+    ASSERT_TRUE(vnWait([&] { return live.audioSendIdleForTest(); }));
+    push(live, kT0, index++);
+    play(kV0 + 1000, false, 0);
+    ASSERT_TRUE(rec.addSender(file, &p, err, 3600));
+    ASSERT_TRUE(started(2));
+    ASSERT_TRUE(vnWait([&] { return rec.audioSendIdleForTest(); }));
+    play(kV0 + 3000, true, 1500);
+    ASSERT_TRUE(
+        vnWait([&] { return live.audioCounters().fillTimeout == 1000 && rec.audioCounters().fillTimeout > 0; }));
+    const int64_t recFill = rec.audioCounters().fillTimeout;
+    play(kV0 + 4000, true, 1000);
+    ASSERT_TRUE(
+        vnWait([&] { return live.audioCounters().fillTimeout == 2000 && rec.audioCounters().fillTimeout > recFill; }));
+    ASSERT_TRUE(vnWait([&] { return rec.audioCounters().sent >= 1800 * 48 / 1024; }));
+    rec.removeSender(file);
+    play(kV0 + 5000, false, 1000);
+    ASSERT_TRUE(vnWait([&] { return live.audioCounters().sent >= 3000 * 48 / 1024; }));
+    live.removeSender(url);
+    ASSERT_TRUE(rx->wait(20000));
+
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(liveErrors.empty()) << liveErrors.size() << " error events, first " << liveErrors.front();
+    }
+    EXPECT_EQ(log.count("FFmpegError"), 0) << log.first("FFmpegError");
+    EXPECT_EQ(log.count("writeErrV=0 writeErrA=0 earlyDropA=1"), 1) << log.first("[MUX-Q] url=rtmp");
+    const auto a = probeDts(got, "a");
+    const auto v = probeDts(got, "v");
+    ASSERT_FALSE(v.empty());
+    // 3 s of silence, less what the push's stop discards.
+    EXPECT_GE(a.size(), 100u);
+    ASSERT_FALSE(a.empty());
+    EXPECT_GE(a.front(), v.front());
+    for (size_t i = 1; i < a.size(); ++i)
+        EXPECT_GT(a[i], a[i - 1]) << i;
+    const auto ra = probeDts(file, "a");
+    EXPECT_GE(ra.size(), 1800u * 48 / 1024);
+    for (size_t i = 1; i < ra.size(); ++i)
+        EXPECT_GT(ra[i], ra[i - 1]) << i;
+    EXPECT_TRUE(decodesCleanly(file));
+}
