@@ -1,6 +1,6 @@
 // The recording path at 1920x1080, 30 fps: one raw I420 clip through the syncer's video
 // send thread, the encoder and the MP4 writer, beside the ffmpeg program with the same
-// x264 options on the same clip; and the send thread's picture copy and 720p->1080p
+// x264 options on the same clip; and the send thread's same-size picture and 720p->1080p
 // scale beside libyuv.
 #include "VnFFmpegHelper.h"
 #include "VnPictureCopy.h"
@@ -190,8 +190,23 @@ void BM_RecordingPath(benchmark::State& state)
 }
 BENCHMARK(BM_RecordingPath)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The send thread's same-size path, and av_frame_copy, which it stood in for.
+// The send thread's same-size step: its picture becomes a reference to the (pooled,
+// reference-counted) input, the one it held before released; its copy for an input that
+// is not reference counted; and av_frame_copy, which that copy stood in for.
 void BM_SendCopy_Ours(benchmark::State& state)
+{
+    AVFrame* src = makeFrame(kW, kH, 1);
+    AVFrame* dst = av_frame_alloc();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vnReferPicture(dst, src));
+        benchmark::DoNotOptimize(dst->data[0]);
+    }
+    av_frame_free(&src);
+    av_frame_free(&dst);
+}
+BENCHMARK(BM_SendCopy_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_SendCopy_OursUncounted(benchmark::State& state)
 {
     AVFrame* src = makeFrame(kW, kH, 1);
     AVFrame* dst = makeFrame(kW, kH, 2);
@@ -200,7 +215,7 @@ void BM_SendCopy_Ours(benchmark::State& state)
     av_frame_free(&src);
     av_frame_free(&dst);
 }
-BENCHMARK(BM_SendCopy_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendCopy_OursUncounted)->Unit(benchmark::kMicrosecond);
 
 void BM_SendCopy_avFrameCopy(benchmark::State& state)
 {

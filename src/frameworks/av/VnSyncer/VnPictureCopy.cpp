@@ -42,3 +42,9 @@ int vnCopyI420Picture(AVFrame* dst, const AVFrame* src)
     }
     return 0;
 }
+
+int vnReferPicture(AVFrame* dst, const AVFrame* src)
+{
+    av_frame_unref(dst);
+    return av_frame_ref(dst, src);
+}

@@ -835,11 +835,17 @@ void VnSyncer::compensateVideoGap(int64_t thisPts)
     }
 }
 
+// A buffer of outVFrame_'s own, width x height, in place of what it held.
 bool VnSyncer::allocVFrame(int width, int height)
 {
-    outVFrame_ = av_frame_alloc();
     if (!outVFrame_)
+        outVFrame_ = av_frame_alloc();
+    if (!outVFrame_) {
+        lastSwsError_ = AVERROR(ENOMEM);
         return false;
+    }
+    av_frame_unref(outVFrame_);
+    outVFrameOwnsBuffer_ = false;
     outVFrame_->format = AV_PIX_FMT_YUV420P;
     outVFrame_->width = width;
     outVFrame_->height = height;
@@ -863,6 +869,25 @@ bool VnSyncer::allocVFrame(int width, int height)
         lastSwsError_ = AVERROR(ENOMEM);
         return false;
     }
+    outVFrameOwnsBuffer_ = true;
+    return true;
+}
+
+// outVFrame_ as a reference to `in`'s buffers and properties.
+bool VnSyncer::referVFrame(const AVFrame* in)
+{
+    if (!outVFrame_)
+        outVFrame_ = av_frame_alloc();
+    if (!outVFrame_) {
+        lastSwsError_ = AVERROR(ENOMEM);
+        return false;
+    }
+    outVFrameOwnsBuffer_ = false;
+    if (const int ret = vnReferPicture(outVFrame_, in); ret < 0) {
+        av_frame_free(&outVFrame_);
+        lastSwsError_ = ret;
+        return false;
+    }
     return true;
 }
 
@@ -872,18 +897,25 @@ bool VnSyncer::videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame)
         return false;
     AVFrame* in = frame->frame;
     const int64_t start = av_gettime_relative();
-    const int w = dstWidth_ < 1 ? in->width : dstWidth_;
-    const int h = dstHeight_ < 1 ? in->height : dstHeight_;
-    if (!outVFrame_ && !allocVFrame(w, h))
-        return false;
-    // An encoder that kept a reference to the last picture keeps it: this one goes into a
-    // buffer of its own.
-    if (const int ret = av_frame_make_writable(outVFrame_); ret < 0) {
-        lastSwsError_ = ret;
-        return false;
-    }
+    // The output keeps the size of its first picture.
+    const int w = outVFrame_ ? outVFrame_->width : dstWidth_ < 1 ? in->width : dstWidth_;
+    const int h = outVFrame_ ? outVFrame_->height : dstHeight_ < 1 ? in->height : dstHeight_;
     const int64_t pts = in->pts;
-    if (in->width == outVFrame_->width && in->height == outVFrame_->height && in->format == AV_PIX_FMT_YUV420P) {
+    const bool sameSize = in->width == w && in->height == h && in->format == AV_PIX_FMT_YUV420P;
+    if (sameSize && in->buf[0]) {
+        // No copy: the encoder reads the input's own buffer. Its owner (the frame pool)
+        // takes that memory back only when the last reference to it goes.
+        if (!referVFrame(in))
+            return false;
+        outVFrame_->pts = pts;
+        swsPerf_.record(av_gettime_relative() - start);
+        return true;
+    }
+    // Written whole below: a buffer that is not outVFrame_'s alone (an input's, or one the
+    // encoder still holds) is replaced, not copied first.
+    if ((!outVFrame_ || !outVFrameOwnsBuffer_ || !av_frame_is_writable(outVFrame_)) && !allocVFrame(w, h))
+        return false;
+    if (sameSize) {
         const int ret = vnCopyI420Picture(outVFrame_, in);
         if (ret < 0) {
             lastSwsError_ = ret;

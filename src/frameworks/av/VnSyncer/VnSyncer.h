@@ -206,6 +206,7 @@ private:
     void compensateVideoGap(int64_t thisPts);
     bool videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame);
     bool allocVFrame(int width, int height);
+    bool referVFrame(const AVFrame* in);
     void sendVFrame();
     void statusLineIfDue();
     void failVideoSend(int code);
@@ -241,7 +242,10 @@ private:
 
     SwsContext* swsc_ = nullptr;
     AvPerfStage swsPerf_{"videoSwscale"};
+    // The picture sent last: a buffer of its own (scaled or copied into), or a reference to
+    // the input's when it came at the output size.
     AVFrame* outVFrame_ = nullptr;
+    bool outVFrameOwnsBuffer_ = false;
     AVFrame* outAFrame_ = nullptr;
     AVFrame* audioSendFrame_ = nullptr;
     int64_t videoPtsFirst_ = 0;

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,9 +28,10 @@ namespace {
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // out[i] = (fresh ? 0 : out[i]) + lines[0][i] + lines[1][i] + ..., added left to right.
-void sumLines(float* out, const float* const* lines, uint32_t m, uint32_t n, bool fresh)
+// From sample `from` on.
+void sumLinesPlain(float* out, const float* const* lines, uint32_t m, uint32_t n, bool fresh, uint32_t from = 0)
 {
-    uint32_t i = 0;
+    uint32_t i = from;
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
         __m128 a = fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + i);
@@ -46,6 +50,51 @@ void sumLines(float* out, const float* const* lines, uint32_t m, uint32_t n, boo
             acc += lines[k][i];
         out[i] = acc;
     }
+}
+
+#if defined(__x86_64__)
+// The same additions in the same order, 32 samples a step.
+__attribute__((target("avx"))) void sumLinesAvx(float* out, const float* const* lines, uint32_t m, uint32_t n,
+                                                bool fresh)
+{
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256 a = fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i);
+        __m256 b = fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i + 8);
+        __m256 c = fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i + 16);
+        __m256 d = fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i + 24);
+        for (uint32_t k = 0; k < m; ++k) {
+            const float* l = lines[k] + i;
+            a = _mm256_add_ps(a, _mm256_loadu_ps(l));
+            b = _mm256_add_ps(b, _mm256_loadu_ps(l + 8));
+            c = _mm256_add_ps(c, _mm256_loadu_ps(l + 16));
+            d = _mm256_add_ps(d, _mm256_loadu_ps(l + 24));
+        }
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+        _mm256_storeu_ps(out + i + 16, c);
+        _mm256_storeu_ps(out + i + 24, d);
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256 a = fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i);
+        for (uint32_t k = 0; k < m; ++k)
+            a = _mm256_add_ps(a, _mm256_loadu_ps(lines[k] + i));
+        _mm256_storeu_ps(out + i, a);
+    }
+    sumLinesPlain(out, lines, m, n, fresh, i);
+}
+#endif
+
+void sumLines(float* out, const float* const* lines, uint32_t m, uint32_t n, bool fresh)
+{
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx") != 0;
+    if (avx) {
+        sumLinesAvx(out, lines, m, n, fresh);
+        return;
+    }
+#endif
+    sumLinesPlain(out, lines, m, n, fresh);
 }
 }  // namespace
 

@@ -1,9 +1,14 @@
+#include "FramePool.h"
 #include "OutputTestUtil.h"
 #include "VnEncoder.h"
 #include "VnMuxer.h"
 #include "VnSyncer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -96,6 +101,54 @@ std::vector<double> probeVideoTimes(const std::string& path)
                                            " -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" +
                                            path + "' 2>/dev/null")))
         out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
+// Picture k of a run: luma of two flat halves (split on a macroblock edge), flat chroma,
+// each value at least 20 away from the other pictures' so that any mix-up shows through
+// the encoder's loss. Picture 3, the one scaled, is flat all over: scaling blurs an edge.
+uint8_t lumaOf(int k, bool right)
+{
+    return static_cast<uint8_t>(k == 3 ? 128 : right ? 230 - 20 * k : 30 + 20 * k);
+}
+uint8_t chromaOf(int k, int plane)
+{
+    return static_cast<uint8_t>(plane == 1 ? 90 + 20 * k : 170 - 20 * k);
+}
+
+void fillPicture(AVFrame* f, int k)
+{
+    for (int y = 0; y < f->height; ++y)
+        for (int x = 0; x < f->width; ++x)
+            f->data[0][y * f->linesize[0] + x] = lumaOf(k, x >= f->width / 2);
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < (f->height + 1) / 2; ++y)
+            std::memset(f->data[p] + y * f->linesize[p], chromaOf(k, p), static_cast<size_t>((f->width + 1) / 2));
+}
+
+// Largest distance of an I420 picture of w x h from picture k.
+int distanceFrom(const uint8_t* const planes[3], const int strides[3], int w, int h, int k)
+{
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            worst = std::max(worst, std::abs(planes[0][y * strides[0] + x] - lumaOf(k, x >= w / 2)));
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                worst = std::max(worst, std::abs(planes[p][y * strides[p] + x] - chromaOf(k, p)));
+    return worst;
+}
+
+// Every picture of the file, decoded by the ffmpeg program to raw I420 at w x h.
+std::vector<std::string> decodedPictures(const std::string& path, int w, int h)
+{
+    const std::string raw = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + path +
+                                "' -fps_mode passthrough -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    const size_t size = static_cast<size_t>(w) * h * 3 / 2;
+    std::vector<std::string> out;
+    for (size_t at = 0; at + size <= raw.size(); at += size)
+        out.push_back(raw.substr(at, size));
     return out;
 }
 
@@ -408,6 +461,69 @@ TEST(VnSyncerVideoSend, ScalesSmallerInputAndCopiesFullSize)
     }
     EXPECT_EQ(ms, (std::vector<uint64_t>{500, 1000, 1500}));
     EXPECT_EQ(log.count("[SEG-V#0] frame#"), 5);
+}
+
+// Pooled pictures at the output size reach the encoder as they are, repeats of the last
+// one included, while the pool hands that picture's image to no one; the next picture of
+// another size is scaled into a buffer of the syncer's own, not into the input's.
+TEST(VnSyncerVideoSend, PooledPicturesReachTheEncoderUntouched)
+{
+    constexpr int kW = 320;
+    constexpr int kH = 240;
+    auto pool = std::make_shared<FramePool>(kW, kH, AV_PIX_FMT_YUV420P, 3);
+    TempDir dir;
+    LogSink log;
+    VnSyncer s(true, 6, "");
+    auto p = fileParams(kW, kH);
+    const std::string path = dir.file("p.mp4");
+    ASSERT_TRUE(startPast(s, path, p, kW, kH, 1000, log));
+    auto push = [&](AVFrame* f, int k, int64_t ms, int64_t sentAfter) {
+        fillPicture(f, k);
+        f->pts = 2000 + ms;
+        f->time_base = AVRational{1, 1000};
+        s.pushVideoFrame(1, av_frame_clone(f));
+        return vnWait([&] { return s.counters().sentVideoFrames >= sentAfter; });
+    };
+
+    AVFrame* f0 = pool->getFrame(kW, kH);
+    AVFrame* f1 = pool->getFrame(kW, kH);
+    ASSERT_TRUE(f0 && f1);
+    const uint8_t* image0 = f0->data[0];
+    ASSERT_TRUE(push(f0, 0, 0, 1));
+    av_frame_free(&f0);
+    // The producer let go of picture 0; the syncer still has it to repeat.
+    EXPECT_EQ(pool->inUseCount(), 2);
+    AVFrame* f2 = pool->getFrame(kW, kH);
+    ASSERT_TRUE(f2);
+    EXPECT_NE(f2->data[0], image0);
+    fillPicture(f2, 2);
+    // Three ticks on: picture 0 is sent twice more before picture 1.
+    ASSERT_TRUE(push(f1, 1, 100, 4));
+    av_frame_free(&f1);
+    ASSERT_TRUE(push(f2, 2, 133, 5));
+    // Another size, scaled; picture 2's image, still held here, keeps its pixels.
+    AVFrame* small = av_frame_alloc();
+    small->format = AV_PIX_FMT_YUV420P;
+    small->width = kW / 2;
+    small->height = kH / 2;
+    ASSERT_EQ(av_frame_get_buffer(small, 0), 0);
+    ASSERT_TRUE(push(small, 3, 167, 6));
+    av_frame_free(&small);
+    EXPECT_EQ(distanceFrom(f2->data, f2->linesize, kW, kH, 2), 0);
+    EXPECT_EQ(pool->inUseCount(), 1);
+    av_frame_free(&f2);
+    s.removeSender(path);
+    EXPECT_EQ(pool->inUseCount(), 0);
+
+    const auto pictures = decodedPictures(path, kW, kH);
+    const int expected[] = {0, 0, 0, 1, 2, 3};
+    ASSERT_EQ(pictures.size(), std::size(expected));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto* y = reinterpret_cast<const uint8_t*>(pictures[i].data());
+        const uint8_t* planes[3] = {y, y + kW * kH, y + kW * kH * 5 / 4};
+        const int strides[3] = {kW, kW / 2, kW / 2};
+        EXPECT_LE(distanceFrom(planes, strides, kW, kH, expected[i]), 4) << "picture " << i;
+    }
 }
 
 TEST(VnSyncerOutputs, FailedRtmpOutputIsRemovedAndTheLastOneIsFatal)
