@@ -78,7 +78,7 @@ run vntp_depacketizer_bench 'Capture'
 run vntp_session_bench '.'
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'
 run app_bench 'BM_LogLine/'
-run output_path_bench 'BM_SendCopy_'
+run output_path_bench 'BM_SendCopy_Ours$|BM_SendCopy_libyuvI420Copy'
 
 echo "load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) CPUs; $reps samples a side"
 /usr/bin/python3 "$root/bench/run_table.py" "$out"

@@ -106,10 +106,9 @@ def main():
                      f"{g[0]:.2f} ({g[1]:.2f}-{g[2]:.2f})", "", ""))
     if (a := stats(session, counter="allocs_per_frame_late")) is not None:
         rows.append(("  heap allocations per frame, second half", f"{a[0]:.2f} ({a[1]:.2f}-{a[2]:.2f})", "", "", ""))
-    # same size: a reference to the pooled input; the copy only for an input without reference counts
+    # same size: a reference to the pooled input (the program's inputs are all pooled; the copy
+    # kept for an input without reference counts is timed by output_path_bench alone)
     row("send thread same-size picture, I420 1080p", "BM_SendCopy_Ours", "BM_SendCopy_libyuvI420Copy",
-        label="I420Copy")
-    row("send thread copy, uncounted I420 1080p", "BM_SendCopy_OursUncounted", "BM_SendCopy_libyuvI420Copy",
         label="I420Copy")
     row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
     row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",
