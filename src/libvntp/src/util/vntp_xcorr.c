@@ -794,7 +794,7 @@ first_block_avx(float *dre, float *dim, const float *re, const float *im, const 
                 const uint32_t *revb, uint32_t n, const float *t, int b, int inverse)
 {
     const uint32_t B = 4u << b, s = n / B;
-    const __m256 sg = _mm256_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm256_set1_ps(inverse ? 1.0f : -1.0f);
+    const __m256 sg = _mm256_set1_ps(inverse ? -1.0f : 1.0f);
     static const uint32_t rev2[4] = {0, 2, 1, 3};
     for (size_t m = 0; m < s; m += 8) {
         __m256 xr[16], xi[16];
@@ -811,15 +811,15 @@ first_block_avx(float *dre, float *dim, const float *re, const float *im, const 
             const __m256 br = _mm256_sub_ps(r0, r1), bi = _mm256_sub_ps(i0, i1);
             const __m256 cr = _mm256_add_ps(r2, r3), ci = _mm256_add_ps(i2, i3);
             const __m256 dr = _mm256_sub_ps(r2, r3), di = _mm256_sub_ps(i2, i3);
-            const __m256 tr = _mm256_mul_ps(sg, di), ti = _mm256_mul_ps(nsg, dr);
+            /* b + (-i or +i) d: x + (-y) and x - y round alike, so no multiplies by -1 */
             xr[4 * g] = _mm256_add_ps(ar, cr);
             xi[4 * g] = _mm256_add_ps(ai, ci);
             xr[4 * g + 2] = _mm256_sub_ps(ar, cr);
             xi[4 * g + 2] = _mm256_sub_ps(ai, ci);
-            xr[4 * g + 1] = _mm256_add_ps(br, tr);
-            xi[4 * g + 1] = _mm256_add_ps(bi, ti);
-            xr[4 * g + 3] = _mm256_sub_ps(br, tr);
-            xi[4 * g + 3] = _mm256_sub_ps(bi, ti);
+            xr[4 * g + 1] = inverse ? _mm256_sub_ps(br, di) : _mm256_add_ps(br, di);
+            xi[4 * g + 1] = inverse ? _mm256_add_ps(bi, dr) : _mm256_sub_ps(bi, dr);
+            xr[4 * g + 3] = inverse ? _mm256_add_ps(br, di) : _mm256_sub_ps(br, di);
+            xi[4 * g + 3] = inverse ? _mm256_sub_ps(bi, dr) : _mm256_add_ps(bi, dr);
         }
         if (b == 2) {
             /* the radix-4 pass of half-length 4: butterfly j on positions j, j + 4, j + 8, j + 12 */
