@@ -600,7 +600,10 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
 static int fft_stages(float *re, float *im, uint32_t n, int levels, int l0, int inverse, float *dre,
                       float *dim, float s);
 
-/* A per-thread work area of two arrays of n floats, kept for the thread's next call. */
+/* A per-thread work area of two arrays of n floats in one block, kept for the thread's next call;
+ * the second starts a quarter page past the first's end, so that the passes' streams through the
+ * two do not fall on the same cache sets where n is a multiple of the page. */
+#define FFT_SCRATCH_GAP 256 /* floats */
 static pthread_key_t g_scratch_key;
 static pthread_once_t g_scratch_once = PTHREAD_ONCE_INIT;
 static int g_scratch_ok;
@@ -614,8 +617,7 @@ static void scratch_free(void *p)
 {
     fft_scratch_s *s = p;
     if (!s) return;
-    free(s->re);
-    free(s->im);
+    free(s->re); /* the block, im in it */
     free(s);
 }
 
@@ -627,20 +629,18 @@ static fft_scratch_s *scratch(uint32_t n)
     if (!g_scratch_ok) return NULL;
     fft_scratch_s *s = pthread_getspecific(g_scratch_key);
     if (s && s->cap >= n) return s;
-    float *re = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
-    float *im = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
+    const uint32_t cap = n < 16 ? 16 : n;
+    float *re = aligned_alloc(64, sizeof(float) * (2 * (size_t)cap + FFT_SCRATCH_GAP));
     fft_scratch_s *ns = s ? s : calloc(1, sizeof *ns);
-    if (!re || !im || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
+    if (!re || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
         free(re);
-        free(im);
         if (!s) free(ns);
         return NULL;
     }
     free(ns->re);
-    free(ns->im);
     ns->re = re;
-    ns->im = im;
-    ns->cap = n < 16 ? 16 : n;
+    ns->im = re + cap + FFT_SCRATCH_GAP;
+    ns->cap = cap;
     return ns;
 }
 
