@@ -602,46 +602,60 @@ static int fft_stages(float *re, float *im, uint32_t n, int levels, int l0, int 
 
 /* A per-thread work area of two arrays of n floats in one block, kept for the thread's next call;
  * the second starts a quarter page past the first's end, so that the passes' streams through the
- * two do not fall on the same cache sets where n is a multiple of the page. */
-#define FFT_SCRATCH_GAP 256 /* floats */
+ * two do not fall on the same cache sets where n is a multiple of the page. The block has a page
+ * to spare, and each call places the pair (re, im) within it, the first 1.5 KiB past the caller's
+ * array in the page: the first and last passes' streams through the caller's arrays and the work
+ * area then fall on other cache sets, and their loads and stores not 4 KiB apart. */
+#define FFT_SCRATCH_GAP 256    /* floats */
+#define FFT_SCRATCH_SLACK 1024 /* floats: a page */
 static pthread_key_t g_scratch_key;
 static pthread_once_t g_scratch_once = PTHREAD_ONCE_INIT;
 static int g_scratch_ok;
 
 typedef struct {
     uint32_t cap;
-    float *re, *im;
+    float *block;
+    float *re, *im; /* in block, placed by scratch() */
 } fft_scratch_s;
 
 static void scratch_free(void *p)
 {
     fft_scratch_s *s = p;
     if (!s) return;
-    free(s->re); /* the block, im in it */
+    free(s->block);
     free(s);
 }
 
 static void scratch_key_make(void) { g_scratch_ok = pthread_key_create(&g_scratch_key, scratch_free) == 0; }
 
-static fft_scratch_s *scratch(uint32_t n)
+/* The pair placed for the caller's array near. */
+static fft_scratch_s *scratch_place(fft_scratch_s *s, const void *near)
+{
+    const uintptr_t want = ((uintptr_t)near + 1536) & 4095, have = (uintptr_t)s->block & 4095;
+    const uintptr_t shift = ((want - have) & 4095) & ~(uintptr_t)63; /* bytes, lines kept aligned */
+    s->re = s->block + shift / sizeof(float);
+    s->im = s->re + s->cap + FFT_SCRATCH_GAP;
+    return s;
+}
+
+static fft_scratch_s *scratch(uint32_t n, const void *near)
 {
     pthread_once(&g_scratch_once, scratch_key_make);
     if (!g_scratch_ok) return NULL;
     fft_scratch_s *s = pthread_getspecific(g_scratch_key);
-    if (s && s->cap >= n) return s;
+    if (s && s->cap >= n) return scratch_place(s, near);
     const uint32_t cap = n < 16 ? 16 : n;
-    float *re = aligned_alloc(64, sizeof(float) * (2 * (size_t)cap + FFT_SCRATCH_GAP));
+    float *block = aligned_alloc(64, sizeof(float) * (2 * (size_t)cap + FFT_SCRATCH_GAP + FFT_SCRATCH_SLACK));
     fft_scratch_s *ns = s ? s : calloc(1, sizeof *ns);
-    if (!re || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
-        free(re);
+    if (!block || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
+        free(block);
         if (!s) free(ns);
         return NULL;
     }
-    free(ns->re);
-    ns->re = re;
-    ns->im = re + cap + FFT_SCRATCH_GAP;
+    free(ns->block);
+    ns->block = block;
     ns->cap = cap;
-    return ns;
+    return scratch_place(ns, near);
 }
 
 /* The bit-reversal permutation and the first two stages in one pass, into dst: each
@@ -892,7 +906,7 @@ static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const f
 {
     if (levels < 3 || !stages_tables(levels, inverse)) return NULL;
     const uint32_t *rev = bitrev_table(levels);
-    fft_scratch_s *w = rev ? scratch(n) : NULL;
+    fft_scratch_s *w = rev ? scratch(n, xy ? xy : re) : NULL;
     if (!w) return NULL;
 #if defined(FFT_AVX)
     /* the first four stages (three for an odd count) in one pass, where n / 16 (n / 8) is at
