@@ -141,8 +141,9 @@ TEST(VntpFft, PathsGiveTheSameBits)
                 EXPECT_EQ(memcmp(im.data(), ref_im.data(), n * 4), 0) << "n=" << n << " path " << used;
             }
         }
-    // the real-input transform too, at sizes below, at and past eight pairs of bins per step
-    for (uint32_t n : {16u, 64u, 1024u, 16384u}) {
+    // the real-input transform too, at sizes below, at and past eight pairs of bins per step, with
+    // an odd and an even count of stages in its half-size transform
+    for (uint32_t n : {16u, 64u, 512u, 1024u, 8192u, 16384u}) {
         std::vector<float> x(n);
         for (auto &v : x) v = d(rng);
         std::vector<float> ref_re, ref_im;

@@ -403,10 +403,13 @@ __attribute__((target("avx"), always_inline)) static inline void st_avx(float *p
     _mm256_storeu_ps(p, scaled ? _mm256_mul_ps(v, s) : v);
 }
 
-/* The table's six rows at w: eight entries each, or (far) the four of h = 4 in both halves. */
+/* The table's six rows at w: eight entries each, (far 1) the four of h = 4 in both halves, or
+ * (far 2) the one at w in every lane. */
 __attribute__((target("avx"), always_inline)) static inline __m256 tw_avx(const float *w, uint32_t far)
 {
-    return far ? _mm256_broadcast_ps((const __m128 *)w) : _mm256_loadu_ps(w);
+    return far == 2 ? _mm256_broadcast_ss(w)
+           : far    ? _mm256_broadcast_ps((const __m128 *)w)
+                    : _mm256_loadu_ps(w);
 }
 
 /* w x for w = c + i s. */
@@ -594,51 +597,65 @@ __attribute__((target("avx"))) static void fft_r2_r4_avx(const float *re, const 
 #endif
 
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
-static int fft_stages(float *re, float *im, uint32_t n, int levels, int inverse, float *dre, float *dim,
-                      float s);
+static int fft_stages(float *re, float *im, uint32_t n, int levels, int l0, int inverse, float *dre,
+                      float *dim, float s);
 
-/* A per-thread work area of two arrays of n floats, kept for the thread's next call. */
+/* A per-thread work area of two arrays of n floats in one block, kept for the thread's next call;
+ * the second starts a quarter page past the first's end, so that the passes' streams through the
+ * two do not fall on the same cache sets where n is a multiple of the page. The block has a page
+ * to spare, and each call places the pair (re, im) within it, the first 1.5 KiB past the caller's
+ * array in the page: the first and last passes' streams through the caller's arrays and the work
+ * area then fall on other cache sets, and their loads and stores not 4 KiB apart. */
+#define FFT_SCRATCH_GAP 256    /* floats */
+#define FFT_SCRATCH_SLACK 1024 /* floats: a page */
 static pthread_key_t g_scratch_key;
 static pthread_once_t g_scratch_once = PTHREAD_ONCE_INIT;
 static int g_scratch_ok;
 
 typedef struct {
     uint32_t cap;
-    float *re, *im;
+    float *block;
+    float *re, *im; /* in block, placed by scratch() */
 } fft_scratch_s;
 
 static void scratch_free(void *p)
 {
     fft_scratch_s *s = p;
     if (!s) return;
-    free(s->re);
-    free(s->im);
+    free(s->block);
     free(s);
 }
 
 static void scratch_key_make(void) { g_scratch_ok = pthread_key_create(&g_scratch_key, scratch_free) == 0; }
 
-static fft_scratch_s *scratch(uint32_t n)
+/* The pair placed for the caller's array near. */
+static fft_scratch_s *scratch_place(fft_scratch_s *s, const void *near)
+{
+    const uintptr_t want = ((uintptr_t)near + 1536) & 4095, have = (uintptr_t)s->block & 4095;
+    const uintptr_t shift = ((want - have) & 4095) & ~(uintptr_t)63; /* bytes, lines kept aligned */
+    s->re = s->block + shift / sizeof(float);
+    s->im = s->re + s->cap + FFT_SCRATCH_GAP;
+    return s;
+}
+
+static fft_scratch_s *scratch(uint32_t n, const void *near)
 {
     pthread_once(&g_scratch_once, scratch_key_make);
     if (!g_scratch_ok) return NULL;
     fft_scratch_s *s = pthread_getspecific(g_scratch_key);
-    if (s && s->cap >= n) return s;
-    float *re = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
-    float *im = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
+    if (s && s->cap >= n) return scratch_place(s, near);
+    const uint32_t cap = n < 16 ? 16 : n;
+    float *block = aligned_alloc(64, sizeof(float) * (2 * (size_t)cap + FFT_SCRATCH_GAP + FFT_SCRATCH_SLACK));
     fft_scratch_s *ns = s ? s : calloc(1, sizeof *ns);
-    if (!re || !im || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
-        free(re);
-        free(im);
+    if (!block || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
+        free(block);
         if (!s) free(ns);
         return NULL;
     }
-    free(ns->re);
-    free(ns->im);
-    ns->re = re;
-    ns->im = im;
-    ns->cap = n < 16 ? 16 : n;
-    return ns;
+    free(ns->block);
+    ns->block = block;
+    ns->cap = cap;
+    return scratch_place(ns, near);
 }
 
 /* The bit-reversal permutation and the first two stages in one pass, into dst: each
@@ -738,6 +755,147 @@ __attribute__((target("avx"))) static void fft_first_two_from_vex(float *dre, fl
     if (xy) first_two_sse2(dre, dim, NULL, NULL, xy, rev4, n, inverse);
     else first_two_sse2(dre, dim, re, im, NULL, rev4, n, inverse);
 }
+
+/* v[0 .. 7] as the rows of an 8x8 matrix, transposed. */
+__attribute__((target("avx"), always_inline)) static inline void transpose8_avx(__m256 *v)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    v[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    v[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    v[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    v[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    v[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    v[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    v[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    v[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+/* Eight complex values from m on into r, i: from the split arrays in order, or from interleaved
+ * pairs in xy, lane l holding m + g_xy_lane[l]. */
+static const uint32_t g_xy_lane[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+__attribute__((target("avx"), always_inline)) static inline void
+load8_avx(const float *re, const float *im, const float *xy, size_t m, __m256 *r, __m256 *i)
+{
+    if (xy) {
+        const __m256 a = _mm256_loadu_ps(xy + 2 * m), b = _mm256_loadu_ps(xy + 2 * m + 8);
+        *r = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        *i = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    } else {
+        *r = _mm256_loadu_ps(re + m);
+        *i = _mm256_loadu_ps(im + m);
+    }
+}
+
+/* The bit-reversal permutation and the first 2 + b stages (b = 2: up to half-length 4 radix-4,
+ * b = 1: the radix-2 stage of half-length 4) in one pass, eight blocks of B = 2^(2 + b) outputs at
+ * a time: the block written at B rev(m) (rev over n / B) reads m + rev_B(p) n / B for its p < B,
+ * so the eight blocks of m .. m + 7 read eight neighbours of each, one per lane, and each lane's
+ * B outputs go out together after 8x8 transposes. The operations of fft_first_two and the stage
+ * or pass after it, so the same bits. n / B a multiple of 8. */
+__attribute__((target("avx"), always_inline)) static inline void
+first_block_avx(float *dre, float *dim, const float *re, const float *im, const float *xy,
+                const uint32_t *revb, uint32_t n, const float *t, int b, int inverse)
+{
+    const uint32_t B = 4u << b, s = n / B;
+    const __m256 sg = _mm256_set1_ps(inverse ? -1.0f : 1.0f);
+    static const uint32_t rev2[4] = {0, 2, 1, 3};
+    for (size_t m = 0; m < s; m += 8) {
+        __m256 xr[16], xi[16];
+        /* the four-point transforms: block position 4g + u holds input rev_B(4g + u) */
+#pragma GCC unroll 4
+        for (uint32_t g = 0; g < B / 4; g++) {
+            const uint32_t base = b == 2 ? rev2[g] : g, step = B / 4;
+            __m256 r0, r1, r2, r3, i0, i1, i2, i3;
+            load8_avx(re, im, xy, m + (size_t)(base + step * rev2[0]) * s, &r0, &i0);
+            load8_avx(re, im, xy, m + (size_t)(base + step * rev2[1]) * s, &r1, &i1);
+            load8_avx(re, im, xy, m + (size_t)(base + step * rev2[2]) * s, &r2, &i2);
+            load8_avx(re, im, xy, m + (size_t)(base + step * rev2[3]) * s, &r3, &i3);
+            const __m256 ar = _mm256_add_ps(r0, r1), ai = _mm256_add_ps(i0, i1);
+            const __m256 br = _mm256_sub_ps(r0, r1), bi = _mm256_sub_ps(i0, i1);
+            const __m256 cr = _mm256_add_ps(r2, r3), ci = _mm256_add_ps(i2, i3);
+            const __m256 dr = _mm256_sub_ps(r2, r3), di = _mm256_sub_ps(i2, i3);
+            /* b + (-i or +i) d: x + (-y) and x - y round alike, so no multiplies by -1 */
+            xr[4 * g] = _mm256_add_ps(ar, cr);
+            xi[4 * g] = _mm256_add_ps(ai, ci);
+            xr[4 * g + 2] = _mm256_sub_ps(ar, cr);
+            xi[4 * g + 2] = _mm256_sub_ps(ai, ci);
+            xr[4 * g + 1] = inverse ? _mm256_sub_ps(br, di) : _mm256_add_ps(br, di);
+            xi[4 * g + 1] = inverse ? _mm256_add_ps(bi, dr) : _mm256_sub_ps(bi, dr);
+            xr[4 * g + 3] = inverse ? _mm256_add_ps(br, di) : _mm256_sub_ps(br, di);
+            xi[4 * g + 3] = inverse ? _mm256_sub_ps(bi, dr) : _mm256_add_ps(bi, dr);
+        }
+        if (b == 2) {
+            /* the radix-4 pass of half-length 4: butterfly j on positions j, j + 4, j + 8, j + 12 */
+            const int q1 = inverse ? 12 : 4, q3 = inverse ? 4 : 12;
+#pragma GCC unroll 4
+            for (uint32_t j = 0; j < 4; j++) {
+                __m256 y[8];
+                r4_reg_avx(xr[j], xi[j], xr[j + 4], xi[j + 4], xr[j + 8], xi[j + 8], xr[j + 12], xi[j + 12],
+                           t + j, 4, 2, y);
+                xr[j] = y[0];
+                xi[j] = y[1];
+                xr[j + 8] = y[4];
+                xi[j + 8] = y[5];
+                xr[j + q1] = y[2];
+                xi[j + q1] = y[3];
+                xr[j + q3] = y[6];
+                xi[j + q3] = y[7];
+            }
+        } else {
+            /* the radix-2 stage of half-length 4, as fft_stage_scalar */
+#pragma GCC unroll 4
+            for (uint32_t j = 0; j < 4; j++) {
+                const __m256 cr = _mm256_broadcast_ss(t + j),
+                             ci = _mm256_mul_ps(_mm256_broadcast_ss(t + 4 + j), sg);
+                const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr[j + 4], cr), _mm256_mul_ps(xi[j + 4], ci));
+                const __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr[j + 4], ci), _mm256_mul_ps(xi[j + 4], cr));
+                xr[j + 4] = _mm256_sub_ps(xr[j], tr);
+                xi[j + 4] = _mm256_sub_ps(xi[j], ti);
+                xr[j] = _mm256_add_ps(xr[j], tr);
+                xi[j] = _mm256_add_ps(xi[j], ti);
+            }
+        }
+#pragma GCC unroll 2
+        for (uint32_t h = 0; h < B; h += 8) {
+            transpose8_avx(xr + h);
+            transpose8_avx(xi + h);
+#pragma GCC unroll 8
+            for (uint32_t l = 0; l < 8; l++) {
+                const size_t k = (size_t)B * revb[m + (xy ? g_xy_lane[l] : l)] + h;
+                _mm256_storeu_ps(dre + k, xr[h + l]);
+                _mm256_storeu_ps(dim + k, xi[h + l]);
+            }
+        }
+    }
+}
+
+__attribute__((target("avx"))) static void fft_first_block_avx(float *dre, float *dim, const float *re,
+                                                               const float *im, const float *xy,
+                                                               const uint32_t *revb, uint32_t n,
+                                                               const float *t, int b, int inverse)
+{
+    if (xy) {
+        if (b == 2) first_block_avx(dre, dim, NULL, NULL, xy, revb, n, t, 2, 0);
+        else first_block_avx(dre, dim, NULL, NULL, xy, revb, n, t, 1, 0);
+    } else if (b == 2) {
+        if (inverse) first_block_avx(dre, dim, re, im, NULL, revb, n, t, 2, 1);
+        else first_block_avx(dre, dim, re, im, NULL, revb, n, t, 2, 0);
+    } else {
+        if (inverse) first_block_avx(dre, dim, re, im, NULL, revb, n, t, 1, 1);
+        else first_block_avx(dre, dim, re, im, NULL, revb, n, t, 1, 0);
+    }
+}
 #endif
 #endif
 
@@ -748,8 +906,23 @@ static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const f
 {
     if (levels < 3 || !stages_tables(levels, inverse)) return NULL;
     const uint32_t *rev = bitrev_table(levels);
-    fft_scratch_s *w = rev ? scratch(n) : NULL;
+    fft_scratch_s *w = rev ? scratch(n, xy ? xy : re) : NULL;
     if (!w) return NULL;
+#if defined(FFT_AVX)
+    /* the first four stages (three for an odd count) in one pass, where n / 16 (n / 8) is at
+     * least 8 */
+    const int b = levels % 2 ? 1 : 2;
+    if (fft_path() == 2 && levels >= 5 + b) {
+        const uint32_t *revb = bitrev_table(levels - 2 - b);
+        if (revb) {
+            fft_first_block_avx(w->re, w->im, re, im, xy, revb, n,
+                                b == 2 ? r4_twiddles(2, inverse) : twiddles(2), b, inverse);
+            *wrote = fft_stages(w->re, w->im, n, levels, 2 + b, inverse, dre, dim,
+                                inverse ? 1.0f / (float)n : 1.0f);
+            return w;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     const uint32_t *rev4 = levels >= 4 && fft_path() ? bitrev_table(levels - 2) : NULL;
 #if defined(FFT_AVX)
@@ -761,7 +934,7 @@ static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const f
     else
 #endif
         fft_first_two_from(w->re, w->im, re, im, xy, rev, n, inverse);
-    *wrote = fft_stages(w->re, w->im, n, levels, inverse, dre, dim, inverse ? 1.0f / (float)n : 1.0f);
+    *wrote = fft_stages(w->re, w->im, n, levels, 2, inverse, dre, dim, inverse ? 1.0f / (float)n : 1.0f);
     return w;
 }
 
@@ -914,7 +1087,7 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
         fft_recurrence(re, im, n, inverse);
     } else {
         fft_first_two(re, im, n, inverse);
-        fft_stages(re, im, n, levels, inverse, NULL, NULL, 1.0f);
+        fft_stages(re, im, n, levels, 2, inverse, NULL, NULL, 1.0f);
     }
     if (inverse) {
         float s = 1.0f / (float)n;
@@ -982,15 +1155,16 @@ static int fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int
  * array. The same butterflies in another order: the same bits. */
 #define FFT_BLOCK_LEVELS 11
 
-/* The stages after the first two, with every table present. */
-static int fft_stages(float *re, float *im, uint32_t n, int levels, int inverse, float *dre, float *dim,
-                      float s)
+/* The stages from l0 on (2, or 3 or 4 after the first pass that did the radix-2 stage of
+ * half-length 4 or the radix-4 pass of half-length 4), with every table present. */
+static int fft_stages(float *re, float *im, uint32_t n, int levels, int l0, int inverse, float *dre,
+                      float *dim, float s)
 {
-    if (levels <= FFT_BLOCK_LEVELS) return fft_stage_range(re, im, n, 2, levels, inverse, dre, dim, s);
+    if (levels <= FFT_BLOCK_LEVELS) return fft_stage_range(re, im, n, l0, levels, inverse, dre, dim, s);
     const int b = FFT_BLOCK_LEVELS - ((FFT_BLOCK_LEVELS ^ levels) & 1);
     const uint32_t block = 1u << b;
     for (uint32_t k = 0; k < n; k += block)
-        fft_stage_range(re + k, im + k, block, 2, b, inverse, NULL, NULL, 1.0f);
+        fft_stage_range(re + k, im + k, block, l0, b, inverse, NULL, NULL, 1.0f);
     return fft_stage_range(re, im, n, b, levels, inverse, dre, dim, s);
 }
 
