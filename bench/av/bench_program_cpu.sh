@@ -297,20 +297,22 @@ duration() {
   echo "${d:-0}"
 }
 
-run_bare() {
-  local scenario=$1 dir="$work/bare-$scenario" width height fps iw ih
-  read -r width height fps <"$work/program-$scenario/camera"
-  read -r iw ih <"$work/program-$scenario/item"
+# Runs the reference program $3 (named $2 in messages) with the arguments after $4 in a
+# private home $1 under its own virtual X server; once it prints a line matching $4, waits
+# WARM_S seconds, then samples its CPU and its last "frames" line ($1/s1, $1/f1), and again
+# PREVIEW_S seconds later ($1/s2, $1/f2).
+run_sampled() {
+  local dir=$1 name=$2 bin=$3 ready=$4
+  shift 4
   program_home "$dir"
-  echo "$scenario bare_preview: load $(loadavg)"
   HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$BARE" "$width" "$height" "$fps" "$iw" "$ih" >"$dir/out.log" 2>"$dir/err.log" &
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" "$@" >"$dir/out.log" 2>"$dir/err.log" &
   local runner=$! pid xs ok=1
-  pid=$(started_by "$runner" "$BARE" || true)
-  [ -n "$pid" ] || { echo "bare_preview did not start" >&2; cat "$dir/err.log" >&2; return 1; }
+  pid=$(started_by "$runner" "$bin" || true)
+  [ -n "$pid" ] || { echo "$name did not start" >&2; cat "$dir/err.log" >&2; return 1; }
   xs=$(xserver_of "$runner")
-  if wait_for "$dir/out.log" '^first-frame' 60 "$pid"; then
+  if wait_for "$dir/out.log" "$ready" 60 "$pid"; then
     sleep "$WARM_S"
     sample "$pid" "$xs" >"$dir/s1"
     grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f1"
@@ -319,13 +321,23 @@ run_bare() {
     grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f2"
   else
     ok=0
-    echo "bare_preview showed no frame" >&2
+    echo "$name showed no frame" >&2
   fi
   kill -TERM "$pid" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
+  [ $ok = 1 ] || return 1
+  [ -s "$dir/f1" ] && [ -s "$dir/f2" ] || { echo "$bin prints no frames lines: build it from this tree" >&2; return 1; }
+}
+
+run_bare() {
+  local scenario=$1 dir="$work/bare-$scenario" width height fps iw ih
+  read -r width height fps <"$work/program-$scenario/camera"
+  read -r iw ih <"$work/program-$scenario/item"
+  echo "$scenario bare_preview: load $(loadavg)"
+  local ok=0
+  run_sampled "$dir" bare_preview "$BARE" '^first-frame' "$width" "$height" "$fps" "$iw" "$ih" && ok=1
   echo "$scenario bare_preview: load $(loadavg) (end)"
   [ $ok = 1 ] || return 1
-  [ -s "$dir/f1" ] && [ -s "$dir/f2" ] || { echo "$BARE prints no frames lines: build bare_preview of this tree and give it as BARE" >&2; return 1; }
   # Shown frames, swaps and seconds between the two "frames" lines.
   paste -d' ' "$dir/f1" "$dir/f2" | awk '{ printf "%d %d %.3f\n", $8 - $4, $7 - $3, ($6 - $2) / 1000 }' >"$dir/frames"
 }
@@ -337,30 +349,12 @@ run_bare() {
 run_bare_canvas() {
   local scenario=$1 dir="$work/canvas-$scenario" width height fps
   read -r width height fps <"$work/program-$scenario/camera"
-  program_home "$dir"
   echo "$scenario bare libobs canvas: load $(loadavg)"
-  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
-    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$CANVAS" "$width" "$height" "$fps" 1 $((WARM_S + PREVIEW_S + 2)) 0 /dev/null \
-    >"$dir/out.log" 2>"$dir/err.log" &
-  local runner=$! pid xs ok=1
-  pid=$(started_by "$runner" "$CANVAS" || true)
-  [ -n "$pid" ] || { echo "obs_reference_pipeline did not start" >&2; cat "$dir/err.log" >&2; return 1; }
-  xs=$(xserver_of "$runner")
-  if wait_for "$dir/out.log" '^frames' 60 "$pid"; then
-    sleep "$WARM_S"
-    sample "$pid" "$xs" >"$dir/s1"
-    grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f1"
-    sleep "$PREVIEW_S"
-    sample "$pid" "$xs" >"$dir/s2"
-    grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f2"
-  else
-    ok=0
-    echo "obs_reference_pipeline rendered no frame" >&2
-  fi
-  wait "$runner" 2>/dev/null || true
+  local ok=0
+  run_sampled "$dir" obs_reference_pipeline "$CANVAS" '^frames' "$width" "$height" "$fps" 1 \
+    $((WARM_S + PREVIEW_S + 2)) 0 /dev/null && ok=1
   echo "$scenario bare libobs canvas: load $(loadavg) (end)"
-  [ $ok = 1 ] && [ -s "$dir/f1" ] && [ -s "$dir/f2" ] || return 1
+  [ $ok = 1 ] || return 1
   # Rendered and lagged frames and seconds between the two "frames" lines.
   paste -d' ' "$dir/f1" "$dir/f2" | awk '{ printf "%d %d %.3f\n", $7 - $3, $8 - $4, ($6 - $2) / 1000 }' >"$dir/frames"
 }

@@ -873,6 +873,17 @@ bool VnSyncer::allocVFrame(int width, int height)
     return true;
 }
 
+int64_t VnSyncer::senderQueuedPacketsForTest(const std::string& url)
+{
+    std::shared_ptr<VnMuxer> muxer;
+    {
+        vn::LockGuard v(videoMtx_);
+        if (const auto it = senders_.find(url); it != senders_.end())
+            muxer = it->second;
+    }
+    return muxer ? muxer->queueStats().queuedPackets : 0;
+}
+
 // outVFrame_ as a reference to `in`'s buffers and properties.
 bool VnSyncer::referVFrame(const AVFrame* in)
 {

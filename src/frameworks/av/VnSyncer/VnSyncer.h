@@ -164,6 +164,8 @@ public:
     int outChannelsForTest() const { return outChLayout_.nb_channels; }
     // True while the audio send thread sleeps for want of a whole frame (tests).
     bool audioSendIdleForTest();
+    // For tests: packets waiting in the queue of the output `url` (0 when there is none).
+    int64_t senderQueuedPacketsForTest(const std::string& url);
 
 private:
     // Wall-clock milliseconds since the epoch: the frames' pts are on this clock.

@@ -142,6 +142,17 @@ inline std::string probeStreams(const std::string& path)
                path + "' 2>&1");
 }
 
+// One time field ("pts_time" or "dts_time") of every packet of one stream ("a", "v"), in seconds.
+inline std::vector<double> probePacketTimes(const std::string& path, const char* stream, const char* field)
+{
+    std::vector<double> out;
+    for (const auto& line :
+         splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                        " -show_entries packet=" + field + " -of csv=p=0 '" + path + "' 2>/dev/null")))
+        out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
 // "pts_time,flags" of every video packet.
 struct Pkt {
     int64_t pts = 0;

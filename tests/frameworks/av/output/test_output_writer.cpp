@@ -542,16 +542,6 @@ TEST(VnMuxer, RtmpStreamReachesReceiverWithKeyMasked)
         EXPECT_EQ(l.find("secretkey"), std::string::npos) << l;
 }
 
-// The decode times of one stream of a file, in seconds.
-std::vector<double> probeDts(const std::string& path, const char* stream)
-{
-    std::vector<double> out;
-    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
-                                           " -show_entries packet=dts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
-        out.push_back(std::atof(line.c_str()));
-    return out;
-}
-
 // Audio on the pictures' timeline from zero on, as the syncer stamps it, reaching an RTMP
 // output only after `late` pictures (without an audio source the syncer's silence comes
 // 1.5 s in). Within FFmpeg's half-second interleaving the AAC priming, before zero, is
@@ -598,8 +588,8 @@ TEST(VnMuxer, RtmpAudioStartingAfterThePictures)
         EXPECT_EQ(log.count("FFmpegError"), 0) << log.first("FFmpegError");
         EXPECT_EQ(log.count("writeErrV=0 writeErrA=0 earlyDropA=" + std::to_string(c.earlyDrops)), 1)
             << log.first("[MUX-Q] url=");
-        const auto a = probeDts(got, "a");
-        const auto v = probeDts(got, "v");
+        const auto a = probePacketTimes(got, "a", "dts_time");
+        const auto v = probePacketTimes(got, "v", "dts_time");
         ASSERT_GE(a.size(), 40u);
         ASSERT_FALSE(v.empty());
         for (size_t i = 1; i < a.size(); ++i)

@@ -102,15 +102,6 @@ std::unique_ptr<Rig> rig(unsigned flags, int segmentSeconds = 0, bool anchor = f
     return r;
 }
 
-std::vector<double> probeTimes(const std::string& path, const char* stream)
-{
-    std::vector<double> out;
-    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
-                                           " -show_entries packet=pts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
-        out.push_back(std::atof(line.c_str()));
-    return out;
-}
-
 int64_t probeAudioSamples(const std::string& path)
 {
     // Decoded sample count of the first audio stream.
@@ -361,8 +352,8 @@ TEST(VnSyncerAudioSend, RecordedFileCarriesTheAudio)
     ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().sent >= frames; }));
     r->s.removeSender(r->path);
     EXPECT_NE(probeStreams(r->path).find("aac"), std::string::npos);
-    const auto a = probeTimes(r->path, "a");
-    const auto v = probeTimes(r->path, "v");
+    const auto a = probePacketTimes(r->path, "a", "pts_time");
+    const auto v = probePacketTimes(r->path, "v", "pts_time");
     ASSERT_GE(a.size(), static_cast<size_t>(frames));
     ASSERT_FALSE(v.empty());
     for (size_t i = 1; i < a.size(); ++i)
@@ -513,20 +504,6 @@ TEST(VnSyncerAudioIntake, AnchorVerdictAndLedgerOnTheClock)
     r->s.removeSender(r->path);
 }
 
-namespace {
-
-// The decode times of one stream of a file, in seconds.
-std::vector<double> probeDts(const std::string& path, const char* stream)
-{
-    std::vector<double> out;
-    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
-                                           " -show_entries packet=dts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
-        out.push_back(std::atof(line.c_str()));
-    return out;
-}
-
-}  // namespace
-
 // A live push in a scene without an audio source (cameras only): its audio is the check
 // thread's silence, 1.5 s after the first picture, when the FLV has begun with the
 // pictures long before. A recording starts while it runs and stops before it, as the
@@ -597,6 +574,9 @@ TEST(VnSyncerAudioSend, LivePushWithoutAudioSourceAcrossARecording)
     rec.removeSender(file);
     play(kV0 + 5000, false, 1000);
     ASSERT_TRUE(vnWait([&] { return live.audioCounters().sent >= 3000 * 48 / 1024; }));
+    // A push's stop drops what still waits in its queue.
+    ASSERT_TRUE(vnWait([&] { return live.senderQueuedPacketsForTest(url) == 0; }));
+    const int64_t sent = live.audioCounters().sent;
     live.removeSender(url);
     ASSERT_TRUE(rx->wait(20000));
 
@@ -606,16 +586,17 @@ TEST(VnSyncerAudioSend, LivePushWithoutAudioSourceAcrossARecording)
     }
     EXPECT_EQ(log.count("FFmpegError"), 0) << log.first("FFmpegError");
     EXPECT_EQ(log.count("writeErrV=0 writeErrA=0 earlyDropA=1"), 1) << log.first("[MUX-Q] url=rtmp");
-    const auto a = probeDts(got, "a");
-    const auto v = probeDts(got, "v");
+    const auto a = probePacketTimes(got, "a", "dts_time");
+    const auto v = probePacketTimes(got, "v", "dts_time");
     ASSERT_FALSE(v.empty());
-    // 3 s of silence, less what the push's stop discards.
-    EXPECT_GE(a.size(), 100u);
+    // The 3 s of silence the syncer sent, less the priming left out and what the encoder's
+    // delay still held at the stop.
+    EXPECT_GE(static_cast<int64_t>(a.size()) + 3, sent);
     ASSERT_FALSE(a.empty());
     EXPECT_GE(a.front(), v.front());
     for (size_t i = 1; i < a.size(); ++i)
         EXPECT_GT(a[i], a[i - 1]) << i;
-    const auto ra = probeDts(file, "a");
+    const auto ra = probePacketTimes(file, "a", "dts_time");
     EXPECT_GE(ra.size(), 1800u * 48 / 1024);
     for (size_t i = 1; i < ra.size(); ++i)
         EXPECT_GT(ra[i], ra[i - 1]) << i;
