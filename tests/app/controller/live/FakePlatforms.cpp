@@ -83,8 +83,12 @@ BrowserStub::~BrowserStub()
 void BrowserStub::open(const QUrl& url)
 {
     opened << url;
-    if (!follow_)
-        return;
+    if (follow_)
+        follow(url);
+}
+
+void BrowserStub::follow(const QUrl& url)
+{
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_->get(req);

@@ -49,6 +49,8 @@ public:
 
     // GETs a loopback address as the browser would; the page, or empty on an error.
     void visit(const QUrl& url);
+    // Opens the platform's page and visits where it sends the browser back to.
+    void follow(const QUrl& url);
 
 public slots:
     void open(const QUrl& url);

@@ -13,12 +13,15 @@
 #include "YouTubeOAuth.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace LivePlatform;
 using vn::test::AuthCloud;
@@ -355,6 +358,69 @@ TEST(LocalRedirectLogin, RedirectWithoutTheAttemptsStateLeavesTheAttemptOpen)
     EXPECT_EQ(p->state(), LoginFailed);
     EXPECT_FALSE(p->isListening());
     EXPECT_TRUE(listeners(6101).isEmpty());
+}
+
+// Idle connections to both loopback addresses of the redirect, under the usual soft
+// limit of 1024 descriptors: the listener holds few of them and the sign-in completes.
+TEST(LocalRedirectLogin, TwoThousandIdleConnectionsLeaveTheSignInWorking)
+{
+    LoginEnv& env = LoginEnv::get();
+    env.platforms.setScript(defaultScript());
+    env.platforms.clearRequests();
+    struct SoftLimit {
+        rlimit saved{};
+        ~SoftLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+    } limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit.saved), 0);
+    rlimit usual = limit.saved;
+    usual.rlim_cur = std::min<rlim_t>(1024, limit.saved.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+    const auto openFds = [] { return int(QDir(QStringLiteral("/proc/self/fd")).count()); };
+    const int fdsBefore = openFds();
+    vn::test::BrowserStub browser(false);
+    auto p = make(QStringLiteral("Twitch"), vn::Clock::wall());
+    QSignalSpy failed(p.get(), &OAuthBase::loginFailed);
+    QSignalSpy ready(p.get(), &OAuthBase::streamInfoReady);
+    p->startLogin();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !browser.opened.isEmpty(); }, 20000));
+
+    // The flood opens its connections in turn while this loop accepts them.
+    vn::test::ChildProcess flood;
+    ASSERT_TRUE(flood.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import resource, socket, time\n"
+                        "h = resource.getrlimit(resource.RLIMIT_NOFILE)[1]\n"
+                        "resource.setrlimit(resource.RLIMIT_NOFILE, (h, h))\n"
+                        "held = []\n"
+                        "for i in range(2000):\n"
+                        "    fam, addr = (socket.AF_INET, '127.0.0.1') if i % 2 else (socket.AF_INET6, '::1')\n"
+                        "    s = socket.socket(fam)\n"
+                        "    s.connect((addr, %1))\n"
+                        "    held.append(s)\n"
+                        "print('HELD', len(held), flush=True)\n"
+                        "time.sleep(600)\n")
+             .arg(p->port())}));
+    QByteArray out;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            out += flood.readAllStandardOutput();
+            return out.contains('\n') || !flood.running();
+        },
+        60000))
+        << "the flood's connections were not taken";
+    ASSERT_EQ(out.trimmed(), "HELD 2000") << flood.readAllStandardError().toStdString();
+    EXPECT_LE(openFds(), fdsBefore + 2 * oauth::CallbackListener::kMaxConnections + 16);
+
+    browser.follow(browser.opened[0]);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return ready.count() > 0 || failed.count() > 0; }, 30000));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(p->state(), LoggedIn);
+    ASSERT_EQ(browser.pages.size(), 1);
+    EXPECT_TRUE(browser.pages[0].contains(LocalRedirectOAuth::callbackPageText().toUtf8()));
+    flood.kill();
+    flood.waitForFinished(5000);
 }
 
 TEST(LocalRedirectLogin, LogoutDuringAnAttemptClosesTheListener)

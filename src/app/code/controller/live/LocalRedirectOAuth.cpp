@@ -2,15 +2,16 @@
 
 #include "LiveReplies.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthHttpServerReplyHandler>
 #include <QOAuthOobReplyHandler>
-#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
 
 namespace LivePlatform {
 
@@ -91,21 +92,21 @@ void LocalRedirectOAuth::logout()
 
 void LocalRedirectOAuth::beginAttempt()
 {
-    // This constructor listens at once, on the given address only. A redirect to
-    // "localhost" may reach ::1 as well: that port is held too, so that no other
-    // process answers there.
-    auto* handler = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), member_.port, this);
-    QOAuthHttpServerReplyHandler* handler6 = nullptr;
-    bool listening = handler->isListening();
+    // A redirect to "localhost" may reach ::1 as well: that port is held too, so that no
+    // other process answers there.
+    const auto onRequest = [this](QTcpSocket* socket, const std::optional<QString>& query) {
+        onRedirectRequest(socket, query);
+    };
+    auto* handler = new oauth::CallbackListener(member_.logTag, clock(), onRequest, this);
+    oauth::CallbackListener* handler6 = nullptr;
+    bool listening = handler->listen(QHostAddress(QHostAddress::LocalHost), member_.port);
     if (listening && member_.fixedRedirectUri) {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), member_.port)) {
-            probe.close();
-            handler6 = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHostIPv6), member_.port, this);
-            listening = handler6->isListening();
-        } else {
+        handler6 = new oauth::CallbackListener(member_.logTag, clock(), onRequest, this);
+        if (!handler6->listen(QHostAddress(QHostAddress::LocalHostIPv6), member_.port)) {
             // Without an IPv6 loopback nothing can answer there; a port in use is another's.
-            listening = probe.serverError() != QAbstractSocket::AddressInUseError;
+            listening = handler6->serverError() != QAbstractSocket::AddressInUseError;
+            delete handler6;
+            handler6 = nullptr;
         }
     }
     if (!listening) {
@@ -120,14 +121,6 @@ void LocalRedirectOAuth::beginAttempt()
     }
     handler_ = handler;
     handler6_ = handler6;
-    for (QOAuthHttpServerReplyHandler* h : {handler, handler6}) {
-        if (!h)
-            continue;
-        h->setCallbackPath(QString());
-        h->setCallbackText(callbackPageText());
-        connect(h, &QAbstractOAuthReplyHandler::callbackReceived, this,
-                &LocalRedirectOAuth::onAuthorizationCallbackReceived);
-    }
     relay_ = new RedirectRelay(redirectUri(), this);
 
     flow_ = new QOAuth2AuthorizationCodeFlow(this);
@@ -185,10 +178,9 @@ void LocalRedirectOAuth::beginAttempt()
 
 void LocalRedirectOAuth::endAttempt()
 {
-    for (QPointer<QOAuthHttpServerReplyHandler>* h : {&handler_, &handler6_}) {
+    for (QPointer<oauth::CallbackListener>* h : {&handler_, &handler6_}) {
         if (*h) {
             (*h)->close();
-            (*h)->disconnect(this);
             (*h)->deleteLater();
             *h = nullptr;
         }
@@ -210,6 +202,23 @@ void LocalRedirectOAuth::onAuthorizationTimedOut()
     closeLoginOutcome();
     endAttempt();
     dropGrant();
+}
+
+void LocalRedirectOAuth::onRedirectRequest(QTcpSocket* socket, const std::optional<QString>& query)
+{
+    const QByteArray html = QByteArrayLiteral("<html><head><title>") + qApp->applicationName().toUtf8() +
+                            QByteArrayLiteral("</title></head><body>") + callbackPageText().toUtf8() +
+                            QByteArrayLiteral("</body></html>");
+    socket->write(QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
+                                    "Content-Length: ") +
+                  QByteArray::number(html.size()) + QByteArrayLiteral("\r\n\r\n") + html);
+    socket->flush();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    QVariantMap values;
+    for (const auto& item : QUrlQuery(query.value_or(QString())).queryItems())
+        values.insert(item.first, item.second);
+    onAuthorizationCallbackReceived(values);
 }
 
 void LocalRedirectOAuth::onAuthorizationCallbackReceived(const QVariantMap& values)

@@ -3,6 +3,7 @@
 #include "LiveAppCredentials.h"
 #include "LiveReplies.h"
 #include "OAuthBase.h"
+#include "OAuthLoopback.h"
 #include "Pkce.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 class QAbstractOAuthReplyHandler;
 class QOAuth2AuthorizationCodeFlow;
-class QOAuthHttpServerReplyHandler;
+class QTcpSocket;
 
 namespace LivePlatform {
 
@@ -44,8 +45,9 @@ struct RedirectMember {
 
 // The authorisation-code login through a redirect to a loopback port (Qt NetworkAuth),
 // with PKCE (S256). The redirect listener exists only during an attempt and only on
-// loopback: 127.0.0.1, and ::1 as well where the redirect names "localhost". Only a
-// redirect carrying the attempt's state reaches the flow; each attempt has one outcome.
+// loopback: 127.0.0.1, and ::1 as well where the redirect names "localhost"; it holds
+// few connections, each for a short time (oauth::CallbackListener). Only a redirect
+// carrying the attempt's state reaches the flow; each attempt has one outcome.
 // GUI thread only.
 class LocalRedirectOAuth : public OAuthBase {
     Q_OBJECT
@@ -100,6 +102,8 @@ private slots:
 
 private:
     void setupOAuth();
+    // One request line at the listener: answered with the page, its query to the flow.
+    void onRedirectRequest(QTcpSocket* socket, const std::optional<QString>& query);
     void fetchUserInfo();
     void beginAttempt();
     void endAttempt();
@@ -107,8 +111,8 @@ private:
 
     RedirectMember member_;
     QPointer<QOAuth2AuthorizationCodeFlow> flow_;
-    QPointer<QOAuthHttpServerReplyHandler> handler_;   // 127.0.0.1
-    QPointer<QOAuthHttpServerReplyHandler> handler6_;  // ::1, for "localhost"
+    QPointer<oauth::CallbackListener> handler_;        // 127.0.0.1
+    QPointer<oauth::CallbackListener> handler6_;       // ::1, for "localhost"
     QPointer<QAbstractOAuthReplyHandler> relay_;       // the flow's handler
     QString clientId_;
     QString clientSecret_;

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace vn::test;
 namespace ks = vn::os::keychain;
@@ -275,4 +277,51 @@ TEST(JwtPayload, Base64UrlWithAndWithoutPadding)
     EXPECT_TRUE(oauth::decodeJwtPayload("h." + json.toBase64() + ".s").isEmpty()) << "standard alphabet: + and /";
     EXPECT_TRUE(oauth::decodeJwtPayload("h." + QByteArray("WzFd") + ".s").isEmpty()) << "an array";
     EXPECT_TRUE(oauth::decodeJwtPayload("").isEmpty());
+}
+
+// Idle connections: the listener holds at most its cap (the oldest go first) and none past
+// the read limit; a request line still gets through.
+TEST(CallbackListener, ConnectionCapAndReadLimit)
+{
+    vn::ManualClock clock(1'700'000'000'000);
+    QList<std::optional<QString>> queries;
+    oauth::CallbackListener listener(
+        QStringLiteral("[Test]"), clock.clock(),
+        [&](QTcpSocket* socket, const std::optional<QString>& query) {
+            queries << query;
+            socket->close();
+        },
+        nullptr);
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const int cap = oauth::CallbackListener::kMaxConnections;
+    const int extra = 5;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto closedCount = [&] {
+        return int(std::count_if(idle.begin(), idle.end(),
+                                 [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }));
+    };
+    for (int i = 0; i < cap + extra; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        // One at a time, so that the order of arrival is known.
+        ASSERT_TRUE(waitUntil([&] { return listener.waitingCount() == std::min(i + 1, cap); }, 5000)) << i;
+    }
+    ASSERT_TRUE(waitUntil([&] { return closedCount() == extra; }, 5000)) << closedCount();
+    for (int i = 0; i < cap + extra; ++i)
+        EXPECT_EQ(idle[size_t(i)]->state() == QAbstractSocket::UnconnectedState, i < extra) << i;
+
+    QTcpSocket caller;
+    caller.connectToHost(QHostAddress::LocalHost, listener.port());
+    ASSERT_TRUE(caller.waitForConnected(2000));
+    caller.write("GET /cb?code=c1 HTTP/1.1\r\n");
+    ASSERT_TRUE(waitUntil([&] { return !queries.isEmpty(); }, 5000));
+    EXPECT_EQ(queries.value(0), std::optional<QString>(QStringLiteral("code=c1")));
+    EXPECT_EQ(listener.waitingCount(), cap - 1) << "the caller took the place of the oldest";
+
+    clock.advance(oauth::CallbackListener::kReadLimitMs - 1);
+    EXPECT_EQ(listener.waitingCount(), cap - 1);
+    clock.advance(1);
+    EXPECT_EQ(listener.waitingCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return closedCount() == cap + extra; }, 5000)) << closedCount();
+    EXPECT_TRUE(listener.isListening());
 }

@@ -81,6 +81,95 @@ QByteArray fixedAnswer()
                              "<html><body><h2>Authorization successful. You can close this window.</h2></body></html>");
 }
 
+CallbackListener::CallbackListener(QString logTag, vn::Clock clock, Handler handler, QObject* parent)
+    : QObject(parent), logTag_(std::move(logTag)), clock_(clock), handler_(std::move(handler)),
+      server_(new QTcpServer(this))
+{
+    connect(server_, &QTcpServer::newConnection, this, &CallbackListener::onNewConnection);
+}
+
+bool CallbackListener::listen(const QHostAddress& address, quint16 port)
+{
+    return server_->listen(address, port);
+}
+
+bool CallbackListener::isListening() const
+{
+    return server_->isListening();
+}
+
+quint16 CallbackListener::port() const
+{
+    return server_->serverPort();
+}
+
+QAbstractSocket::SocketError CallbackListener::serverError() const
+{
+    return server_->serverError();
+}
+
+void CallbackListener::close()
+{
+    server_->close();
+    waiting_.clear();
+    // Every connection is the server's child: those waiting and those answered.
+    for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void CallbackListener::drop(QTcpSocket* socket)
+{
+    waiting_.removeOne(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void CallbackListener::onNewConnection()
+{
+    while (server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
+        if (waiting_.size() >= kMaxConnections) {
+            if (!capLogged_)
+                qWarning().noquote() << logTag_ << "more than" << kMaxConnections
+                                     << "callback connections wait for a request line: the oldest are dropped";
+            capLogged_ = true;
+            drop(waiting_.first());
+        }
+        waiting_.append(socket);
+        auto reader = std::make_shared<CallbackRequestReader>();
+        // A connection that does not deliver its request line in time is dropped.
+        auto* limit = new vn::ClockTimer(clock_, socket);
+        limit->setSingleShot(true);
+        connect(limit, &vn::ClockTimer::timeout, this, [this, socket] { drop(socket); });
+        limit->start(kReadLimitMs);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (waiting_.contains(socket))
+                drop(socket);
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader, limit] {
+            if (reader->status() != CallbackRequestReader::Status::NeedMore)
+                return;
+            switch (reader->feed(socket->readAll())) {
+            case CallbackRequestReader::Status::NeedMore: return;
+            case CallbackRequestReader::Status::Refused:
+                // Not a callback: closed unanswered, the attempt goes on.
+                qWarning().noquote() << logTag_ << "callback request refused (not a GET request line within"
+                                     << CallbackRequestReader::kMaxRequestLine << "bytes)";
+                drop(socket);
+                return;
+            case CallbackRequestReader::Status::Get: break;
+            }
+            limit->stop();
+            waiting_.removeOne(socket);
+            handler_(socket, reader->query());
+        });
+    }
+}
+
 LoopbackOAuthHandler::LoopbackOAuthHandler(vn::Clock clock, QObject* parent) : IOAuthHandler(parent), clock_(clock) {}
 
 LoopbackOAuthHandler::~LoopbackOAuthHandler()
@@ -96,14 +185,15 @@ void LoopbackOAuthHandler::startAuthorization()
     if (authorizing_)
         return;
     authorizing_ = true;
-    server_ = new QTcpServer(this);
-    connect(server_, &QTcpServer::newConnection, this, &LoopbackOAuthHandler::onNewConnection);
+    server_ = new CallbackListener(
+        logTag(), clock_, [this](QTcpSocket* socket, const std::optional<QString>& query) { onRequest(socket, query); },
+        this);
     if (!server_->listen(QHostAddress::LocalHost, 0)) {
         authorizing_ = false;
         emit authorizationFailed(QStringLiteral("Failed to start local OAuth callback server"));
         return;
     }
-    port_ = server_->serverPort();
+    port_ = server_->port();
     if (!timer_) {
         timer_ = new vn::ClockTimer(clock_, this);
         timer_->setSingleShot(true);
@@ -117,43 +207,15 @@ void LoopbackOAuthHandler::startAuthorization()
     qInfo().noquote() << logTag() << "authorization started, callback port:" << port_;
 }
 
-void LoopbackOAuthHandler::onNewConnection()
+void LoopbackOAuthHandler::onRequest(QTcpSocket* socket, const std::optional<QString>& query)
 {
-    if (!server_ || !server_->hasPendingConnections())
-        return;
-    QTcpSocket* socket = server_->nextPendingConnection();
-    auto reader = std::make_shared<CallbackRequestReader>();
-    // A connection that does not deliver its request line in time is dropped.
-    auto* limit = new vn::ClockTimer(clock_, socket);
-    limit->setSingleShot(true);
-    connect(limit, &vn::ClockTimer::timeout, socket, [socket] {
-        socket->abort();
+    if (!query && queryRequired()) {
+        emit authorizationFailed(QStringLiteral("Invalid OAuth callback"));
+        socket->close();
         socket->deleteLater();
-    });
-    limit->start(kReadLimitMs);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader, limit] {
-        if (reader->status() != CallbackRequestReader::Status::NeedMore)
-            return;
-        switch (reader->feed(socket->readAll())) {
-        case CallbackRequestReader::Status::NeedMore: return;
-        case CallbackRequestReader::Status::Refused:
-            // Not a callback: closed unanswered, the attempt goes on.
-            qWarning().noquote() << logTag() << "callback request refused (not a GET request line within"
-                                 << CallbackRequestReader::kMaxRequestLine << "bytes)";
-            socket->abort();
-            socket->deleteLater();
-            return;
-        case CallbackRequestReader::Status::Get: limit->stop(); break;
-        }
-        const std::optional<QString> query = reader->query();
-        if (!query && queryRequired()) {
-            emit authorizationFailed(QStringLiteral("Invalid OAuth callback"));
-            socket->close();
-            socket->deleteLater();
-            return;
-        }
-        handleCallback(socket, query.value_or(QString()));
-    });
+        return;
+    }
+    handleCallback(socket, query.value_or(QString()));
 }
 
 void LoopbackOAuthHandler::handleCallback(QTcpSocket* socket, const QString& query)

@@ -3,10 +3,15 @@
 #include "IOAuthHandler.h"
 #include "VnClock.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
+#include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -58,6 +63,41 @@ CallbackParams parseCallbackQuery(const QString& query);
 // The page every answered callback gets.
 QByteArray fixedAnswer();
 
+// A loopback listener for browser callbacks. Each connection has kReadLimitMs to deliver
+// its GET request line (CallbackRequestReader); at most kMaxConnections wait for theirs,
+// the oldest dropped when another comes. A connection whose line is read goes to the
+// handler, which answers it; it is closed when the listener closes. GUI thread only.
+class CallbackListener : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kReadLimitMs = 5000;
+    // The connection and the line's query (none when the line has no "?...").
+    using Handler = std::function<void(QTcpSocket*, const std::optional<QString>&)>;
+
+    CallbackListener(QString logTag, vn::Clock clock, Handler handler, QObject* parent);
+
+    bool listen(const QHostAddress& address, quint16 port);
+    bool isListening() const;
+    quint16 port() const;
+    QAbstractSocket::SocketError serverError() const;
+    // Stops listening and drops every connection.
+    void close();
+    // Connections still waiting for their request line.
+    int waitingCount() const { return int(waiting_.size()); }
+
+private:
+    void onNewConnection();
+    void drop(QTcpSocket* socket);
+
+    QString logTag_;
+    vn::Clock clock_;
+    Handler handler_;
+    QTcpServer* server_ = nullptr;
+    QList<QTcpSocket*> waiting_;  // oldest first
+    bool capLogged_ = false;
+};
+
 // The loopback sign-in of both providers: a server on 127.0.0.1, port 0, for one
 // attempt; the browser opens the provider's authorize page whose "state" is the port
 // and whose "nonce" is the attempt's secret; a callback counts only with an ID token
@@ -66,7 +106,6 @@ class LoopbackOAuthHandler : public IOAuthHandler {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 60000;
-    static constexpr int kReadLimitMs = 5000;  // per callback connection
 
     ~LoopbackOAuthHandler() override;
 
@@ -89,16 +128,14 @@ protected:
 
     const QString& nonce() const { return nonce_; }
 
-private slots:
-    void onNewConnection();
-
 private:
+    void onRequest(QTcpSocket* socket, const std::optional<QString>& query);
     void handleCallback(QTcpSocket* socket, const QString& query);
     void stopAttempt();
     void onTimeout();
 
     bool authorizing_ = false;
-    QTcpServer* server_ = nullptr;
+    CallbackListener* server_ = nullptr;
     quint16 port_ = 0;
     QString nonce_;
     vn::ClockTimer* timer_ = nullptr;
