@@ -402,6 +402,7 @@ vn_public_headers(vn_system_helpers
   CameraPermissionHelper.h
   MacSystemConfig.h
   MediaPermissionTool.h
+  OpenFileLimit.h
   VcamLogLink.h)
 vn_public_headers(vn_vm_property
   common/VmProperty.h

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #if !defined(VN_APP_BINARY) || !defined(VN_APP_FAULTS_BINARY)
@@ -655,7 +657,18 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
     }
     home_.setEnv("VN_QML_DRIVER", driver);
     home_.setScenario("gimbal-camera");
+    // Started under the usual soft limit of open descriptors, which the program raises.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit own = limit;
+    limit.rlim_cur = std::min<rlim_t>(1024, own.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     auto p = start(true);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+    const QString raised = QStringLiteral("] [main] open-file limit: %1 (was %2, hard %3)\n")
+                               .arg(std::min<rlim_t>(own.rlim_max, 65536))
+                               .arg(limit.rlim_cur)
+                               .arg(own.rlim_max);
     const QByteArray& out = p->output();
     ASSERT_TRUE(waitForShown(*p)) << out.toStdString();
     // Discovery starts after the window is shown: the scenario camera is attached and the
@@ -672,6 +685,7 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
     ASSERT_EQ(volumes().size(), 1);
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] av模块 专用日志\n",
+                               raised,
                                "] \"getConfigPath           ():",
                                "] \"getCachesPath           ():",
                                "] \"getLogPath              ():",

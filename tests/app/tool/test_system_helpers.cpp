@@ -1,6 +1,7 @@
 #include "CameraPermissionHelper.h"
 #include "MacSystemConfig.h"
 #include "MediaPermissionTool.h"
+#include "OpenFileLimit.h"
 #include "VcamLogLink.h"
 #include "VnSimCapture.h"
 #include "VnTestSupport.h"
@@ -279,4 +280,32 @@ TEST(MediaPermission, StatusTableAndPanes)
               QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"));
     EXPECT_TRUE(
         MediaPermissionTool::microphonePermissionURL().toString().endsWith(QStringLiteral("Privacy_Microphone")));
+}
+
+TEST(OpenFileLimit, RaisedToTheHardLimitWithinTheBoundAndNeverLowered)
+{
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    ASSERT_GE(own.rlim_max, rlim_t(1024));
+    const rlim_t hard = own.rlim_max;
+    const struct {
+        rlim_t soft, bound, expected;
+    } cases[] = {{256, hard == RLIM_INFINITY ? 4096 : hard + 1, hard == RLIM_INFINITY ? 4096 : hard},
+                 {256, 512, 512},
+                 {600, 512, 600}};
+    vn::test::LogCapture log;
+    for (const auto& c : cases) {
+        rlimit l = own;
+        l.rlim_cur = c.soft;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &l), 0);
+        const vn::OpenFileLimit r = vn::raiseOpenFileLimit(c.bound);
+        rlimit now{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(now.rlim_cur, c.expected) << c.soft << " " << c.bound;
+        EXPECT_EQ(r.after, c.expected);
+        EXPECT_EQ(r.before, c.soft);
+    }
+    EXPECT_EQ(log.count("open-file limit: 512 (was 256, hard "), 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
 }

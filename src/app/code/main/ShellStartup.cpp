@@ -13,6 +13,7 @@
 #include "MacSystemConfig.h"
 #include "NetworkTask.h"
 #include "NetworkUtils.h"
+#include "OpenFileLimit.h"
 #include "PowerAssertion.h"
 #include "QmlBoundary.h"
 #include "RenderFailureNotifier.h"
@@ -227,6 +228,14 @@ Step logging(AppContext& ctx)
                 return true;
             },
             [] { LogShutdown(); }};
+}
+
+Step openFileLimit()
+{
+    return {kOpenFileLimit, [] {
+                vn::raiseOpenFileLimit();
+                return true;
+            }};
 }
 
 Step vcamLogLink(AppContext& ctx)

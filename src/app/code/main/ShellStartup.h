@@ -21,6 +21,7 @@ inline constexpr const char* kTerminationNotifier = "termination notifier";
 inline constexpr const char* kUnbufferedOutput = "unbuffered output";
 inline constexpr const char* kQmlEngine = "qml engine";
 inline constexpr const char* kLogging = "logging";
+inline constexpr const char* kOpenFileLimit = "open-file limit";
 inline constexpr const char* kVcamLogLink = "vcam log link";
 inline constexpr const char* kRenderFailureNotifier = "render failure notifier";
 inline constexpr const char* kStoragePaths = "storage paths";
@@ -55,6 +56,8 @@ vn::startup::Step terminationNotifier(AppContext& ctx);
 vn::startup::Step unbufferedOutput(AppContext& ctx);
 vn::startup::Step qmlEngine(AppContext& ctx);
 vn::startup::Step logging(AppContext& ctx);
+// The soft limit of open descriptors raised to the hard one (bounded).
+vn::startup::Step openFileLimit();
 vn::startup::Step vcamLogLink(AppContext& ctx);
 // The swap-chain failure watch, kept in the composition root and installed behind its
 // accessor; its stop half, near the end of the shutdown list (where it used to go at

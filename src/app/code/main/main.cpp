@@ -108,6 +108,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             fault_hooks::logConfig(),
 #endif
             shell::logging(ctx),
+            shell::openFileLimit(),
             shell::vcamLogLink(ctx),
             vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
