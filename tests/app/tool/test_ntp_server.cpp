@@ -2,6 +2,7 @@
 #include "VnNtpServer.h"
 #include "VnTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkAddressEntry>
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,12 +53,19 @@ QByteArray exchange(quint16 port, const QByteArray& req, const QHostAddress& fro
     return client.receiveDatagram().data();
 }
 
+// Cameras found on the loopback interface: it faces cameras.
+void camerasOnLoopback(VnNtpServer& server)
+{
+    server.setCameraAddresses([] { return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)}; });
+}
+
 }  // namespace
 
 TEST(VnNtpServer, ShanghaiOffsetAndReplyCheckedByIndependentClient)
 {
     ASSERT_EQ(qgetenv("TZ"), "Asia/Shanghai");
     VnNtpServer server;
+    camerasOnLoopback(server);
     ASSERT_NE(server.localPort_, 0);
     EXPECT_EQ(server.utcOffsetSec_, 28800);
 
@@ -72,6 +83,7 @@ TEST(VnNtpServer, ClockDifferenceAndPerPeerBookkeeping)
     vn::test::LogCapture log;
     vn::ManualClock wall(1700000000000), steady(5000);
     VnNtpServer server(nullptr, wall, steady);
+    camerasOnLoopback(server);
     const double localNow = 1700000000.0 + 28800;
     // The exchange map is process-wide, so this test uses addresses no other test uses.
     const QHostAddress cam1("127.0.0.3"), cam2("127.0.0.4");
@@ -106,6 +118,7 @@ TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)
 {
     vn::test::LogCapture log;
     VnNtpServer server;
+    camerasOnLoopback(server);
     for (int size : {0, 1, 24, 31})
         EXPECT_TRUE(exchange(server.localPort_, request(1.0, size), QHostAddress::LocalHost, 300).isEmpty()) << size;
     EXPECT_EQ(log.count("[NTP-SYNC]"), 0);
@@ -136,6 +149,7 @@ TEST(VnNtpServer, NotANumberDeviceTimeAnsweredAndLoggedAsZero)
 {
     vn::test::LogCapture log;
     VnNtpServer server;
+    camerasOnLoopback(server);
     QByteArray req(32, '\0');
     const quint64 nanBits = 0x7ff8dead0000beefULL;  // a NaN with a payload
     qToLittleEndian(nanBits, req.data() + 24);
@@ -193,6 +207,7 @@ TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
     const qint64 base = qint64(1) << 50;
     vn::ManualClock wall(1700000000000), steady(base);
     VnNtpServer server(nullptr, wall, steady);
+    camerasOnLoopback(server);
     const int senders = VnNtpServer::kMaxPeers + 300;
     QList<QString> addresses;
     for (int i = 0; i < senders; ++i) {
@@ -225,4 +240,192 @@ TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
                                 .arg(addresses.last())
                                 .arg(2 * VnNtpServer::kSummaryIntervalMs)));
     EXPECT_EQ(log.count("[NTP-SYNC]"), 3);
+}
+
+// 500 requests from one sender at once get kBurst answers, and one more after kRefillMs.
+// The requests go in batches, each followed by one from a sender of its own: once that one
+// is answered, the batch before it has been read.
+TEST(VnNtpServer, BurstFromOneSenderGetsTheBound)
+{
+    vn::test::LogCapture log;
+    vn::ManualClock wall(1700000000000), steady(qint64(1) << 51);
+    VnNtpServer server(nullptr, wall, steady);
+    camerasOnLoopback(server);
+    QUdpSocket forged;
+    ASSERT_TRUE(forged.bind(QHostAddress("127.0.9.9"), 0));
+    const int total = 500, batch = 25;
+    int answers = 0;
+    const auto drain = [&] {
+        while (forged.hasPendingDatagrams()) {
+            forged.receiveDatagram();
+            ++answers;
+        }
+    };
+    for (int sent = 0; sent < total; sent += batch) {
+        for (int i = 0; i < batch; ++i)
+            forged.writeDatagram(request(1.0), QHostAddress::LocalHost, server.localPort_);
+        const QHostAddress marker(QStringLiteral("127.0.8.%1").arg(1 + sent / batch));
+        ASSERT_EQ(exchange(server.localPort_, request(1.0), marker).size(), 32) << sent;
+        drain();
+    }
+    EXPECT_EQ(answers, VnNtpServer::kBurst);
+    steady.advance(VnNtpServer::kRefillMs);
+    for (int i = 0; i < 3; ++i)
+        forged.writeDatagram(request(1.0), QHostAddress::LocalHost, server.localPort_);
+    ASSERT_EQ(exchange(server.localPort_, request(1.0), QHostAddress("127.0.8.200")).size(), 32);
+    drain();
+    EXPECT_EQ(answers, VnNtpServer::kBurst + 1);
+    steady.advance(VnNtpServer::kSummaryIntervalMs);
+    EXPECT_EQ(log.count(QStringLiteral("| limited=%1").arg(total + 3 - VnNtpServer::kBurst - 1)), 1)
+        << log.messages().join('\n').toStdString();
+}
+
+// Loopback faces cameras only when a camera was found on one of its addresses.
+TEST(VnNtpServer, NoAnswerWithoutACameraOnTheInterface)
+{
+    const struct {
+        const char* what;
+        QList<QHostAddress> cameras;
+        bool set;
+        bool answered;
+    } cases[] = {
+        {"no source", {}, false, false},
+        {"no camera", {}, true, false},
+        {"a camera elsewhere", {QHostAddress("192.0.2.1")}, true, false},
+        {"a camera on loopback", {QHostAddress("192.0.2.1"), QHostAddress("127.0.0.1")}, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        vn::test::LogCapture log;
+        VnNtpServer server;
+        if (c.set)
+            server.setCameraAddresses([cams = c.cameras] { return cams; });
+        QUdpSocket client;
+        ASSERT_TRUE(client.bind(QHostAddress(QStringLiteral("127.0.7.%1").arg(++n)), 0));
+        client.writeDatagram(request(1.0), QHostAddress::LocalHost, server.localPort_);
+        // The summary follows the answer, if any, which loopback has delivered by then.
+        ASSERT_TRUE(
+            log.waitFor(QStringLiteral("| answered=%1 | refused=%2").arg(int(c.answered)).arg(int(!c.answered))))
+            << c.what;
+        EXPECT_EQ(client.hasPendingDatagrams(), c.answered) << c.what;
+    }
+}
+
+namespace {
+
+int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (out)
+        *out = p.readAll();
+    return p.exitCode();
+}
+
+// Three namespaces: the server's (A), the cameras' (B) on one veth and another network
+// (C) on a second; the calling thread works in A while it lives.
+class ThreeNamespaces {
+public:
+    ThreeNamespaces()
+    {
+        const QString id = QString::number(QCoreApplication::applicationPid());
+        for (const char* n : {"A", "B", "C"})
+            names_ << QStringLiteral("vnNtp%1%2").arg(QLatin1String(n), id);
+        for (const QString& n : names_) {
+            if (runTool("ip", {"netns", "add", n}) != 0)
+                return;
+            made_ << n;
+        }
+        const QString& a = names_[0];
+        const QString& b = names_[1];
+        const QString& c = names_[2];
+        const QString cam = "vnc" + id, other = "vno" + id;
+        const QList<QStringList> steps = {
+            {"link", "add", "a" + cam, "netns", a, "type", "veth", "peer", "name", "b" + cam, "netns", b},
+            {"link", "add", "a" + other, "netns", a, "type", "veth", "peer", "name", "c" + other, "netns", c},
+            {"-n", a, "addr", "add", "10.77.0.1/24", "dev", "a" + cam},
+            {"-n", a, "addr", "add", "10.78.0.1/24", "dev", "a" + other},
+            {"-n", b, "addr", "add", "10.77.0.2/24", "dev", "b" + cam},
+            {"-n", c, "addr", "add", "10.78.0.2/24", "dev", "c" + other},
+            {"-n", a, "link", "set", "a" + cam, "up"},
+            {"-n", a, "link", "set", "a" + other, "up"},
+            {"-n", b, "link", "set", "b" + cam, "up"},
+            {"-n", c, "link", "set", "c" + other, "up"},
+            {"-n", a, "link", "set", "lo", "up"},
+            // The other network reaches the cameras' address of the server through it.
+            {"-n", c, "route", "add", "10.77.0.0/24", "via", "10.78.0.1"},
+        };
+        for (const QStringList& step : steps) {
+            QByteArray out;
+            if (runTool("ip", step, &out) != 0) {
+                error_ = step.join(' ') + ": " + QString::fromUtf8(out);
+                return;
+            }
+        }
+        own_ = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QStringLiteral("/run/netns/%1").arg(a).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        entered_ = own_ >= 0 && fd >= 0 && ::setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!entered_)
+            error_ = QStringLiteral("setns failed");
+    }
+    ~ThreeNamespaces()
+    {
+        if (entered_)
+            ::setns(own_, CLONE_NEWNET);
+        if (own_ >= 0)
+            ::close(own_);
+        for (const QString& n : made_)
+            runTool("ip", {"netns", "del", n});
+    }
+    bool made() const { return made_.size() == 3; }
+    bool ready() const { return entered_; }
+    QString error() const { return error_; }
+    // One request from the namespace to address:port, sent and not waited for.
+    int send(int ns, const QString& address, quint16 port) const
+    {
+        return runTool("ip", {"netns", "exec", names_[ns], "python3", "-c",
+                              QStringLiteral("import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
+                                             "s.sendto(bytes(32), ('%1', %2))")
+                                  .arg(address)
+                                  .arg(port)});
+    }
+
+private:
+    QStringList names_, made_;
+    int own_ = -1;
+    bool entered_ = false;
+    QString error_;
+};
+
+}  // namespace
+
+// A camera was found on the first interface: requests that arrive on the second one,
+// for either of the server's addresses, are not answered; the camera's are.
+TEST(VnNtpServer, NoAnswerOnAnInterfaceNotFacingCameras)
+{
+    ThreeNamespaces ns;
+    VN_REQUIRE_OR_SKIP(ns.made(), "network namespaces (ip netns add, as root)");
+    ASSERT_TRUE(ns.ready()) << ns.error().toStdString();
+    vn::test::LogCapture log;
+    vn::ManualClock wall(1700000000000), steady(qint64(1) << 52);
+    VnNtpServer server(nullptr, wall, steady);
+    server.setCameraAddresses([] { return QList<QHostAddress>{QHostAddress("10.77.0.1")}; });
+    ASSERT_NE(server.localPort_, 0);
+    // The first request is summed up at once; the rest when the interval ends.
+    ASSERT_EQ(ns.send(2, "10.78.0.1", server.localPort_), 0);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] no exchange | answered=0 | refused=1"))
+        << log.messages().join('\n').toStdString();
+    ASSERT_EQ(ns.send(2, "10.77.0.1", server.localPort_), 0);
+    ASSERT_EQ(ns.send(1, "10.77.0.1", server.localPort_), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return VnNtpServer::lastExchangeMsFor("10.77.0.2") >= 0; }));
+    steady.advance(VnNtpServer::kSummaryIntervalMs);
+    EXPECT_TRUE(log.contains("[NTP-SYNC] exchange with 10.77.0.2 | sinceLastMs=-1 | deviceClockDiffMs="));
+    EXPECT_TRUE(log.contains("| answered=1 | refused=1 (not from a camera network) | limited=0"))
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("10.78.0.2"), -1);
 }

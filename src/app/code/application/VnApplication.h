@@ -30,6 +30,7 @@ public:
     static VnApplication* Instance();
 
     quint16 getNtpPort() const { return ntpServer_.localPort_; }
+    VnNtpServer& ntpServer() { return ntpServer_; }
     bool getInternal() const { return internal_; }
     bool isInternalLoaded() const { return internalLoaded_; }
     ServerVersionInfo getServerVersionInfo() const { return serverVersionInfo_; }

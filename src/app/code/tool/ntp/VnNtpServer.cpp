@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -56,7 +57,7 @@ VnNtpServer::VnNtpServer(QObject* parent, vn::Clock wall, vn::Clock steady)
 
 VnNtpServer::~VnNtpServer()
 {
-    if (answered_ > 0 || refused_ > 0)
+    if (answered_ > 0 || refused_ > 0 || limited_ > 0)
         writeSummary(steady_.nowMs());
     delete socket_;
     socket_ = nullptr;
@@ -88,17 +89,61 @@ bool VnNtpServer::onLocalNetwork(const QList<QNetworkAddressEntry>& entries, con
     return false;
 }
 
-bool VnNtpServer::senderAllowed(const QHostAddress& sender, qint64 now)
+void VnNtpServer::readInterfaces(qint64 now)
 {
-    if (!entriesRead_ || now - entriesReadMs_ >= kInterfacesRefreshMs) {
-        localEntries_.clear();
-        for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces())
-            if (itf.flags().testFlag(QNetworkInterface::IsUp))
-                localEntries_ << itf.addressEntries();
-        entriesReadMs_ = now;
-        entriesRead_ = true;
+    interfaces_.clear();
+    for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces())
+        if (itf.flags().testFlag(QNetworkInterface::IsUp))
+            interfaces_.insert(itf.index(), itf.addressEntries());
+    interfacesReadMs_ = now;
+    interfacesRead_ = true;
+}
+
+bool VnNtpServer::fromCameraNetwork(int interfaceIndex, const QHostAddress& sender, qint64 now)
+{
+    if (interfaceIndex <= 0 || !cameraAddresses_)
+        return false;
+    // Interfaces come and go: the table is read again now and then, and sooner for an
+    // interface it does not hold.
+    if (!interfacesRead_ || now - interfacesReadMs_ >= kInterfacesRefreshMs ||
+        (!interfaces_.contains(interfaceIndex) && now - interfacesReadMs_ >= kUnknownInterfaceRefreshMs))
+        readInterfaces(now);
+    const auto it = interfaces_.constFind(interfaceIndex);
+    if (it == interfaces_.constEnd())
+        return false;
+    const QList<QHostAddress> cameras = cameraAddresses_();
+    const bool facing =
+        std::any_of(it->cbegin(), it->cend(), [&](const QNetworkAddressEntry& e) { return cameras.contains(e.ip()); });
+    return facing && onLocalNetwork(*it, sender);
+}
+
+bool VnNtpServer::takeAnswer(const QHostAddress& sender, qint64 now)
+{
+    const QString key = sender.toString();
+    auto it = allowances_.find(key);
+    if (it == allowances_.end()) {
+        if (allowances_.size() >= kMaxSenders) {
+            auto oldest = allowances_.begin();
+            for (auto a = allowances_.begin(); a != allowances_.end(); ++a)
+                if (a->seenMs < oldest->seenMs)
+                    oldest = a;
+            allowances_.erase(oldest);
+        }
+        it = allowances_.insert(key, Allowance{kBurst, now, now});
     }
-    return onLocalNetwork(localEntries_, sender);
+    Allowance& a = *it;
+    a.seenMs = now;
+    const qint64 refills = std::max<qint64>(0, now - a.sinceMs) / kRefillMs;
+    if (refills > 0) {
+        a.left = int(std::min<qint64>(kBurst, a.left + refills));
+        a.sinceMs = a.left == kBurst ? now : a.sinceMs + refills * kRefillMs;
+    }
+    if (a.left == 0)
+        return false;
+    if (a.left == kBurst)
+        a.sinceMs = now;  // the refill counts from the first answer taken
+    --a.left;
+    return true;
 }
 
 qint64 VnNtpServer::notePeer(const QString& peer, qint64 now)
@@ -155,8 +200,11 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
         return;  // dropped
     const qint64 now = steady_.nowMs();
     const QHostAddress from = dgram.senderAddress();
-    const bool allowed = senderAllowed(from, now);
-    if (allowed) {
+    if (!fromCameraNetwork(dgram.interfaceIndex(), from, now)) {
+        ++refused_;
+    } else if (!takeAnswer(from, now)) {
+        ++limited_;
+    } else {
         const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
         const double deviceTime = getDouble(request.constData() + 24);
         socket_->writeDatagram(replyFor(request, t), from, quint16(dgram.senderPort()));
@@ -167,8 +215,6 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
                             .arg(peer)
                             .arg(previous < 0 ? -1 : now - previous)
                             .arg(clockDiffMs(t, deviceTime));
-    } else {
-        ++refused_;
     }
     if (summaryLogged_ && now - lastSummaryMs_ < kSummaryIntervalMs) {
         // Counted; written when the interval ends, whether or not more datagrams come.
@@ -183,13 +229,16 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
 void VnNtpServer::writeSummary(qint64 now)
 {
     summaryTimer_->stop();
-    qInfo().noquote() << QStringLiteral("[NTP-SYNC] %1 | answered=%2 | refused=%3 (not on a local network)")
+    qInfo().noquote() << QStringLiteral(
+                             "[NTP-SYNC] %1 | answered=%2 | refused=%3 (not from a camera network) | limited=%4")
                              .arg(lastExchange_.isEmpty() ? QStringLiteral("no exchange") : lastExchange_)
                              .arg(answered_)
-                             .arg(refused_);
+                             .arg(refused_)
+                             .arg(limited_);
     lastExchange_.clear();
     answered_ = 0;
     refused_ = 0;
+    limited_ = 0;
     lastSummaryMs_ = now;
     summaryLogged_ = true;
 }

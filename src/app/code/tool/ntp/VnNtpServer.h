@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace vn {
 class ClockTimer;
 }
@@ -21,16 +23,23 @@ class QUdpSocket;
 // Local UDP time service for the network cameras. A 32-byte request carries the
 // device's transmit time (little-endian double seconds) in bytes 24..31; the 32-byte
 // reply carries T, that time, T, T, with T the host's local wall-clock time in seconds
-// since 1970 counted as if local time were UTC. Only senders on the local network of
-// one of the computer's interfaces are answered; the log gets one summary line per
-// interval, not a line per datagram, written when the interval ends even when nothing
-// follows (and at the end). Lives on the GUI thread.
+// since 1970 counted as if local time were UTC. Only requests that arrive on an
+// interface facing cameras (one holding an address on which a camera was found) from a
+// sender on that interface's network are answered, at most kBurst at once per sender and
+// one more each kRefillMs. The log gets one summary line per interval, not a line per
+// datagram, written when the interval ends even when nothing follows (and at the end).
+// Lives on the GUI thread.
 class VnNtpServer : public QObject {
     Q_OBJECT
 public:
     // T is read from `wall`; the interval between exchanges from `steady`.
     explicit VnNtpServer(QObject* parent = nullptr, vn::Clock wall = vn::Clock::wall(), vn::Clock steady = {});
     ~VnNtpServer() override;
+
+    // The local addresses on which network cameras were found; asked per request. Until
+    // one is set, no interface faces cameras.
+    using CameraAddresses = std::function<QList<QHostAddress>()>;
+    void setCameraAddresses(CameraAddresses source) { cameraAddresses_ = std::move(source); }
 
     // The steady-clock time of the peer's last exchange; -1 when none.
     static qint64 lastExchangeMsFor(const QString& peer);
@@ -43,6 +52,11 @@ public:
     static constexpr int kMaxPeers = 256;
     // Shortest interval between two summary lines of the log.
     static constexpr qint64 kSummaryIntervalMs = 60000;
+    // Answers to one sender: at most kBurst at once, one more each kRefillMs; the state
+    // of at most kMaxSenders senders is kept (the one seen longest ago goes first).
+    static constexpr int kBurst = 4;
+    static constexpr qint64 kRefillMs = 1000;
+    static constexpr int kMaxSenders = 256;
 
     // Whether `sender` lies in the network of one of the address entries (address and
     // netmask); an entry without a netmask only matches its own address.
@@ -63,15 +77,29 @@ private slots:
 private:
     void handleDatagram(const QNetworkDatagram& dgram);
     void writeSummary(qint64 now);
-    bool senderAllowed(const QHostAddress& sender, qint64 now);
+    // Whether the request came in on an interface facing cameras from its network.
+    bool fromCameraNetwork(int interfaceIndex, const QHostAddress& sender, qint64 now);
+    void readInterfaces(qint64 now);
+    // Takes one answer from the sender's allowance; false when none is left.
+    bool takeAnswer(const QHostAddress& sender, qint64 now);
     static qint64 notePeer(const QString& peer, qint64 now);
 
     static constexpr qint64 kInterfacesRefreshMs = 10000;
-    QList<QNetworkAddressEntry> localEntries_;
-    qint64 entriesReadMs_ = 0;
-    bool entriesRead_ = false;
+    // An interface not yet known is looked for at most this often.
+    static constexpr qint64 kUnknownInterfaceRefreshMs = 1000;
+    struct Allowance {
+        int left = kBurst;
+        qint64 sinceMs = 0;  // of the last refill
+        qint64 seenMs = 0;
+    };
+    CameraAddresses cameraAddresses_;
+    QHash<int, QList<QNetworkAddressEntry>> interfaces_;  // by interface index
+    qint64 interfacesReadMs_ = 0;
+    bool interfacesRead_ = false;
+    QHash<QString, Allowance> allowances_;
     qint64 answered_ = 0;
     qint64 refused_ = 0;
+    qint64 limited_ = 0;
     qint64 lastSummaryMs_ = 0;
     bool summaryLogged_ = false;
     QString lastExchange_;  // of the interval, for its summary

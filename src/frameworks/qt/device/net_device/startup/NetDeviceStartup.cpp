@@ -80,6 +80,14 @@ vn::startup::Step networkDiscovery(AppContext&)
                 readLinkSettings();
                 NetDeviceManager* mgr = NetDeviceManager::instance();
                 mgr->initialize(VnApplication::Instance()->getNtpPort());
+                // The time server answers on the interfaces where cameras were found.
+                VnApplication::Instance()->ntpServer().setCameraAddresses([] {
+                    QList<QHostAddress> out;
+                    if (NetDeviceManager* link = NetDeviceManager::instance())
+                        for (const auto& d : link->getNetDevices())
+                            out << QHostAddress(d->ipFrom());
+                    return out;
+                });
                 // The registry makes the start-up scan once it has the link.
                 VideoDeviceManage* reg = VideoDeviceManage::Instance();
                 QObject::connect(mgr, &NetDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onNetDeviceAdded);
