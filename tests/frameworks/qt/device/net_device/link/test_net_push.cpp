@@ -366,6 +366,8 @@ TEST_F(NetPush, TimeSyncIsAnExchangeWithTheTimeServer)
 {
     VnNtpServer server;
     ASSERT_GT(server.localPort_, 0);
+    // The camera is reached on loopback, the interface that faces it.
+    server.setCameraAddresses([] { return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)}; });
     auto cfg = simConfig();
     cfg.ntpExchange = true;
     vn::sim::DevSim sim(cfg);
