@@ -14,12 +14,14 @@
 
 namespace {
 
-const QString kMarkup = QStringLiteral(R"(<b>x</b><img src="file:///nonexistent/a.png" width=99999 height=99999> <a href="http://x.invalid/">Tom &amp; Jerry</a>)");
+const QString kMarkup = QStringLiteral(
+    R"(<b>x</b><img src="file:///nonexistent/a.png" width=99999 height=99999> <a href="http://x.invalid/">Tom &amp; Jerry</a>)");
 
 std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml)
 {
     QQmlComponent c(&engine);
-    c.setData("import QtQuick\nimport QtQuick.Templates as T\nimport QtQuick.Controls.impl\nimport VnStyle\n" + qml, QUrl("qrc:/test/probe.qml"));
+    c.setData("import QtQuick\nimport QtQuick.Templates as T\nimport QtQuick.Controls.impl\nimport VnStyle\n" + qml,
+              QUrl("qrc:/test/probe.qml"));
     std::unique_ptr<QObject> o(c.create());
     EXPECT_TRUE(o) << c.errorString().toStdString();
     return o;
@@ -52,10 +54,18 @@ struct Shown {
 TEST_F(StylePlainText, EveryControlShowsAMarkupNameAsItsPlainText)
 {
     const Shown cases[] = {
-        {"Button", "text", nullptr},        {"CheckBox", "text", nullptr},          {"ItemDelegate", "text", nullptr},
-        {"Label", "text", nullptr},         {"MenuItem", "text", nullptr},          {"RadioButton", "text", nullptr},
-        {"Switch", "text", nullptr},        {"TabButton", "text", nullptr},         {"ToolButton", "text", nullptr},
-        {"ToolTip", "text", "contentItem"}, {"Dialog", "title", "header"},          {"TextField", "placeholderText", nullptr},
+        {"Button", "text", nullptr},
+        {"CheckBox", "text", nullptr},
+        {"ItemDelegate", "text", nullptr},
+        {"Label", "text", nullptr},
+        {"MenuItem", "text", nullptr},
+        {"RadioButton", "text", nullptr},
+        {"Switch", "text", nullptr},
+        {"TabButton", "text", nullptr},
+        {"ToolButton", "text", nullptr},
+        {"ToolTip", "text", "contentItem"},
+        {"Dialog", "title", "header"},
+        {"TextField", "placeholderText", nullptr},
         {"TextArea", "placeholderText", nullptr},
     };
     for (const Shown& s : cases) {
@@ -100,59 +110,61 @@ QString geometry(QQuickItem* item)
     return QStringLiteral("%1,%2 %3x%4").arg(item->x()).arg(item->y()).arg(item->width()).arg(item->height());
 }
 
+// A control beside an IconLabel given its content's icon, text, font and padding; the name
+// and icon come after the start, as a list's names come.
+const char kLayoutQml[] = R"(Item {
+  property string name
+  property url source
+  property alias control: b
+  property alias oracle: o
+  %1 { id: b; width: %3; height: 64; %2
+    text: name; icon.source: source
+    display: T.AbstractButton.%4; LayoutMirroring.enabled: %5 }
+  IconLabel { id: o; width: b.contentItem.width; height: b.contentItem.height
+    icon: b.icon; text: b.text; font: b.font; display: b.display
+    spacing: b.contentItem.spacing; mirrored: b.contentItem.mirrored
+    alignment: b.contentItem.alignment
+    leftPadding: b.contentItem.leftPadding; rightPadding: b.contentItem.rightPadding
+    topPadding: b.contentItem.topPadding; bottomPadding: b.contentItem.bottomPadding }
+}
+)";
+
+void expectLaidOutAsIconLabel(QQmlEngine& engine, const Layout& l, const char* display, bool mirrored, int width)
+{
+    const QByteArray qml = QString::fromLatin1(kLayoutQml)
+                               .arg(l.control, l.extra)
+                               .arg(width)
+                               .arg(display, mirrored ? "true" : "false")
+                               .toUtf8();
+    SCOPED_TRACE(qml.toStdString());
+    auto o = create(engine, qml);
+    ASSERT_TRUE(o);
+    o->setProperty("name", QStringLiteral("Speakers (USB)"));
+    o->setProperty("source", QUrl(QStringLiteral("qrc:/icons/audio.svg")));
+    auto* control = qobject_cast<QQuickItem*>(o->property("control").value<QObject*>());
+    auto* content = qobject_cast<QQuickItem*>(control->property("contentItem").value<QObject*>());
+    auto* oracle = qobject_cast<QQuickItem*>(o->property("oracle").value<QObject*>());
+    ASSERT_TRUE(content && oracle);
+    EXPECT_EQ(content->implicitWidth(), oracle->implicitWidth());
+    EXPECT_EQ(content->implicitHeight(), oracle->implicitHeight());
+    EXPECT_EQ(content->baselineOffset(), oracle->baselineOffset());
+    for (const char* part : {"image", "label"})
+        EXPECT_EQ(geometry(child(content, part)), geometry(child(oracle, part))) << part;
+    if (QQuickItem* label = child(content, "label")) {
+        EXPECT_EQ(label->property("textFormat").toInt(), 0);
+    }
+}
+
 TEST_F(StylePlainText, IconAndTextAreLaidOutAsIconLabelLaysThemOut)
 {
     const Layout controls[] = {
-        {"Button", ""},
-        {"ItemDelegate", ""},
-        {"MenuItem", "checkable: true"},
-        {"TabButton", ""},
-        {"ToolButton", ""},
+        {"Button", ""}, {"ItemDelegate", ""}, {"MenuItem", "checkable: true"}, {"TabButton", ""}, {"ToolButton", ""},
     };
-    const char* displays[] = {"IconOnly", "TextOnly", "TextBesideIcon", "TextUnderIcon"};
     for (const Layout& l : controls)
-        for (const char* display : displays)
+        for (const char* display : {"IconOnly", "TextOnly", "TextBesideIcon", "TextUnderIcon"})
             for (bool mirrored : {false, true})
-                for (int width : {260, 44}) {
-                    const QByteArray qml = QStringLiteral(
-                                               "Item {\n"
-                                               "  property string name\n"
-                                               "  property url source\n"
-                                               "  property alias control: b\n"
-                                               "  property alias oracle: o\n"
-                                               "  %1 { id: b; width: %3; height: 64; %2\n"
-                                               "    text: name; icon.source: source\n"
-                                               "    display: T.AbstractButton.%4; LayoutMirroring.enabled: %5 }\n"
-                                               "  IconLabel { id: o; width: b.contentItem.width; height: b.contentItem.height\n"
-                                               "    icon: b.icon; text: b.text; font: b.font; display: b.display\n"
-                                               "    spacing: b.contentItem.spacing; mirrored: b.contentItem.mirrored\n"
-                                               "    alignment: b.contentItem.alignment\n"
-                                               "    leftPadding: b.contentItem.leftPadding; rightPadding: b.contentItem.rightPadding\n"
-                                               "    topPadding: b.contentItem.topPadding; bottomPadding: b.contentItem.bottomPadding }\n"
-                                               "}\n")
-                                               .arg(l.control, l.extra)
-                                               .arg(width)
-                                               .arg(display, mirrored ? "true" : "false")
-                                               .toUtf8();
-                    SCOPED_TRACE(qml.toStdString());
-                    auto o = create(engine_, qml);
-                    ASSERT_TRUE(o);
-                    // Given after the start, as a list's names come.
-                    o->setProperty("name", QStringLiteral("Speakers (USB)"));
-                    o->setProperty("source", QUrl(QStringLiteral("qrc:/icons/audio.svg")));
-                    auto* control = qobject_cast<QQuickItem*>(o->property("control").value<QObject*>());
-                    auto* content = qobject_cast<QQuickItem*>(control->property("contentItem").value<QObject*>());
-                    auto* oracle = qobject_cast<QQuickItem*>(o->property("oracle").value<QObject*>());
-                    ASSERT_TRUE(content && oracle);
-                    EXPECT_EQ(content->implicitWidth(), oracle->implicitWidth());
-                    EXPECT_EQ(content->implicitHeight(), oracle->implicitHeight());
-                    EXPECT_EQ(content->baselineOffset(), oracle->baselineOffset());
-                    for (const char* part : {"image", "label"})
-                        EXPECT_EQ(geometry(child(content, part)), geometry(child(oracle, part))) << part;
-                    if (QQuickItem* label = child(content, "label")) {
-                        EXPECT_EQ(label->property("textFormat").toInt(), 0);
-                    }
-                }
+                for (int width : {260, 44})
+                    expectLaidOutAsIconLabel(engine_, l, display, mirrored, width);
 }
 
 }  // namespace
