@@ -36,23 +36,15 @@ const MarkupSink kSinks[] = {
 // Reports where the speaker list is, and while its popup is open, every text item of every
 // entry: its text format, its implicit width, the width TextMetrics gives the entry's text
 // in that item's font, its text and the entry's.
-const char kDriver[] = R"(import QtQuick
+const QByteArray kDriver = QByteArray(R"(import QtQuick
 QtObject {
   id: d
   property var root: null
   property string lastList: ""
   property var seen: ({})
   property var metrics: TextMetrics {}
-  function findRoot() {
-    var l = previewVM.previewItemList
-    for (var i = 0; l && i < l.length; ++i) {
-      var it = l[i].item
-      if (!it) continue
-      while (it.parent) it = it.parent
-      return it
-    }
-    return null
-  }
+)") + vn::test::kDriverFindRoot +
+                           R"(
   function find(it, name) {
     if ((it.objectName || "") === name) return it
     for (var i = 0; i < it.children.length; ++i) { var r = d.find(it.children[i], name); if (r) return r }
