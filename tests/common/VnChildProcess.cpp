@@ -259,4 +259,10 @@ int ChildProcess::exitCode() const
     return finished_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+int ChildProcess::termSignal() const
+{
+    std::lock_guard lock(mutex_);
+    return finished_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
 }  // namespace vn::test

@@ -48,6 +48,8 @@ public:
     // After the child ended: true when it returned from main or called exit.
     bool exitedNormally() const;
     int exitCode() const;
+    // The signal that ended it; 0 when it exited.
+    int termSignal() const;
 
 private:
     void readLoop();

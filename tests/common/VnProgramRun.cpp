@@ -288,7 +288,7 @@ bool ProgramRun::stop(int timeoutMs)
     if (process_.exitedNormally())
         return ::testing::AssertionFailure() << "the program exited with status " << process_.exitCode() << "\n"
                                              << tail();
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionSuccess() << "ended by signal " << process_.termSignal();
 }
 
 ::testing::AssertionResult ProgramRun::terminatesWith(int code, int timeoutMs)

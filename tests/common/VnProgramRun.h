@@ -27,6 +27,21 @@ namespace vn::test {
 // should be all that its places log. Summaries come once their window ends or at the exit.
 int loggedCount(const QByteArray& out, const QByteArray& text);
 
+// For a QML driver's object: findRoot(), the window's root item reached through the
+// preview's items (null until the preview has one).
+inline constexpr char kDriverFindRoot[] = R"(
+  function findRoot() {
+    var l = previewVM.previewItemList
+    for (var i = 0; l && i < l.length; ++i) {
+      var it = l[i].item
+      if (!it) continue
+      while (it.parent) it = it.parent
+      return it
+    }
+    return null
+  }
+)";
+
 class ProgramHome {
 public:
     ProgramHome();

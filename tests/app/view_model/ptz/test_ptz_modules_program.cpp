@@ -42,22 +42,14 @@ constexpr int kScreenWaitMs = 90000;
 // Reports, on every change, where each watched item is: its centre in the window, its size,
 // whether it is visible inside every clipping parent, and a few of its properties. Items
 // below a watched item named "slider" are reported as "<owner>/slider" with their value.
-const char kDriver[] = R"(import QtQuick
+const QByteArray kDriver = QByteArray(R"(import QtQuick
 QtObject {
   id: d
   property var root: null
   property var seen: ({})
   property var count: ({})
-  function findRoot() {
-    var l = previewVM.previewItemList
-    for (var i = 0; l && i < l.length; ++i) {
-      var it = l[i].item
-      if (!it) continue
-      while (it.parent) it = it.parent
-      return it
-    }
-    return null
-  }
+)") + vn::test::kDriverFindRoot +
+                           R"(
   function watched(name) {
     return name.indexOf("ptz") === 0 || name.indexOf("deviceTab") === 0 || name === "trackingToast"
   }

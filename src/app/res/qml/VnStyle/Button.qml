@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import "qrc:/qml/Theme"
 
 T.Button {
@@ -24,7 +23,7 @@ T.Button {
     Keys.onReturnPressed: keyClick_()
     Keys.onEnterPressed: keyClick_()
 
-    contentItem: IconLabel {
+    contentItem: IconText {
         spacing: control.spacing
         mirrored: control.mirrored
         display: control.display

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import "qrc:/qml/Theme"
 
 T.ItemDelegate {
@@ -16,7 +15,7 @@ T.ItemDelegate {
     icon.height: 18
     icon.color: Theme.text
 
-    contentItem: IconLabel {
+    contentItem: IconText {
         spacing: control.spacing
         display: control.display
         alignment: Qt.AlignLeft | Qt.AlignVCenter

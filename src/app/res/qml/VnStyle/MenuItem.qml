@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import "qrc:/qml/Theme"
 
 T.MenuItem {
@@ -17,7 +16,7 @@ T.MenuItem {
     icon.height: 18
     icon.color: Theme.text
 
-    contentItem: IconLabel {
+    contentItem: IconText {
         readonly property real arrowPadding: control.subMenu && control.arrow ? control.arrow.width + control.spacing : 0
         readonly property real indicatorPadding: control.checkable && control.indicator ? control.indicator.width + control.spacing : 0
         leftPadding: !control.mirrored ? indicatorPadding : arrowPadding

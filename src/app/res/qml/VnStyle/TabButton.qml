@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import "qrc:/qml/Theme"
 
 T.TabButton {
@@ -17,7 +16,7 @@ T.TabButton {
     icon.height: 18
     icon.color: checked ? Theme.text : Theme.textDim
 
-    contentItem: IconLabel {
+    contentItem: IconText {
         spacing: control.spacing
         display: control.display
         icon: control.icon

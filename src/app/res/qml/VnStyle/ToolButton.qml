@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import "qrc:/qml/Theme"
 
 // Flat until hovered; checked shows the accent as a ring.
@@ -25,7 +24,7 @@ T.ToolButton {
     icon.height: 20
     icon.color: control.checked ? Theme.accent : Theme.text
 
-    contentItem: IconLabel {
+    contentItem: IconText {
         spacing: control.spacing
         display: control.display
         icon: control.icon
