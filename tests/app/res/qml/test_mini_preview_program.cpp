@@ -2,7 +2,8 @@
 // keyboard through the title bar's compact-layout and separate-preview buttons:
 //  - compact layout: the main window hides and a small bar with the output controls shows, the
 //    output flow is in quick mode, the bar's record button starts and stops a recording without
-//    the landscape tips, and the bar's close button brings the main window back;
+//    the landscape tips, its live list opens and closes, and its close button brings the main
+//    window back;
 //  - separate preview: a second window shows the canvas with a moving picture, the title-bar
 //    button's tool tip says it closes it, and the window's close button puts the picture back
 //    into the main window, where it keeps moving;
@@ -61,7 +62,8 @@ Page.Main {
       var line = w.rect(w) + " " + w.rect(bar) + " " + w.rect(pw) + " " + outputFlowVM.quickMode + " "
                  + recordVM.recording + " " + w.inside(canvas, pw.contentItem) + " " + w.inside(canvas, w.contentItem)
                  + " " + w.centre(w, "miniLayoutButton") + " " + w.centre(w, "previewWindowButton") + " "
-                 + w.centre(bar, "miniRecordButton") + " " + tip.tooltip
+                 + w.centre(bar, "miniRecordButton") + " " + w.centre(bar, "miniLiveButton") + " "
+                 + (styleProbe.find(bar, "miniAddLiveButton") || {}).visible + " " + tip.tooltip
       if (line !== w.last) { w.last = line; console.info("[mini] state " + line) }
     }
   }
@@ -76,7 +78,8 @@ struct Shown {
 struct State {
     Shown main, bar, preview;
     bool quick = false, recording = false, canvasInPreview = false, canvasInMain = false;
-    QPoint miniButton, previewButton, barRecord;
+    QPoint miniButton, previewButton, barRecord, barLive;
+    bool addLiveShown = false;
     QString previewTip;
     bool valid = false;
 };
@@ -92,7 +95,7 @@ State lastState(const QByteArray& out, qsizetype from)
     static const QRegularExpression line(
         R"(\[mini\] state (true|false) (-?\d+) (-?\d+) (\d+) (\d+) (true|false) (-?\d+) (-?\d+) (\d+) (\d+) )"
         R"((true|false) (-?\d+) (-?\d+) (\d+) (\d+) (true|false) (true|false) (true|false) (true|false) )"
-        R"((\S+) (\S+) (\S+) (\S+) (\S+) (\S+) ([^\r\n]*))");
+        R"((\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) ([^\r\n]*))");
     State s;
     for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
@@ -110,7 +113,9 @@ State lastState(const QByteArray& out, qsizetype from)
         s.miniButton = point(m.captured(20), m.captured(21));
         s.previewButton = point(m.captured(22), m.captured(23));
         s.barRecord = point(m.captured(24), m.captured(25));
-        s.previewTip = m.captured(26).trimmed();
+        s.barLive = point(m.captured(26), m.captured(27));
+        s.addLiveShown = m.captured(28) == "true";
+        s.previewTip = m.captured(29).trimmed();
         s.valid = true;
     }
     return s;
@@ -286,6 +291,19 @@ TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsS
         from = run_.output().size();
         ASSERT_TRUE(clickAt(s.barRecord));
         ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.recording && t.bar.rect == barRect; })) << tail();
+
+        // Its live list: no destination yet, so the way to add one; the bar grows for it and
+        // shrinks back.
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barLive));
+        ASSERT_TRUE(await(from, s, [&](const State& t) {
+            return t.addLiveShown && t.bar.rect.height() > barRect.height();
+        })) << tail();
+        EXPECT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "the bar did not grow on the screen";
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barLive));
+        ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.addLiveShown && t.bar.rect == barRect; })) << tail();
+        EXPECT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "the bar did not shrink on the screen";
 
         // The bar's close button brings the main window back.
         from = run_.output().size();
