@@ -68,6 +68,8 @@ void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orph
                                       delete t;
                                   for (uint32_t t : orphans.textures)
                                       vn::gpushare::deleteTexture(t);
+                                  qInfo() << "[CanvasPreviewMac] textures deleted in their own context:"
+                                          << orphans.textures.size();
                               }),
                               QQuickWindow::NoStage);
 }
