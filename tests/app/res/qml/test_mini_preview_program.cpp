@@ -300,6 +300,7 @@ TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsS
             return t.addLiveShown && t.bar.rect.height() > barRect.height();
         })) << tail();
         EXPECT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "the bar did not grow on the screen";
+        EXPECT_TRUE(shot(mainRect, "bar-live-" + tag).save(shotDir_ + "/mini-bar-live-" + tag + ".png"));
         from = run_.output().size();
         ASSERT_TRUE(clickAt(s.barLive));
         ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.addLiveShown && t.bar.rect == barRect; })) << tail();

@@ -100,6 +100,7 @@ Window {
         visible: bar.liveOpen
         x: 12
         y: row.y + row.implicitHeight + 10
+        width: Math.max(implicitWidth, row.implicitWidth)
         spacing: 6
         Repeater {
             model: bar.lives
