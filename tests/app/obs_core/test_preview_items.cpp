@@ -493,6 +493,33 @@ TEST_F(PreviewItems, OneProbeHookPerWindow)
     EXPECT_EQ(log.count("window hooked"), 2);  // window_ was new to the probe
 }
 
+// The separate preview window: the item moves to another window and back. Each window shows
+// the canvas from textures of its own context; those of the window left are deleted by that
+// window's render thread, in their context, never by another one's.
+TEST_F(PreviewItems, MovedBetweenWindowsShowsTheCanvasInEachAndLeavesNoTextureBehind)
+{
+    QQuickWindow other;
+    other.resize(480, 270);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    LogCapture log;
+    QQuickWindow* windows[] = {&other, window_.get(), &other, window_.get()};
+    int moves = 0;
+    for (QQuickWindow* to : windows) {
+        item->setParentItem(to->contentItem());
+        ++moves;
+        ASSERT_TRUE(waitShown(item)) << "move " << moves;
+        const QImage shot = to->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(near(shot.pixel(160, 90), kCanvas)) << hex(shot.pixel(160, 90)) << " after move " << moves;
+        ASSERT_TRUE(
+            vn::test::waitUntil([&] { return log.count("textures deleted in their own context:") == moves; }, 5000))
+            << "move " << moves;
+    }
+    item->shutdownObsSide();
+}
+
 class PtzPreview : public PreviewItems {
 protected:
     void SetUp() override

@@ -34,6 +34,8 @@ CanvasPreviewItemBase::~CanvasPreviewItemBase()
 {
     for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
         disconnect(c);
+    for (const QMetaObject::Connection& c : std::as_const(probeConnections_))
+        disconnect(c);
 }
 
 namespace {
@@ -229,6 +231,12 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
         if (data.window)
             data.window->installEventFilter(this);
     }
+    if (change == ItemSceneChange) {
+        // Only the window the item is in now drives it.
+        for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
+            disconnect(c);
+        windowConnections_.clear();
+    }
     if (change == ItemSceneChange && data.window) {
         QQuickWindow* win = data.window;
         windowConnections_.append(connect(win, &QQuickWindow::sceneGraphInvalidated, this,
@@ -236,7 +244,7 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
         if (hookedWindows().insert(win).second) {
             connect(win, &QObject::destroyed, win, [win] { hookedWindows().erase(win); });
             vnprobe::start();
-            windowConnections_.append(
+            probeConnections_.append(
                 connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection));
             vn_probe_event("window hooked");
             vnprobe::traceFirstFrame(win);

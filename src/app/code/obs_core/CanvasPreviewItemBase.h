@@ -120,9 +120,11 @@ private:
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
     bool vsyncPumpArmed_ = false;
-    // Connections to the window's render-thread signals, cut first in the destructor so
-    // that none reaches an item being taken down.
+    // Connections to the current window's render-thread signals, cut when the item leaves
+    // it and first in the destructor, so that none reaches an item being taken down.
     QList<QMetaObject::Connection> windowConnections_;
+    // The frame-time probe's hooks, kept for the item's life (a window is hooked once).
+    QList<QMetaObject::Connection> probeConnections_;
     QPointer<QQuickWindow> exposureWindow_;
     bool windowWasHidden_ = false;
 };

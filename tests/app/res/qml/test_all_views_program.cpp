@@ -4,7 +4,7 @@
 // takes its look from the program's own style: the innermost QML type over each C++
 // control is one of that style's types, never one of Qt's own styles (Basic, Fusion, ...).
 // Nothing is clipped: no visible text overflows its item unless it is elided, and nothing is
-// drawn past the window's edges.
+// drawn past the window's edges. No view refers to a name that does not exist.
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -101,6 +101,10 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
     ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.write(out) == out.size());
     ASSERT_TRUE(l.done);
     EXPECT_TRUE(l.missing.isEmpty()) << "not opened: " << l.missing.join(", ").toStdString();
+    // Every name a view uses exists: QML reports a missing one as it evaluates it.
+    for (const char* missingName : {"ReferenceError", "is not defined", "is not a type"})
+        EXPECT_EQ(vn::test::loggedCount(out, missingName), 0)
+            << "\"" << missingName << "\" in " << shotDir_.toStdString() << "/program.log";
 
     // Our style's classes, and those of Qt's styles (at least Basic's, the fallback).
     ASSERT_TRUE(l.styles.count("VnStyle"));

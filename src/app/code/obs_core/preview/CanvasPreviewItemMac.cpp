@@ -53,18 +53,53 @@ CanvasPreviewItemMac::~CanvasPreviewItemMac()
         orphans = std::move(orphans_);
         orphans_ = {};
     }
-    if (orphans.context && window()) {
-        window()->scheduleRenderJob(QRunnable::create([orphans] {
-                                        if (QOpenGLContext::currentContext() != orphans.context)
-                                            return;
-                                        for (QSGTexture* t : orphans.sgTextures)
-                                            delete t;
-                                        for (uint32_t t : orphans.textures)
-                                            vn::gpushare::deleteTexture(t);
-                                    }),
-                                    QQuickWindow::NoStage);
-    }
+    releaseOrphansIn(window(), std::move(orphans));
     qInfo() << "[CanvasPreviewMac] destroyed";
+}
+
+void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orphans)
+{
+    if (!orphans.context || !window || (orphans.textures.empty() && orphans.sgTextures.empty()))
+        return;
+    window->scheduleRenderJob(QRunnable::create([orphans] {
+                                  if (QOpenGLContext::currentContext() != orphans.context)
+                                      return;
+                                  for (QSGTexture* t : orphans.sgTextures)
+                                      delete t;
+                                  for (uint32_t t : orphans.textures)
+                                      vn::gpushare::deleteTexture(t);
+                                  qInfo() << "[CanvasPreviewMac] textures deleted in their own context:"
+                                          << orphans.textures.size();
+                              }),
+                              QQuickWindow::NoStage);
+}
+
+void CanvasPreviewItemMac::releaseResources()
+{
+    QQuickWindow* win = window();
+    QtOrphans orphans;
+    {
+        std::lock_guard lock(frameMutex_);
+        if (qtContext_) {
+            // The slots' textures join those already waiting for this context.
+            if (orphans_.context != qtContext_) {
+                releaseOrphans();
+                orphans_ = {};
+            }
+            destroyQtSlots();  // not in the render context here: they become orphans
+        }
+        orphans = std::move(orphans_);
+        orphans_ = {};
+        qtSideReady_ = false;
+        qtGeneration_ = -1;
+        shownSeq_ = -1;
+        shownSeqSteady_ = false;
+        qtContext_ = nullptr;
+    }
+    qInfo() << "[CanvasPreviewMac] leaving window" << static_cast<const void*>(win) << ": its textures"
+            << orphans.textures.size() << "go with its render thread";
+    releaseOrphansIn(win, std::move(orphans));
+    CanvasPreviewItemBase::releaseResources();
 }
 
 // ---- pure parts -----------------------------------------------------------------------

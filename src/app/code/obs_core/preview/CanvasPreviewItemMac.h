@@ -80,6 +80,10 @@ public slots:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    // The item leaves its window (moved into another one, or the window goes): the Qt-side
+    // textures are deleted by that window's render thread, in the context they belong to,
+    // and the next window builds its own.
+    void releaseResources() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     // Draws the picture into the render target current on the OBS graphics thread.
     virtual bool renderToTexrender();
@@ -109,6 +113,8 @@ private:
         std::vector<QSGTexture*> sgTextures;
     };
 
+    // Deletes the orphans in their own context, as a render job of `window`.
+    static void releaseOrphansIn(QQuickWindow* window, QtOrphans orphans);
     static void obsMainRenderedCallback(void* param);
     void onObsFrame();
     bool publishBlocked(int n) const;

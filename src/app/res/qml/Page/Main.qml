@@ -6,6 +6,7 @@ import "qrc:/qml/View/Account"
 import "qrc:/qml/View/Setting"
 import "qrc:/qml/VnBasicComponents"
 import "../View"
+import "qrc:/qml/State"
 
 Window {
     id: root
@@ -14,6 +15,66 @@ Window {
     PreviewPage {
         anchors.fill: parent
         covered: root.openPage !== null
+        stageHost: CanvasWindowState.detached ? previewWindow.host : null
+    }
+
+    // The separate preview window, shown while the preview is detached.
+    PreviewWindow {
+        id: previewWindow
+        title: root.title
+    }
+    Connections {
+        target: CanvasWindowState
+        function onDetachedChanged() {
+            if (CanvasWindowState.detached) {
+                previewWindow.show()
+                previewWindow.raise()
+                previewWindow.requestActivate()
+            } else {
+                previewWindow.hide()
+            }
+        }
+    }
+
+    // The compact bar: the main window hides while it is shown, at the main window's top.
+    MiniBar {
+        id: miniBar
+        title: root.title
+        onLivePageRequested: {
+            MiniModeState.leave()
+            if (!liveLoader.active)
+                root.togglePage(liveLoader)
+        }
+    }
+    Binding {
+        target: outputFlowVM
+        property: "quickMode"
+        value: MiniModeState.active
+    }
+    // Where the main window was: it comes back there, not where the window manager would put it.
+    property point placeBeforeMini
+    Connections {
+        target: MiniModeState
+        function onActiveChanged() {
+            if (MiniModeState.active) {
+                for (const page of root.pages)
+                    page.active = false
+                root.placeBeforeMini = Qt.point(root.x, root.y)
+                miniBar.x = root.x + Math.max(0, (root.width - miniBar.width) / 2)
+                miniBar.y = root.y
+                miniBar.show()
+                miniBar.raise()
+                miniBar.requestActivate()
+                root.hide()
+            } else {
+                root.x = root.placeBeforeMini.x
+                root.y = root.placeBeforeMini.y
+                root.show()
+                root.raise()
+                root.requestActivate()
+                miniBar.hide()
+            }
+        }
     }
 
     // A press beside the open page or panel closes it and goes no further; the side bar,

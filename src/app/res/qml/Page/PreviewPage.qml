@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import OBSModule 1.0
 import "qrc:/qml/Theme"
 import "qrc:/qml/View/Ptz"
+import "qrc:/qml/State"
 
 // The camera preview: the canvas with the controlled camera's item over it, the format
 // choices, the failure overlay and the occupied mask, the layer menu and the area clip.
@@ -17,165 +18,214 @@ Item {
     readonly property var info0: item0 ? item0.avDeviceInfo : null
     // A page or panel of the window lies over the preview.
     property bool covered: false
+    // The item that holds the picture while it is in a window of its own.
+    property Item stageHost: null
 
-    CanvasPreviewItem {
-        id: canvas
-        objectName: "canvasPreview"
-        anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
-    }
+    // The picture and everything laid over it: below the tool bar, or filling the window
+    // given as stageHost (the separate preview window). One canvas item shows the picture,
+    // so it moves between the windows with its overlays.
+    Item {
+        id: stage
+        objectName: "previewStage"
+        parent: page.stageHost ? page.stageHost : page
+        x: 0
+        y: page.stageHost ? 0 : toolbar.height
+        width: parent ? parent.width : 0
+        height: parent ? parent.height - y : 0
+        CanvasPreviewItem {
+            id: canvas
+            objectName: "canvasPreview"
+            anchors.fill: parent
+        }
 
-    // One delegate per preview item: the whole canvas in single view, placed by its
-    // record in multi view.
-    Repeater {
-        model: page.itemList
-        delegate: Item {
-            id: slot
-            objectName: "previewSlot" + index
-            required property var modelData
-            required property int index
-            readonly property var info: modelData.avDeviceInfo
-            readonly property bool single: page.vm && page.vm.singleViewModel
-            readonly property real aspect: canvas.height > 0 ? canvas.height / canvas.width : 9 / 16
-            visible: single ? index === 0 : modelData.multiVisible
-            x: canvas.x + (single || !info ? 0 : info.previewX * canvas.width)
-            y: canvas.y + (single || !info ? 0 : info.previewY * canvas.height)
-            width: single || !info || info.previewWidth <= 0 ? canvas.width : info.previewWidth * canvas.width
-            height: single ? canvas.height : width * aspect
-            z: info ? info.previewZ + 1 : 1
-            Component.onCompleted: page.vm.setPreviewIndexIns(index, slot)
+        // One delegate per preview item: the whole canvas in single view, placed by its
+        // record in multi view.
+        Repeater {
+            model: page.itemList
+            delegate: Item {
+                id: slot
+                objectName: "previewSlot" + index
+                required property var modelData
+                required property int index
+                readonly property var info: modelData.avDeviceInfo
+                readonly property bool single: page.vm && page.vm.singleViewModel
+                readonly property real aspect: canvas.height > 0 ? canvas.height / canvas.width : 9 / 16
+                visible: single ? index === 0 : modelData.multiVisible
+                x: canvas.x + (single || !info ? 0 : info.previewX * canvas.width)
+                y: canvas.y + (single || !info ? 0 : info.previewY * canvas.height)
+                width: single || !info || info.previewWidth <= 0 ? canvas.width : info.previewWidth * canvas.width
+                height: single ? canvas.height : width * aspect
+                z: info ? info.previewZ + 1 : 1
+                Component.onCompleted: page.vm.setPreviewIndexIns(index, slot)
 
-            // A stream that failed to start: offer to open it again.
-            Rectangle {
-                objectName: "failureOverlay"
-                anchors.fill: parent
-                color: "#cc1e1f24"
-                visible: slot.info && slot.info.isStreamStartFailed
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 12
+                // A stream that failed to start: offer to open it again.
+                Rectangle {
+                    objectName: "failureOverlay"
+                    anchors.fill: parent
+                    color: "#cc1e1f24"
+                    visible: slot.info && slot.info.isStreamStartFailed
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 12
+                        Label {
+                            textFormat: Text.PlainText
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTranslate("VANTRELSTUDIO", "PreviewOpenFailedText")
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                        }
+                        Button {
+                            objectName: "refreshButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTranslate("VANTRELSTUDIO", "Refresh")
+                            onClicked: slot.modelData.refreshClick()
+                        }
+                    }
+                }
+
+                // The camera left (unplugged, or its network link lost), or its firmware is being
+                // upgraded: the picture stops, and says why.
+                Rectangle {
+                    objectName: "cameraStateNotice"
+                    anchors.fill: parent
+                    color: "#e61e1f24"
+                    readonly property bool upgrading: typeof firmwareUpgradeVM !== "undefined" && slot.info
+                                                      && firmwareUpgradeVM.upgradingDeviceKey !== ""
+                                                      && firmwareUpgradeVM.upgradingDeviceKey === slot.info.deviceKey
+                    readonly property bool disconnected: !!slot.info && slot.info.deviceKey !== "" && !slot.info.isConnected
+                    visible: !!slot.info && !slot.info.isStreamStartFailed && (upgrading || disconnected)
                     Label {
+                        objectName: "cameraStateText"
                         textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTranslate("VANTRELSTUDIO", "PreviewOpenFailedText")
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 32, implicitWidth)
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        text: parent.upgrading ? qsTranslate("VANTRELSTUDIO", "CameraUpgradingText")
+                                               : qsTranslate("VANTRELSTUDIO", "CameraDisconnectedText")
                         color: Theme.text
                         font.pixelSize: Theme.fontSize
                     }
-                    Button {
-                        objectName: "refreshButton"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTranslate("VANTRELSTUDIO", "Refresh")
-                        onClicked: slot.modelData.refreshClick()
-                    }
                 }
-            }
 
-            // The camera left (unplugged, or its network link lost), or its firmware is being
-            // upgraded: the picture stops, and says why.
-            Rectangle {
-                objectName: "cameraStateNotice"
-                anchors.fill: parent
-                color: "#e61e1f24"
-                readonly property bool upgrading: typeof firmwareUpgradeVM !== "undefined" && slot.info
-                                                  && firmwareUpgradeVM.upgradingDeviceKey !== ""
-                                                  && firmwareUpgradeVM.upgradingDeviceKey === slot.info.deviceKey
-                readonly property bool disconnected: !!slot.info && slot.info.deviceKey !== "" && !slot.info.isConnected
-                visible: !!slot.info && !slot.info.isStreamStartFailed && (upgrading || disconnected)
-                Label {
-                    objectName: "cameraStateText"
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width - 32, implicitWidth)
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    text: parent.upgrading ? qsTranslate("VANTRELSTUDIO", "CameraUpgradingText")
-                                           : qsTranslate("VANTRELSTUDIO", "CameraDisconnectedText")
-                    color: Theme.text
-                    font.pixelSize: Theme.fontSize
-                }
-            }
-
-            // The camera is held by its other transport or another program.
-            Rectangle {
-                objectName: "occupiedMask"
-                anchors.fill: parent
-                color: "#e61e1f24"
-                visible: slot.info && !slot.info.isStreamStartFailed
-                         && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
-                Label {
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: qsTranslate("VANTRELSTUDIO", "CameraOccupiedText")
-                    color: Theme.text
-                    font.pixelSize: Theme.fontSize
-                }
-            }
-
-            // Area clip: four corners, stored only as a convex shape.
-            Item {
-                id: clip
-                objectName: "areaClipEditor"
-                anchors.fill: parent
-                visible: slot.info && slot.info.areaClipSelecting
-                property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
-                Canvas {
+                // The camera is held by its other transport or another program.
+                Rectangle {
+                    objectName: "occupiedMask"
                     anchors.fill: parent
-                    property var pts: clip.corners
-                    onPtsChanged: requestPaint()
-                    onPaint: {
-                        var ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.strokeStyle = Theme.accent
-                        ctx.lineWidth = 2
-                        ctx.beginPath()
-                        for (var i = 0; i < 4; ++i) {
-                            var p = pts[i]
-                            if (i === 0) ctx.moveTo(p.x * width, p.y * height)
-                            else ctx.lineTo(p.x * width, p.y * height)
-                        }
-                        ctx.closePath()
-                        ctx.stroke()
+                    color: "#e61e1f24"
+                    visible: slot.info && !slot.info.isStreamStartFailed
+                             && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
+                    Label {
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: qsTranslate("VANTRELSTUDIO", "CameraOccupiedText")
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
                     }
                 }
-                Repeater {
-                    model: 4
-                    delegate: Rectangle {
-                        required property int index
-                        width: 14; height: 14; radius: 7
-                        color: Theme.accent
-                        x: (clip.corners ? clip.corners[index].x : 0) * clip.width - width / 2
-                        y: (clip.corners ? clip.corners[index].y : 0) * clip.height - height / 2
-                        MouseArea {
-                            anchors.fill: parent
-                            drag.target: parent
-                            onPositionChanged: {
-                                var c = clip.corners.slice()
-                                c[parent.index] = Qt.point(Math.max(0, Math.min(1, (parent.x + parent.width / 2) / clip.width)),
-                                                           Math.max(0, Math.min(1, (parent.y + parent.height / 2) / clip.height)))
-                                clip.corners = c
+
+                // Area clip: four corners, stored only as a convex shape.
+                Item {
+                    id: clip
+                    objectName: "areaClipEditor"
+                    anchors.fill: parent
+                    visible: slot.info && slot.info.areaClipSelecting
+                    property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                    Canvas {
+                        anchors.fill: parent
+                        property var pts: clip.corners
+                        onPtsChanged: requestPaint()
+                        onPaint: {
+                            var ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.strokeStyle = Theme.accent
+                            ctx.lineWidth = 2
+                            ctx.beginPath()
+                            for (var i = 0; i < 4; ++i) {
+                                var p = pts[i]
+                                if (i === 0) ctx.moveTo(p.x * width, p.y * height)
+                                else ctx.lineTo(p.x * width, p.y * height)
+                            }
+                            ctx.closePath()
+                            ctx.stroke()
+                        }
+                    }
+                    Repeater {
+                        model: 4
+                        delegate: Rectangle {
+                            required property int index
+                            width: 14; height: 14; radius: 7
+                            color: Theme.accent
+                            x: (clip.corners ? clip.corners[index].x : 0) * clip.width - width / 2
+                            y: (clip.corners ? clip.corners[index].y : 0) * clip.height - height / 2
+                            MouseArea {
+                                anchors.fill: parent
+                                drag.target: parent
+                                onPositionChanged: {
+                                    var c = clip.corners.slice()
+                                    c[parent.index] = Qt.point(Math.max(0, Math.min(1, (parent.x + parent.width / 2) / clip.width)),
+                                                               Math.max(0, Math.min(1, (parent.y + parent.height / 2) / clip.height)))
+                                    clip.corners = c
+                                }
                             }
                         }
                     }
-                }
-                Button {
-                    objectName: "areaClipApply"
-                    anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
-                    text: qsTranslate("VANTRELSTUDIO", "Confirm")
-                    onClicked: {
-                        var c = clip.corners
-                        if (!page.vm.isConvexQuadrilateral(c[0], c[1], c[2], c[3])) {
-                            clipTip.open()
-                            return
+                    Button {
+                        objectName: "areaClipApply"
+                        anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
+                        text: qsTranslate("VANTRELSTUDIO", "Confirm")
+                        onClicked: {
+                            var c = clip.corners
+                            if (!page.vm.isConvexQuadrilateral(c[0], c[1], c[2], c[3])) {
+                                clipTip.open()
+                                return
+                            }
+                            slot.info.areaClipLT = c[0]
+                            slot.info.areaClipRT = c[1]
+                            slot.info.areaClipRB = c[2]
+                            slot.info.areaClipLB = c[3]
+                            slot.info.areaClip = true
+                            slot.info.areaClipSelecting = false
                         }
-                        slot.info.areaClipLT = c[0]
-                        slot.info.areaClipRT = c[1]
-                        slot.info.areaClipRB = c[2]
-                        slot.info.areaClipLB = c[3]
-                        slot.info.areaClip = true
-                        slot.info.areaClipSelecting = false
                     }
                 }
             }
         }
+
+        PreviewZoomPanel {
+            anchors { right: canvas.right; bottom: canvas.bottom; margins: 12 }
+            z: 100
+            previewItem: page.item0
+        }
+
+        // The picture dimmed under an open page or panel; a press on it closes the page.
+        Rectangle {
+            objectName: "previewBackdrop"
+            anchors.fill: canvas
+            z: 55
+            color: Theme.backdrop
+            visible: page.covered && !page.stageHost
+        }
+
+        TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; guideAllowed: !page.covered; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
+
+        // Colour sampling and hold-to-compare of the colour grading.
+        Loader {
+            anchors.fill: canvas
+            z: 60
+            active: typeof colorGradingVM !== "undefined" && page.item0 !== null
+            source: "qrc:/qml/View/ColorGrading/ColorGradingPreviewOverlay.qml"
+            onLoaded: item.source = canvas
+        }
+    }
+
+    // The picture is in the separate preview window: a way to bring it back.
+    Button {
+        objectName: "attachPreviewButton"
+        visible: page.stageHost !== null
+        anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter; verticalCenterOffset: toolbar.height / 2 }
+        text: qsTranslate("VANTRELSTUDIO", "TooltipExitPreviewWindow")
+        onClicked: CanvasWindowState.attach()
     }
 
     // Tool bar: view mode, formats, transport buffer, more.
@@ -241,12 +291,6 @@ Item {
         }
     }
 
-    PreviewZoomPanel {
-        anchors { right: canvas.right; bottom: canvas.bottom; margins: 12 }
-        z: 100
-        previewItem: page.item0
-    }
-
     Menu {
         id: moreMenu
         objectName: "layerMenu"
@@ -306,26 +350,6 @@ Item {
             }
         }
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
-    }
-
-    // The picture dimmed under an open page or panel; a press on it closes the page.
-    Rectangle {
-        objectName: "previewBackdrop"
-        anchors.fill: canvas
-        z: 55
-        color: Theme.backdrop
-        visible: page.covered
-    }
-
-    TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; guideAllowed: !page.covered; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
-
-    // Colour sampling and hold-to-compare of the colour grading.
-    Loader {
-        anchors.fill: canvas
-        z: 60
-        active: typeof colorGradingVM !== "undefined" && page.item0 !== null
-        source: "qrc:/qml/View/ColorGrading/ColorGradingPreviewOverlay.qml"
-        onLoaded: item.source = canvas
     }
 
     Dialog {

@@ -1,5 +1,6 @@
 import QtQuick
 import "../View"
+import "qrc:/qml/State"
 
 // Buttons laid over the right end of the main window's title bar.
 Row {
@@ -8,7 +9,7 @@ Row {
     spacing: 12
 
     readonly property color glyphColor: "#c8c9d0"
-    readonly property bool previewDetached: typeof CanvasWindowState !== "undefined" && CanvasWindowState.detached
+    readonly property bool previewDetached: CanvasWindowState.detached
 
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
 
@@ -17,7 +18,7 @@ Row {
         objectName: "miniLayoutButton"
         anchors.verticalCenter: parent.verticalCenter
         tooltip: root.tr("TooltipMiniLayout")
-        onClicked: if (typeof MiniModeState !== "undefined") MiniModeState.enterRequested()
+        onClicked: MiniModeState.enterRequested()
         Rectangle { x: 7; y: 9; width: 14; height: 6; radius: 1; color: "transparent"; border.color: root.glyphColor; border.width: 1.5 }
         Rectangle { x: 7; y: 17; width: 14; height: 2; radius: 1; color: root.glyphColor }
     }
@@ -27,7 +28,7 @@ Row {
         objectName: "previewWindowButton"
         anchors.verticalCenter: parent.verticalCenter
         tooltip: root.tr(root.previewDetached ? "TooltipExitPreviewWindow" : "TooltipOpenPreviewWindow")
-        onClicked: if (typeof CanvasWindowState !== "undefined") CanvasWindowState.toggleRequested()
+        onClicked: CanvasWindowState.toggleRequested()
         Rectangle { x: 6; y: 7; width: 16; height: 14; radius: 2; color: "transparent"; border.color: root.glyphColor; border.width: 1.5 }
         Rectangle {
             x: 13; y: 13; width: 7; height: 6; radius: 1

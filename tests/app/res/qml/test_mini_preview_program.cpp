@@ -1,0 +1,358 @@
+// The program with the simulated gimbal camera under Xvfb and openbox, driven by the mouse and
+// keyboard through the title bar's compact-layout and separate-preview buttons:
+//  - compact layout: the main window hides and a small bar with the output controls shows, the
+//    output flow is in quick mode, the bar's record button starts and stops a recording without
+//    the landscape tips, its live list opens and closes, and its close button brings the main
+//    window back;
+//  - separate preview: a second window shows the canvas with a moving picture, the title-bar
+//    button's tool tip says it closes it, and the window's close button puts the picture back
+//    into the main window, where it keeps moving;
+//  - the program quits cleanly with the bar and the preview window both open.
+// Pictures of both at two window sizes land in the build folder (mini-preview/).
+#include "VnDesktopTools.h"
+#include "VnProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using vn::test::clickAt;
+using vn::test::xdotool;
+
+// The main document with a reporter: on every change, the main window, the compact bar and the
+// preview window (shown, rectangle), quick mode, recording, where the canvas is, the centres of
+// the title-bar buttons and of the bar's record button, and the preview button's tool tip.
+const char kRoot[] = R"(import QtQuick
+import "qrc:/qml/Page" as Page
+Page.Main {
+  id: w
+  property string last: ""
+  function centre(root, name) {
+    var item = styleProbe.find(root, name)
+    if (!item || !item.visible) return "- -"
+    var p = item.mapToGlobal(item.width / 2, item.height / 2)
+    return Math.round(p.x) + " " + Math.round(p.y)
+  }
+  function rect(win) { return win.visible + " " + win.x + " " + win.y + " " + win.width + " " + win.height }
+  function inside(item, outer) {
+    for (var i = item; i; i = i.parent)
+      if (i === outer) return true
+    return false
+  }
+  property var ticker: Timer {
+    interval: 100; repeat: true; running: true
+    onTriggered: {
+      var bar = styleProbe.find(w, "miniBar")
+      var pw = styleProbe.find(w, "previewWindow")
+      var canvas = styleProbe.find(w, "canvasPreview")
+      var tip = styleProbe.find(w, "previewWindowButton")
+      if (!bar || !pw || !canvas || !tip) return
+      var line = w.rect(w) + " " + w.rect(bar) + " " + w.rect(pw) + " " + outputFlowVM.quickMode + " "
+                 + recordVM.recording + " " + w.inside(canvas, pw.contentItem) + " " + w.inside(canvas, w.contentItem)
+                 + " " + w.centre(w, "miniLayoutButton") + " " + w.centre(w, "previewWindowButton") + " "
+                 + w.centre(bar, "miniRecordButton") + " " + w.centre(bar, "miniLiveButton") + " "
+                 + (styleProbe.find(bar, "miniAddLiveButton") || {}).visible + " " + tip.tooltip
+      if (line !== w.last) { w.last = line; console.info("[mini] state " + line) }
+    }
+  }
+}
+)";
+
+struct Shown {
+    bool visible = false;
+    QRect rect;
+};
+
+struct State {
+    Shown main, bar, preview;
+    bool quick = false, recording = false, canvasInPreview = false, canvasInMain = false;
+    QPoint miniButton, previewButton, barRecord, barLive;
+    bool addLiveShown = false;
+    QString previewTip;
+    bool valid = false;
+};
+
+QPoint point(const QString& x, const QString& y)
+{
+    return x == "-" ? QPoint(-1, -1) : QPoint(x.toInt(), y.toInt());
+}
+
+// The last state line after `from`.
+State lastState(const QByteArray& out, qsizetype from)
+{
+    static const QRegularExpression line(
+        R"(\[mini\] state (true|false) (-?\d+) (-?\d+) (\d+) (\d+) (true|false) (-?\d+) (-?\d+) (\d+) (\d+) )"
+        R"((true|false) (-?\d+) (-?\d+) (\d+) (\d+) (true|false) (true|false) (true|false) (true|false) )"
+        R"((\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) ([^\r\n]*))");
+    State s;
+    for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
+        const auto m = it.next();
+        const auto n = [&](int i) { return m.captured(i).toInt(); };
+        const auto shown = [&](int i) {
+            return Shown{m.captured(i) == "true", QRect(n(i + 1), n(i + 2), n(i + 3), n(i + 4))};
+        };
+        s.main = shown(1);
+        s.bar = shown(6);
+        s.preview = shown(11);
+        s.quick = m.captured(16) == "true";
+        s.recording = m.captured(17) == "true";
+        s.canvasInPreview = m.captured(18) == "true";
+        s.canvasInMain = m.captured(19) == "true";
+        s.miniButton = point(m.captured(20), m.captured(21));
+        s.previewButton = point(m.captured(22), m.captured(23));
+        s.barRecord = point(m.captured(24), m.captured(25));
+        s.barLive = point(m.captured(26), m.captured(27));
+        s.addLiveShown = m.captured(28) == "true";
+        s.previewTip = m.captured(29).trimmed();
+        s.valid = true;
+    }
+    return s;
+}
+
+class MiniPreviewProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shotDir_ = QStringLiteral(VN_SCREENSHOT_DIR "/mini-preview");
+        QDir(shotDir_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shotDir_));
+        const QString root = home_.writeFile("Root.qml", kRoot);
+        ASSERT_FALSE(root.isEmpty());
+        home_.setScenario("gimbal-camera");
+        home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
+        home_.setEnglishSession();
+        ASSERT_NO_FATAL_FAILURE(startOpenbox());
+    }
+    void TearDown() override
+    {
+        QFile log(shotDir_ + "/program.log");
+        if (log.open(QIODevice::WriteOnly))
+            log.write(run_.output());
+        if (wm_) {
+            wm_->terminate();
+            wm_->waitForFinished(10000);
+        }
+    }
+
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess q;
+        q.start(program, args);
+        const bool ok = vn::test::finishProcess(q, 30000) && q.exitCode() == 0;
+        return ok ? QString::fromUtf8(q.readAllStandardOutput()) : QString();
+    }
+    bool wmRunning()
+    {
+        static const QRegularExpression idLine("window id # (0x[0-9a-fA-F]+)");
+        const auto m = idLine.match(run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}));
+        return m.hasMatch() && !run("xwininfo", {"-id", m.captured(1)}).isEmpty();
+    }
+    // The window's close button is the window manager's: openbox runs on the display.
+    void startOpenbox()
+    {
+        ASSERT_FALSE(QStandardPaths::findExecutable("openbox").isEmpty()) << "openbox: scripts/install-deps.sh";
+        wm_ = std::make_unique<QProcess>();
+        wm_->setProcessChannelMode(QProcess::MergedChannels);
+        wm_->start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(wm_->waitForStarted(10000));
+        ASSERT_TRUE(vn::test::waitUntil([&] { return wmRunning(); }, 20000))
+            << "openbox did not start: " << wm_->readAll().toStdString();
+    }
+
+    std::string tail() { return run_.tail(3000); }
+    // The state once `done` holds for a state line after `from`.
+    bool await(qsizetype from, State& s, const std::function<bool(const State&)>& done, int ms = 30000)
+    {
+        return run_.waitFor(
+            [&] {
+                s = lastState(run_.output(), from);
+                return s.valid && done(s);
+            },
+            ms);
+    }
+    // The program's shown window of the size of `rect`, the one nearest to its place when two
+    // have that size (xdotool and Qt count the place from slightly different origins).
+    QString windowWith(const QRect& rect, bool report = true, int* distanceOut = nullptr)
+    {
+        static const QRegularExpression pos(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))",
+                                            QRegularExpression::DotMatchesEverythingOption);
+        const QStringList ids =
+            run("xdotool", {"search", "--onlyvisible", "--name", "^VANTREL STUDIO"}).split('\n', Qt::SkipEmptyParts);
+        seen_.clear();
+        QString best;
+        int bestDistance = 0;
+        for (const QString& id : ids) {
+            const QString geometry = run("xdotool", {"getwindowgeometry", id.trimmed()});
+            seen_ += geometry;
+            const auto m = pos.match(geometry);
+            if (!m.hasMatch() || QSize(m.captured(3).toInt(), m.captured(4).toInt()) != rect.size())
+                continue;
+            const int distance =
+                (QPoint(m.captured(1).toInt(), m.captured(2).toInt()) - rect.topLeft()).manhattanLength();
+            if (best.isEmpty() || distance < bestDistance) {
+                best = id.trimmed();
+                bestDistance = distance;
+            }
+        }
+        if (distanceOut)
+            *distanceOut = bestDistance;
+        if (best.isEmpty() && report)
+            ADD_FAILURE() << "no window of " << rect.width() << "x" << rect.height() << " among:\n"
+                          << seen_.toStdString();
+        return best;
+    }
+    // A window of the size of `rect` is shown at its place: the window manager has placed it.
+    bool placed(const QRect& rect)
+    {
+        int distance = -1;
+        return !windowWith(rect, false, &distance).isEmpty() && distance <= 40;
+    }
+    // Closes the window by its close button: Alt+F4, which openbox turns into a close request.
+    bool closeWindow(const QRect& rect)
+    {
+        const QString id = windowWith(rect);
+        return !id.isEmpty() && xdotool({"windowactivate", "--sync", id}) && xdotool({"key", "alt+F4"});
+    }
+    bool resizeWindow(const QRect& rect, QSize size)
+    {
+        const QString id = windowWith(rect);
+        return !id.isEmpty() &&
+               xdotool({"windowsize", id, QString::number(size.width()), QString::number(size.height())});
+    }
+    // The screen's picture within `rect`.
+    QImage shot(const QRect& rect, const QString& name)
+    {
+        const QImage screen = vn::test::screenshot(shotDir_ + "/screen-" + name + ".png");
+        return screen.isNull() ? QImage() : screen.copy(rect);
+    }
+    // Two pictures of `rect` that differ (a moving picture), the first saved as `name`.
+    bool moving(const QRect& rect, const QString& name)
+    {
+        const QImage first = shot(rect, name);
+        if (first.isNull() || !first.save(shotDir_ + "/" + name + ".png"))
+            return false;
+        return vn::test::waitUntil([&] { return shot(rect, name + "-next") != first; }, 15000);
+    }
+
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
+    std::unique_ptr<QProcess> wm_;
+    QString shotDir_;
+    QString seen_;  // the windows the last search saw
+};
+
+TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsSay)
+{
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
+    State s;
+    ASSERT_TRUE(await(0, s, [](const State& t) { return t.main.visible && t.miniButton.x() > 0; })) << tail();
+    EXPECT_EQ(s.previewTip, "Open Separate Preview Window");
+
+    for (const QSize size : {QSize(1440, 760), QSize(1124, 580)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        ASSERT_TRUE(resizeWindow(s.main.rect, size));
+        ASSERT_TRUE(await(0, s, [&](const State& t) { return t.main.rect.size() == size; })) << tail();
+        qsizetype from = run_.output().size();
+
+        // Compact layout: the main window gives way to the bar.
+        ASSERT_TRUE(clickAt(s.miniButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) {
+            return t.bar.visible && !t.main.visible && t.barRecord.x() > 0;
+        })) << tail();
+        EXPECT_TRUE(s.quick);
+        EXPECT_LT(s.bar.rect.height(), 120);
+        EXPECT_LT(s.bar.rect.width(), size.width());
+        const QRect mainRect = s.main.rect;
+        const QRect barRect = s.bar.rect;
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "bar not mapped where it says";
+        const QImage barShot = shot(mainRect, "bar-" + tag);
+        ASSERT_FALSE(barShot.isNull());
+        ASSERT_TRUE(barShot.save(shotDir_ + "/mini-bar-" + tag + ".png"));
+
+        // Record from the bar: no landscape tips in quick mode, the recording starts and stops.
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barRecord));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.recording; })) << tail();
+        EXPECT_TRUE(s.bar.visible && !s.main.visible);
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barRecord));
+        ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.recording && t.bar.rect == barRect; })) << tail();
+
+        // Its live list: no destination yet, so the way to add one; the bar grows for it and
+        // shrinks back.
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barLive));
+        ASSERT_TRUE(await(from, s, [&](const State& t) {
+            return t.addLiveShown && t.bar.rect.height() > barRect.height();
+        })) << tail();
+        EXPECT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "the bar did not grow on the screen";
+        EXPECT_TRUE(shot(mainRect, "bar-live-" + tag).save(shotDir_ + "/mini-bar-live-" + tag + ".png"));
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barLive));
+        ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.addLiveShown && t.bar.rect == barRect; })) << tail();
+        EXPECT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << "the bar did not shrink on the screen";
+
+        // The bar's close button brings the main window back.
+        from = run_.output().size();
+        ASSERT_TRUE(closeWindow(s.bar.rect));
+        ASSERT_TRUE(await(from, s, [](const State& t) {
+            return t.main.visible && !t.bar.visible && t.miniButton.x() > 0;
+        })) << tail();
+        EXPECT_FALSE(s.quick);
+        EXPECT_EQ(s.main.rect, mainRect) << "the main window came back elsewhere";
+
+        // Separate preview: a second window with the moving picture.
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.previewButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.preview.visible && t.canvasInPreview; })) << tail();
+        EXPECT_FALSE(s.canvasInMain);
+        EXPECT_TRUE(s.main.visible);
+        EXPECT_EQ(s.previewTip, "Close Separate Preview Window");
+        // Any size the user gives it.
+        ASSERT_TRUE(resizeWindow(s.preview.rect, size));
+        ASSERT_TRUE(await(0, s, [&](const State& t) { return t.preview.rect.size() == size; })) << tail();
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.preview.rect); }, 10000)) << "preview window not placed";
+        ASSERT_TRUE(xdotool({"windowactivate", "--sync", windowWith(s.preview.rect)}));
+        EXPECT_TRUE(moving(s.preview.rect, "mini-preview-" + tag)) << "no moving picture in the preview window";
+
+        // Its close button puts the picture back into the main window, moving there too.
+        from = run_.output().size();
+        ASSERT_TRUE(closeWindow(s.preview.rect));
+        ASSERT_TRUE(await(from, s, [](const State& t) {
+            return !t.preview.visible && t.canvasInMain && t.main.visible;
+        })) << tail();
+        EXPECT_EQ(s.previewTip, "Open Separate Preview Window");
+        const QRect picture = s.main.rect.adjusted(200, 60, -200, -140);
+        EXPECT_TRUE(moving(picture, "main-after-" + tag)) << "the picture stopped in the main window";
+    }
+
+    // Quit with both open: the preview detached, then the compact bar.
+    qsizetype from = run_.output().size();
+    ASSERT_TRUE(clickAt(s.previewButton));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.preview.visible && t.canvasInPreview; })) << tail();
+    from = run_.output().size();
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", windowWith(s.main.rect)}));
+    ASSERT_TRUE(clickAt(s.miniButton));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.bar.visible && !t.main.visible && t.preview.visible; }))
+        << tail();
+    ASSERT_TRUE(run_.stop(60000)) << tail();
+    EXPECT_TRUE(run_.exitedCleanly()) << tail();
+    for (const char* bad : {"ReferenceError", "is not defined", "is not a type"})
+        EXPECT_EQ(vn::test::loggedCount(run_.output(), bad), 0) << bad << "\n" << tail();
+}
+
+}  // namespace
