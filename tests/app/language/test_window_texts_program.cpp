@@ -417,7 +417,8 @@ TEST_F(WindowTexts, PlainCSessionShowsEnglish)
     startProgram();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(run_.output().contains("Language is Local, converting to system language: 1\n")) << run_.tail(3000);
+    // The language chosen for a system language without a match.
+    EXPECT_TRUE(run_.waitForOutput("Language is Local, converting to system language: 1\n", 20000)) << run_.tail(3000);
     int inEnglish = 0;
     std::string inChinese;
     for (const Shown& s : shown_) {
