@@ -1,11 +1,12 @@
-// The program with the simulated gimbal camera under Xvfb, in an English session, its main
-// document wrapped by a walker that lists every visible text item with its place on the
-// screen when the test asks. Driven by the mouse through xdotool:
+// The program with the simulated gimbal camera under Xvfb, in an English session unless a
+// test says otherwise, its main document wrapped by a walker that lists every visible text
+// item with its place on the screen when the test asks. Driven by the mouse through xdotool:
 //  - with openbox and without a window manager, a click on the title bar's more button
 //    opens the settings dialog; no other window of the program lies over the dialog's
 //    close button and nothing black is drawn on the dialog;
 //  - a click on Settings > Language > Italiano turns every text of the main window and the
 //    dialog that the Italian translation has into it at once, as the .ts files state;
+//  - in a plain C session (LANG=C.UTF-8 alone) the window is in English, not Chinese;
 //  - screenshots of both at 1124x580 and 1440x760, in English and in Italian.
 #include "VnProgramRun.h"
 
@@ -393,6 +394,44 @@ TEST_F(WindowTexts, MoreButtonOpensTheSettingsWithoutWindowManager)
 {
     ASSERT_FALSE(wmRunning());
     settingsReachable("nowm");
+}
+
+TEST_F(WindowTexts, PlainCSessionShowsEnglish)
+{
+    // A container's or SSH session's locale, which none of the program's languages matches.
+    home_.setEnv("LANG", "C.UTF-8");
+    home_.unsetEnv("LC_ALL");
+    home_.unsetEnv("LANGUAGE");
+    const std::map<QString, QString> en = readTs("en_US"), zh = readTs("zh_CN");
+    // The English and the Chinese texts of the keys whose two texts differ.
+    std::set<QString> english, chinese;
+    for (const auto& [key, text] : en) {
+        const auto z = zh.find(key);
+        if (z != zh.end() && z->second != text) {
+            english.insert(text);
+            chinese.insert(z->second);
+        }
+    }
+    ASSERT_GT(english.size(), 100u);
+
+    startProgram();
+    if (HasFatalFailure())
+        return;
+    // The language chosen for a system language without a match.
+    EXPECT_TRUE(run_.waitForOutput("Language is Local, converting to system language: 1\n", 20000)) << run_.tail(3000);
+    int inEnglish = 0;
+    std::string inChinese;
+    for (const Shown& s : shown_) {
+        if (s.kind != "text")
+            continue;
+        if (english.count(s.text) && !chinese.count(s.text))
+            ++inEnglish;
+        else if (chinese.count(s.text) && !english.count(s.text))
+            inChinese += "  " + s.text.toStdString() + " at " + s.path.toStdString() + "\n";
+    }
+    EXPECT_GE(inEnglish, 5) << "texts of the main window in English";
+    EXPECT_EQ(inChinese, "") << "texts in Chinese:\n" << inChinese;
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }
 
 TEST_F(WindowTexts, ItalianReachesEveryTranslatedTextAtOnce)

@@ -1908,6 +1908,22 @@
         <translation>Mehr</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Eine Ebene nach vorne</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Eine Ebene nach hinten</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>In den Vordergrund</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>In den Hintergrund</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Mehrfachansicht</translation>
     </message>

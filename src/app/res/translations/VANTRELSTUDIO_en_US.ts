@@ -1956,6 +1956,22 @@
         <translation>More</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Bring forward</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Send backward</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Bring to front</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Send to back</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Multi view</translation>
     </message>

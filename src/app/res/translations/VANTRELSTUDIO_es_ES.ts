@@ -1896,6 +1896,22 @@
         <translation>Más</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Traer adelante</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Enviar atrás</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Traer al frente</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Enviar al fondo</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Vista múltiple</translation>
     </message>

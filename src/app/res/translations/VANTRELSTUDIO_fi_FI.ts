@@ -1888,6 +1888,22 @@
         <translation>Higit pa</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Dalhin pasulong</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Ipadala paatras</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Dalhin sa pinakaharap</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Ipadala sa pinakalikod</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Multi view</translation>
     </message>

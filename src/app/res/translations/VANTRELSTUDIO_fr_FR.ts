@@ -1896,6 +1896,22 @@
         <translation>Plus</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Avancer</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Reculer</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Mettre au premier plan</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Mettre à l’arrière-plan</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Vue multiple</translation>
     </message>

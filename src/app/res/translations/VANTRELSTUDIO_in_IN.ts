@@ -1888,6 +1888,22 @@
         <translation>Lainnya</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Bawa maju</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Kirim mundur</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Bawa ke depan</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Kirim ke belakang</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Multi tampilan</translation>
     </message>

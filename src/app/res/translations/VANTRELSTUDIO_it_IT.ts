@@ -1584,6 +1584,22 @@
         <translation>Altro</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Porta avanti</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Porta indietro</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Porta in primo piano</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Porta in secondo piano</translation>
+    </message>
+    <message>
         <source>Beauty</source>
         <translation>Bellezza</translation>
     </message>

@@ -1896,6 +1896,22 @@
         <translation>その他</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>前面へ移動</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>背面へ移動</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>最前面へ移動</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>最背面へ移動</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>マルチビュー</translation>
     </message>

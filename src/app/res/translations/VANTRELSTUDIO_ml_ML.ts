@@ -1888,6 +1888,22 @@
         <translation>Lagi</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Bawa ke hadapan</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Hantar ke belakang</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Bawa ke paling hadapan</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Hantar ke paling belakang</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Paparan berbilang</translation>
     </message>

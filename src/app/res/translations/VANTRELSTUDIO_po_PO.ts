@@ -1896,6 +1896,22 @@
         <translation>Mais</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Avançar</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Recuar</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Trazer para a frente</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Enviar para trás</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Vista múltipla</translation>
     </message>

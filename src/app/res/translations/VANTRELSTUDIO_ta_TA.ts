@@ -1888,6 +1888,22 @@
         <translation>เพิ่มเติม</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>นำไปข้างหน้า</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>ส่งไปข้างหลัง</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>นำไปไว้หน้าสุด</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>ส่งไปไว้หลังสุด</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>หลายมุมมอง</translation>
     </message>

@@ -1888,6 +1888,22 @@
         <translation>Thêm</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>Đưa lên một lớp</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>Đưa xuống một lớp</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>Đưa lên trên cùng</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>Đưa xuống dưới cùng</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>Nhiều khung</translation>
     </message>

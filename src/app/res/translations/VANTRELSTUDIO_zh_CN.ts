@@ -1896,6 +1896,22 @@
         <translation>更多</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>上移一层</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>下移一层</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>置于顶层</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>置于底层</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>多画面</translation>
     </message>

@@ -1896,6 +1896,22 @@
         <translation>更多</translation>
     </message>
     <message>
+        <source>BringForward</source>
+        <translation>上移一層</translation>
+    </message>
+    <message>
+        <source>SendBackward</source>
+        <translation>下移一層</translation>
+    </message>
+    <message>
+        <source>BringToFront</source>
+        <translation>移至最上層</translation>
+    </message>
+    <message>
+        <source>SendToBack</source>
+        <translation>移至最下層</translation>
+    </message>
+    <message>
         <source>MultiView</source>
         <translation>多畫面</translation>
     </message>

@@ -9,14 +9,11 @@
 
 namespace {
 
-const QMap<int, QString>& layerOpt()
-{
-    static const QMap<int, QString> map{{0, QStringLiteral("Bring forward")},
-                                        {1, QStringLiteral("Send backward")},
-                                        {2, QStringLiteral("Bring it front")},
-                                        {3, QStringLiteral("Send it back")}};
-    return map;
-}
+struct LayerRow {
+    int movement;
+    const char* key;
+};
+const LayerRow kLayerRows[] = {{0, "BringForward"}, {1, "SendBackward"}, {2, "BringToFront"}, {3, "SendToBack"}};
 
 PreviewVM::Options& configured()
 {
@@ -54,6 +51,17 @@ PreviewVM* PreviewVM::Instance()
 vn::Installed<PreviewVM>& PreviewVM::installed()
 {
     return g_installed;
+}
+
+const QMap<int, QString>& PreviewVM::layerOpt()
+{
+    static const QMap<int, QString> map = [] {
+        QMap<int, QString> m;
+        for (const LayerRow& row : kLayerRows)
+            m.insert(row.movement, QString::fromLatin1(row.key));
+        return m;
+    }();
+    return map;
 }
 
 PreviewVM::PreviewVM(Options options, QObject* parent)

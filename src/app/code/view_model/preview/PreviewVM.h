@@ -67,6 +67,8 @@ public:
     static void configure(Options options);
     // Where the start-up installs the one it owns.
     static vn::Installed<PreviewVM>& installed();
+    // The layer operations by their order movement (0 to 3); each label is a translation key.
+    static const QMap<int, QString>& layerOpt();
 
     explicit PreviewVM(Options options, QObject* parent = nullptr);
     ~PreviewVM() override;

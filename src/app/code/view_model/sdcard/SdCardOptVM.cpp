@@ -23,7 +23,8 @@ const SegRow kSegRows[] = {
     {7200, "Min120"}, {3600, "Min60"}, {1800, "Min30"}, {900, "Min15"}, {0, "NoLimit"},
 };
 
-QString tr(const char* key)
+// Not named tr: inside the class, QObject::tr would hide it and translate in the class's context.
+QString trKey(const char* key)
 {
     return QCoreApplication::translate("VANTRELSTUDIO", key);
 }
@@ -77,7 +78,7 @@ void SdCardOptVM::buildSegOptions()
     const QList<ListItemConfig*> old = segOptions_;
     QList<ListItemConfig*> items;
     for (const SegRow& row : kSegRows)
-        items << new ListItemConfig(row.seconds, tr(row.key), this);
+        items << new ListItemConfig(row.seconds, trKey(row.key), this);
     setSdRecordSegDurationOptions(items);
     release(old);
 }
@@ -155,7 +156,7 @@ void SdCardOptVM::generateOptions(const QList<SupportVideoParam>& params, bool r
             resolutions << new ListItemConfig(value, QString::fromLatin1(kResolutionLabels[value]), this);
     QList<ListItemConfig*> fps;
     for (int f : fpsSet)
-        fps << new ListItemConfig(f, QStringLiteral("%1 %2").arg(f).arg(tr("FPS")), this);
+        fps << new ListItemConfig(f, QStringLiteral("%1 %2").arg(f).arg(trKey("FPS")), this);
     setSdRecordResolutions(resolutions);
     setSdRecordFpsOptions(fps);
     release(oldResolutions);
@@ -298,9 +299,9 @@ void SdCardOptVM::onShowSdCardRecordAbnormalInfo(const QString& deviceKey, SdRec
         return;
     const Row& row = rows[e - 1];
     if (row.dialog)
-        emit sigShowSdCardRecordAbnormalDlg(deviceKey, tr(row.key));
+        emit sigShowSdCardRecordAbnormalDlg(deviceKey, trKey(row.key));
     else
-        emit sigShowSdCardRecordAbnormalToast(deviceKey, tr(row.key));
+        emit sigShowSdCardRecordAbnormalToast(deviceKey, trKey(row.key));
     if (e == 4 && peers_)
         peers_->setSdRecordStaConfig(deviceKey, RecordSta::NotRecording);
 }

@@ -299,7 +299,7 @@ Item {
             delegate: MenuItem {
                 id: layerItem
                 required property var modelData
-                text: modelData.name
+                text: qsTranslate("VANTRELSTUDIO", modelData.name)
                 // A camera's name is shown as it is, never as markup.
                 contentItem: Text {
                     textFormat: Text.PlainText

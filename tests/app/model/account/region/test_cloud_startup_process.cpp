@@ -1,6 +1,6 @@
-// Runs the program (under Xvfb) in a private home: the region manager starts with the
-// shipped domestic channel, and a global-channel copy pointed at the fake cloud takes
-// the IP check's host.
+// Runs copies of the program (under Xvfb) in a private home, each beside a configuration
+// folder of its edition: the domestic channel initialises the region without a request,
+// and the global channel pointed at the fake cloud takes the IP check's host.
 #include "FakeCloud.h"
 #include "VnProgramRun.h"
 
@@ -28,16 +28,33 @@ protected:
     }
     QByteArray out() const { return run_ ? run_->output() : QByteArray(); }
 
+    // A copy of the program beside a configuration folder whose internal.json is `internal`;
+    // its path, or nothing when it could not be made.
+    QString programWithEdition(const QByteArray& internal)
+    {
+        QDir root(home_.tmpPath());
+        if (!root.mkpath("app/bin") || !root.mkpath("app/config"))
+            return {};
+        const QString program = root.filePath("app/bin/vantrel-studio");
+        QFile file(root.filePath("app/config/internal.json"));
+        if (!QFile::copy(VN_APP_BINARY, program) || !file.open(QIODevice::WriteOnly) ||
+            file.write(internal) != internal.size())
+            return {};
+        return program;
+    }
+
     vn::test::ProgramHome home_;
     std::unique_ptr<vn::test::ProgramRun> run_;
 };
 
 }  // namespace
 
-TEST_F(CloudStartupProcess, ShippedDomesticChannelInitializesTheRegion)
+TEST_F(CloudStartupProcess, DomesticChannelInitializesTheRegion)
 {
+    const QString program = programWithEdition(R"({"internal": true})");
+    ASSERT_FALSE(program.isEmpty());
     // The window is shown long after the region step.
-    ASSERT_TRUE(runUntil(VN_APP_BINARY, "Camera permission granted:")) << out().toStdString();
+    ASSERT_TRUE(runUntil(program, "Camera permission granted:")) << out().toStdString();
     EXPECT_TRUE(out().contains("[RegionManager] initialized, region: 0 internal=true release=true"));
     EXPECT_TRUE(out().contains("[RegionManager] skip resolveApiHostByIp: production domestic app"));
     EXPECT_FALSE(out().contains("resolveApiHostByIp POST")) << "the domestic channel sends nothing";
@@ -54,15 +71,8 @@ TEST_F(CloudStartupProcess, GlobalChannelResolvesTheHostAtTheFakeCloud)
              {"json", QJsonObject{{"code", 0},
                                   {"data", QJsonObject{{"host", eu}, {"country_code", "DE"}, {"ip", "127.0.0.1"}}}}}}},
         {"ipCheckKey", ""}});  // the simulated secure store holds no signing key
-    // A copy of the program beside a global-channel configuration folder.
-    QDir root(home_.tmpPath());
-    ASSERT_TRUE(root.mkpath("app/bin") && root.mkpath("app/config"));
-    const QString program = root.filePath("app/bin/vantrel-studio");
-    ASSERT_TRUE(QFile::copy(VN_APP_BINARY, program));
-    QFile internal(root.filePath("app/config/internal.json"));
-    ASSERT_TRUE(internal.open(QIODevice::WriteOnly));
-    internal.write(R"({"internal": false})");
-    internal.close();
+    const QString program = programWithEdition(R"({"internal": false})");
+    ASSERT_FALSE(program.isEmpty());
     // The cloud settings in the private home's configuration folder.
     const QString configDir = home_.appDataDir();
     ASSERT_TRUE(QDir().mkpath(configDir));

@@ -115,10 +115,12 @@ Item {
             find("feedbackPhone").text = " +49 30 1234 "
             find("feedbackSerial").text = "VN2024X1"
             find("feedbackChannel").text = "Online shop"
+            find("feedbackModel").text = "R4720"
             find("feedbackSendLogs").checked = false
             find("feedbackSendCrash").checked = false
             const names = ["feedbackDescription", "feedbackPicture_2", "feedbackEmail", "feedbackPhone",
-                           "feedbackSerial", "feedbackChannel", "feedbackSendCrash", "feedbackSubmit"]
+                           "feedbackSerial", "feedbackChannel", "feedbackModel", "feedbackSendCrash",
+                           "feedbackSubmit"]
             for (const size of [[1124, 580], [1440, 760]]) {
                 resizeTo(size[0], size[1])
                 for (let i = 0; i < 3; ++i)
@@ -128,6 +130,12 @@ Item {
             }
             resizeTo(1124, 580)
 
+            // The contact the page hands over: the four fields the report carries and the device model.
+            const contact = JSON.parse(page.contactJson())
+            compare(JSON.stringify(Object.keys(contact).sort()),
+                    JSON.stringify(["device_model", "email", "phone", "purchase_channel", "serial_number"]))
+            compare(contact.device_model, "R4720")
+            compare(contact.serial_number, "VN2024X1")
             mouseClick(find("feedbackSubmit"))
             verify(cppGlobalViewModel.isSubmittingFeedback)
             tryCompare(cppGlobalViewModel, "isSubmittingFeedback", false, 60000)
@@ -144,6 +152,7 @@ Item {
             // Sent: the form is empty again.
             compare(page.pictures.length, 0)
             compare(find("feedbackPhone").text, "")
+            compare(find("feedbackModel").text, "")
             compare(find("feedbackDescription").text, "")
         }
 

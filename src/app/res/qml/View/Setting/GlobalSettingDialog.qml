@@ -282,7 +282,8 @@ Popup {
                     function contactJson() {
                         return JSON.stringify({ "email": feedbackEmail.text, "phone": feedbackPhone.text,
                                                 "serial_number": feedbackSerial.text,
-                                                "purchase_channel": feedbackChannel.text })
+                                                "purchase_channel": feedbackChannel.text,
+                                                "device_model": feedbackModel.text })
                     }
                     function clearForm() {
                         feedbackText.text = ""
@@ -290,6 +291,7 @@ Popup {
                         feedbackPhone.text = ""
                         feedbackSerial.text = ""
                         feedbackChannel.text = ""
+                        feedbackModel.text = ""
                         pictures = []
                     }
 
@@ -365,6 +367,7 @@ Popup {
                         ContactField { id: feedbackPhone; objectName: "feedbackPhone"; placeholderText: dialog.tr("Phone") }
                         ContactField { id: feedbackSerial; objectName: "feedbackSerial"; placeholderText: dialog.tr("SerialNumber") }
                         ContactField { id: feedbackChannel; objectName: "feedbackChannel"; placeholderText: dialog.tr("PurchaseChannel") }
+                        ContactField { id: feedbackModel; objectName: "feedbackModel"; placeholderText: dialog.tr("DeviceModel") }
                     }
                     Row {
                         spacing: 16
