@@ -51,6 +51,12 @@ Rectangle {
         toastTimer.restart()
     }
 
+    // A failed generation: no network, or the general failure.
+    function showFailure(key) {
+        console.info("[InspirationPage] generation failed: " + key)
+        showToast(key, key === "PleaseCheckNetwork" ? "No network" : "Generation failed, please try again")
+    }
+
     function startCommon(index) {
         regenerating = false
         vm.generateFromCommonSelect(index)
@@ -137,7 +143,7 @@ Rectangle {
                 page.stage = 2
             } else {
                 page.stage = page.regenerating ? 2 : 0
-                page.showToast("AIModelGenerationFailed", "Generation failed, please try again")
+                page.showFailure(page.vm.generationFailureKey(error))
             }
         }
         function onScriptResultChanged() {
@@ -163,7 +169,7 @@ Rectangle {
             if (page.stage !== 1)
                 return
             page.stage = page.regenerating ? 2 : 0
-            page.showToast("AIModelGenerationFailed", "Generation failed, please try again")
+            page.showFailure("AIModelGenerationFailed")
         }
     }
 
