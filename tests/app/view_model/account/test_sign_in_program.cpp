@@ -215,7 +215,10 @@ TEST_P(SignInProgram, UnreachableServerIsToldInTheDialog)
     }
     // The close button closes the dialog.
     ASSERT_TRUE(clickAt(s.close));
-    ASSERT_TRUE(await(from, s, [](const SignInState& t) { return !t.open; }, 15000)) << c.name << "\n" << tail();
+    ASSERT_TRUE(await(
+        from, s, [](const SignInState& t) { return !t.open; }, 15000))
+        << c.name << "\n"
+        << tail();
     ASSERT_TRUE(run.terminatesWith(0, 60000));
 }
 

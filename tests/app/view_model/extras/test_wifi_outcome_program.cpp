@@ -43,8 +43,8 @@ const char kScenario[] = R"({
   ]
 })";
 
-const QStringList kReported = {"useNetwork_",         "showFoundNetCameras",  "network_",
-                               "wirelessPassword",    "wirelessJoin",         "wirelessTimeLeft",
+const QStringList kReported = {"useNetwork_",         "showFoundNetCameras",   "network_",
+                               "wirelessPassword",    "wirelessJoin",          "wirelessTimeLeft",
                                "wirelessRetryDialog", "wirelessWaitingCancel", "networksCancel"};
 
 QString shotPath(const QString& name)
@@ -135,8 +135,8 @@ TEST(WifiOutcomeProgram, ArrivalOpensTheListAndEveryConnectEndsInAnOutcome)
     // The failure's text, its Cancel and Retry, at both window sizes.
     const auto failureShown = [&](const char* what, int ms) {
         const ReportedItem text = shownItem("wirelessRetryDialogText", ms);
-        EXPECT_TRUE(text.text.contains("SimNet") && text.text.contains("Check the password")) << what << ": "
-                                                                                              << text.text.toStdString();
+        EXPECT_TRUE(text.text.contains("SimNet") && text.text.contains("Check the password"))
+            << what << ": " << text.text.toStdString();
         EXPECT_EQ(shownItem("wirelessRetryDialogReject").text.toStdString(), "Cancel") << what;
         EXPECT_EQ(shownItem("wirelessRetryDialogAccept").text.toStdString(), "Retry") << what;
         EXPECT_TRUE(resize(1124, 580));

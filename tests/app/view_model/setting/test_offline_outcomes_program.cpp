@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kWaitMs = 90000;
 
-const QStringList kReported = {"inspirationButton", "customGenerateButton", "themeField",     "inspirationToastText",
-                               "backButton",        "settingsButton",       "menu_Feedback",  "feedbackDescription",
+const QStringList kReported = {"inspirationButton", "customGenerateButton", "themeField",    "inspirationToastText",
+                               "backButton",        "settingsButton",       "menu_Feedback", "feedbackDescription",
                                "feedbackSubmit",    "feedbackOutcome",      "settingClose"};
 
 QString shotPath(const QString& name)
@@ -67,8 +67,7 @@ TEST_P(OfflineOutcomesProgram, TheFailureSaysThereIsNoNetworkAndCloses)
     };
 
     c.start(app, [&](const QString& name) { return shownItem(name); });
-    const ReportedItem told =
-        shownItem(c.text, [](const ReportedItem& i) { return !i.text.isEmpty(); });
+    const ReportedItem told = shownItem(c.text, [](const ReportedItem& i) { return !i.text.isEmpty(); });
     EXPECT_EQ(told.text.toStdString(), "No network") << c.name << "\n" << tail();
     // The outcome at both window sizes, once it has moved with the window.
     for (const QSize size : {QSize(1124, 580), QSize(1440, 760)}) {
