@@ -2235,5 +2235,17 @@
         <source>PerfLevelBad</source>
         <translation>Poor</translation>
     </message>
+    <message>
+        <source>WirelessConnectTimeLeft</source>
+        <translation>Waiting for the camera to join the network, at most %1 more</translation>
+    </message>
+    <message>
+        <source>WirelessConnectFailedTips</source>
+        <translation>The camera did not join “%1”. Check the password and that the camera is within reach of the network, then retry; or cancel and use the camera over USB.</translation>
+    </message>
+    <message>
+        <source>AIModelGenerationFailed</source>
+        <translation>Generation failed, please try again</translation>
+    </message>
 </context>
 </TS>

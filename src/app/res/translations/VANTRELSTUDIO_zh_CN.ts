@@ -2231,5 +2231,17 @@
         <source>PerfLevelBad</source>
         <translation>较差</translation>
     </message>
+    <message>
+        <source>WirelessConnectTimeLeft</source>
+        <translation>正在等待摄像头加入网络，最多还需 %1</translation>
+    </message>
+    <message>
+        <source>WirelessConnectFailedTips</source>
+        <translation>摄像头未能加入“%1”。请检查密码，并确认摄像头在网络覆盖范围内，然后重试；或取消并通过 USB 使用摄像头。</translation>
+    </message>
+    <message>
+        <source>AIModelGenerationFailed</source>
+        <translation>生成失败，请重试</translation>
+    </message>
 </context>
 </TS>

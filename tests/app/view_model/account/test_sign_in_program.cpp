@@ -1,12 +1,14 @@
 // The program under Xvfb, in a private home, signed in by a click on "Sign in" while the API
 // host cannot be reached: the reserved ".invalid" host, a private network namespace without
-// a route, a loopback port where nothing listens. Each time the toast tells why within a
-// few seconds, drawn above the sign-in dialog, which stays open with its button idle again.
+// a route, a loopback port where nothing listens. Each time the sign-in dialog itself tells
+// why within a few seconds, with its button idle again, and no toast shows; its close
+// button then closes it.
 #include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPoint>
@@ -28,7 +30,7 @@ using vn::test::xdotool;
 // whenever it changes logs a line with the avatar button's
 // centre, whether the sign-in dialog is open, the centres of its identifier, password and
 // sign-in button, how many reports in a row kept those positions, whether the sign-in runs, whether the toast shows,
-// whether it is the topmost item of the overlay at its centre (above the dialog and its backdrop), its text.
+// the centre of the dialog's close button, and the failure the dialog shows.
 const char kSignInRoot[] = R"(import QtQuick
 import QtQuick.Controls
 import "qrc:/qml/Page" as Page
@@ -40,19 +42,6 @@ Page.Main {
     var p = item.mapToGlobal(item.width / 2, item.height / 2)
     return Math.round(p.x) + " " + Math.round(p.y)
   }
-  // The overlay's children paint by z, then in order: the last of the highest z that
-  // holds the toast's centre is drawn on top there.
-  function onTop(t) {
-    if (!t || !t.visible || !t.parent) return false
-    var o = t.parent
-    var c = t.mapToItem(o, t.width / 2, t.height / 2)
-    var top = null
-    for (var i = 0; i < o.children.length; ++i) {
-      var k = o.children[i]
-      if (k.visible && k.contains(o.mapToItem(k, c.x, c.y)) && (top === null || k.z >= top.z)) top = k
-    }
-    return top === t
-  }
   property bool filled: false
   property string geometry: ""
   property int steady: 0
@@ -61,8 +50,9 @@ Page.Main {
     onTriggered: {
       var d = styleProbe.find(w, "loginDialog")
       var t = styleProbe.find(w, "accountToast")
-      var text = t ? styleProbe.find(t, "toastText") : null
       var page = d && d.opened ? d.page : null
+      var error = d && d.opened ? styleProbe.find(d.contentItem, "loginError") : null
+      var close = d && d.opened ? styleProbe.find(d.contentItem, "closeButton") : null
       // The identifier (a mobile number on the domestic page) and the password, as the
       // Quick Test of the pages fills them.
       if (page && !w.filled) {
@@ -78,8 +68,9 @@ Page.Main {
                + w.centre(page ? styleProbe.find(page, "loginButton") : null)
       w.steady = g === w.geometry ? Math.min(w.steady + 1, 5) : 0
       w.geometry = g
+      var failure = error !== null && error.visible ? error.text : ""
       var line = g + " " + w.steady + " "
-               + loginVM.isLoading + " " + shown + " " + w.onTop(t) + " " + (shown && text ? text.text : "")
+               + loginVM.isLoading + " " + shown + " " + w.centre(close) + " " + failure
       if (line !== w.last) { w.last = line; console.info("[signin] state " + line) }
     }
   }
@@ -92,7 +83,8 @@ struct SignInState {
     bool open = false;
     // Reports in a row (up to 5) with the same positions: the layout has settled.
     int steady = 0;
-    bool loading = false, toast = false, onTop = false;
+    bool loading = false, toast = false;
+    QPoint close;
     QString text;
 };
 
@@ -105,7 +97,7 @@ QPoint point(const QString& x, const QString& y)
 SignInState lastState(const QByteArray& out, qsizetype from)
 {
     static const QRegularExpression line(
-        R"(\[signin\] state (-|\d+) (-|\d+) (true|false) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (\d) (true|false) (true|false) (true|false) ?([^\n]*))");
+        R"(\[signin\] state (-|\d+) (-|\d+) (true|false) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (\d) (true|false) (true|false) (-|\d+) (-|\d+) ?([^\n]*))");
     SignInState s;
     for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
@@ -118,8 +110,8 @@ SignInState lastState(const QByteArray& out, qsizetype from)
              m.captured(10).toInt(),
              m.captured(11) == "true",
              m.captured(12) == "true",
-             m.captured(13) == "true",
-             m.captured(14).trimmed()};
+             point(m.captured(13), m.captured(14)),
+             m.captured(15).trimmed()};
     }
     return s;
 }
@@ -137,7 +129,7 @@ struct Case {
     // The API host cloud.json names; empty keeps the built-in ".invalid" hosts.
     std::function<QString()> host;
     bool privateNetwork;
-    const char* toast;
+    const char* failure;
 };
 
 const Case kCases[] = {
@@ -150,7 +142,7 @@ const Case kCases[] = {
 
 class SignInProgram : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SignInProgram, UnreachableServerIsToldAboveTheDialog)
+TEST_P(SignInProgram, UnreachableServerIsToldInTheDialog)
 {
     const Case& c = GetParam();
     vn::test::ProgramHome home;
@@ -196,17 +188,37 @@ TEST_P(SignInProgram, UnreachableServerIsToldAboveTheDialog)
     ASSERT_TRUE(clickAt(s.button));
     // A request that cannot get out fails within seconds, not after the 300 s limit.
     ASSERT_TRUE(await(
-        from, s, [](const SignInState& t) { return t.toast; }, 15000))
+        from, s, [](const SignInState& t) { return !t.text.isEmpty(); }, 15000))
         << c.name << "\n"
         << tail();
-    EXPECT_EQ(s.text.toStdString(), c.toast) << c.name;
-    EXPECT_TRUE(s.onTop) << c.name;
+    EXPECT_EQ(s.text.toStdString(), c.failure) << c.name;
+    EXPECT_FALSE(s.toast) << c.name << ": told in the dialog, not in a toast";
     EXPECT_TRUE(s.open) << c.name << ": a failed sign-in keeps the dialog";
+    EXPECT_FALSE(s.close.isNull()) << c.name;
     ASSERT_TRUE(await(
         from, s, [](const SignInState& t) { return !t.loading; }, 5000))
         << c.name << "\n"
         << tail();
     EXPECT_TRUE(out.mid(from).contains("[AuthManager] login failed:")) << tail();
+    if (std::string(c.name) == "no network") {
+        for (const auto& [w, h] : {std::pair{1124, 580}, std::pair{1440, 760}}) {
+            ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowsize",
+                                 QString::number(w), QString::number(h)}));
+            const QPoint before = s.close;
+            ASSERT_TRUE(await(from, s, [&](const SignInState& t) { return t.close != before && t.steady == 5; }))
+                << tail();
+            const QString name = QStringLiteral(VN_SCREENSHOT_DIR "/dialogs-sign-in-%1x%2.png").arg(w).arg(h);
+            const QImage shot = vn::test::screenshot(name);
+            ASSERT_FALSE(shot.isNull());
+            shot.copy(0, 0, w, h).save(name);
+        }
+    }
+    // The close button closes the dialog.
+    ASSERT_TRUE(clickAt(s.close));
+    ASSERT_TRUE(await(
+        from, s, [](const SignInState& t) { return !t.open; }, 15000))
+        << c.name << "\n"
+        << tail();
     ASSERT_TRUE(run.terminatesWith(0, 60000));
 }
 

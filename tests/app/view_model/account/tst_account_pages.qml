@@ -56,7 +56,7 @@ TestCase {
         return layer.loginDialog.page
     }
 
-    function test_1_wrongPasswordToasts() {
+    function test_1_wrongPasswordToldInTheDialog() {
         probe.prepareUser()
         compare(findChild(layer, "avatarButton").showsImage, false, "the default figure while signed out")
         mouseClick(findChild(layer, "avatarButton"))
@@ -68,8 +68,10 @@ TestCase {
         type(page, "identifierInput", identifier)
         type(page, "passwordInput", "not-the-password")
         click(page, "loginButton")
-        tryCompare(findChild(layer.toast, "toastText"), "text", "The password is incorrect. Please try again.", 20000)
-        verify(layer.toast.visible)
+        const error = findChild(layer.loginDialog.contentItem, "loginError")
+        tryCompare(error, "text", "The password is incorrect. Please try again.", 20000)
+        verify(error.visible)
+        verify(!layer.toast.visible, "told in the dialog, not in a toast")
         compare(accountVM.errorMessageKey, "")
         compare(accountVM.errorMessage, "")
         verify(layer.loginDialog.opened, "a failed sign-in keeps the dialog")

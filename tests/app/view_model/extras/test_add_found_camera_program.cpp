@@ -34,6 +34,30 @@ const QStringList kReported = {"deviceButton",         "addWirelessDevice",  "sh
                                "foundNetCamera_",      "addFoundNetCamera_", "noFoundNetCamera",
                                "foundNetCamerasClose", "devicePageClose",    "deviceTile_"};
 
+// Logs the controlled camera's information rows as "key=value" pairs whenever they change.
+const char kInfoRows[] = R"(  property var infoRows: Connections {
+    target: deviceInfoVM
+    function onInfoOptionsChanged() {
+      var l = deviceInfoVM.infoOptions, parts = []
+      for (var i = 0; i < l.length; ++i) parts.push(l[i].key + "=" + (l[i].children || ""))
+      console.info("[drive] info " + parts.join(" "))
+    }
+  }
+)";
+
+// The value of a row in the last info line, "-" without one.
+QString infoRow(const QByteArray& out, const QString& key)
+{
+    const qsizetype at = out.lastIndexOf("[drive] info ");
+    if (at < 0)
+        return "-";
+    const QString line = QString::fromUtf8(out.mid(at, out.indexOf('\n', at) - at));
+    for (const QString& part : line.split(' '))
+        if (part.startsWith(key + "="))
+            return part.mid(key.size() + 1);
+    return "-";
+}
+
 QString shotPath(const QString& name)
 {
     return QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -127,7 +151,7 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     const QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";
     home.setNoDevices();
     home.setEnv("VN_NETCAM_LOOPBACK", "1");
-    ASSERT_TRUE(home.setDriver(vn::test::itemReportDriver(kReported)));
+    ASSERT_TRUE(home.setDriver(vn::test::itemReportDriver(kReported, kInfoRows)));
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     app.setNetworkNamespace({{VN_DEVSIM, "--name", "Garden Cam", "--id", "NET-7", "--model", "R4710", "--rist-push"},
                              "vn-devsim: ready",
@@ -191,9 +215,19 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     EXPECT_EQ(record.value("deviceSn").toString(), "NET-7");
     EXPECT_EQ(record.value("deviceType").toInt(), 0x00DD);
     EXPECT_TRUE(shownItem("deviceTile_" + kKey).shown);
+    // The list has done its work: it closes.
+    EXPECT_TRUE(app.waitFor([&] { return !items(out)["foundNetCamerasClose"].shown; }, kWaitMs)) << tail();
+    // The new camera's card shows what its record holds.
+    EXPECT_TRUE(app.waitFor([&] { return infoRow(out, "packageSn") == "NET-7"; }, kWaitMs))
+        << infoRow(out, "packageSn").toStdString();
+    ASSERT_TRUE(windowShot("dialogs-add-found-camera-1440x760.png", {1440, 760}));
+    ASSERT_TRUE(resize(1124, 580));
+    ASSERT_TRUE(app.waitFor([&] { return items(out)["devicePageClose"].centre.x() < 1124; }, kWaitMs));
+    ASSERT_TRUE(windowShot("dialogs-add-found-camera-1124x580.png", {1124, 580}));
+    ASSERT_TRUE(resize(1440, 760));
+    ASSERT_TRUE(app.waitFor([&] { return items(out)["devicePageClose"].centre.x() > 1124; }, kWaitMs));
 
     // The pattern's bars in the preview once the page is closed.
-    ASSERT_TRUE(click(shownItem("foundNetCamerasClose")));
     ASSERT_TRUE(click(shownItem("devicePageClose")));
     const auto picture = [&](const QString& name) {
         return vn::test::waitUntil(

@@ -2,6 +2,7 @@
 
 #include "InspirationScene.h"
 #include "LanguageManagerV2.h"
+#include "RpcClient.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTextDocument>
 
@@ -251,6 +253,15 @@ void InspirationSceneVM::regenerateScript()
     } else if (selectedIndex_ >= 0 && selectedIndex_ < scenes_.size()) {
         generateCommonScript(scenes_[selectedIndex_]);
     }
+}
+
+QString InspirationSceneVM::generationFailureKey(const QString& error) const
+{
+    static const QRegularExpression code(QStringLiteral("^code:(-?\\d+)"));
+    const auto m = code.match(error);
+    if (m.hasMatch() && RpcClient::isNetworkFailure(m.captured(1).toInt()))
+        return QStringLiteral("PleaseCheckNetwork");
+    return QStringLiteral("AIModelGenerationFailed");
 }
 
 QString InspirationSceneVM::formatSceneSubtitle(QString platform, QString duration, int sceneIndex) const

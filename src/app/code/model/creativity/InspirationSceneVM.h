@@ -75,6 +75,10 @@ public:
                                           QStringList genres, QStringList styles, QStringList shootingRestrictions,
                                           QString extraDescription);
     Q_INVOKABLE void regenerateScript();
+    // The translation key that tells a failed generation's error text (a "code:N ..." of
+    // the API) to the user: "PleaseCheckNetwork" when the request never reached the
+    // server, else "AIModelGenerationFailed".
+    Q_INVOKABLE QString generationFailureKey(const QString& error) const;
     Q_INVOKABLE QString formatSceneSubtitle(QString platform, QString duration, int sceneIndex) const;
 
     Q_INVOKABLE void setTabDraft(int tabIndex, QString text);

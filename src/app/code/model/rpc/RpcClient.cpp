@@ -99,3 +99,15 @@ void RpcClient::call(const QString& host, const QString& method, const QString& 
         })
         .post();
 }
+
+bool RpcClient::isNetworkFailure(int code)
+{
+    switch (code) {
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+    case 99: return true;
+    default: return false;
+    }
+}

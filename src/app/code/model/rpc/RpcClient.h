@@ -26,6 +26,9 @@ public:
     static QString buildUrl(const QString& host, const QString& method, const QString& userId);
     static QByteArray buildEnvelope(const QString& token, const QByteArray& body);
     static void handleReply(const QString& text, const SuccessCallback& success, const ErrorCallback& error);
+    // A transport failure in which the request never reached the server: host not
+    // found, time-out, temporary network failure, network lost, unclassified.
+    static bool isNetworkFailure(int code);
     // The host name, or the operating system's name when there is none.
     static QString deviceName();
 };

@@ -3,6 +3,7 @@
 #include "AuthManager.h"
 #include "ProfileManager.h"
 #include "RegionManager.h"
+#include "RpcClient.h"
 #include "RpcErrorMapper.h"
 #include "VmProperty.h"
 #include "VnClockTimer.h"
@@ -14,20 +15,6 @@
 #include <QUrl>
 
 namespace {
-
-// Transport failures in which the request never reached the server: host not found,
-// time-out, temporary network failure, network lost, unclassified network error.
-bool isNetworkFailure(int code)
-{
-    switch (code) {
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 99: return true;
-    default: return false;
-    }
-}
 
 AccountVM* makeAccountVM()
 {
@@ -200,7 +187,7 @@ void AccountVM::clearUserDisplay()
 void AccountVM::applyError(const AuthError& error)
 {
     QString key = RpcErrorMapper::keyForCode(error.code);
-    if (key.isEmpty() && isNetworkFailure(error.code)) {
+    if (key.isEmpty() && RpcClient::isNetworkFailure(error.code)) {
         qInfo().noquote() << "[AccountVM] applyError network failure:" << error.code << "raw:" << error.message;
         key = QStringLiteral("PleaseCheckNetwork");
     }

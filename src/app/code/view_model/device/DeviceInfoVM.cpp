@@ -225,6 +225,9 @@ void DeviceInfoVM::onDeviceInfoChanged()
         QString value = entry.isString() ? entry.toString() : QString();
         if (row.getKey() == "deviceName" && record && !record->customDeviceName().isEmpty())
             value = record->customDeviceName();
+        // A camera known only over the network has no package serial: its own serial stands.
+        if (row.getKey() == "packageSn" && value.isEmpty() && record && record->connectedType() == WIFI_CONNECTED)
+            value = record->deviceSn();
         if (row.getKey() == "firmwareVersion") {
             const QJsonValue major = deviceInfo_.value("majorVer");
             if (major.isString() && !major.toString().isEmpty())

@@ -58,13 +58,9 @@ void removeFiles(const QString& runtimeLogPath, const QString& crashLogPath, con
 QString GlobalViewModel::feedbackErrorMessage(int code)
 {
     QString key;
-    switch (code) {
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 99: key = QStringLiteral("PleaseCheckNetwork"); break;
-    default:
+    if (RpcClient::isNetworkFailure(code)) {
+        key = QStringLiteral("PleaseCheckNetwork");
+    } else {
         key = RpcErrorMapper::keyForCode(code);
         if (key.isEmpty())
             key = QStringLiteral("SendFailed");

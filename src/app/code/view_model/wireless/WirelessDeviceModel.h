@@ -30,6 +30,8 @@ class WirelessDeviceModel : public QAbstractListModel {
                    NOTIFY isWirelessDisconnDlgLoadingChanged)
     Q_PROPERTY(QString currentDisconnectingDeviceKey READ currentDisconnectingDeviceKey WRITE
                    setCurrentDisconnectingDeviceKey NOTIFY currentDisconnectingDeviceKeyChanged)
+    // The time limit of a connect's waiting state.
+    Q_PROPERTY(int connectWaitMs READ connectWaitMs CONSTANT)
     // Cameras on the network without a record: {index, name, model, adding}.
     Q_PROPERTY(QVariantList foundNetDevices READ foundNetDevices NOTIFY foundNetDevicesChanged)
 public:
@@ -52,6 +54,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int deviceCount() const { return int(rows_.size()); }
+    int connectWaitMs() const { return kConnectWaitMs; }
     QString hostWifiName() const { return hostWifiName_; }
     void setHostWifiName(const QString& value);
     bool isWirelessConnDlgLoading() const { return connLoading_; }

@@ -45,10 +45,20 @@ Rectangle {
         return t !== key ? t : (english !== undefined ? english : key)
     }
 
-    function showToast(key, english) {
+    // A failure stays until the next generation starts; other notices go after 3 s.
+    function showToast(key, english, lasting) {
         toastText.text = tr(key, english)
         toast.visible = true
-        toastTimer.restart()
+        if (lasting)
+            toastTimer.stop()
+        else
+            toastTimer.restart()
+    }
+
+    // A failed generation: no network, or the general failure.
+    function showFailure(key) {
+        console.info("[InspirationPage] generation failed: " + key)
+        showToast(key, key === "PleaseCheckNetwork" ? "No network" : "Generation failed, please try again", true)
     }
 
     function startCommon(index) {
@@ -117,10 +127,12 @@ Rectangle {
     }
 
     onStageChanged: {
-        if (stage === 1)
+        if (stage === 1) {
+            toast.visible = false
             fallback.restart()
-        else
+        } else {
             fallback.stop()
+        }
         if (stage === 2)
             loadTab(currentTab)
     }
@@ -137,7 +149,7 @@ Rectangle {
                 page.stage = 2
             } else {
                 page.stage = page.regenerating ? 2 : 0
-                page.showToast("AIModelGenerationFailed", "Generation failed, please try again")
+                page.showFailure(page.vm.generationFailureKey(error))
             }
         }
         function onScriptResultChanged() {
@@ -163,7 +175,7 @@ Rectangle {
             if (page.stage !== 1)
                 return
             page.stage = page.regenerating ? 2 : 0
-            page.showToast("AIModelGenerationFailed", "Generation failed, please try again")
+            page.showFailure("AIModelGenerationFailed")
         }
     }
 
@@ -623,7 +635,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             id: toastText
-            objectName: "toastText"
+            objectName: "inspirationToastText"
             anchors.centerIn: parent
             color: "#ffffff"
             font.pixelSize: 13

@@ -252,6 +252,11 @@ Window {
             function onSigShowWirelessConnectTipsDlg(deviceKey) {
                 if (deviceLoader.active)
                     return
+                // Gone again before the notice was read: nothing to provision.
+                if (!wirelessDeviceModel.getDeviceGroupData().some(function (c) { return c.key === deviceKey })) {
+                    console.info("[Main] wireless camera no longer on USB, deviceKey: " + deviceKey)
+                    return
+                }
                 root.togglePage(deviceLoader)  // in place of the page open before
                 if (deviceLoader.item)
                     deviceLoader.item.showWirelessConnect(deviceKey)

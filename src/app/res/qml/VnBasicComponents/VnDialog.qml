@@ -41,6 +41,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            objectName: dialog.objectName + "Text"
             textFormat: Text.PlainText
             width: dialog.availableWidth
             text: dialog.text

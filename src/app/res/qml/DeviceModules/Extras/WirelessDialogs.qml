@@ -12,9 +12,38 @@ Item {
     property string ssid: ""
     property bool encrypted: true
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
+    // A camera's arrival (a key) opens the list only while that camera is one of the
+    // candidates, and the list it opened closes once no candidate is left; asked for by
+    // the user (no key) it opens in any case.
+    function hasCandidate(key) {
+        var rows = wirelessDeviceModel.getDeviceGroupData()
+        for (var i = 0; i < rows.length; ++i)
+            if (rows[i].key === key)
+                return true
+        return false
+    }
     function openCandidates(key) {
+        if (key !== "" && !hasCandidate(key)) {
+            console.info("[WirelessDialogs] no candidate to provision, deviceKey: " + key)
+            return
+        }
         deviceKey = key
+        candidates.byArrival = key !== ""
         candidates.open()
+    }
+    // The open dialogs, lowest first: only the top one draws the backdrop, so stacked
+    // dialogs dim the window once.
+    property var stack: []
+    readonly property var topDialog: stack.length > 0 ? stack[stack.length - 1] : null
+    function track(popup, shown) {
+        var s = stack.filter(function (p) { return p !== popup })
+        if (shown)
+            s.push(popup)
+        stack = s
+    }
+    component Backdrop: Rectangle {
+        property var owner
+        color: wifi.topDialog === owner ? Theme.backdrop : "transparent"
     }
     function bars(strength) { return strength <= 190 ? 1 : (strength <= 223 ? 2 : 3) }
     function join(key, name, isEncrypted) {
@@ -58,12 +87,18 @@ Item {
             if (wifi.toast) wifi.toast.show(wifi.tr("WirelessReconnectFailedTip"))
         }
         function onSigFoundNetDeviceAdded(deviceName, isAdded) {
+            // Added: the list has done its work and the new camera's tile is on the page.
+            if (isAdded)
+                foundCameras.close()
             if (wifi.toast) wifi.toast.show(wifi.tr(isAdded ? "FoundNetCameraAdded" : "FoundNetCameraAddFailed") + " " + deviceName)
         }
     }
 
     component Panel: Popup {
+        id: panel
         modal: true
+        Overlay.modal: Backdrop { owner: panel }
+        onVisibleChanged: wifi.track(panel, visible)
         anchors.centerIn: Overlay.overlay
         width: Math.min(460, wifi.width - 40)
         padding: 18
@@ -75,12 +110,17 @@ Item {
         objectName: "wirelessCandidatesDialog"
         readonly property var rows: visible ? wirelessDeviceModel.deviceGroupData : []
         property var keys: []
+        property bool byArrival: false
         onRowsChanged: {
             var k = []
             for (var i = 0; i < rows.length; ++i)
                 k.push(rows[i].key)
             if (k.join("\n") !== keys.join("\n"))
                 keys = k
+            if (visible && byArrival && k.length === 0) {
+                console.info("[WirelessDialogs] the camera to provision left, the list closes")
+                close()
+            }
         }
         function row(key) {
             for (var i = 0; i < rows.length; ++i)
@@ -306,6 +346,23 @@ Item {
         objectName: "wirelessWaitingDialog"
         closePolicy: Popup.NoAutoClose
         visible: typeof wirelessDeviceModel !== "undefined" && (wirelessDeviceModel.isWirelessConnDlgLoading || wirelessDeviceModel.isWirelessDisconnDlgLoading)
+        readonly property bool connecting: visible && wirelessDeviceModel.isWirelessConnDlgLoading
+        readonly property string connectingKey: wirelessDeviceModel.currentConnectingDeviceKey
+        // The connect's time limit counted down as the model runs it (restarted with the key).
+        property double deadline: 0
+        property int secondsLeft: 0
+        function restartCountdown() {
+            deadline = Date.now() + wirelessDeviceModel.connectWaitMs
+            secondsLeft = Math.ceil(wirelessDeviceModel.connectWaitMs / 1000)
+        }
+        onConnectingChanged: if (connecting) restartCountdown()
+        onConnectingKeyChanged: if (connecting && connectingKey !== "") restartCountdown()
+        Timer {
+            interval: 1000
+            repeat: true
+            running: waiting.connecting
+            onTriggered: waiting.secondsLeft = Math.max(0, Math.ceil((waiting.deadline - Date.now()) / 1000))
+        }
         contentItem: Column {
             spacing: 10
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: waiting.visible }
@@ -317,7 +374,19 @@ Item {
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
             }
+            Text {
+                objectName: "wirelessTimeLeft"
+                textFormat: Text.PlainText
+                width: waiting.availableWidth
+                visible: waiting.connecting
+                horizontalAlignment: Text.AlignHCenter
+                text: wifi.tr("WirelessConnectTimeLeft").arg(Math.floor(waiting.secondsLeft / 60) + ":"
+                                                             + ("0" + waiting.secondsLeft % 60).slice(-2))
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize
+            }
             VnButton {
+                objectName: "wirelessWaitingCancel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: wifi.tr("Cancel")
                 onClicked: {
@@ -333,8 +402,10 @@ Item {
     VnDialog {
         id: retry
         objectName: "wirelessRetryDialog"
+        Overlay.modal: Backdrop { owner: retry }
+        onVisibleChanged: wifi.track(retry, visible)
         title: wifi.tr("WirelessConnectFailed")
-        text: wifi.ssid
+        text: wifi.tr("WirelessConnectFailedTips").arg(wifi.ssid)
         rejectText: wifi.tr("Cancel")
         acceptText: wifi.tr("Retry")
         onAccepted: {

@@ -77,7 +77,14 @@ Item {
         const message = accountVM.errorMessage
         if (key === "" && message === "")
             return
-        toast.show(key !== "" ? translated(key) : message)
+        // With the sign-in dialog open the failure shows in it, where the user looks.
+        const text = key !== "" ? translated(key) : message
+        if (loginDialog.opened) {
+            console.info("[AccountLayer] sign-in dialog shows: " + text)
+            loginDialog.errorText = text
+        } else {
+            toast.show(text)
+        }
         accountVM.errorMessageKey = ""
         accountVM.errorMessage = ""
     }

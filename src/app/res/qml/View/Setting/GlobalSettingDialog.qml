@@ -30,6 +30,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { radius: Theme.radius; color: Theme.background; border.color: Theme.border }
 
+    onClosed: feedbackPage.outcome = ""
+
     Connections {
         target: dialog.vm
         ignoreUnknownSignals: true
@@ -43,9 +45,14 @@ Popup {
             saveDialog.open()
         }
         function onSigLogZipFailed(errorType) { dialog.showError(errorType) }
+        // The outcome stays on the feedback page until the next report or the dialog closes.
         function onSigFeedbackSubmitted(success, message) {
-            if (success) { dialog.showError("FeedbackSubmitSuccess"); feedbackPage.clearForm() }
-            else { dialog.errorText = message !== "" ? message : dialog.tr("SendFailed"); errorTimer.restart() }
+            feedbackPage.failed = !success
+            feedbackPage.outcome = success ? dialog.tr("FeedbackSubmitSuccess")
+                                           : (message !== "" ? message : dialog.tr("SendFailed"))
+            console.info("[GlobalSettingDialog] feedback outcome: " + feedbackPage.outcome)
+            if (success)
+                feedbackPage.clearForm()
         }
     }
     Connections {
@@ -264,6 +271,15 @@ Popup {
                     // URLs of the chosen pictures, three at most.
                     property var pictures: []
                     readonly property int maxPictures: 3
+                    // The last report's outcome.
+                    property string outcome: ""
+                    property bool failed: false
+
+                    function submit() {
+                        outcome = ""
+                        dialog.vm.submitFeedback(feedbackText.text, contactJson(), pictures, sendDevice.checked,
+                                                 sendLogs.checked, sendCrash.checked)
+                    }
 
                     function addPictures(urls) {
                         const next = pictures.slice()
@@ -382,9 +398,7 @@ Popup {
                             primary: true
                             text: dialog.tr("Submit")
                             enabled: dialog.vm && !dialog.vm.isSubmittingFeedback && feedbackText.text.trim() !== ""
-                            onClicked: dialog.vm.submitFeedback(feedbackText.text, feedbackPage.contactJson(),
-                                                                feedbackPage.pictures, sendDevice.checked,
-                                                                sendLogs.checked, sendCrash.checked)
+                            onClicked: feedbackPage.submit()
                         }
                         VnButton {
                             objectName: "downloadLogButton"
@@ -398,6 +412,16 @@ Popup {
                             running: dialog.vm && (dialog.vm.isDownloadingLog || dialog.vm.isSubmittingFeedback)
                             visible: running
                         }
+                    }
+                    Text {
+                        objectName: "feedbackOutcome"
+                        textFormat: Text.PlainText
+                        width: parent.width
+                        visible: feedbackPage.outcome !== ""
+                        text: feedbackPage.outcome
+                        color: feedbackPage.failed ? Theme.danger : Theme.text
+                        font.pixelSize: Theme.fontSize
+                        wrapMode: Text.Wrap
                     }
                 }
                 // Display
@@ -448,6 +472,7 @@ Popup {
             Text {
                 textFormat: Text.PlainText
                 anchors { top: parent.top; right: parent.right; margins: 12 }
+                objectName: "settingClose"
                 text: "✕"; color: Theme.textDim; font.pixelSize: 18
                 MouseArea { anchors.fill: parent; onClicked: dialog.close() }
             }
