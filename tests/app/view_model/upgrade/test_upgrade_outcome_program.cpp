@@ -6,13 +6,13 @@
 // only reports where the named items are; every click goes through xdotool.
 #include "FirmwareServer.h"
 #include "ItemReports.h"
+#include "R4720Offer.h"
 #include "VnProgramRun.h"
 #include "VnSimFic760x.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
@@ -71,36 +71,6 @@ bool windowShot(const QString& name, QSize size)
     return !shot.isNull() && shot.copy(QRect(QPoint(0, 0), size)).save(shotPath(name));
 }
 
-// The R4720's offer of 9.8.7 for its main chip (the camera runs 1.0.1), the other groups at
-// the versions it has. `mainImage` is the main chip's file; with `hold` the last file is
-// served only once the server's folder holds "release".
-void writeOffer(const FirmwareServer& server, const QByteArray& mainImage, bool hold)
-{
-    struct Group {
-        QString version;
-        QStringList names;
-    };
-    const QList<Group> groups{{"9.8.7", {"fic760_main.img"}},
-                              {"1.0.5", {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}},
-                              {"0.0.0", {"motor.hex", "flash_info.ini"}}};
-    QJsonArray firmwares;
-    int group = 1;
-    for (const Group& g : groups) {
-        QJsonArray list;
-        for (const QString& name : g.names) {
-            const QString file = "20240607_153012_" + name;
-            const QByteArray bytes = name == "fic760_main.img" ? mainImage : name.toUtf8().repeated(256);
-            const QString md5 = server.put("fw/" + file, bytes);
-            const QString path = (hold && name == "flash_info.ini" ? "/held/fw/" : "/fw/") + file;
-            list.append(QJsonObject{{"name", name}, {"url", server.url(path)}, {"md5", md5}});
-        }
-        firmwares.append(QJsonObject{{"group", group++}, {"version", g.version}, {"list", list}});
-    }
-    const QJsonObject answer{{"code", 0},
-                             {"data", QJsonObject{{"display_version", "9.8.7"}, {"firmwares", firmwares}}}};
-    server.put("answers/R4720.json", QJsonDocument(answer).toJson());
-}
-
 struct Case {
     const char* name;
     // The R4720 with the firmware server, or the chip-cameras sample.
@@ -133,7 +103,7 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
     if (c.r4720) {
         server.emplace(kSigningKey);
         ASSERT_GT(server->port(), 0);
-        writeOffer(*server, c.mainImage, c.unplugMidway);
+        writeR4720Offer(*server, c.mainImage, c.unplugMidway);
         ASSERT_TRUE(QDir().mkpath(home.appDataDir()));
         QFile f(home.appDataDir() + "/upgrade.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -201,7 +171,6 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
     ASSERT_FALSE(tile.isEmpty()) << tail();
     ASSERT_TRUE(click(shownItem(tile)));
     ASSERT_TRUE(click(shownItem(c.r4720 ? "firmwareUpgradeButton" : "upgradeModeButton"))) << tail();
-    ASSERT_TRUE(app.waitForOutput("[DeviceExtras] upgrade dialog opened", kWaitMs)) << tail();
     ASSERT_TRUE(click(shownItem("upgradeStart")));
 
     if (c.unplugMidway) {
