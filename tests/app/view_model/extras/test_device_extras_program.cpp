@@ -14,7 +14,6 @@
 #include "R4720Offer.h"
 #include "VnDesktopTools.h"
 #include "VnProgramRun.h"
-#include "VnSimFicImage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -222,19 +221,6 @@ QtObject {
 }
 )";
 
-// The main chip's image of version 9.8.7 (0x0987) for the R4720: its descriptor block
-// keeps the camera's ids, serial number and name.
-QByteArray mainChipImage()
-{
-    vn::sim::ficimage::BlockLayout layout;
-    layout.vendorId = 0x328F;
-    layout.productId = 0x0116;
-    layout.serial = u"VNSIMEXTR0116";
-    layout.product = u"R4720";
-    const auto image = vn::sim::ficimage::firmwareImage(0x0987, layout, 7);
-    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
-}
-
 // The recording time a "[drive] record 1 HH:MM:SS" line shows, in seconds; -1 without one.
 int lastRecordSeconds(const QByteArray& out)
 {
@@ -276,7 +262,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     FirmwareServer server(signingKey);
     ASSERT_GT(server.port(), 0);
     // The last file held back until the test puts "release" into the server's folder.
-    writeR4720Offer(server, mainChipImage(), true);
+    writeR4720Offer(server, r4720MainChipImage(), true);
     {
         const QString folder = home.appDataDir();
         ASSERT_TRUE(QDir().mkpath(folder));

@@ -2,8 +2,9 @@
 // upgrade fails ends in the upgrade dialog with the reason and a Close that closes it. The
 // Sonix webcam waiting in upgrade mode has no firmware record (nothing offered, no
 // network); the R4720 offered a newer version by the loopback firmware server is unplugged
-// while its files come in, or is given a main-chip image its flasher refuses. A QML driver
-// only reports where the named items are; every click goes through xdotool.
+// while its files come in, or its main chip stops answering while the flasher writes (the
+// chip's fault switch). A QML driver only reports where the named items are; every click
+// goes through xdotool.
 #include "FirmwareServer.h"
 #include "ItemReports.h"
 #include "R4720Offer.h"
@@ -42,8 +43,8 @@ const QStringList kReported = {"deviceButton",          "deviceTile_",  "upgrade
                                "firmwareUpgradeButton", "upgradeStart", "upgradeStatusText",
                                "upgradeFailureText",    "upgradeClose", "upgradeProgress"};
 
-// The R4720 with its running FIC760x main chip, as the device-extras scenario has it; an
-// event (gated by the test) unplugs it.
+// The R4720 with its running FIC760x main chip, as the device-extras scenario has it, and
+// its chip's fault switches (%1); an event (gated by the test) unplugs it.
 const char kR4720Scenario[] = R"({
   "version": 1,
   "name": "upgrade-outcome",
@@ -53,7 +54,7 @@ const char kR4720Scenario[] = R"({
       "bus": 1, "ports": "2",
       "video": { "node": "/dev/video0", "formats": [ { "width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30] } ] },
       "hid": { "model": "gimbal-v2", "usagePage": "0x0083", "interface": 3 },
-      "chip": { "kind": "fic760x" }
+      "chip": { "kind": "fic760x", "faults": { %1 } }
     }
   ],
   "events": [ { "atMs": 0, "action": "unplug", "device": 0 } ]
@@ -75,8 +76,9 @@ struct Case {
     const char* name;
     // The R4720 with the firmware server, or the chip-cameras sample.
     bool r4720;
-    // The main chip's image the server offers.
+    // The main chip's image the server offers, and the chip's fault switches.
     QByteArray mainImage;
+    const char* faults;
     // The last file held back and the camera unplugged once the others are in.
     bool unplugMidway;
     // The model the session took (the tile's camera, not another one in upgrade mode).
@@ -112,7 +114,8 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
                                           {"extraCaFile", server->certPath()}})
                     .toJson());
         f.close();
-        const QString scenario = home.writeFile("upgrade-outcome.json", kR4720Scenario);
+        const QString scenario =
+            home.writeFile("upgrade-outcome.json", QString::fromLatin1(kR4720Scenario).arg(c.faults).toUtf8());
         ASSERT_FALSE(scenario.isEmpty());
         home.setScenario(scenario);
         home.setEnv("VN_SIM_EVENT_GATE", home.tmpFile("unplug-"));
@@ -237,26 +240,22 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
     ASSERT_TRUE(app.terminatesWith(0));
 }
 
-QByteArray notAnImage()
-{
-    return QByteArray("not a firmware image ").repeated(4096);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Failures, UpgradeOutcomeProgram,
     ::testing::Values(
         Case{"no-package",
              false,
              {},
+             "",
              false,
              "259",
              "No firmware package for this camera was found. Check the network connection, then try again.",
              "1",
              true,
              false},
-        Case{"unplugged", true, notAnImage(), true, "278",
+        Case{"unplugged", true, r4720MainChipImage(), "", true, "278",
              "The camera was disconnected. Plug it in again, then start the upgrade again.", "2", false, false},
-        Case{"flasher", true, notAnImage(), false, "278",
+        Case{"flasher", true, r4720MainChipImage(), R"("repliesLostAfter": 300)", false, "278",
              "The camera did not take the firmware. Keep it plugged in and start the upgrade again.", "3", false,
              true}),
     [](const ::testing::TestParamInfo<Case>& info) {

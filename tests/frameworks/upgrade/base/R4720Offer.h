@@ -6,12 +6,26 @@
 // camera has.
 
 #include "FirmwareServer.h"
+#include "VnSimFicImage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+
+// The main chip's image of version 9.8.7 (0x0987) for the R4720: its descriptor block
+// keeps the camera's ids, serial number and name.
+inline QByteArray r4720MainChipImage()
+{
+    vn::sim::ficimage::BlockLayout layout;
+    layout.vendorId = 0x328F;
+    layout.productId = 0x0116;
+    layout.serial = u"VNSIMEXTR0116";
+    layout.product = u"R4720";
+    const auto image = vn::sim::ficimage::firmwareImage(0x0987, layout, 7);
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
 
 // `mainImage` is the main chip's file; with `holdLast` the last file is served only once
 // the server's folder holds "release". Returns the answer.
