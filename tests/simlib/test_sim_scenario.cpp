@@ -286,6 +286,11 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
          "devices[0].chip.lockRegister: not a number 0..255"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "sonix", "refuseLocks": true}}]})",
          "devices[0].chip.refuseLocks: not a number 0..255"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "fic760x", "faults": 1}}]})",
+         "devices[0].chip.faults: not an object"},
+        {R"({"version": 1, "devices": [{)" + device +
+             R"(, "chip": {"kind": "fic760x", "faults": {"repliesLostAfter": -1}}}]})",
+         "devices[0].chip.faults.repliesLostAfter: not a number 0..2147483647"},
     };
     for (const auto& c : cases) {
         Scenario s;
@@ -294,6 +299,19 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         EXPECT_FALSE(parseScenario(QByteArray::fromStdString(c.json), &s, &error)) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave: " << error;
         EXPECT_EQ(s.name, "untouched");
+    }
+    // A chip's fault switches: the ones given, the others off.
+    {
+        Scenario f;
+        std::string why;
+        ASSERT_TRUE(parseScenario(QByteArray::fromStdString(R"({"version": 1, "devices": [{)" + device +
+                                                            R"(, "chip": {"kind": "sonix", "faults": )"
+                                                            R"({"repliesLostAfter": 0, "flipBitAt": 4096}}}]})"),
+                                  &f, &why))
+            << why;
+        EXPECT_EQ(f.devices[0].chipFaults.repliesLostAfter, 0);
+        EXPECT_EQ(f.devices[0].chipFaults.flipBitAt, 4096);
+        EXPECT_EQ(f.devices[0].chipFaults.shortWriteAt, -1);
     }
     // The smallest valid one, with keys this version does not know.
     Scenario s;

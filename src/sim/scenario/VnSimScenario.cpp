@@ -284,6 +284,24 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, at, QStringLiteral("not a number 0..255"));
             (std::strcmp(key, "lockRegister") == 0 ? d->chipLockRegister : d->chipRefuseLocks) = int(n);
         }
+        if (chip.contains(QLatin1String("faults"))) {
+            const QString at = where + QStringLiteral(".chip.faults");
+            if (!chip.value(QLatin1String("faults")).isObject())
+                return fail(error, at, QStringLiteral("not an object"));
+            const QJsonObject faults = chip.value(QLatin1String("faults")).toObject();
+            const std::pair<const char*, int64_t*> switches[] = {{"flipBitAt", &d->chipFaults.flipBitAt},
+                                                                 {"shortWriteAt", &d->chipFaults.shortWriteAt},
+                                                                 {"repliesLostAfter", &d->chipFaults.repliesLostAfter}};
+            for (const auto& [key, value] : switches) {
+                if (!faults.contains(QLatin1String(key)))
+                    continue;
+                qint64 n = 0;
+                if (!readNumber(faults.value(QLatin1String(key)), 0, 0x7FFFFFFF, &n))
+                    return fail(error, at + QLatin1Char('.') + QLatin1String(key),
+                                QStringLiteral("not a number 0..2147483647"));
+                *value = n;
+            }
+        }
     }
     return true;
 }

@@ -35,6 +35,8 @@
 //            register at power-on (bit 0 exposure, bit 1 focus, bit 2 white balance),
 //            and "refuseLocks": 0..255, the number of lock writes it ignores first
 //            (the read-back then shows the old value). Each lock write is logged.
+//            "faults": { "flipBitAt", "shortWriteAt", "repliesLostAfter" } the chip's fault
+//            switches from power-on (each a number 0..2^31-1; absent: off), as SimChipFaults.
 //   "remotes": [ remote, ... ]            optional: remote-control receivers
 // A remote: "vendorId", "productId" (required), "usagePage" (default 0x0083),
 //   "bus", "ports" (as for a device; default port 10 + its position), "interface" 0..15
@@ -46,6 +48,8 @@
 //   "key": 1..22; the receiver, while plugged, sends the key report its decoder reads
 //   (one V2 frame: 09 03 04, 00 down or 01 up, index 0, total 1, length 1, the key).
 // Keys this version does not know are ignored.
+
+#include "VnSimChipFaults.h"
 
 #include <QByteArray>
 
@@ -116,6 +120,7 @@ struct ScenarioDevice {
     bool chipBootMode = false;
     int chipLockRegister = 0;  // the Sonix lock register at power-on
     int chipRefuseLocks = 0;   // lock-register writes the Sonix unit ignores first
+    SimChipFaults chipFaults;  // armed at power-on
 };
 
 struct ScenarioRemote {

@@ -237,6 +237,7 @@ void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBacke
                 if (link)
                     link->leave();
             });
+            chip->setFaults(d.chipFaults);
             chip->powerOn();
             (*chips)[i] = [chip](bool on) { on ? chip->powerOn() : chip->powerOff(); };
         } else if (d.chipKind == "sonix") {
@@ -275,6 +276,7 @@ void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBacke
             }
             if (!d.chipBootMode)
                 camera->writeFlash(0x160, {'S', 'N', 'X', 'W'});
+            camera->setFaults(d.chipFaults);
             camera->powerOn();
             (*chips)[i] = [camera](bool on) { on ? camera->powerOn() : camera->powerOff(); };
         }

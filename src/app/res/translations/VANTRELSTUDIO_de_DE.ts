@@ -1512,6 +1512,22 @@
         <translation>Update fehlgeschlagen</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Für diese Kamera wurde kein Firmware-Paket gefunden. Prüfen Sie die Netzwerkverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>Die Verbindung zur Kamera wurde getrennt. Schließen Sie sie wieder an und starten Sie das Update erneut.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>Die Kamera hat die Firmware nicht übernommen. Lassen Sie sie angeschlossen und starten Sie das Update erneut.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Zeitüberschreitung: Die Kamera antwortet nicht mehr. Trennen Sie sie, schließen Sie sie wieder an und starten Sie das Update erneut.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Lassen Sie die Kamera verbunden, bis das Update abgeschlossen ist.</translation>
     </message>

@@ -1540,6 +1540,22 @@
         <translation>Upgrade failed</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>No firmware package for this camera was found. Check the network connection, then try again.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>The camera was disconnected. Plug it in again, then start the upgrade again.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>The camera did not take the firmware. Keep it plugged in and start the upgrade again.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Timed out: the camera stopped answering. Unplug it, plug it in again, then start the upgrade again.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Keep the camera connected until the upgrade has finished.</translation>
     </message>

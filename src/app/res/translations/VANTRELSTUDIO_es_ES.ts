@@ -1496,6 +1496,22 @@
         <translation>Error de actualización</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>No se encontró ningún paquete de firmware para esta cámara. Compruebe la conexión de red y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>La cámara se desconectó. Vuelva a conectarla e inicie de nuevo la actualización.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>La cámara no aceptó el firmware. Manténgala conectada e inicie de nuevo la actualización.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Tiempo de espera agotado: la cámara dejó de responder. Desconéctela, vuelva a conectarla e inicie de nuevo la actualización.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Mantén la cámara conectada hasta que termine la actualización.</translation>
     </message>

@@ -1488,6 +1488,22 @@
         <translation>Nabigo ang upgrade</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Walang nahanap na firmware package para sa camera na ito. Suriin ang koneksyon sa network, pagkatapos ay subukang muli.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>Nadiskonekta ang camera. Isaksak itong muli, pagkatapos ay simulan muli ang upgrade.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>Hindi tinanggap ng camera ang firmware. Panatilihin itong nakasaksak at simulan muli ang upgrade.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Nag-time out: tumigil sa pagsagot ang camera. Tanggalin ito, isaksak muli, pagkatapos ay simulan muli ang upgrade.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Panatilihing nakakonekta ang camera hanggang matapos ang upgrade.</translation>
     </message>

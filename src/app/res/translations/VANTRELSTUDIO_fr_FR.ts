@@ -1496,6 +1496,22 @@
         <translation>Échec de la mise à jour</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Aucun paquet de firmware n'a été trouvé pour cette caméra. Vérifiez la connexion réseau, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>La caméra a été déconnectée. Rebranchez-la, puis relancez la mise à jour.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>La caméra n'a pas accepté le firmware. Laissez-la branchée et relancez la mise à jour.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Délai dépassé : la caméra ne répond plus. Débranchez-la, rebranchez-la, puis relancez la mise à jour.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Laissez la caméra connectée jusqu’à la fin de la mise à jour.</translation>
     </message>

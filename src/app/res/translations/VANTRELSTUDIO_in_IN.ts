@@ -1488,6 +1488,22 @@
         <translation>Pembaruan gagal</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Paket firmware untuk kamera ini tidak ditemukan. Periksa koneksi jaringan, lalu coba lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>Kamera terputus. Colokkan kembali, lalu mulai pembaruan lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>Kamera tidak menerima firmware. Biarkan tetap tercolok dan mulai pembaruan lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Waktu habis: kamera berhenti merespons. Cabut, colokkan kembali, lalu mulai pembaruan lagi.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Biarkan kamera tetap tersambung hingga pembaruan selesai.</translation>
     </message>

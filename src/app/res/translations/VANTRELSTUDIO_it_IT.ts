@@ -1496,6 +1496,22 @@
         <translation>Aggiornamento non riuscito</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Nessun pacchetto firmware trovato per questa videocamera. Controlla la connessione di rete e riprova.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>La videocamera è stata scollegata. Ricollegala e avvia di nuovo l'aggiornamento.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>La videocamera non ha accettato il firmware. Lasciala collegata e avvia di nuovo l'aggiornamento.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Tempo scaduto: la videocamera ha smesso di rispondere. Scollegala, ricollegala e avvia di nuovo l'aggiornamento.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Tieni la fotocamera connessa fino al termine dell’aggiornamento.</translation>
     </message>

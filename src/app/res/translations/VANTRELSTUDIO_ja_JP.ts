@@ -1496,6 +1496,22 @@
         <translation>アップデートに失敗しました</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>このカメラのファームウェアパッケージが見つかりません。ネットワーク接続を確認してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>カメラの接続が切れました。もう一度接続してから、アップグレードをやり直してください。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>カメラがファームウェアを受け付けませんでした。接続したまま、アップグレードをやり直してください。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>タイムアウト：カメラが応答しなくなりました。取り外して再接続してから、アップグレードをやり直してください。</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>アップデートが完了するまで、カメラを接続したままにしてください。</translation>
     </message>

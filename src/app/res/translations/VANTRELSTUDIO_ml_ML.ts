@@ -1488,6 +1488,22 @@
         <translation>Naik taraf gagal</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Tiada pakej perisian tegar ditemui untuk kamera ini. Semak sambungan rangkaian, kemudian cuba lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>Kamera telah terputus. Palamkan semula, kemudian mulakan naik taraf sekali lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>Kamera tidak menerima perisian tegar. Biarkan ia dipalamkan dan mulakan naik taraf sekali lagi.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Tamat masa: kamera berhenti menjawab. Cabut, palamkan semula, kemudian mulakan naik taraf sekali lagi.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Pastikan kamera kekal disambungkan sehingga naik taraf selesai.</translation>
     </message>

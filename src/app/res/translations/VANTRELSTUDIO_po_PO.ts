@@ -1496,6 +1496,22 @@
         <translation>Falha na atualização</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Nenhum pacote de firmware foi encontrado para esta câmara. Verifique a ligação de rede e tente novamente.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>A câmara foi desligada. Volte a ligá-la e inicie novamente a atualização.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>A câmara não aceitou o firmware. Mantenha-a ligada e inicie novamente a atualização.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Tempo esgotado: a câmara deixou de responder. Desligue-a, volte a ligá-la e inicie novamente a atualização.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Mantenha a câmara ligada até a atualização terminar.</translation>
     </message>

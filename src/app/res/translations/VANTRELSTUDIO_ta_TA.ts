@@ -1488,6 +1488,22 @@
         <translation>อัปเกรดไม่สำเร็จ</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>ไม่พบแพ็กเกจเฟิร์มแวร์สำหรับกล้องนี้ ตรวจสอบการเชื่อมต่อเครือข่าย แล้วลองอีกครั้ง</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>กล้องถูกตัดการเชื่อมต่อ เสียบกลับเข้าไปใหม่ แล้วเริ่มอัปเกรดอีกครั้ง</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>กล้องไม่รับเฟิร์มแวร์ เสียบกล้องค้างไว้แล้วเริ่มอัปเกรดอีกครั้ง</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>หมดเวลา: กล้องหยุดตอบสนอง ถอดออก เสียบกลับเข้าไปใหม่ แล้วเริ่มอัปเกรดอีกครั้ง</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>เชื่อมต่อกล้องไว้จนกว่าการอัปเกรดจะเสร็จสิ้น</translation>
     </message>

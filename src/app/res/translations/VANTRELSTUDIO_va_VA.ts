@@ -1488,6 +1488,22 @@
         <translation>Nâng cấp thất bại</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>Không tìm thấy gói firmware cho camera này. Hãy kiểm tra kết nối mạng rồi thử lại.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>Camera đã bị ngắt kết nối. Hãy cắm lại rồi bắt đầu nâng cấp lại.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>Camera không nhận firmware. Hãy giữ camera được cắm và bắt đầu nâng cấp lại.</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>Hết thời gian chờ: camera đã ngừng phản hồi. Hãy rút ra, cắm lại rồi bắt đầu nâng cấp lại.</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>Giữ camera kết nối cho đến khi nâng cấp xong.</translation>
     </message>

@@ -1496,6 +1496,22 @@
         <translation>升级失败</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>未找到该相机的固件包。请检查网络连接后重试。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>相机已断开连接。请重新插入后再次开始升级。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>相机未能接受固件。请保持连接并再次开始升级。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>超时：相机已停止响应。请拔下后重新插入，再次开始升级。</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>升级完成前，请保持摄像头连接。</translation>
     </message>

@@ -1496,6 +1496,22 @@
         <translation>更新失敗</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNoPackage</source>
+        <translation>找不到此相機的韌體套件。請檢查網路連線後再試一次。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeDisconnected</source>
+        <translation>相機已中斷連線。請重新插入後再次開始升級。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeFlasherFailed</source>
+        <translation>相機未能接受韌體。請保持連線並再次開始升級。</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgradeTimedOut</source>
+        <translation>逾時：相機已停止回應。請拔下後重新插入，再次開始升級。</translation>
+    </message>
+    <message>
         <source>UpgradeTips</source>
         <translation>更新完成前，請保持攝影機連線。</translation>
     </message>

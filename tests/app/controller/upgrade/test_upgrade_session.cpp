@@ -81,7 +81,11 @@ protected:
             {[this] { return listed_; }, [this](const VnUsbDevice& d, bool) { return openChannel(d); }});
         helper_->setHidConfigHooks({[this](const QString& k, int p) { progress_ << qMakePair(k, p); },
                                     [this](const QString& k, UpgradeStatus s) { statuses_ << qMakePair(k, int(s)); },
-                                    [this](const QString& k) { initHid_ << k; }});
+                                    [this](const QString& k) { initHid_ << k; },
+                                    [this](const QString& k, UpgradeFailure why) {
+                                        failures_ << qMakePair(k, int(why));
+                                        EXPECT_EQ(statuses_.size(), 0) << "the reason comes before the status";
+                                    }});
         TestController::pausedNow = [this] { return helper_->hidCtrl() && helper_->hidCtrl()->getPause(); };
         QFile f2(offline_.filePath("fw_fic760.img"));
         f2.open(QIODevice::WriteOnly);
@@ -169,7 +173,7 @@ protected:
     bool makeControllers_ = true;
     std::unique_ptr<VnDeviceUpgradeManager> coordinator_;
     std::unique_ptr<DeviceUpgradeHelper> helper_;
-    QList<QPair<QString, int>> progress_, statuses_;
+    QList<QPair<QString, int>> progress_, statuses_, failures_;
     QStringList initHid_;
 };
 
@@ -348,6 +352,26 @@ TEST_F(SessionTest, ForcedModeFollowsTheBootLoaderDeviceBack)
     EXPECT_TRUE(helper_->isUpgradingDevice(DeviceUpgradeHelper::deviceKeyOf(back)));
 }
 
+// Two cameras wait in upgrade mode: the key names the one the session takes; without one,
+// the first listed.
+TEST_F(SessionTest, ForcedModeTakesTheChosenDevice)
+{
+    VnUsbDevice fic(0x1D6B, 0x7609, "", "", "");
+    fic.realProductId = 0x0112;
+    VnUsbDevice sonix(0x0C45, 0x6377, "", "", "");
+    sonix.realProductId = 0x0103;
+    listed_ = {fic, sonix};
+    const QString sonixKey = DeviceUpgradeHelper::deviceKeyOf(sonix);
+    ASSERT_TRUE(helper_->initHandleWithID(sonixKey, true));
+    EXPECT_TRUE(helper_->isUpgradingDevice(sonixKey));
+    EXPECT_EQ(helper_->getUSBHandle()->productId, 0x6377);
+    helper_->finishUpgradeSession(UpgradeStatusNone);
+    ASSERT_TRUE(helper_->initHandleWithID(QString(), true));
+    EXPECT_EQ(helper_->getUSBHandle()->productId, 0x7609);
+    helper_->finishUpgradeSession(UpgradeStatusNone);
+    EXPECT_FALSE(helper_->initHandleWithID("1_2_3", true));
+}
+
 TEST_F(SessionTest, ProgressGoesUpUnderTheDeviceKey)
 {
     TestController* c = start();
@@ -359,3 +383,68 @@ TEST_F(SessionTest, ProgressGoesUpUnderTheDeviceKey)
 }
 
 }  // namespace
+
+// Each way a session fails names its reason once, before the failure's status report;
+// a cancel names none.
+TEST_F(SessionTest, EveryFailureNamesItsReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TestController*)> fail;
+        UpgradeFailure why;
+    };
+    const QList<Case> cases{
+        {"removed mid-way", [this](TestController*) { helper_->onDeviceRemoved(kVid, kPid, "AB12", 0, 0); },
+         UpgradeFailure::Disconnected},
+        {"flasher failed", [](TestController* c) { emit c->sigUpgradeStatusChanged(UpgradeFailed); },
+         UpgradeFailure::Flasher},
+        {"flasher failed after the device left",
+         [this](TestController* c) {
+             listed_.clear();
+             emit c->sigUpgradeStatusChanged(UpgradeFailed);
+         },
+         UpgradeFailure::Disconnected},
+        {"no files", [this](TestController*) { emit coordinator_->sigDownloadFailed(); }, UpgradeFailure::NoPackage},
+        {"silent", [this](TestController*) { clock_.advance(DeviceUpgradeHelper::kSilenceLimitMs); },
+         UpgradeFailure::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statuses_.clear();
+        failures_.clear();
+        plug(kPid, "AB12");
+        TestController* controller = start();
+        ASSERT_NE(controller, nullptr);
+        const QString k = key();
+        c.fail(controller);
+        EXPECT_EQ(failures_, (QList<QPair<QString, int>>{{k, int(c.why)}}));
+        EXPECT_EQ(statuses_.size(), 1);
+        EXPECT_EQ(statuses_.value(0).second, 3);
+        EXPECT_FALSE(coordinator_->isUpgradeMode());
+        // Nothing more once it has ended: no second report, the limit no longer runs.
+        clock_.advance(DeviceUpgradeHelper::kSilenceLimitMs);
+        EXPECT_EQ(failures_.size(), 1);
+        EXPECT_EQ(statuses_.size(), 1);
+    }
+    // A cancel names no reason.
+    failures_.clear();
+    plug(kPid, "AB12");
+    ASSERT_NE(start(), nullptr);
+    helper_->finishUpgradeSession(UpgradeStatusNone);
+    EXPECT_TRUE(failures_.isEmpty());
+}
+
+// The time limit counts from what the session last heard: a progress report starts it again.
+TEST_F(SessionTest, ProgressKeepsTheSessionAlive)
+{
+    TestController* c = start();
+    ASSERT_NE(c, nullptr);
+    clock_.advance(DeviceUpgradeHelper::kSilenceLimitMs - 1000);
+    emit c->sigProgressUpdate(40);
+    clock_.advance(DeviceUpgradeHelper::kSilenceLimitMs - 1000);
+    EXPECT_TRUE(statuses_.isEmpty());
+    EXPECT_TRUE(coordinator_->isUpgradeMode());
+    clock_.advance(1000);
+    EXPECT_EQ(failures_, (QList<QPair<QString, int>>{{key(), int(UpgradeFailure::TimedOut)}}));
+    EXPECT_EQ(statuses_, (QList<QPair<QString, int>>{{key(), 3}}));
+}

@@ -11,15 +11,14 @@
 // image to the camera's FIC760x main chip, which restarts into it: the dialog shows
 // success and the camera comes back with the new version.
 #include "FirmwareServer.h"
+#include "R4720Offer.h"
 #include "VnDesktopTools.h"
 #include "VnProgramRun.h"
-#include "VnSimFicImage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -222,51 +221,6 @@ QtObject {
 }
 )";
 
-// The main chip's image of version 9.8.7 (0x0987) for the R4720: its descriptor block
-// keeps the camera's ids, serial number and name.
-QByteArray mainChipImage()
-{
-    vn::sim::ficimage::BlockLayout layout;
-    layout.vendorId = 0x328F;
-    layout.productId = 0x0116;
-    layout.serial = u"VNSIMEXTR0116";
-    layout.product = u"R4720";
-    const auto image = vn::sim::ficimage::firmwareImage(0x0987, layout, 7);
-    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
-}
-
-// The R4720's offer: three groups with the six files its model takes, named as its three
-// chips' stages look them up. Only the main chip's group is newer (9.8.7 against the
-// camera's 1.0.1); the others carry the versions the camera has. The last file is held
-// back until the test puts "release" into the server's folder.
-QByteArray writeOffer(const FirmwareServer& server)
-{
-    struct Group {
-        QString version;
-        QStringList names;
-    };
-    const QList<Group> groups{{"9.8.7", {"fic760_main.img"}},
-                              {"1.0.5", {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}},
-                              {"0.0.0", {"motor.hex", "flash_info.ini"}}};
-    QJsonArray firmwares;
-    int group = 1;
-    for (const Group& g : groups) {
-        QJsonArray list;
-        for (const QString& name : g.names) {
-            const QString file = "20240607_153012_" + name;
-            const QByteArray bytes = name == "fic760_main.img" ? mainChipImage() : name.toUtf8().repeated(256);
-            const QString md5 = server.put("fw/" + file, bytes);
-            const QString path = (name == "flash_info.ini" ? "/held/fw/" : "/fw/") + file;
-            list.append(QJsonObject{{"name", name}, {"url", server.url(path)}, {"md5", md5}});
-        }
-        firmwares.append(QJsonObject{{"group", group++}, {"version", g.version}, {"list", list}});
-    }
-    const QJsonObject answer{{"code", 0},
-                             {"data", QJsonObject{{"display_version", "9.8.7"}, {"firmwares", firmwares}}}};
-    server.put("answers/R4720.json", QJsonDocument(answer).toJson());
-    return QJsonDocument(answer).toJson();
-}
-
 // The recording time a "[drive] record 1 HH:MM:SS" line shows, in seconds; -1 without one.
 int lastRecordSeconds(const QByteArray& out)
 {
@@ -307,7 +261,8 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     const QByteArray signingKey = "0123456789abcdef0123456789abcdef";
     FirmwareServer server(signingKey);
     ASSERT_GT(server.port(), 0);
-    writeOffer(server);
+    // The last file held back until the test puts "release" into the server's folder.
+    writeR4720Offer(server, r4720MainChipImage(), true);
     {
         const QString folder = home.appDataDir();
         ASSERT_TRUE(QDir().mkpath(folder));

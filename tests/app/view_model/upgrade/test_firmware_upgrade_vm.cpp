@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class FakePeers final : public FirmwareUpgradePeers {
@@ -33,6 +35,25 @@ public:
 
     QStringList calls;
     bool accept = true;
+};
+
+// Peers whose upgrade ends before the start call returns (no firmware record: the
+// session fails at once, on the same thread), reporting the given reason first.
+class AtOnceFailingPeers final : public FirmwareUpgradePeers {
+public:
+    bool end(const QString& key)
+    {
+        if (why >= 0)
+            emit upgradeFailed(key, why);
+        emit upgradeStatusChanged(key, 3);
+        return true;
+    }
+    bool upgradeFirmware(const QString& key) override { return end(key); }
+    bool upgradeFirmwareOffline(const QString& key, const QString&) override { return end(key); }
+    bool upgradeFirmwareOfflineDir(const QString& key, const QString&) override { return end(key); }
+    void cancelUpgrade(const QString&) override { ++cancels; }
+    int why = -1;
+    int cancels = 0;
 };
 
 struct Rig {
@@ -303,4 +324,52 @@ TEST(FirmwareUpgradeVM, FileCountByModel)
     EXPECT_EQ(r.vm.offlineUpgradeFileCount("NONE"), 0);
     EXPECT_EQ(r.vm.offlineUpgradeFileCount(""), 0);
     EXPECT_EQ(r.vm.offlineUpgradeFileCount("GONE"), 0);
+}
+
+// A session that ends inside the start call still ends the dialog, with its reason; the
+// reason goes with the reset.
+TEST(FirmwareUpgradeVM, AnUpgradeEndingWhileHandedOverShowsItsEnd)
+{
+    struct Case {
+        const char* what;
+        int why;
+        const char* key;
+        std::function<void(FirmwareUpgradeVM&)> start;
+    };
+    const QList<Case> cases{
+        {"online, no package", 1, "FirmwareUpgradeNoPackage", [](FirmwareUpgradeVM& vm) { vm.startUpgrade("CAM"); }},
+        {"offline file, flasher", 3, "FirmwareUpgradeFlasherFailed",
+         [](FirmwareUpgradeVM& vm) { vm.startOfflineUpgrade("CAM", "/tmp/fw.img"); }},
+        {"folder, disconnected", 2, "FirmwareUpgradeDisconnected",
+         [](FirmwareUpgradeVM& vm) { vm.startOfflineUpgradeFromDir("PKG", "/tmp/pkg"); }},
+        {"online, timed out", 4, "FirmwareUpgradeTimedOut", [](FirmwareUpgradeVM& vm) { vm.startUpgrade("CAM"); }},
+        {"online, no reason", -1, "", [](FirmwareUpgradeVM& vm) { vm.startUpgrade("CAM"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryFixture fx;
+        VideoDeviceManage* registry = &fx.make();
+        fx.installAll(*registry);
+        registry->addVideoDevice(makeDevice("CAM", 0x00E1, 1, 1, 4));
+        registry->addVideoDevice(makeDevice("PKG", 0x0116, 1, 1, 5));
+        AtOnceFailingPeers peers;
+        peers.why = c.why;
+        FirmwareUpgradeVM vm(registry, &peers);
+        QSignalSpy reason(&vm, &FirmwareUpgradeVM::upgradeFailureKeyChanged);
+        c.start(vm);
+        EXPECT_EQ(vm.upgradeStatusNum(), 3);
+        EXPECT_EQ(vm.upgradeFailureKey(), QString::fromLatin1(c.key));
+        vm.cancelUpgrade();
+        EXPECT_EQ(vm.upgradeStatusNum(), 0);
+        EXPECT_EQ(vm.upgradeFailureKey(), "");
+        EXPECT_EQ(peers.cancels, 0);
+        EXPECT_EQ(reason.size(), c.why >= 0 ? 2 : 0);
+    }
+    // A reason for another device, or with nothing running, is not this dialog's.
+    Rig r;
+    r.add("CAM", 0x00E1);
+    r.vm.startUpgrade("CAM");
+    r.vm.onUpgradeStatusChanged("CAM", 2);
+    emit r.peers.upgradeFailed("CAM", 1);
+    EXPECT_EQ(r.vm.upgradeFailureKey(), "");
 }

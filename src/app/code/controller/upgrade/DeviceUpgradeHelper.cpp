@@ -60,14 +60,14 @@ std::unique_ptr<DeviceUpgradeHelper> DeviceUpgradeHelper::createUnbound(VnDevice
 }
 
 DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, vn::Clock clock)
-    : coordinator_(coordinator), clock_(clock), probeTimer_(clock)
+    : coordinator_(coordinator), clock_(clock), probeTimer_(clock), silenceTimer_(clock)
 {
     bindCoordinator();
 }
 
 DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, UsbDeviceManager* (*usbManager)(),
                                          Unbound)
-    : coordinator_(coordinator), usbManager_(usbManager), probeTimer_(vn::Clock())
+    : coordinator_(coordinator), usbManager_(usbManager), probeTimer_(vn::Clock()), silenceTimer_(vn::Clock())
 {}
 
 void DeviceUpgradeHelper::bindCoordinator()
@@ -76,9 +76,11 @@ void DeviceUpgradeHelper::bindCoordinator()
     qRegisterMetaType<UpgradeICType>("UpgradeICType");
     probeTimer_.setSingleShot(false);
     connect(&probeTimer_, &vn::ClockTimer::timeout, this, &DeviceUpgradeHelper::probeRestartByHid);
+    silenceTimer_.setSingleShot(true);
+    connect(&silenceTimer_, &vn::ClockTimer::timeout, this, &DeviceUpgradeHelper::onSilence);
     coordinator_->setControllerFactory([this](DeviceType type) { return createUpgController(type); });
     connect(coordinator_, &VnDeviceUpgradeManager::sigDownloadFailed, this,
-            [this] { finishUpgradeSession(UpgradeStatusInFailed); });
+            [this] { finishUpgradeSession(UpgradeStatusInFailed, UpgradeFailure::NoPackage); });
     connect(coordinator_, &VnDeviceUpgradeManager::sigControlReleaseComplete, this, [this] {
         qDebug() << "hidCtrl ptr reference count:" << hidCtrlCur_.use_count();
         // The channel belongs to the finished session only; a new one keeps its own.
@@ -102,6 +104,7 @@ DeviceUpgradeHelper::~DeviceUpgradeHelper()
     if (bound_ && coordinator_)
         coordinator_->setControllerFactory(nullptr);
     probeTimer_.stop();
+    silenceTimer_.stop();
     hidCtrlCur_.reset();
     session_ = nullptr;
     forced_ = waitingRestart_ = removeSeen_ = false;
@@ -138,8 +141,10 @@ bool DeviceUpgradeHelper::initHandleWithID(QString deviceKey, bool force)
     const QList<VnUsbDevice> list = devices_.list ? devices_.list() : QList<VnUsbDevice>();
     forced_ = force;
     if (force) {
+        // With a key, the device in upgrade mode the user chose, not the first one listed.
         for (const VnUsbDevice& d : list) {
-            if (!SupportDeviceConfig::isUpgradeFailedDevice(d.productId))
+            if (!SupportDeviceConfig::isUpgradeFailedDevice(d.productId) ||
+                (!deviceKey.isEmpty() && deviceKeyOf(d) != deviceKey))
                 continue;
             record_ = d;
             session_ = &record_;
@@ -187,6 +192,8 @@ BaseDeviceUpgradeController* DeviceUpgradeHelper::createUpgController(DeviceType
     connect(c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged, this, &DeviceUpgradeHelper::onUpgStaChg);
     connect(c, &BaseDeviceUpgradeController::sigSendHidCmd, this, &DeviceUpgradeHelper::onHidCmdSendReq);
     connect(c, &BaseDeviceUpgradeController::sigWaitingRestart, this, &DeviceUpgradeHelper::onWaitingRestart);
+    if (session_)
+        heard();
     return c;
 }
 
@@ -269,6 +276,8 @@ void DeviceUpgradeHelper::onHidReport(const VnHidReport& report)
     }
     if (report.reply.size < 4)
         return;
+    if (silenceTimer_.isActive())
+        heard();
     if (startAck(report.reply, report.bytes(), needPauseHid(report.vid, report.pid)))
         return;
     if (endAck(report.reply, report.bytes()))
@@ -339,7 +348,7 @@ bool DeviceUpgradeHelper::startAck(const VnHidReply& reply, const quint8* bytes,
     }
     if (!ack->ok) {
         qCritical() << "start upgrade error!";
-        finishUpgradeSession(UpgradeStatusInFailed);
+        finishUpgradeSession(UpgradeStatusInFailed, UpgradeFailure::Flasher);
         return true;
     }
     qInfo() << "Device Upg: Ack start cmd";
@@ -365,7 +374,7 @@ bool DeviceUpgradeHelper::endAck(const VnHidReply& reply, const quint8* bytes)
     }
     if (!ack->ok) {
         qCritical() << "end upgrade error!";
-        finishUpgradeSession(UpgradeStatusInFailed);
+        finishUpgradeSession(UpgradeStatusInFailed, UpgradeFailure::Flasher);
         return true;
     }
     if (!ack->device && int(ack->sub) != 0) {
@@ -502,7 +511,7 @@ void DeviceUpgradeHelper::onDeviceRemoved(quint16 vid, quint16 pid, QString sn, 
     if (waitingRestart_)
         removeSeen_ = true;
     else
-        finishUpgradeSession(UpgradeStatusInFailed);
+        finishUpgradeSession(UpgradeStatusInFailed, UpgradeFailure::Disconnected);
 }
 
 void DeviceUpgradeHelper::probeRestartByHid()
@@ -589,26 +598,63 @@ void DeviceUpgradeHelper::onUpgProgressChg(int progress)
 {
     const QString key = deviceKeyOf(record_);
     qDebug() << "receive upgrade progress:" << progress << " | deviceKey:" << key;
+    if (session_)
+        heard();
     if (hooks_.progressChanged)
         hooks_.progressChanged(key, progress);
 }
 
 void DeviceUpgradeHelper::onUpgStaChg(UpgradeState state)
 {
-    if (state == UpgradeSucceeded)
+    if (state == UpgradeSucceeded) {
         finishUpgradeSession(UpgradeStatusSuccess);
-    else if (state == UpgradeFailed)
-        finishUpgradeSession(UpgradeStatusInFailed);
+    } else if (state == UpgradeFailed) {
+        // A write cut short by the unplug fails in the flasher before the bus tells of it.
+        finishUpgradeSession(UpgradeStatusInFailed,
+                             sessionDeviceListed() ? UpgradeFailure::Flasher : UpgradeFailure::Disconnected);
+    } else if (session_) {
+        heard();
+    }
 }
 
-void DeviceUpgradeHelper::finishUpgradeSession(UpgradeStatus status)
+bool DeviceUpgradeHelper::sessionDeviceListed() const
 {
+    if (!session_ || !devices_.list)
+        return true;
+    for (const VnUsbDevice& d : devices_.list())
+        if (d.vendorId == record_.vendorId && d.productId == record_.productId &&
+            (forced_ || text(d.serialNumber).compare(text(record_.serialNumber), Qt::CaseInsensitive) == 0))
+            return true;
+    return false;
+}
+
+void DeviceUpgradeHelper::heard()
+{
+    silenceTimer_.start(kSilenceLimitMs);
+}
+
+void DeviceUpgradeHelper::onSilence()
+{
+    if (!session_)
+        return;
+    qCritical() << "upgrade session heard nothing for" << kSilenceLimitMs << "ms, ended as timed out";
+    finishUpgradeSession(UpgradeStatusInFailed, UpgradeFailure::TimedOut);
+}
+
+void DeviceUpgradeHelper::finishUpgradeSession(UpgradeStatus status, UpgradeFailure why)
+{
+    silenceTimer_.stop();
     if (hidCtrlCur_)
         hidCtrlCur_->setUpgrade(false);
     const bool hasSession = session_ != nullptr;
     qInfo() << "finish upgrade session, final status:" << int(status) << "| hasSession:" << hasSession;
     qInfo().nospace() << "[HID][Upgrade] upgrade_session_done status=" << int(status)
                       << " hasSession=" << (hasSession ? "true" : "false");
+    if (hasSession && status == UpgradeStatusInFailed) {
+        qInfo() << "upgrade session failed, why:" << int(why);
+        if (hooks_.failed)
+            hooks_.failed(deviceKeyOf(record_), why);
+    }
     if (hasSession && (status == UpgradeStatusSuccess || status == UpgradeStatusInFailed) && hooks_.statusChanged)
         hooks_.statusChanged(deviceKeyOf(record_), status);
     session_ = nullptr;

@@ -29,6 +29,15 @@ enum UpgradeStatus : quint8 {
     UpgradeStatusInFailed = 3,
 };
 
+// Why a session failed, as the dialog tells it.
+enum class UpgradeFailure : quint8 {
+    None = 0,
+    NoPackage = 1,     // no firmware record or its files could not be had (no network)
+    Disconnected = 2,  // the device left the bus mid-way
+    Flasher = 3,       // the flasher or the device refused or failed the write
+    TimedOut = 4,      // the session heard nothing within kSilenceLimitMs
+};
+
 // The one firmware-upgrade session of a USB device: binds the device and its HID
 // channel, starts the upgrade through the coordinator, relays the controller's HID
 // commands and the device's acknowledgements, follows the device through its restarts
@@ -46,7 +55,12 @@ public:
         std::function<void(const QString& deviceKey, int progress)> progressChanged;
         std::function<void(const QString& deviceKey, UpgradeStatus status)> statusChanged;
         std::function<void(const QString& deviceKey)> initHidConfig;
+        // Before statusChanged of a failure.
+        std::function<void(const QString& deviceKey, UpgradeFailure why)> failed;
     };
+    // Once a controller runs, a session that hears nothing from it, its device or the
+    // HID channel for this long ends as timed out (the controllers' own waits are shorter).
+    static constexpr int kSilenceLimitMs = 420000;
 
     // The process's session, bound to the process's coordinator and device manager: the one
     // the start-up installed, or with make-on-first-use the one made on the first call;
@@ -69,7 +83,10 @@ public:
     // Uses the manager's list and channels and receives its three signals, queued.
     void attachDeviceManager(UsbDeviceManager* manager);
     void setHidConfigHooks(HidConfigHooks hooks);
-    bool hasHidConfigHooks() const { return hooks_.progressChanged || hooks_.statusChanged || hooks_.initHidConfig; }
+    bool hasHidConfigHooks() const
+    {
+        return hooks_.progressChanged || hooks_.statusChanged || hooks_.initHidConfig || hooks_.failed;
+    }
 
     bool initHandleWithID(QString deviceKey, bool force);
     bool isUpgradingDevice(const QString& deviceKey) const;
@@ -77,7 +94,7 @@ public:
     // The session device's HID channel (the flashers take exchanges on it); may be null.
     std::shared_ptr<UsbHidCtrl> hidCtrl() const { return hidCtrlCur_; }
     BaseDeviceUpgradeController* createUpgController(DeviceType type);
-    void finishUpgradeSession(UpgradeStatus status);
+    void finishUpgradeSession(UpgradeStatus status, UpgradeFailure why = UpgradeFailure::None);
     void stopRestartProbe();
     bool needPauseHid(quint16 vid, quint16 pid) const;
     bool isSessionDeviceOnArrival(quint16 vid, quint16 pid, const QString& sn) const;
@@ -116,6 +133,10 @@ private:
     void bind();
 
     void onWaitingRestart();
+    // The session heard from its controller or device: the silence limit starts again.
+    void heard();
+    void onSilence();
+    bool sessionDeviceListed() const;
     DeviceType sessionDeviceType() const;
     qint64 elapsedSinceTransferDone() const;
     bool isSessionSender(quint16 vid, quint16 pid, const QString& sn) const;
@@ -139,6 +160,7 @@ private:
     bool waitingRestart_ = false;
     bool removeSeen_ = false;
     vn::ClockTimer probeTimer_;
+    vn::ClockTimer silenceTimer_;
     qint64 transferDoneMs_ = 0;  // 0: none
     bool staleReleased_ = false;
     qint64 ioBrokenMs_ = 0;

@@ -19,6 +19,8 @@ public:
 signals:
     void upgradeProgressChanged(QString deviceKey, int progress);
     void upgradeStatusChanged(QString deviceKey, int status);
+    // Why the upgrade failed, before its status report of the failure.
+    void upgradeFailed(QString deviceKey, int why);
     // A USB device appeared while the framework has no upgrade running.
     void failedUpgradeDuringUpgrade();
 };

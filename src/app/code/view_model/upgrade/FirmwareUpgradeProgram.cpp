@@ -18,6 +18,7 @@ void FirmwareUpgradeProgramPeers::connectService()
     connect(hid, &HidConfigManage::sigUpgradeProgressChanged, this, &FirmwareUpgradePeers::upgradeProgressChanged);
     connect(hid, &HidConfigManage::sigUpgradeStatusChanged, this,
             [this](const QString& key, HidUpgradeStatus status) { emit upgradeStatusChanged(key, int(status)); });
+    connect(hid, &HidConfigManage::sigUpgradeFailed, this, &FirmwareUpgradePeers::upgradeFailed);
     connect(hid, &HidConfigManage::sigFailedUpgradeStaDuaringUpgrade, this,
             &FirmwareUpgradePeers::failedUpgradeDuringUpgrade);
 }

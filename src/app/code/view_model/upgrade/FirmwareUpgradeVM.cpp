@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace {
 
 constexpr quint32 kBatteryFloor = 50;
@@ -45,6 +47,7 @@ FirmwareUpgradeVM::FirmwareUpgradeVM(VideoDeviceManage* registry, FirmwareUpgrad
         connect(peers_, &FirmwareUpgradePeers::upgradeProgressChanged, this,
                 &FirmwareUpgradeVM::onUpgradeProgressChanged);
         connect(peers_, &FirmwareUpgradePeers::upgradeStatusChanged, this, &FirmwareUpgradeVM::onUpgradeStatusChanged);
+        connect(peers_, &FirmwareUpgradePeers::upgradeFailed, this, &FirmwareUpgradeVM::onUpgradeFailed);
         connect(peers_, &FirmwareUpgradePeers::failedUpgradeDuringUpgrade, this, [this] {
             if (status_ == Upgrading)
                 setStatus(InFailed);
@@ -212,8 +215,29 @@ void FirmwareUpgradeVM::startUpgrade(const QString& deviceKey)
 
 void FirmwareUpgradeVM::changeUpgradeStatusNum(const QString& deviceKey, int status)
 {
-    if (peers_ && peers_->upgradeFirmware(deviceKey))
-        setStatus(status);
+    if (peers_)
+        handOver([&] { return peers_->upgradeFirmware(deviceKey); }, status, -1);
+}
+
+bool FirmwareUpgradeVM::handOver(const std::function<bool()>& start, int accepted, int refused)
+{
+    setFailureKey({});
+    starting_ = true;
+    startReport_ = -1;
+    const bool ok = start();
+    starting_ = false;
+    if (!ok) {
+        if (refused >= 0)
+            setStatus(refused);
+        return false;
+    }
+    setStatus(accepted);
+    const int report = std::exchange(startReport_, -1);
+    if (report >= 0) {
+        qInfo().noquote() << "upgrade ended while it was handed over, status:" << report;
+        applyStatus(report);
+    }
+    return true;
 }
 
 bool FirmwareUpgradeVM::offlineReady(const QString& deviceKey, const QString& path, const char* emptyText,
@@ -235,7 +259,7 @@ void FirmwareUpgradeVM::startOfflineUpgrade(const QString& deviceKey, const QStr
     if (offlineReady(
             deviceKey, filePath, "startOfflineUpgrade,empty file path,deviceKey:", [](int files) { return files == 1; },
             "startOfflineUpgrade,device is not single firmware type,deviceKey:"))
-        setStatus(peers_ && peers_->upgradeFirmwareOffline(deviceKey, filePath) ? Upgrading : InFailed);
+        handOver([&] { return peers_ && peers_->upgradeFirmwareOffline(deviceKey, filePath); }, Upgrading, InFailed);
 }
 
 void FirmwareUpgradeVM::startOfflineUpgradeFromDir(const QString& deviceKey, const QString& dirPath)
@@ -244,7 +268,7 @@ void FirmwareUpgradeVM::startOfflineUpgradeFromDir(const QString& deviceKey, con
     if (offlineReady(
             deviceKey, dirPath, "startOfflineUpgradeFromDir,empty dir,deviceKey:", [](int files) { return files >= 2; },
             "startOfflineUpgradeFromDir,device is single firmware type,deviceKey:"))
-        setStatus(peers_ && peers_->upgradeFirmwareOfflineDir(deviceKey, dirPath) ? Upgrading : InFailed);
+        handOver([&] { return peers_ && peers_->upgradeFirmwareOfflineDir(deviceKey, dirPath); }, Upgrading, InFailed);
 }
 
 // Only one upgrade runs in the system, so while this dialog's upgrade runs a report under
@@ -256,7 +280,7 @@ bool FirmwareUpgradeVM::acceptReport(const QString& deviceKey, const char* what)
         return false;
     if (deviceKey == upgradingKey_)
         return true;
-    if (status_ == Upgrading) {
+    if (status_ == Upgrading || starting_) {
         qWarning().noquote() << "upgrade" << what << "key drift, locked:" << upgradingKey_ << ", incoming:" << deviceKey
                              << ", accepting (single-channel upgrade)";
         return true;
@@ -280,6 +304,15 @@ void FirmwareUpgradeVM::onUpgradeStatusChanged(const QString& deviceKey, int sta
 {
     if (!acceptReport(deviceKey, "status"))
         return;
+    if (starting_) {
+        startReport_ = status;
+        return;
+    }
+    applyStatus(status);
+}
+
+void FirmwareUpgradeVM::applyStatus(int status)
+{
     if (status == InFailed) {
         if (status_ == Upgrading)
             setStatus(InFailed);
@@ -292,6 +325,26 @@ void FirmwareUpgradeVM::onUpgradeStatusChanged(const QString& deviceKey, int sta
     }
 }
 
+QString FirmwareUpgradeVM::failureKeyOf(int why)
+{
+    switch (why) {
+    case 1: return QStringLiteral("FirmwareUpgradeNoPackage");
+    case 2: return QStringLiteral("FirmwareUpgradeDisconnected");
+    case 3: return QStringLiteral("FirmwareUpgradeFlasherFailed");
+    case 4: return QStringLiteral("FirmwareUpgradeTimedOut");
+    default: return {};
+    }
+}
+
+void FirmwareUpgradeVM::onUpgradeFailed(const QString& deviceKey, int why)
+{
+    if (!acceptReport(deviceKey, "failure"))
+        return;
+    if (status_ != Upgrading && !starting_)
+        return;
+    setFailureKey(failureKeyOf(why));
+}
+
 void FirmwareUpgradeVM::cancelUpgrade()
 {
     // A cancel goes to the framework only while an upgrade of this dialog runs: a close
@@ -299,6 +352,7 @@ void FirmwareUpgradeVM::cancelUpgrade()
     if (status_ == Upgrading && peers_)
         peers_->cancelUpgrade(upgradingKey_);
     setStatus(Idle);
+    setFailureKey({});
     progress_ = 0;
     emit upgradeProgressChanged();
     if (!upgradingKey_.isEmpty()) {
@@ -310,6 +364,7 @@ void FirmwareUpgradeVM::cancelUpgrade()
 void FirmwareUpgradeVM::initUpgradeStatus()
 {
     setStatus(Idle);
+    setFailureKey({});
     if (!upgradingKey_.isEmpty()) {
         upgradingKey_.clear();
         emit upgradingDeviceKeyChanged();
@@ -317,3 +372,5 @@ void FirmwareUpgradeVM::initUpgradeStatus()
 }
 
 VN_VM_SETTER(FirmwareUpgradeVM, setStatus, int, status_, upgradeStatusChanged)
+
+VN_VM_SETTER(FirmwareUpgradeVM, setFailureKey, const QString&, failureKey_, upgradeFailureKeyChanged)

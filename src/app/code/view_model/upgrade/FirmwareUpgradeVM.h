@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class VideoDeviceManage;
 
 // Why an upgrade is refused before it starts.
@@ -23,6 +25,8 @@ class FirmwareUpgradeVM : public QObject {
     Q_PROPERTY(int upgradeStatusNum READ upgradeStatusNum NOTIFY upgradeStatusChanged)
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
     Q_PROPERTY(QString upgradingDeviceKey READ upgradingDeviceKey NOTIFY upgradingDeviceKeyChanged)
+    // The translation key of why the upgrade failed; empty when the reason is not known.
+    Q_PROPERTY(QString upgradeFailureKey READ upgradeFailureKey NOTIFY upgradeFailureKeyChanged)
 public:
     enum Status : quint8 {
         Idle = 0,
@@ -37,6 +41,9 @@ public:
     int upgradeStatusNum() const { return status_; }
     int upgradeProgress() const { return progress_; }
     QString upgradingDeviceKey() const { return upgradingKey_; }
+    QString upgradeFailureKey() const { return failureKey_; }
+    // The key of a failure reason (the session's UpgradeFailure number); empty for none or unknown.
+    static QString failureKeyOf(int why);
 
     Q_INVOKABLE int offlineUpgradeFileCount(const QString& deviceKey) const;
     Q_INVOKABLE QVariantMap inspectOfflineFirmware(const QString& deviceKey, const QString& filePath) const;
@@ -64,8 +71,10 @@ public:
 public slots:
     void onUpgradeProgressChanged(const QString& deviceKey, int progress);
     void onUpgradeStatusChanged(const QString& deviceKey, int status);
+    void onUpgradeFailed(const QString& deviceKey, int why);
 
 signals:
+    void upgradeFailureKeyChanged();
     void upgradeStatusChanged();
     void upgradeProgressChanged();
     void upgradingDeviceKeyChanged();
@@ -80,6 +89,11 @@ private:
     bool offlineReady(const QString& deviceKey, const QString& path, const char* emptyText, bool (*fits)(int),
                       const char* typeText);
     void setStatus(int status);
+    void setFailureKey(const QString& key);
+    void applyStatus(int status);
+    // Hands an upgrade to the service: the session may end before the call returns, so its
+    // reports wait until the status the accepted start gives (`accepted`) is set.
+    bool handOver(const std::function<bool()>& start, int accepted, int refused);
     bool acceptReport(const QString& deviceKey, const char* what) const;
     void fillModelVerdict(QVariantMap& verdict, quint16 pid, const QString& deviceKey) const;
     void onAbnormalInfo(const QString& deviceKey, FirmwareUpgradeErrType err);
@@ -89,4 +103,7 @@ private:
     QString upgradingKey_;
     int status_ = Idle;
     int progress_ = 0;
+    QString failureKey_;
+    bool starting_ = false;
+    int startReport_ = -1;
 };

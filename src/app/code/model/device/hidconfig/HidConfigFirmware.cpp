@@ -218,8 +218,8 @@ bool HidConfigFirmware::prepareUpgrade(const QString& deviceKey, VnDeviceLocalIn
         return false;
     const QString sn = device->deviceSn();
     const bool bootMode = SupportDeviceConfig::isUpgradeFailedDevice(device->productId());
-    const bool ok =
-        bootMode ? context_.takeUpgradeHandle(QString(), true) : context_.takeUpgradeHandle(deviceKey, false);
+    // In upgrade mode the key still names the one to flash when several wait in it.
+    const bool ok = context_.takeUpgradeHandle(deviceKey, bootMode);
     qInfo().noquote() << "validateUpgrade,initHandleWithID,deviceKey: " << deviceKey << ", deviceSn: " << sn
                       << " | ret:" << boolText(ok);
     handleOk = ok;

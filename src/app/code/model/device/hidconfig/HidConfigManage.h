@@ -423,6 +423,8 @@ signals:
     void sigUpgradeProgressChanged(const QString& deviceKey, int progress);
     void sigCancelUpgradeFirmware(const QString& deviceKey);
     void sigUpgradeStatusChanged(const QString& deviceKey, HidUpgradeStatus status);
+    // Why the upgrade failed (the session's UpgradeFailure), before its status report.
+    void sigUpgradeFailed(const QString& deviceKey, int why);
     void sigDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode posMode);
     void sigSdRecordSupportVideoParamChanged(const QString& deviceKey, const QList<SupportVideoParam>& list);
     void sigUvcSupportZoomParamChanged(const QString& deviceKey, const QList<SupportZoomParam>& list);

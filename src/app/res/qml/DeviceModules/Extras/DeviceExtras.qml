@@ -231,10 +231,19 @@ Item {
         anchors.centerIn: Overlay.overlay
         width: Math.min(460, extras.width - 40)
         padding: 20
-        closePolicy: Popup.NoAutoClose
+        // Held open only while the upgrade runs; once it has ended Escape closes it as Close does.
+        closePolicy: status === 1 ? Popup.NoAutoClose : Popup.CloseOnEscape
+        focus: true
         background: Rectangle { radius: Theme.radius; color: Theme.surface; border.color: Theme.border }
         readonly property int status: extras.ready ? firmwareUpgradeVM.upgradeStatusNum : 0
         readonly property string key: extras.ready ? firmwareUpgradeVM.upgradingDeviceKey : ""
+        readonly property string failureKey: extras.ready ? firmwareUpgradeVM.upgradeFailureKey : ""
+        onOpened: console.info("[DeviceExtras] upgrade dialog opened")
+        onClosed: {
+            console.info("[DeviceExtras] upgrade dialog closed")
+            if (extras.ready && (status !== 0 || key !== ""))
+                firmwareUpgradeVM.cancelUpgrade()
+        }
         readonly property int fileCount: extras.ready ? firmwareUpgradeVM.offlineUpgradeFileCount(key) : 0
         property var pendingVerdict: ({})
         // The name the device card shows: the user's own name first.
@@ -294,6 +303,18 @@ Item {
                     : extras.tr("UpgradeTips")
                 onTextChanged: if (upgradeDialog.status === 2 || upgradeDialog.status === 3)
                                    console.info("[DeviceExtras] upgrade dialog shows: " + upgradeStatusText.text)
+            }
+            // Why it failed and what to do, when the upgrade says.
+            Text {
+                textFormat: Text.PlainText
+                objectName: "upgradeFailureText"
+                width: upgradeDialog.availableWidth
+                visible: upgradeDialog.status === 3 && upgradeDialog.failureKey !== ""
+                wrapMode: Text.Wrap
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+                text: visible ? extras.tr(upgradeDialog.failureKey) : ""
+                onTextChanged: if (text !== "") console.info("[DeviceExtras] upgrade failure shows: " + text)
             }
             ProgressBar {
                 objectName: "upgradeProgress"

@@ -34,6 +34,10 @@ DeviceUpgradeHelper* upgradeSession()
             if (HidConfigManage* hid = HidConfigManage::Instance())
                 emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
         };
+        hooks.failed = [](const QString& key, UpgradeFailure why) {
+            if (HidConfigManage* hid = HidConfigManage::Instance())
+                emit hid->sigUpgradeFailed(key, int(why));
+        };
         h->setHidConfigHooks(std::move(hooks));
     }
     return h;
