@@ -2,13 +2,14 @@
 # What a flood of forged discovery answers costs the real program in log and memory.
 # The program runs under Xvfb in a private network namespace (unshare -n, as root) and a
 # private home, with no devices; a QML driver starts a network scan every 6 s (the device
-# page's search kept running): three to warm up (what the first scans of a run allocate
-# once), then eleven with the flood. discovery_forger answers the probes with
+# page's search kept running): three to warm up, with 20 cameras found (what the first
+# scans and found cameras of a run allocate once), then eleven with the flood. discovery_forger answers the probes with
 # BENCH_ANSWERS invented cameras (default 40000; a few make the run without a flood to
 # compare with), each id used once, spread over BENCH_SECONDS (default 60) from its first
 # probe.
 # Prints the log's bytes and the program's resident memory at the start of the flood, the
-# peak, and after the scans (25 s after the last answer, once every discovery socket is
+# peak, and after the scans, the CPU time of the program and of its GUI thread (which
+# reads and decodes the answers) over that time (25 s after the last answer, once every discovery socket is
 # released), the answers sent and those the scans' summary lines counted; exit status 1
 # when the log grew more than 1 MB or the memory after the scans is more than 2 MB above
 # the start.
@@ -57,13 +58,21 @@ logs="$HOME/.local/state/VANTREL STUDIO/Logs"
 ip link set lo up
 log_bytes() { find -L "$logs" -type f -printf '%s\n' 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "$1"; }
+# A few cameras found while warming up: the first found camera's page items are made once.
+"$forger" --count 20 --seconds 10 --prefix WARM >"$out/warm.log" 2>&1 &
+W=$!
+until grep -qs "forger: ready" "$out/warm.log"; do kill -0 $W; sleep 0.1; done
 VN_NETCAM_LOOPBACK=1 VN_SIMULATE="$out/no-devices.json" VN_QML_DRIVER="$out/driver.qml" \
   "$app" >"$out/stdout.log" 2>&1 &
 A=$!
-trap 'kill $A 2>/dev/null || true' EXIT
+trap 'kill $A $W 2>/dev/null || true' EXIT
 until grep -q "\[bench\] warm" "$out/stdout.log"; do kill -0 $A; sleep 0.2; done
+wait $W
 start_log=$(log_bytes)
 start_rss=$(rss_kb $A)
+start_cpu=$(cpu_ticks /proc/$A/stat)
+start_gui=$(cpu_ticks /proc/$A/task/$A/stat)
 "$forger" --count "$answers" --seconds "$secs" >"$out/forger.log" 2>&1 &
 F=$!
 trap 'kill $A $F 2>/dev/null || true' EXIT
@@ -82,11 +91,13 @@ end=$(date +%s)
 while [ $(($(date +%s) - end)) -lt 25 ]; do sample; done
 after_rss=$(rss_kb $A)
 after_log=$(log_bytes)
+cpu=$(($(cpu_ticks /proc/$A/stat) - start_cpu))
+gui=$(($(cpu_ticks /proc/$A/task/$A/stat) - start_gui))
 hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$A/status")
 kill -TERM $A
 wait $A || true
 trap - EXIT
-echo "$start_log $after_log $start_rss $peak $after_rss $hwm" >"$out/figures.txt"
+echo "$start_log $after_log $start_rss $peak $after_rss $hwm $cpu $gui $(getconf CLK_TCK)" >"$out/figures.txt"
 INSIDE
 
 export HOME="$HOME_DIR" TMPDIR="$OUT/tmp" XDG_RUNTIME_DIR="$OUT/tmp" TZ=UTC
@@ -97,7 +108,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" unshare -n bash "$OUT/inside.sh" "$OUT" 
 python3 - "$OUT" <<'PY'
 import pathlib, re, sys
 out = pathlib.Path(sys.argv[1])
-start_log, after_log, start_rss, peak, after_rss, hwm = map(int, (out / "figures.txt").read_text().split())
+start_log, after_log, start_rss, peak, after_rss, hwm, cpu, gui, hz = map(int, (out / "figures.txt").read_text().split())
 forger = (out / "forger.log").read_text()
 sent = re.findall(r"forger: (\d+) answers sent in ([\d.]+) s", forger)
 logs = out / "home/.local/state/VANTREL STUDIO/Logs"
@@ -115,6 +126,7 @@ print("log folder bytes at start %d, after the scans %d: growth %d bytes (%.2f M
       % (start_log, after_log, growth, growth / 1048576))
 print("RSS at start %d kB, peak %d kB (VmHWM %d kB), after the scans %d kB: after - start %+d kB"
       % (start_rss, peak, hwm, after_rss, after_rss - start_rss))
+print("CPU time from the start to after the scans: program %.1f s, its GUI thread %.1f s" % (cpu / hz, gui / hz))
 # Every 10 s: seconds from the start, resident kB, log bytes.
 rows, seen = [], set()
 for line in (out / "samples.txt").read_text().split("\n"):
