@@ -324,8 +324,8 @@ TEST_F(LogTest, RunningVolumesGoOldestFirstAfterEveryOtherFileButNotTheOneBeingW
     const QString pad(1000, 'y');
     for (int i = 0; i < 12 * 1100; ++i)  // about 13 MB, each line its own (repeats would be folded)
         qInfo("%05d %s", i, qPrintable(pad));
-    const QString writing = QFileInfo(vnlog::currentVolumePath()).fileName();
     LogShutdown();
+    const QString writing = QFileInfo(vnlog::currentVolumePath()).fileName();
     EXPECT_FALSE(QFileInfo::exists(later));
     const QStringList vols = volumes();
     ASSERT_GE(vols.size(), 2);

@@ -250,8 +250,9 @@ TEST_F(NetRegistry, AScanLogsAFewNewCamerasAndCountsEveryAnswerInOneLine)
     QSignalSpy removed(mgr_, &NetDeviceManager::deviceRemovedSig);
     constexpr int kNew = 100;
     constexpr int kAgain = 20;
+    // Three name an address they did not come from: warned about once.
     for (int k = 0; k < kNew; ++k)
-        forger.answer("flood-" + std::to_string(k), "flood-" + std::to_string(k));
+        forger.answer("flood-" + std::to_string(k), "flood-" + std::to_string(k), k < 3 ? "10.9.9.9" : "127.0.0.1");
     ASSERT_TRUE(waitUntil([&] { return added.size() == kNew; }));
     // The newest are still registered: these answers are repeats.
     for (int k = kNew - kAgain; k < kNew; ++k)
@@ -265,13 +266,14 @@ TEST_F(NetRegistry, AScanLogsAFewNewCamerasAndCountsEveryAnswerInOneLine)
     ASSERT_TRUE(log.waitFor("discovery scan"));
     EXPECT_EQ(log.count("discovery scan"), 1);
     EXPECT_EQ(log.count(": 120 answers, 100 new cameras (84 not logged), 20 from known cameras, 68 unlinked cameras "
-                        "dropped as surplus, 0 answers readdressed",
+                        "dropped as surplus, 3 answers readdressed",
                         QtInfoMsg),
               1)
         << log.messages().filter("discovery scan").join('\n').toStdString();
     EXPECT_EQ(log.count("deviceAddedSig deviceName:", QtInfoMsg), NetDeviceManager::kLoggedNewPerScan);
     // The first found were the least recently seen: they went first, and so did their lines.
     EXPECT_EQ(log.count("deviceRemovedSig deviceName:", QtInfoMsg), NetDeviceManager::kLoggedNewPerScan);
+    EXPECT_EQ(log.count("- using the sender", QtWarningMsg), 1);
     EXPECT_EQ(log.count("onNetDeviceArrived:", QtInfoMsg), 0);
     EXPECT_EQ(log.count("deviceInfoChgSig index:", QtInfoMsg), 0);
     NetLinkSettings::setLoopbackDiscovery(false);
