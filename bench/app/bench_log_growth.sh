@@ -24,17 +24,9 @@ DEVSIM="$PWD/$BUILD/bin/vn-devsim"
 RATE=${BENCH_RATE:-300}
 NTP=${BENCH_NTP:-10000}
 OUT=${BENCH_OUT:-$(mktemp -d /tmp/bench_log_growth.XXXXXX)}
-mkdir -p "$OUT"
-command -v xvfb-run >/dev/null || bash scripts/install-deps.sh
-for f in "$APP" "$DEVSIM"; do
-  [ -x "$f" ] || { echo "missing $f: build vantrel_studio and vn_devsim first" >&2; exit 2; }
-done
-unshare -n true 2>/dev/null || { echo "network namespaces need root (unshare -n)" >&2; exit 2; }
-
-HOME_DIR="$OUT/home"
-mkdir -p "$HOME_DIR/.local/share/VANTREL STUDIO" "$OUT/tmp"
-chmod 700 "$OUT/tmp"
-printf '{ "version": 1, "name": "no-devices", "devices": [] }' >"$OUT/no-devices.json"
+. bench/app/program_bench_home.sh
+vn_bench_check "vantrel_studio and vn_devsim" "$APP" "$DEVSIM"
+vn_bench_make_home
 cat >"$OUT/driver.qml" <<'QML'
 import QtQuick
 Timer { property int n: 0; interval: 5000; repeat: true; running: true
@@ -110,9 +102,7 @@ wait $D 2>/dev/null || true
 echo "$before $after" >"$out/bytes.txt"
 INSIDE
 
-export HOME="$HOME_DIR" TMPDIR="$OUT/tmp" XDG_RUNTIME_DIR="$OUT/tmp" TZ=UTC
-export XDG_CONFIG_HOME="$HOME_DIR/.config" XDG_DATA_HOME="$HOME_DIR/.local/share"
-export XDG_STATE_HOME="$HOME_DIR/.local/state" XDG_CACHE_HOME="$HOME_DIR/.cache"
+vn_bench_enter_home
 xvfb-run -a -s "-screen 0 1920x1080x24" unshare -n bash "$OUT/inside.sh" "$OUT" "$SECONDS_RUN" "$RATE" "$NTP" "$APP" "$DEVSIM"
 
 python3 - "$OUT" "$SECONDS_RUN" <<'PY'

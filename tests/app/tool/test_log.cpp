@@ -309,17 +309,39 @@ TEST_F(LogTest, PruneDeletesUndatedThenOldestFirst)
     EXPECT_EQ(volumes().size(), 2);  // the 2021 file and the running volume
 }
 
-TEST_F(LogTest, RunningVolumesAreNeverPruned)
+TEST_F(LogTest, RunningVolumesGoOldestFirstAfterEveryOtherFileButNotTheOneBeingWritten)
 {
+    // Another run's volume dated after this run: it still goes before any of this run's.
+    const QString later = logDir_ + "/VNSTUDIO_2999-01-01_00-00-00_00.log";
+    {
+        QFile f(later);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(2 << 20));
+    }
     writeFile(xml_, "<log><maxFileSizeMB>1</maxFileSizeMB><maxTotalSizeMB>8</maxTotalSizeMB></log>");
     vnlog::testing::setEcho(false);
     LogInit(logDir_, QString());
     const QString pad(1000, 'y');
-    for (int i = 0; i < 10 * 1100; ++i)  // about 11 MB, each line its own (repeats would be folded)
+    for (int i = 0; i < 12 * 1100; ++i)  // about 13 MB, each line its own (repeats would be folded)
         qInfo("%05d %s", i, qPrintable(pad));
     LogShutdown();
-    EXPECT_GE(volumes().size(), 11);
-    EXPECT_TRUE(volumes().first().endsWith("_00.log"));
+    const QString writing = QFileInfo(vnlog::currentVolumePath()).fileName();
+    EXPECT_FALSE(QFileInfo::exists(later));
+    const QStringList vols = volumes();
+    ASSERT_GE(vols.size(), 2);
+    EXPECT_EQ(QFileInfo(vols.last()).fileName(), writing);
+    EXPECT_FALSE(vols.first().endsWith("_00.log"));
+    // The newest volumes are left, without a gap; those written before the last one fill
+    // the budget to within one volume.
+    const QRegularExpression number("_(\\d+)\\.log$");
+    qint64 before = 0;
+    for (qsizetype i = 0; i < vols.size(); ++i) {
+        EXPECT_EQ(number.match(vols[i]).captured(1).toInt(), number.match(vols.first()).captured(1).toInt() + i);
+        if (i + 1 < vols.size())
+            before += QFileInfo(vols[i]).size();
+    }
+    EXPECT_LE(before, 8 << 20);
+    EXPECT_GT(before, 7 << 20);
 }
 
 TEST_F(LogTest, StampClashGetsLetterA)

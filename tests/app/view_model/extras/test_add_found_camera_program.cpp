@@ -183,7 +183,7 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     };
 
     // Found by discovery, but with no record nothing links it.
-    ASSERT_TRUE(app.waitForOutput("onNetDeviceAdded.not find videoDevice", kWaitMs)) << tail();
+    ASSERT_TRUE(app.waitForOutput("deviceAddedSig deviceName: \"Garden Cam\"", kWaitMs)) << tail();
     ASSERT_TRUE(click(shownItem("deviceButton")));
     ASSERT_TRUE(click(shownItem("addWirelessDevice")));
     ASSERT_TRUE(click(shownItem("showFoundNetCameras")));

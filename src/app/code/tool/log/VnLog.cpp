@@ -573,18 +573,27 @@ void logPrune()
         return;
     qint64 total = 0;
     std::vector<PruneCandidate> cands;
+    // This run's volumes by number; they go after every other file, the oldest first.
+    std::vector<std::pair<int, PruneCandidate>> ownVolumes;
     const QDir dir(s.logDir);
-    const QString own = QStringLiteral("VNSTUDIO_") + s.stamp;
+    const QString own = QStringLiteral("VNSTUDIO_") + s.stamp + QLatin1Char('_');
+    const QString writing = QFileInfo(s.volumePath).fileName();
     const QFileInfoList mainFiles = dir.entryInfoList(
         {QStringLiteral("VNSTUDIO_*.log"), QStringLiteral("av*.log"), QStringLiteral("VANTRELSTUDIO*.log")},
         QDir::Files, QDir::NoSort);
     for (const QFileInfo& fi : mainFiles) {
         const QString name = fi.fileName();
         total += fi.size();
+        bool ownVolume = false;
+        const int number = name.startsWith(own)
+                               ? QStringView(name).mid(own.size(), name.size() - own.size() - 4).toInt(&ownVolume)
+                               : 0;
         if (!name.startsWith(QLatin1String("VNSTUDIO_")))
             cands.push_back({QString(), fi.filePath(), fi.size()});
-        else if (!name.startsWith(own))
+        else if (!ownVolume)
             cands.push_back({name.mid(9, name.size() - 9 - 4), fi.filePath(), fi.size()});
+        else if (name != writing)
+            ownVolumes.push_back({number, {QString(), fi.filePath(), fi.size()}});
     }
     const QDir vcam(s.logDir + QStringLiteral("/vcam"));
     if (vcam.exists()) {
@@ -605,6 +614,9 @@ void logPrune()
         return;
     std::stable_sort(cands.begin(), cands.end(),
                      [](const PruneCandidate& a, const PruneCandidate& b) { return a.key < b.key; });
+    std::sort(ownVolumes.begin(), ownVolumes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [number, volume] : ownVolumes)
+        cands.push_back(volume);
     for (const PruneCandidate& c : cands) {
         if (total <= s.sw.maxTotalSize)
             break;

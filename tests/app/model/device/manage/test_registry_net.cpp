@@ -34,15 +34,20 @@ constexpr quint32 kNet = 0x80000001u;
 
 }  // namespace
 
-TEST(RegistryNet, AnnouncementsFillTheMap)
+TEST(RegistryNet, AnnouncementsFillTheMapAndLossesEmptyIt)
 {
     NetFixture f;
     auto& r = *f.reg;
+    f.link->cameras = {{"m", "CAM-X", kNet + 1}};  // the link knows a camera: lookups use the map
     r.onNetDeviceAdded("m", "CAM-X", kNet);
     r.onNetDeviceAdded("m", "CAM-X", kNet + 1);
     EXPECT_EQ(r.getNetDeviceIndex("CAM-X"), kNet + 1);
+    // The loss of the camera that had the name before keeps the newer one's entry.
+    r.onNetDeviceRemoved("m", "CAM-X", kNet);
+    EXPECT_EQ(r.getNetDeviceIndex("CAM-X"), kNet + 1);
     r.onNetDeviceRemoved("m", "CAM-X", kNet + 1);
-    EXPECT_TRUE(r.containsNetDevice("CAM-X"));
+    EXPECT_FALSE(r.containsNetDevice("CAM-X"));
+    EXPECT_EQ(r.getNetDeviceIndexByProductName("CAM-X", 7), 7u);
     EXPECT_TRUE(r.getAllVideoDevices().isEmpty());  // a network camera never makes a record
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,15 @@ Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
     run.setNetworkNamespace(
         {{VN_DEVSIM, "--name", "Forger", "--id", "FORGED", "--forge-answers", "200"}, "vn-devsim: ready", {}});
     ASSERT_TRUE(run.start());
-    const auto added = [&] { return vn::test::loggedCount(run.output(), "deviceAddedSig deviceName:"); };
+    // New cameras as the scans' summary lines count them.
+    const auto added = [&] {
+        int n = 0;
+        static const QRegularExpression summary(
+            QStringLiteral("discovery scan \\d+: \\d+ answers, (\\d+) new cameras"));
+        for (auto it = summary.globalMatch(QString::fromUtf8(run.output())); it.hasNext();)
+            n += it.next().captured(1).toInt();
+        return n;
+    };
     ASSERT_TRUE(run.waitFor([&] { return added() >= 2000; }, 90000)) << run.tail();
     const qint64 pid = descendantRunning(run.processId(), VN_APP_BINARY);
     ASSERT_NE(pid, 0);

@@ -200,6 +200,8 @@ public:
     // Network cameras.
     void addOrUpdateNetDevice(const QString& id, quint32 index);
     bool removeNetDevice(const QString& id);
+    // Removes the entry only while it holds index; true when one was removed.
+    bool removeNetDevice(const QString& id, quint32 index);
     bool containsNetDevice(const QString& id) const;
     quint32 getNetDeviceIndex(const QString& id) const;
     // fallback while the link knows no camera, and for a name the map does not hold.

@@ -22,6 +22,16 @@ bool VideoDeviceManage::removeNetDevice(const QString& id)
     return netDeviceIndexMap_.remove(id) > 0;
 }
 
+bool VideoDeviceManage::removeNetDevice(const QString& id, quint32 index)
+{
+    std::lock_guard lock(netDeviceIndexMutex_);
+    const auto it = netDeviceIndexMap_.find(id);
+    if (it == netDeviceIndexMap_.end() || it.value() != index)
+        return false;
+    netDeviceIndexMap_.erase(it);
+    return true;
+}
+
 bool VideoDeviceManage::containsNetDevice(const QString& id) const
 {
     std::lock_guard lock(netDeviceIndexMutex_);
@@ -153,14 +163,19 @@ std::optional<VideoDeviceInfo> VideoDeviceManage::netDeviceRecordAfterChange(con
 {
     emit sigFoundNetDevicesChanged();
     auto record = findVideoDeviceByProductName(deviceId);
-    qInfo() << (record ? found : notFound);
+    if (record)
+        qInfo() << found;
+    else
+        qDebug() << notFound;
     return record;
 }
 
 void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index)
 {
-    qInfo() << "onNetDeviceAdded.deviceModel && index:" << deviceModel << "| deviceName :" << deviceId
-            << "| index :" << index;
+    // A camera no record holds is logged by the link alone: a network can announce any number.
+    const bool held = findVideoDeviceByProductName(deviceId).has_value();
+    (held ? qInfo() : qDebug()) << "onNetDeviceAdded.deviceModel && index:" << deviceModel
+                                << "| deviceName :" << deviceId << "| index :" << index;
     addOrUpdateNetDevice(deviceId, index);
     const auto record = netDeviceRecordAfterChange(deviceId, "onNetDeviceAdded.not find videoDevice",
                                                    "onNetDeviceAdded. find videoDevice");
@@ -206,7 +221,10 @@ void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, 
 void VideoDeviceManage::onNetDeviceRemoved(QString deviceModel, QString deviceId, quint32 index)
 {
     Q_UNUSED(deviceModel);
-    qInfo() << "onNetDeviceRemoved.deviceName:" << deviceId << "| index:" << index;
+    const bool held = findVideoDeviceByProductName(deviceId).has_value();
+    (held ? qInfo() : qDebug()) << "onNetDeviceRemoved.deviceName:" << deviceId << "| index:" << index;
+    // The camera's index dies with it (a camera found again gets a new one).
+    removeNetDevice(deviceId, index);
     if (foundNetAdds_.remove(index))
         emit sigFoundNetDeviceAddResult(deviceId, false);
     const auto record = netDeviceRecordAfterChange(

@@ -145,6 +145,7 @@ void NetDeviceManager::checkScanDevice(quint64 now)
 {
     if (inScanning_ && scanProbesLeft_ > 0) {
         if (lastProbeMs_ == 0) {
+            scanTallies_[++scanSerial_].tid = now;
             enqueueTask([this, now] {
                 deviceScanTid_ = now;
                 qInfo() << "deviceScanBeginSig deviceScanTid_:" << deviceScanTid_;
@@ -157,16 +158,18 @@ void NetDeviceManager::checkScanDevice(quint64 now)
             scanNetDevice();
         }
         if (scanProbesLeft_ == 0) {
-            enqueueTask([this] {
+            enqueueTask([this, serial = scanSerial_] {
                 inScanning_ = false;
                 qInfo() << "deviceScanEndSig deviceScanTid_:" << deviceScanTid_;
                 emit deviceScanEndSig(deviceScanTid_, true);
+                closeTally(serial, true);
             });
         }
     } else if (!inScanning_ && scanProbesLeft_ > 0) {
-        enqueueTask([this] {
+        enqueueTask([this, serial = scanSerial_] {
             qInfo() << "deviceScanEndSig deviceScanTid_:" << deviceScanTid_;
             emit deviceScanEndSig(deviceScanTid_, false);
+            closeTally(serial, true);
         });
         scanProbesLeft_ = 0;
     }
@@ -193,6 +196,11 @@ void NetDeviceManager::scanNetDevice()
             connect(socket, &QUdpSocket::readyRead, this, &NetDeviceManager::onUdpReadyRead);
             const quint32 number = nextInstanceNo_;
             udpSockets_.insert(number, socket);
+            // A pass outside a scan reports on its own once its sockets are released.
+            if (!scanTallies_.contains(scanSerial_))
+                scanTallies_[scanSerial_].ended = true;
+            ++scanTallies_[scanSerial_].sockets;
+            probeScan_.insert(number, scanSerial_);
 
             lib_vlink_init_info info{};
             info.user_id = number;
@@ -234,6 +242,43 @@ void NetDeviceManager::releaseDiscovery(quint32 number)
     }
     if (lib_vlink_t* inst = vlinkInstances_.take(number))
         lib_vlink_exit(inst);
+    if (auto it = probeScan_.find(number); it != probeScan_.end()) {
+        const quint64 serial = *it;
+        probeScan_.erase(it);
+        if (auto t = scanTallies_.find(serial); t != scanTallies_.end())
+            --t->sockets;
+        closeTally(serial, false);
+    }
+}
+
+NetDeviceManager::ScanTally* NetDeviceManager::tallyOf(int instanceNo)
+{
+    const auto it = probeScan_.constFind(static_cast<quint32>(instanceNo));
+    if (it == probeScan_.constEnd())
+        return nullptr;
+    const auto t = scanTallies_.find(*it);
+    return t == scanTallies_.end() ? nullptr : &*t;
+}
+
+void NetDeviceManager::closeTally(quint64 serial, bool ended)
+{
+    const auto it = scanTallies_.find(serial);
+    if (it == scanTallies_.end())
+        return;
+    it->ended = it->ended || ended;
+    if (!it->ended || it->sockets > 0)
+        return;
+    const ScanTally& t = *it;
+    qInfo().noquote() << QStringLiteral("discovery scan %1: %2 answers, %3 new cameras (%4 not logged), %5 from known "
+                                        "cameras, %6 unlinked cameras dropped as surplus, %7 answers readdressed")
+                             .arg(t.tid)
+                             .arg(t.answers)
+                             .arg(t.added)
+                             .arg(std::max(0, t.added - kLoggedNewPerScan))
+                             .arg(t.known)
+                             .arg(t.surplus)
+                             .arg(t.readdressed);
+    scanTallies_.erase(it);
 }
 
 int NetDeviceManager::sendMulticastPacket(lib_vlink_init_info info, const unsigned char* data, quint16 len)
@@ -298,15 +343,19 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
     if (!device)
         return;
     vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
-    qInfo() << "onNetDeviceArrived:" << device->deviceModel() << device->deviceId() << device->deviceName();
+    // Every answer of a scan is counted in its summary line, new cameras are logged below.
+    qDebug() << "onNetDeviceArrived:" << device->deviceModel() << device->deviceId() << device->deviceName();
+    ScanTally* tally = tallyOf(instanceNo);
+    if (tally)
+        ++tally->answers;
     const qint64 now = NetDeviceHelper::getMsNow();
     // The control link goes to the address the answer came from, not to an address an
     // answer may name for someone else.
     if (answerSender_.protocol() == QAbstractSocket::IPv4Protocol) {
         const QString sender = answerSender_.toString();
         if (device->ipTo() != sender) {
-            qWarning() << "discovery answer names" << device->ipTo() << "but came from" << sender
-                       << "- using the sender";
+            (!tally || tally->readdressed++ == 0 ? qWarning() : qDebug())
+                << "discovery answer names" << device->ipTo() << "but came from" << sender << "- using the sender";
             device->setIpTo(sender);
         }
     }
@@ -315,9 +364,11 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
             if (!acceptAnswerAddress(*known, device->ipTo(), now))
                 return;
             known->mergeInfo(device, now);
+            if (tally)
+                ++tally->known;
             const quint32 index = known->index();
             enqueueTask([this, index] {
-                qInfo() << "deviceInfoChgSig index:" << index;
+                qDebug() << "deviceInfoChgSig index:" << index;
                 emit deviceInfoChgSig(index);
             });
             return;
@@ -338,11 +389,16 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
     devices_.append(device);
     const QString model = device->deviceModel();
     const QString name = device->deviceName();
-    enqueueTask([this, model, name, index] {
-        qInfo() << "deviceAddedSig deviceName:" << name;
+    const bool logged = !tally || tally->added++ < kLoggedNewPerScan;
+    if (logged)
+        loggedArrivals_.insert(index);
+    enqueueTask([this, model, name, index, logged] {
+        (logged ? qInfo() : qDebug()) << "deviceAddedSig deviceName:" << name;
         emit deviceAddedSig(model, name, index);
     });
-    trimUnlinked();
+    const int surplus = trimUnlinked();
+    if (tally)
+        tally->surplus += surplus;
 }
 
 bool NetDeviceManager::acceptAnswerAddress(const VnNetDevice& known, const QString& address, qint64 now)
@@ -382,7 +438,7 @@ bool NetDeviceManager::acceptAnswerAddress(const VnNetDevice& known, const QStri
     return true;
 }
 
-void NetDeviceManager::trimUnlinked()
+int NetDeviceManager::trimUnlinked()
 {
     // Anyone on the network can answer a probe with invented ids: only so many cameras
     // nobody has linked are kept.
@@ -391,12 +447,13 @@ void NetDeviceManager::trimUnlinked()
         if (!device->linkTried() && !device->isTcpConnected())
             unlinked << device;
     if (unlinked.size() <= kMaxUnlinkedFound)
-        return;
+        return 0;
     std::stable_sort(unlinked.begin(), unlinked.end(),
                      [](const auto& a, const auto& b) { return a->lastSeenMs() < b->lastSeenMs(); });
     unlinked.resize(unlinked.size() - kMaxUnlinkedFound);
     qDebug() << "more than" << kMaxUnlinkedFound << "unlinked cameras found: dropping" << unlinked.size();
     dropDevices(unlinked);
+    return static_cast<int>(unlinked.size());
 }
 
 void NetDeviceManager::installCallbacks(VnNetDevice& device)
@@ -505,7 +562,9 @@ void NetDeviceManager::dropDevices(const QList<std::shared_ptr<VnNetDevice>>& go
         devices_.removeOne(device);
         claims_.remove(device->index());
         enqueueTask([this, device] {
-            qInfo() << "deviceRemovedSig deviceName:" << device->deviceName();
+            // Logged as its arrival was.
+            (loggedArrivals_.remove(device->index()) ? qInfo() : qDebug())
+                << "deviceRemovedSig deviceName:" << device->deviceName();
             emit deviceRemovedSig(device->deviceModel(), device->deviceName(), device->index());
         });
     }

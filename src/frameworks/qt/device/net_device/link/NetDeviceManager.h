@@ -52,6 +52,8 @@ public:
     static constexpr qint64 kMoveQuietMs = 3000;
     // Other addresses reported per camera; further ones are refused without a report.
     static constexpr int kMaxConflictReports = 8;
+    // New cameras of one scan logged one by one; the scan's summary line counts the rest.
+    static constexpr int kLoggedNewPerScan = 16;
 
     void initialize(quint16 ntpPort);
     // 0 started, -1 no usable network, -2 a scan runs.
@@ -118,7 +120,8 @@ private:
     void checkScanDevice(quint64 now);
     void clearExpiredDevice();
     void clearUnconnected() VN_REQUIRES(devicesMutex_);
-    void trimUnlinked() VN_REQUIRES(devicesMutex_);
+    // The number of cameras dropped.
+    int trimUnlinked() VN_REQUIRES(devicesMutex_);
     void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
     void installCallbacks(VnNetDevice& device);
     void releaseDiscovery(quint32 number);
@@ -132,6 +135,20 @@ private:
         qint64 sinceMs = 0;
         QSet<QString> reported;
     };
+    // What the discovery sockets of one scan received; written as one line once the scan
+    // has ended and its last socket is released.
+    struct ScanTally {
+        quint64 tid = 0;
+        bool ended = false;
+        int sockets = 0;
+        int answers = 0;
+        int added = 0;
+        int known = 0;
+        int surplus = 0;
+        int readdressed = 0;
+    };
+    ScanTally* tallyOf(int instanceNo);
+    void closeTally(quint64 serial, bool ended);
 
     mutable vn::RecursiveMutex devicesMutex_;
     vn::ClockTimer* seedTimer_ = nullptr;
@@ -150,4 +167,10 @@ private:
     quint16 ntpPort_ = 0;
     // Sender of the datagram being parsed: where a discovery answer really came from.
     QHostAddress answerSender_;
+    // GUI thread only: the scan each discovery socket belongs to, the tallies of the scans
+    // still listening, and the cameras whose arrival was logged.
+    quint64 scanSerial_ = 0;
+    QHash<quint32, quint64> probeScan_;
+    QMap<quint64, ScanTally> scanTallies_;
+    QSet<quint32> loggedArrivals_;
 };

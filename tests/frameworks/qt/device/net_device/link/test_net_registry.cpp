@@ -233,6 +233,52 @@ TEST_F(NetRegistry, ForgedAnswersKeepTheFoundListBounded)
     NetLinkSettings::setLoopbackDiscovery(false);
 }
 
+// One scan's answers, many new and some repeated: a few new cameras are logged by name,
+// and the scan's one summary line, written once its socket is released, counts them all.
+TEST_F(NetRegistry, AScanLogsAFewNewCamerasAndCountsEveryAnswerInOneLine)
+{
+    NetLinkSettings::setLoopbackDiscovery(true);
+    LogCapture log;
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    ticks(1);
+    const quint16 port = loopbackDiscoveryPort(mgr_);
+    ASSERT_NE(port, 0);
+    DiscoveryPeer forger(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(forger.bound());
+    QSignalSpy added(mgr_, &NetDeviceManager::deviceAddedSig);
+    QSignalSpy changed(mgr_, &NetDeviceManager::deviceInfoChgSig);
+    QSignalSpy removed(mgr_, &NetDeviceManager::deviceRemovedSig);
+    constexpr int kNew = 100;
+    constexpr int kAgain = 20;
+    // Three name an address they did not come from: warned about once.
+    for (int k = 0; k < kNew; ++k)
+        forger.answer("flood-" + std::to_string(k), "flood-" + std::to_string(k), k < 3 ? "10.9.9.9" : "127.0.0.1");
+    ASSERT_TRUE(waitUntil([&] { return added.size() == kNew; }));
+    // The newest are still registered: these answers are repeats.
+    for (int k = kNew - kAgain; k < kNew; ++k)
+        forger.answer("flood-" + std::to_string(k), "flood-" + std::to_string(k));
+    ASSERT_TRUE(waitUntil([&] { return changed.size() == kAgain; }));
+    ASSERT_TRUE(waitUntil([&] { return removed.size() == kNew - NetDeviceManager::kMaxUnlinkedFound; }));
+    mgr_->endScanNetDevice();
+    ticks(1);
+    EXPECT_EQ(log.count("discovery scan"), 0);  // its socket still listens
+    ticks(100);
+    ASSERT_TRUE(log.waitFor("discovery scan"));
+    EXPECT_EQ(log.count("discovery scan"), 1);
+    EXPECT_EQ(log.count(": 120 answers, 100 new cameras (84 not logged), 20 from known cameras, 68 unlinked cameras "
+                        "dropped as surplus, 3 answers readdressed",
+                        QtInfoMsg),
+              1)
+        << log.messages().filter("discovery scan").join('\n').toStdString();
+    EXPECT_EQ(log.count("deviceAddedSig deviceName:", QtInfoMsg), NetDeviceManager::kLoggedNewPerScan);
+    // The first found were the least recently seen: they went first, and so did their lines.
+    EXPECT_EQ(log.count("deviceRemovedSig deviceName:", QtInfoMsg), NetDeviceManager::kLoggedNewPerScan);
+    EXPECT_EQ(log.count("- using the sender", QtWarningMsg), 1);
+    EXPECT_EQ(log.count("onNetDeviceArrived:", QtInfoMsg), 0);
+    EXPECT_EQ(log.count("deviceInfoChgSig index:", QtInfoMsg), 0);
+    NetLinkSettings::setLoopbackDiscovery(false);
+}
+
 // A second address answering with a linked camera's id, even naming the camera's own
 // address in its answer, is a conflict reported once: the camera keeps its address, its
 // link and its values, and the other address is never connected to.
