@@ -182,6 +182,7 @@ void VideoDeviceManage::installNetLink(std::shared_ptr<RegistryNetLink> link)
 {
     // The start-up scan and replay that the construction could not make without a link.
     netLink_ = std::move(link);
+    bindSavedNetCameras();
     beginScanDeviceResult();
     getNetDeviceList();
 }
@@ -532,6 +533,7 @@ void VideoDeviceManage::loadDeviceListFromJson(const QString& path)
             emit wirelessDeviceAdded(record);
         emit sigDevicePresetPosListChanged(key, record.getPresetPosList());
     }
+    bindSavedNetCameras();
 }
 
 VideoDeviceInfo VideoDeviceManage::loadDeviceInfo(const QJsonObject& entry)
