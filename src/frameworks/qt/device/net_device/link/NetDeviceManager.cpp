@@ -416,7 +416,12 @@ bool NetDeviceManager::answerFromLocalNetwork(int instanceNo)
 
 bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
 {
-    const auto it = bindings_.find(device.deviceId());
+    // The saved list finds its cameras by the name they are announced with: another id under
+    // a bound camera's name stands for that camera too.
+    auto it = bindings_.find(device.deviceId());
+    if (it == bindings_.end())
+        it = std::find_if(bindings_.begin(), bindings_.end(),
+                          [&](const Binding& b) { return b.name == device.deviceName(); });
     if (it == bindings_.end())
         return true;
     const std::string address = device.ipTo().toStdString();

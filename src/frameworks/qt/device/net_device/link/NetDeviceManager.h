@@ -65,8 +65,8 @@ public:
     QList<std::shared_ptr<VnNetDevice>> getNetDevices() const;
     std::shared_ptr<UvcAsyncCtrl> getUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device);
     // Binds a saved camera's id to the MAC address it was verified with: answers for that
-    // id from another MAC are refused and reported (deviceImpostorSig), never linked. name
-    // is what the reports call it. An empty mac takes the binding away.
+    // id, or under its name (the one it is announced with), from another MAC are refused and
+    // reported (deviceImpostorSig), never linked. An empty mac takes the binding away.
     void bindCamera(const QString& deviceId, const QString& mac, const QString& name);
     // The MAC the host's neighbour table holds for the camera's address; empty when none.
     QString linkMacOf(quint32 index) const;
@@ -117,7 +117,7 @@ signals:
     // and address.
     void deviceConflictSig(QString deviceName, quint32 index, QString knownAddress, QString otherAddress);
     // An answer for a bound camera came from a host with another MAC and was refused: once
-    // per camera and address. deviceName is the name of the binding.
+    // per camera and address. deviceName is the bound camera's name.
     void deviceImpostorSig(QString deviceName, QString otherAddress, QString otherMac);
 
 public slots:

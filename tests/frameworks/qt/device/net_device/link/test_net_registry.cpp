@@ -354,12 +354,12 @@ protected:
         NetLinkTest::TearDown();
     }
 
-    void answer(const char* id, const char* ip, int battery = 0)
+    void answer(const char* id, const char* ip, int battery = 0, const char* name = "Answered name")
     {
         lib_vlink_device_discovery_probe_resp_info_s r{};
         std::strcpy(r.src_ip, ip);
         std::strcpy(r.device_id, id);
-        std::strcpy(r.device_name, "Answered name");
+        std::strcpy(r.device_name, name);
         r.battery_level = battery;
         mgr_->onNetDeviceArrived(0, NetDeviceHelper::getNetDeviceFromResInfo(&r));
     }
@@ -378,10 +378,10 @@ protected:
 
 }  // namespace
 
-// A camera bound to its MAC is taken only from a host with that MAC: another MAC is a
-// conflict reported once per address with the host's address and MAC; an address whose MAC
-// is not known yet is asked to resolve and decides at its next answer; the same MAC at a
-// new address moves the camera after the quiet window, as any move.
+// A camera bound to its MAC is taken only from a host with that MAC, under its id or its
+// name: another MAC is a conflict reported once per address with the host's address and
+// MAC; an address whose MAC is not known yet is asked to resolve and decides at its next
+// answer; the same MAC at a new address moves the camera after the quiet window, as any move.
 TEST_F(NetRegistryBinding, BoundCameraIsTakenOnlyFromItsMac)
 {
     QSignalSpy impostors(mgr_, &NetDeviceManager::deviceImpostorSig);
@@ -391,8 +391,10 @@ TEST_F(NetRegistryBinding, BoundCameraIsTakenOnlyFromItsMac)
 
     answer("BND-1", "127.0.0.6");
     answer("BND-1", "127.0.0.6");
+    answer("BND-2", "127.0.0.6", 0, "Saved Cam");
     answer("BND-1", "127.0.0.7");
     EXPECT_EQ(byId("BND-1"), nullptr);
+    EXPECT_EQ(byId("BND-2"), nullptr);
     EXPECT_EQ(neighbours_->resolved, (std::vector<std::string>{"127.0.0.7"}));
     ASSERT_TRUE(waitUntil([&] { return impostors.size() == 1; }));
 
@@ -418,7 +420,12 @@ TEST_F(NetRegistryBinding, BoundCameraIsTakenOnlyFromItsMac)
     answer("BND-1", "127.0.0.8", 2);
     EXPECT_EQ(d->ipTo(), "127.0.0.8");
     EXPECT_EQ(d->batteryLevel(), 2);
-    EXPECT_EQ(mgr_->getNetDevices().size(), 1);
+    // The same host under another id and the bound name; another name from another host.
+    answer("BND-3", "127.0.0.8", 0, "Saved Cam");
+    answer("BND-4", "127.0.0.6", 0, "Other Cam");
+    EXPECT_NE(byId("BND-3"), nullptr);
+    EXPECT_NE(byId("BND-4"), nullptr);
+    EXPECT_EQ(mgr_->getNetDevices().size(), 3);
     mgr_->bindCamera("BND-1", {}, {});
 }
 
