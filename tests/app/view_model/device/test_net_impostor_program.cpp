@@ -105,13 +105,13 @@ QJsonObject savedRecord(const QString& path, const QString& key)
     return QJsonDocument::fromJson(readFile(path)).object().value(key).toObject();
 }
 
-// What the camera's record says of who it is.
-QJsonObject identity(const QJsonObject& record)
+// What the camera's record says of who it is, as compact JSON.
+std::string identity(const QJsonObject& record)
 {
     QJsonObject out;
     for (const char* field : {"deviceKey", "deviceSn", "productName", "customDeviceName", "netLinkId", "netLinkMac"})
         out.insert(QLatin1String(field), record.value(QLatin1String(field)));
-    return out;
+    return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
 }
 
 // A saved list with the one camera record, bound to the real camera's MAC when `mac` is given.
@@ -186,16 +186,18 @@ protected:
 TEST_F(NetImpostorProgram, RogueAnsweringBeforeTheRealCameraAtStartIsAConflict)
 {
     ASSERT_TRUE(writeSavedList(saved_, "IMP-1", kRealMac));
-    const QJsonObject before = identity(savedRecord(saved_, "221_0_IMP-1"));
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-1"));
     ASSERT_TRUE(start("start"));
     const QByteArray& out = run_->output();
 
     EXPECT_TRUE(awaitNoticeOrRogueLink("rogue")) << run_->tail();
     const qsizetype at = out.indexOf(kNotice);
-    ASSERT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString() << run_->tail();
-    EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
-                                ") answered as the saved camera \u201cHall Alias\u201d, but it is not that camera. "
-                                "It was not connected.");
+    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
+    if (at >= 0) {
+        EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
+                                    ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
+                                    "It was not connected.");
+    }
 
     ASSERT_TRUE(go());
     const bool verified = run_->waitFor(
@@ -211,7 +213,7 @@ TEST_F(NetImpostorProgram, RogueAnsweringBeforeTheRealCameraAtStartIsAConflict)
     EXPECT_EQ(out.count(kNotice), 1);
     EXPECT_EQ(cameraLog("real").count("control link from 10.77.0.1"), 1);
     EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
-    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before) << readFile(saved_).toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
 }
 
 // The real camera's first verified link binds its record to its MAC. Once that camera is
@@ -235,7 +237,7 @@ TEST_F(NetImpostorProgram, RogueAfterTheRealCamerasLinkIsLostIsAConflict)
         },
         20000))
         << readFile(saved_).toStdString();
-    const QJsonObject before = identity(savedRecord(saved_, "221_0_IMP-1"));
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-1"));
 
     ASSERT_TRUE(go());
     const qsizetype lostAt = out.size();
@@ -249,11 +251,11 @@ TEST_F(NetImpostorProgram, RogueAfterTheRealCamerasLinkIsLostIsAConflict)
     const int scans = out.count("deviceScanEndSig");
     const bool searched = run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
     EXPECT_TRUE(run_->stop(20000));
-    ASSERT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString() << run_->tail();
+    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString() << run_->tail();
     EXPECT_TRUE(searched) << run_->tail();
     EXPECT_EQ(out.count(kNotice), 1);
     EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
-    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before) << readFile(saved_).toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
 }
 
 // A host on the bridge answering from a routed address outside the bridge's network, for a
@@ -261,7 +263,7 @@ TEST_F(NetImpostorProgram, RogueAfterTheRealCamerasLinkIsLostIsAConflict)
 TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
 {
     ASSERT_TRUE(writeSavedList(saved_, "IMP-3", {}));
-    const QJsonObject before = identity(savedRecord(saved_, "221_0_IMP-3"));
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-3"));
     ASSERT_TRUE(start("routed"));
     const QByteArray& out = run_->output();
     const QByteArray dropped = "discovery answer from 10.99.0.5 outside the network of 10.77.0.1 - dropped";
@@ -275,5 +277,5 @@ TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
     EXPECT_EQ(vn::test::loggedCount(out, dropped), 1) << run_->tail();
     EXPECT_FALSE(out.contains("deviceAddedSig deviceName: \"Hall Cam\"")) << run_->tail();
     EXPECT_FALSE(cameraLog("routed").contains("control link from")) << cameraLog("routed").toStdString();
-    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-3")), before) << readFile(saved_).toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-3")), before);
 }

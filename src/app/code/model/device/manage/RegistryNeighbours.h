@@ -78,7 +78,8 @@ public:
     // Link state of the camera with that index; empty when the link does not know it.
     virtual std::optional<int> deviceState(quint32 index) = 0;
     virtual void connectManually(quint32 index) = 0;
-    // Binds a saved camera's id to the MAC it was verified with (see NetDeviceManager::bindCamera).
+    // Binds a saved camera's id and name to the MAC it was verified with (see
+    // NetDeviceManager::bindCamera).
     virtual void bindCamera(const QString& id, const QString& mac, const QString& name)
     {
         Q_UNUSED(id);

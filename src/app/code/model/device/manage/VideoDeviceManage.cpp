@@ -285,15 +285,20 @@ bool VideoDeviceManage::updateVideoDeviceByKey(const QString& key, const VideoDe
 bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
 {
     std::optional<VideoDeviceInfo> first;
+    QString boundId;
     {
         std::lock_guard lock(registryMutex_);
         auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.deviceKey() == key; });
         if (it == devices_.end())
             return false;
+        boundId = it->netLinkId();
         devices_.erase(it);
         if (!devices_.isEmpty())
             first = devices_.first();
     }
+    // A camera no longer saved is no longer bound to its MAC.
+    if (netLink_ && !boundId.isEmpty())
+        netLink_->bindCamera(boundId, {}, {});
     emit deviceRemoved(key);
     if (key == controlledDeviceKey()) {
         if (first) {

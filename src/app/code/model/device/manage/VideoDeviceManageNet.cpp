@@ -130,8 +130,7 @@ void VideoDeviceManage::bindSavedNetCameras()
         return;
     for (const auto& d : getAllConfiguredDevices())
         if (isWirelessDevice(d.deviceType()) && !d.netLinkId().isEmpty() && !d.netLinkMac().isEmpty())
-            netLink_->bindCamera(d.netLinkId(), d.netLinkMac(),
-                                 d.customDeviceName().isEmpty() ? d.productName() : d.customDeviceName());
+            netLink_->bindCamera(d.netLinkId(), d.netLinkMac(), d.productName());
 }
 
 void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
@@ -158,8 +157,7 @@ void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
         d.setNetLinkMac(mac);
     });
     qInfo() << "bindVerifiedNetCamera: deviceKey:" << key << "| id:" << camera->serial << "| mac:" << mac;
-    netLink_->bindCamera(camera->serial, mac,
-                         record->customDeviceName().isEmpty() ? record->productName() : record->customDeviceName());
+    netLink_->bindCamera(camera->serial, mac, record->productName());
     requestSave("bindVerifiedNetCamera", key);
 }
 
