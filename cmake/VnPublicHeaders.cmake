@@ -912,7 +912,8 @@ vn_public_headers(vn_os_keychain
 vn_public_headers(vn_os_network
   include/VnNetworkPlatform.h)
 vn_public_headers(vn_os_network_linux
-  linux/VnNmcliWifi.h)
+  linux/VnNmcliWifi.h
+  linux/VnProcNeighbours.h)
 vn_public_headers(vn_os_power
   PowerAssertion.h)
 vn_public_headers(vn_os_shell

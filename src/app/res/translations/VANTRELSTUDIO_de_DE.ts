@@ -1956,6 +1956,10 @@
         <translation>Ein anderes Gerät unter %2 hat sich als Kamera „%1“ gemeldet, die unter %3 verbunden ist. Es wurde nicht verbunden.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Das Gerät unter %2 (%3) hat sich als gespeicherte Kamera „%1“ gemeldet, ist aber nicht diese Kamera. Es wurde nicht verbunden.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Nie</translation>
     </message>

@@ -1944,6 +1944,10 @@
         <translation>Otro dispositivo en %2 respondió como la cámara «%1», que está conectada en %3. No se ha conectado.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>El dispositivo en %2 (%3) respondió como la cámara guardada «%1», pero no es esa cámara. No se ha conectado.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Nunca</translation>
     </message>

@@ -1936,6 +1936,10 @@
         <translation>May ibang device sa %2 na sumagot bilang camera na “%1”, na nakakonekta sa %3. Hindi ito ikinonekta.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Ang device sa %2 (%3) ay sumagot bilang naka-save na camera na “%1”, pero hindi ito ang camera na iyon. Hindi ito ikinonekta.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Hindi kailanman</translation>
     </message>

@@ -1944,6 +1944,10 @@
         <translation>Un autre appareil à l’adresse %2 a répondu en tant que caméra « %1 », déjà connectée à l’adresse %3. Il n’a pas été connecté.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>L’appareil à l’adresse %2 (%3) a répondu en tant que caméra enregistrée « %1 », mais ce n’est pas cette caméra. Il n’a pas été connecté.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Jamais</translation>
     </message>

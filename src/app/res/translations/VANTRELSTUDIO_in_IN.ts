@@ -1936,6 +1936,10 @@
         <translation>Perangkat lain di %2 menjawab sebagai kamera “%1”, yang tersambung di %3. Perangkat itu tidak disambungkan.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Perangkat di %2 (%3) menjawab sebagai kamera tersimpan “%1”, tetapi bukan kamera tersebut. Perangkat itu tidak disambungkan.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Tidak pernah</translation>
     </message>

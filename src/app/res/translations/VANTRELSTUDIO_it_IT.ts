@@ -1960,6 +1960,10 @@
         <translation>Un altro dispositivo su %2 ha risposto come la fotocamera “%1”, connessa su %3. Non è stato connesso.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Il dispositivo su %2 (%3) ha risposto come la fotocamera salvata “%1”, ma non è quella fotocamera. Non è stato connesso.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Mai</translation>
     </message>

@@ -1944,6 +1944,10 @@
         <translation>%2 の別のデバイスが、%3 で接続中のカメラ「%1」として応答しました。このデバイスは接続されていません。</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>%2 (%3) のデバイスが保存済みのカメラ「%1」として応答しましたが、そのカメラではありません。このデバイスは接続されていません。</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>しない</translation>
     </message>

@@ -1936,6 +1936,10 @@
         <translation>Peranti lain di %2 menjawab sebagai kamera “%1”, yang disambungkan di %3. Peranti itu tidak disambungkan.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Peranti di %2 (%3) menjawab sebagai kamera tersimpan “%1”, tetapi ia bukan kamera itu. Peranti itu tidak disambungkan.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Tidak pernah</translation>
     </message>

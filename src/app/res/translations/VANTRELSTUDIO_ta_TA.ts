@@ -1936,6 +1936,10 @@
         <translation>อุปกรณ์อื่นที่ %2 ตอบกลับในฐานะกล้อง “%1” ซึ่งเชื่อมต่ออยู่ที่ %3 จึงไม่ได้เชื่อมต่ออุปกรณ์นั้น</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>อุปกรณ์ที่ %2 (%3) ตอบกลับในฐานะกล้องที่บันทึกไว้ “%1” แต่ไม่ใช่กล้องตัวนั้น จึงไม่ได้เชื่อมต่ออุปกรณ์นั้น</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>ไม่เลย</translation>
     </message>

@@ -1936,6 +1936,10 @@
         <translation>Một thiết bị khác tại %2 đã phản hồi với tư cách camera “%1”, vốn đang kết nối tại %3. Thiết bị đó chưa được kết nối.</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>Thiết bị tại %2 (%3) đã phản hồi với tư cách camera đã lưu “%1”, nhưng không phải camera đó. Thiết bị đó chưa được kết nối.</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>Không bao giờ</translation>
     </message>

@@ -1944,6 +1944,10 @@
         <translation>%2 上的另一台裝置以攝影機「%1」的身分回應，但該攝影機已在 %3 連線。未連線此裝置。</translation>
     </message>
     <message>
+        <source>NetDeviceImpostorTips</source>
+        <translation>%2（%3）上的裝置以已儲存的攝影機「%1」的身分回應，但它不是該攝影機。未連線此裝置。</translation>
+    </message>
+    <message>
         <source>Never</source>
         <translation>永不</translation>
     </message>

@@ -2,14 +2,18 @@
 
 #include "VnBackends.h"
 #include "linux/VnNmcliWifi.h"
+#include "linux/VnProcNeighbours.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,28 @@ std::string trimmed(const std::string& s)
 }  // namespace
 
 VN_BACKEND_ACCESSORS(WifiBackend, "network", makeNmcliWifiBackend, wifiBackend, setWifiBackend)
+VN_BACKEND_ACCESSORS(NeighbourBackend, "neighbours", makeProcNeighbourBackend, neighbourBackend, setNeighbourBackend)
+
+std::string macFromProcNetArp(const std::string& text, const std::string& ipv4)
+{
+    constexpr unsigned kComplete = 0x2;  // ATF_COM
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string ip, hwType, flags, mac;
+        if (!(row >> ip >> hwType >> flags >> mac) || ip != ipv4)
+            continue;
+        const unsigned long f = std::strtoul(flags.c_str(), nullptr, 16);
+        if (!(f & kComplete) || mac.size() != 17 || mac == "00:00:00:00:00:00")
+            continue;
+        for (char& c : mac)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return mac;
+    }
+    return {};
+}
 
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, int timeoutMs, size_t maxOutput)
 {

@@ -1,5 +1,6 @@
 #include "VnNetworkPlatform.h"
 #include "VnNmcliWifi.h"
+#include "VnProcNeighbours.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,26 @@ TEST(OsNetwork, NmcliBackendThroughAFakeProgram)
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     }
     EXPECT_FALSE(makeNmcliWifiBackend("/nonexistent/nmcli", 200)->activeWifi());
+}
+
+TEST(OsNetwork, NeighbourMacFromProcNetArp)
+{
+    const std::string table = fixture("proc_net_arp.txt");
+    ASSERT_FALSE(table.empty());
+    const struct {
+        const char* ip;
+        const char* mac;
+    } cases[] = {
+        {"10.77.0.20", "0a:5e:00:00:00:20"},   // upper case in the table
+        {"10.77.0.2", "0a:5e:00:00:00:02"},    // not a prefix match of 10.77.0.20
+        {"192.168.1.1", "52:54:00:12:34:56"},  // complete and permanent
+        {"10.77.0.30", ""},                    // incomplete
+        {"10.77.0.99", ""},
+        {"IP", ""},  // the title row is no entry
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(macFromProcNetArp(table, c.ip), c.mac) << c.ip;
+    EXPECT_EQ(makeProcNeighbourBackend(std::string(VN_FIXTURES) + "/proc_net_arp.txt")->macOf("10.77.0.20"),
+              "0a:5e:00:00:00:20");
+    EXPECT_EQ(makeProcNeighbourBackend("/nonexistent/arp")->macOf("10.77.0.20"), "");
 }

@@ -280,6 +280,10 @@ QJsonObject VideoDeviceInfo::toJsonForSaveFile() const
     o.insert(QStringLiteral("productId"), int(productId_));
     o.insert(QStringLiteral("realProductId"), int(realProductId_));
     o.insert(QStringLiteral("connectedType"), int(connectedType_));
+    if (!netLinkMac_.isEmpty()) {
+        o.insert(QStringLiteral("netLinkId"), netLinkId_);
+        o.insert(QStringLiteral("netLinkMac"), netLinkMac_);
+    }
     if (deviceCtrlConfig_) {
         o.insert(QStringLiteral("deviceCtrlConfig"), deviceCtrlConfig_->toJson());
     }
@@ -353,6 +357,8 @@ void VideoDeviceInfo::fromJson(const QJsonObject& o)
     readString(o, "deviceName", deviceName_);
     readString(o, "customDeviceName", customDeviceName_);
     readString(o, "productName", productName_);
+    readString(o, "netLinkId", netLinkId_);
+    readString(o, "netLinkMac", netLinkMac_);
     readString(o, "deviceVersion", deviceVersion_);
     readString(o, "deviceImgUrl", deviceImgUrl_);
     auto number = [&o](const char* key) -> std::optional<qint32> {

@@ -71,6 +71,9 @@ public:
     VN_RECORD_FIELD(quint16, productId, ProductId, quint16)
     VN_RECORD_FIELD(quint16, realProductId, RealProductId, quint16)
     VN_RECORD_FIELD(QString, macAddress, MacAddress, const QString&)
+    // A network camera's id and the MAC address it was verified with (saved; empty until bound).
+    VN_RECORD_FIELD(QString, netLinkId, NetLinkId, const QString&)
+    VN_RECORD_FIELD(QString, netLinkMac, NetLinkMac, const QString&)
     VN_RECORD_FIELD(QString, deviceVersion, DeviceVersion, const QString&)
     VN_RECORD_FIELD(std::optional<FirmwareConfig>, firmwareConfig, FirmwareConfig, const std::optional<FirmwareConfig>&)
     VN_RECORD_FIELD(bool, isNeedUpdateFireware, IsNeedUpdateFireware, bool)
@@ -159,6 +162,8 @@ private:
     DeviceType deviceType_ = kUnknownDeviceType;
     QString deviceName_;
     QString customDeviceName_;
+    QString netLinkId_;
+    QString netLinkMac_;
     bool supportRename_ = false;
     bool supportWbFineTune_ = false;
     quint16 productId_ = 0;

@@ -150,6 +150,8 @@ signals:
     void sigShowRemoteControlTips(QString tipsKey);
     // Another address answered for a connected network camera; that address is not linked.
     void sigShowNetDeviceConflict(QString deviceName, QString knownAddress, QString otherAddress);
+    // A host with another MAC answered as a saved network camera and was not connected.
+    void sigShowNetDeviceImpostor(QString deviceName, QString otherAddress, QString otherMac);
     // A factory reset asked from outside the device page (the remote's restore key) waits for the user.
     void sigConfirmFactoryReset(QString deviceKey);
     void sigRemoteAppliedPresetPos(QString deviceKey, QString presetPosKey);

@@ -16,6 +16,10 @@ DevicePageProgramPeers::DevicePageProgramPeers()
             [](const QString& name, quint32, const QString& knownAddress, const QString& otherAddress) {
                 emit VnGlobalSignalSlot::instance()->sigShowNetDeviceConflict(name, knownAddress, otherAddress);
             });
+    connect(NetDeviceManager::instance(), &NetDeviceManager::deviceImpostorSig, this,
+            [](const QString& name, const QString& otherAddress, const QString& otherMac) {
+                emit VnGlobalSignalSlot::instance()->sigShowNetDeviceImpostor(name, otherAddress, otherMac);
+            });
     DeviceControlManage* control = DeviceControlManage::Instance();
     connect(control, &DeviceControlManage::sigSdFormatted, this,
             [this](const QString& key, const RequestSta& sta) { emit sdFormatted(key, sta); });

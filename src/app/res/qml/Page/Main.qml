@@ -123,6 +123,13 @@ Window {
                                 .replace(/%([1-3])/g, (m, n) => parts[n - 1]))
             console.info("[Main] conflict notice shows: " + conflictNotice.text)
         }
+        // A host with another MAC answering as a saved camera: the notice names that host.
+        function onSigShowNetDeviceImpostor(deviceName, otherAddress, otherMac) {
+            const parts = [deviceName, otherAddress, otherMac]
+            conflictNotice.show(qsTranslate("VANTRELSTUDIO", "NetDeviceImpostorTips")
+                                .replace(/%([1-3])/g, (m, n) => parts[n - 1]))
+            console.info("[Main] conflict notice shows: " + conflictNotice.text)
+        }
     }
     readonly property var pages: [beautyLoader, audioLoader, deviceLoader, liveLoader, inspirationLoader]
     readonly property Item openPage: pages.find(page => page.active) || null

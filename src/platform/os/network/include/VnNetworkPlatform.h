@@ -51,3 +51,30 @@ std::vector<std::string> splitTerseLine(const std::string& line);
 std::optional<WifiNetwork> parseActiveWifi(const std::string& output);
 
 }  // namespace vn::os::network
+
+namespace vn::os::network {
+
+// The host's IPv4 neighbour table: the link-layer address it holds for a neighbour. The
+// Linux backend reads /proc/net/arp of the caller's network namespace; tests install a
+// backend of their own.
+//
+// Threads: any thread; calls do not block on the network.
+class NeighbourBackend {
+public:
+    virtual ~NeighbourBackend() = default;
+    // The MAC address ("aa:bb:cc:dd:ee:ff", lower case) of a complete entry for the IPv4
+    // address (dotted text); empty when the table has none.
+    virtual std::string macOf(const std::string& ipv4) = 0;
+    // Makes the system resolve the address, so that a later macOf finds it: sends one
+    // empty UDP datagram to its discard port.
+    virtual void resolve(const std::string& ipv4) = 0;
+};
+
+std::shared_ptr<NeighbourBackend> neighbourBackend();
+// Installs a backend (null restores the platform's own); returns the previous one.
+std::shared_ptr<NeighbourBackend> setNeighbourBackend(std::shared_ptr<NeighbourBackend> backend);
+
+// The MAC of a complete entry for ipv4 in /proc/net/arp text; empty when there is none.
+std::string macFromProcNetArp(const std::string& text, const std::string& ipv4);
+
+}  // namespace vn::os::network

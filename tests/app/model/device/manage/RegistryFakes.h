@@ -119,10 +119,16 @@ public:
         return states.contains(index) ? std::optional<int>(states.value(index)) : std::nullopt;
     }
     void connectManually(quint32 index) override { log_->calls << QStringLiteral("connect %1").arg(index); }
+    void bindCamera(const QString& id, const QString& mac, const QString& name) override
+    {
+        log_->calls << QStringLiteral("bind %1 %2 %3").arg(id, mac, name);
+    }
+    QString linkMac(quint32 index) override { return macs.value(index); }
 
     int scanResult = 0;
     QList<RegistryNetCamera> cameras;
     QMap<quint32, int> states;
+    QMap<quint32, QString> macs;
 
 private:
     std::shared_ptr<CallLog> log_;

@@ -78,6 +78,20 @@ public:
     // Link state of the camera with that index; empty when the link does not know it.
     virtual std::optional<int> deviceState(quint32 index) = 0;
     virtual void connectManually(quint32 index) = 0;
+    // Binds a saved camera's id and name to the MAC it was verified with (see
+    // NetDeviceManager::bindCamera).
+    virtual void bindCamera(const QString& id, const QString& mac, const QString& name)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(mac);
+        Q_UNUSED(name);
+    }
+    // The MAC of the camera with that index on its link; empty when it is not known.
+    virtual QString linkMac(quint32 index)
+    {
+        Q_UNUSED(index);
+        return {};
+    }
 };
 
 // Network camera configuration.

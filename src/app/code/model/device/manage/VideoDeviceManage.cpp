@@ -182,6 +182,7 @@ void VideoDeviceManage::installNetLink(std::shared_ptr<RegistryNetLink> link)
 {
     // The start-up scan and replay that the construction could not make without a link.
     netLink_ = std::move(link);
+    bindSavedNetCameras();
     beginScanDeviceResult();
     getNetDeviceList();
 }
@@ -284,15 +285,20 @@ bool VideoDeviceManage::updateVideoDeviceByKey(const QString& key, const VideoDe
 bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
 {
     std::optional<VideoDeviceInfo> first;
+    QString boundId;
     {
         std::lock_guard lock(registryMutex_);
         auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.deviceKey() == key; });
         if (it == devices_.end())
             return false;
+        boundId = it->netLinkId();
         devices_.erase(it);
         if (!devices_.isEmpty())
             first = devices_.first();
     }
+    // A camera no longer saved is no longer bound to its MAC.
+    if (netLink_ && !boundId.isEmpty())
+        netLink_->bindCamera(boundId, {}, {});
     emit deviceRemoved(key);
     if (key == controlledDeviceKey()) {
         if (first) {
@@ -532,6 +538,7 @@ void VideoDeviceManage::loadDeviceListFromJson(const QString& path)
             emit wirelessDeviceAdded(record);
         emit sigDevicePresetPosListChanged(key, record.getPresetPosList());
     }
+    bindSavedNetCameras();
 }
 
 VideoDeviceInfo VideoDeviceManage::loadDeviceInfo(const QJsonObject& entry)

@@ -322,6 +322,11 @@ private:
                                      const ConnectedType& connectedType, quint32 deviceIndex);
     void getNetDeviceList();
     void adoptFoundNetDevice(const RegistryNetCamera& camera, DeviceType type);
+    // Hands the link the MAC bindings of the saved network cameras.
+    void bindSavedNetCameras();
+    // Binds the saved record of the camera just verified at index to its id and MAC, when
+    // it has no binding yet.
+    void bindVerifiedNetCamera(quint32 index);
     void updateOldDeviceInfo(VideoDeviceInfo& record, quint32 index, std::optional<ConnectedType> type);
     VideoDeviceInfo generateNewDeviceInfo(const QString& key, quint16 pid, quint16 realProductId, const QString& sn,
                                           quint32 index, const QString& productName, std::optional<ConnectedType> type);

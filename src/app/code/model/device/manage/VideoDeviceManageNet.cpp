@@ -130,12 +130,52 @@ void VideoDeviceManage::adoptFoundNetDevice(const RegistryNetCamera& camera, Dev
     // The ordinary arrival of a saved camera from here: index, link state, connection state.
     onNetDeviceAdded(camera.deviceModel, camera.deviceId, camera.index);
     requestSave("addFoundNetDevice", key);
+    bindVerifiedNetCamera(camera.index);
     emit sigFoundNetDeviceAddResult(camera.deviceId, true);
+}
+
+void VideoDeviceManage::bindSavedNetCameras()
+{
+    if (!netLink_)
+        return;
+    for (const auto& d : getAllConfiguredDevices())
+        if (isWirelessDevice(d.deviceType()) && !d.netLinkId().isEmpty() && !d.netLinkMac().isEmpty())
+            netLink_->bindCamera(d.netLinkId(), d.netLinkMac(), d.productName());
+}
+
+void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
+{
+    if (!netLink_)
+        return;
+    std::optional<RegistryNetCamera> camera;
+    for (const auto& c : netLink_->netDevices())
+        if (c.index == index)
+            camera = c;
+    if (!camera || camera->serial.isEmpty())
+        return;
+    const auto record = findVideoDeviceByProductName(camera->deviceId);
+    if (!record || !isWirelessDevice(record->deviceType()) || !record->netLinkMac().isEmpty())
+        return;
+    const QString mac = netLink_->linkMac(index);
+    if (mac.isEmpty()) {
+        qInfo() << "bindVerifiedNetCamera: no MAC for the camera's address, deviceKey:" << record->deviceKey();
+        return;
+    }
+    const QString key = record->deviceKey();
+    modifyByKey(key, [&](VideoDeviceInfo& d) {
+        d.setNetLinkId(camera->serial);
+        d.setNetLinkMac(mac);
+    });
+    qInfo() << "bindVerifiedNetCamera: deviceKey:" << key << "| id:" << camera->serial << "| mac:" << mac;
+    netLink_->bindCamera(camera->serial, mac, record->productName());
+    requestSave("bindVerifiedNetCamera", key);
 }
 
 void VideoDeviceManage::onNetDeviceStateChanged(QString deviceName, quint32 index, int from, int to)
 {
     Q_UNUSED(from);
+    if (to == 6)
+        bindVerifiedNetCamera(index);
     if (!foundNetAdds_.contains(index))
         return;
     if (to == 6) {

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -47,6 +48,19 @@ QList<QNetworkInterface> NetDeviceHelper::getValidMultiInterfaces()
         }
     }
     return out;
+}
+
+bool NetDeviceHelper::isOnNetworkOf(const QHostAddress& local, const QHostAddress& peer)
+{
+    for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
+        const QList<QNetworkAddressEntry> entries = itf.addressEntries();
+        if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.ip() == local; }))
+            continue;
+        return std::any_of(entries.begin(), entries.end(), [&](const QNetworkAddressEntry& e) {
+            return e.ip().protocol() == QAbstractSocket::IPv4Protocol && peer.isInSubnet(e.ip(), e.prefixLength());
+        });
+    }
+    return false;
 }
 
 quint16 NetDeviceHelper::getUsefulPort(const QString& address)

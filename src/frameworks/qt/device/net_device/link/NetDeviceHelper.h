@@ -18,6 +18,9 @@ public:
     // Up, running, multicast-capable interfaces with a non-loopback IPv4 address, in the
     // system's order. Loopback joins them only with NetLinkSettings::loopbackDiscovery().
     static QList<QNetworkInterface> getValidMultiInterfaces();
+    // Whether peer is within the IPv4 network of an address of the interface that holds
+    // local (the interface a socket bound to local receives on).
+    static bool isOnNetworkOf(const QHostAddress& local, const QHostAddress& peer);
     // A free TCP port on address, 65535 when none can be bound.
     static quint16 getUsefulPort(const QString& address);
     // The all-zero packet info every request is sent with (reset on each call).

@@ -9,6 +9,7 @@
 #include "VnClockTimer.h"
 #include "VnNetDevice.h"
 #include "VnNetJson.h"
+#include "VnNetworkPlatform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -359,9 +360,16 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
             device->setIpTo(sender);
         }
     }
+    if (!answerFromLocalNetwork(instanceNo) || !answerMatchesBinding(*device))
+        return;
     for (const auto& known : std::as_const(devices_)) {
         if (known->deviceId() == device->deviceId()) {
-            if (!acceptAnswerAddress(*known, device->ipTo(), now))
+            const int state = known->getState();
+            const bool alive = known->isTcpConnected() || state == NetDeviceState::Connecting ||
+                               state == NetDeviceState::Verifying || state == NetDeviceState::Verified;
+            if (!acceptAnswerAddress(
+                    {known->deviceId(), known->deviceName(), known->index(), known->ipTo(), known->lastSeenMs(), alive},
+                    device->ipTo(), now))
                 return;
             known->mergeInfo(device, now);
             if (tally)
@@ -373,6 +381,12 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
             });
             return;
         }
+    }
+    // A linked camera dropped by a scan keeps its address until the quiet rule moves it.
+    if (auto lost = lost_.find(device->deviceId()); lost != lost_.end()) {
+        if (!acceptAnswerAddress(*lost, device->ipTo(), now))
+            return;
+        lost_.erase(lost);
     }
     quint32 index = 0;
     do {
@@ -401,27 +415,29 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
         tally->surplus += surplus;
 }
 
-bool NetDeviceManager::acceptAnswerAddress(const VnNetDevice& known, const QString& address, qint64 now)
+bool NetDeviceManager::acceptAnswerAddress(const KnownCamera& known, const QString& address, qint64 now)
 {
-    const quint32 index = known.index();
-    if (address.isEmpty() || address == known.ipTo()) {
-        if (auto it = claims_.find(index); it != claims_.end())
+    if (address.isEmpty() || address == known.address) {
+        if (auto it = claims_.find(known.deviceId); it != claims_.end())
             it->address.clear();
         return true;
     }
-    AddressClaim& claim = claims_[index];
+    AddressClaim& claim = claims_[known.deviceId];
     if (!claim.reported.contains(address) && claim.reported.size() < kMaxConflictReports) {
         claim.reported.insert(address);
-        qWarning().noquote() << "discovery conflict: camera" << known.deviceId() << "at" << known.ipTo()
-                             << "also answered from" << address << "- not linked";
-        const QString name = known.deviceName();
-        const QString at = known.ipTo();
-        enqueueTask([this, name, index, at, address] { emit deviceConflictSig(name, index, at, address); });
+        if (known.index != 0) {
+            qWarning().noquote() << "discovery conflict: camera" << known.deviceId << "at" << known.address
+                                 << "also answered from" << address << "- not linked";
+            const QString name = known.deviceName;
+            const quint32 index = known.index;
+            const QString at = known.address;
+            enqueueTask([this, name, index, at, address] { emit deviceConflictSig(name, index, at, address); });
+        } else {
+            qInfo().noquote() << "camera" << known.deviceId << "last at" << known.address << "answered from" << address
+                              << "- not linked while its old address may still answer";
+        }
     }
-    const int state = known.getState();
-    const bool alive = known.isTcpConnected() || state == NetDeviceState::Connecting ||
-                       state == NetDeviceState::Verifying || state == NetDeviceState::Verified;
-    if (alive) {
+    if (known.alive) {
         claim.address.clear();
         return false;
     }
@@ -431,11 +447,85 @@ bool NetDeviceManager::acceptAnswerAddress(const VnNetDevice& known, const QStri
         return false;
     }
     // The old address must have stayed silent for the whole window since the new one spoke.
-    if (known.lastSeenMs() >= claim.sinceMs || now - claim.sinceMs < kMoveQuietMs)
+    if (known.lastSeenMs >= claim.sinceMs || now - claim.sinceMs < kMoveQuietMs)
         return false;
-    qInfo().noquote() << "camera" << known.deviceId() << "moves from" << known.ipTo() << "to" << address;
+    qInfo().noquote() << "camera" << known.deviceId << "moves from" << known.address << "to" << address;
     claim.address.clear();
     return true;
+}
+
+bool NetDeviceManager::answerFromLocalNetwork(int instanceNo)
+{
+    if (answerSender_.protocol() != QAbstractSocket::IPv4Protocol)
+        return true;
+    QUdpSocket* socket = udpSockets_.value(static_cast<quint32>(instanceNo));
+    if (!socket || NetDeviceHelper::isOnNetworkOf(socket->localAddress(), answerSender_))
+        return true;
+    const QString from = answerSender_.toString();
+    if (!offLinkLogged_.contains(from) && offLinkLogged_.size() < kMaxOffLinkLogged) {
+        offLinkLogged_.insert(from);
+        qWarning().noquote() << "discovery answer from" << from << "outside the network of"
+                             << socket->localAddress().toString() << "- dropped";
+    }
+    return false;
+}
+
+bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
+{
+    // The saved list finds its cameras by the name they are announced with: another id under
+    // a bound camera's name stands for that camera too.
+    auto it = bindings_.find(device.deviceId());
+    if (it == bindings_.end())
+        it = std::find_if(bindings_.begin(), bindings_.end(),
+                          [&](const Binding& b) { return b.name == device.deviceName(); });
+    if (it == bindings_.end())
+        return true;
+    const std::string address = device.ipTo().toStdString();
+    const auto neighbours = vn::os::network::neighbourBackend();
+    const QString mac = QString::fromStdString(neighbours->macOf(address));
+    if (mac == it->mac)
+        return true;
+    if (mac.isEmpty()) {
+        // Not in the neighbour table yet: the next answer decides.
+        qDebug() << "discovery answer for bound camera" << device.deviceId() << "from" << device.ipTo()
+                 << "- MAC not known yet";
+        neighbours->resolve(address);
+        return false;
+    }
+    const QString from = device.ipTo();
+    if (!it->reported.contains(from) && it->reported.size() < kMaxConflictReports) {
+        it->reported.insert(from);
+        qWarning().noquote() << "discovery conflict: camera" << device.deviceId() << "bound to" << it->mac
+                             << "answered from" << from << mac << "- not linked";
+        const QString name = it->name;
+        enqueueTask([this, name, from, mac] { emit deviceImpostorSig(name, from, mac); });
+    }
+    return false;
+}
+
+void NetDeviceManager::bindCamera(const QString& deviceId, const QString& mac, const QString& name)
+{
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    if (deviceId.isEmpty())
+        return;
+    if (mac.isEmpty()) {
+        bindings_.remove(deviceId);
+        return;
+    }
+    Binding& b = bindings_[deviceId];
+    if (b.mac != mac.toLower())
+        b.reported.clear();
+    b.mac = mac.toLower();
+    b.name = name;
+    qInfo().noquote() << "camera" << deviceId << "bound to" << b.mac;
+}
+
+QString NetDeviceManager::linkMacOf(quint32 index) const
+{
+    const auto device = getNetDevice(index);
+    if (!device || device->ipTo().isEmpty())
+        return {};
+    return QString::fromStdString(vn::os::network::neighbourBackend()->macOf(device->ipTo().toStdString()));
 }
 
 int NetDeviceManager::trimUnlinked()
@@ -560,7 +650,19 @@ void NetDeviceManager::dropDevices(const QList<std::shared_ptr<VnNetDevice>>& go
 {
     for (const auto& device : gone) {
         devices_.removeOne(device);
-        claims_.remove(device->index());
+        if (device->linkTried()) {
+            lost_.insert(device->deviceId(),
+                         {device->deviceId(), device->deviceName(), 0, device->ipTo(), device->lastSeenMs(), false});
+            if (lost_.size() > kMaxLostRemembered) {
+                auto oldest = std::min_element(lost_.begin(), lost_.end(), [](const auto& a, const auto& b) {
+                    return a.lastSeenMs < b.lastSeenMs;
+                });
+                claims_.remove(oldest.key());
+                lost_.erase(oldest);
+            }
+        } else {
+            claims_.remove(device->deviceId());
+        }
         enqueueTask([this, device] {
             // Logged as its arrival was.
             (loggedArrivals_.remove(device->index()) ? qInfo() : qDebug())

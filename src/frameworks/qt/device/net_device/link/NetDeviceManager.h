@@ -54,6 +54,10 @@ public:
     static constexpr int kMaxConflictReports = 8;
     // New cameras of one scan logged one by one; the scan's summary line counts the rest.
     static constexpr int kLoggedNewPerScan = 16;
+    // Linked cameras remembered once dropped, so a later scan keeps the quiet rule for them.
+    static constexpr int kMaxLostRemembered = 64;
+    // Addresses outside the local network logged when their answers are dropped.
+    static constexpr int kMaxOffLinkLogged = 256;
 
     void initialize(quint16 ntpPort);
     // 0 started, -1 no usable network, -2 a scan runs.
@@ -62,6 +66,12 @@ public:
     std::shared_ptr<VnNetDevice> getNetDevice(quint32 index) const;
     QList<std::shared_ptr<VnNetDevice>> getNetDevices() const;
     std::shared_ptr<UvcAsyncCtrl> getUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device);
+    // Binds a saved camera's id to the MAC address it was verified with: answers for that
+    // id, or under its name (the one it is announced with), from another MAC are refused and
+    // reported (deviceImpostorSig), never linked. An empty mac takes the binding away.
+    void bindCamera(const QString& deviceId, const QString& mac, const QString& name);
+    // The MAC the host's neighbour table holds for the camera's address; empty when none.
+    QString linkMacOf(quint32 index) const;
     void onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetDevice> device);
     bool setExpireThresholdSec(quint32 sec);
     quint32 getExpireThresholdSec() const { return expireThresholdMs_ / 1000; }
@@ -108,6 +118,9 @@ signals:
     // Another address answered with a known camera's id and was refused: once per camera
     // and address.
     void deviceConflictSig(QString deviceName, quint32 index, QString knownAddress, QString otherAddress);
+    // An answer for a bound camera came from a host with another MAC and was refused: once
+    // per camera and address. deviceName is the bound camera's name.
+    void deviceImpostorSig(QString deviceName, QString otherAddress, QString otherMac);
 
 public slots:
     void onUdpReadyRead();
@@ -125,8 +138,22 @@ private:
     void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
     void installCallbacks(VnNetDevice& device);
     void releaseDiscovery(quint32 number);
+    // What an answer is weighed against: the camera as last heard.
+    struct KnownCamera {
+        QString deviceId;
+        QString deviceName;
+        quint32 index = 0;  // 0 once dropped
+        QString address;
+        qint64 lastSeenMs = 0;
+        bool alive = false;  // its link is up or being made
+    };
     // Whether an answer for a known camera from address may update it (and move it there).
-    bool acceptAnswerAddress(const VnNetDevice& known, const QString& address, qint64 now) VN_REQUIRES(devicesMutex_);
+    bool acceptAnswerAddress(const KnownCamera& known, const QString& address, qint64 now) VN_REQUIRES(devicesMutex_);
+    // Whether the datagram being parsed came from the network of the interface it reached.
+    bool answerFromLocalNetwork(int instanceNo);
+    // Whether an answer from address may stand for the camera with that id: true when the
+    // id is not bound or the host at address has the bound MAC.
+    bool answerMatchesBinding(const VnNetDevice& device) VN_REQUIRES(devicesMutex_);
 
     // A known camera's answers from other addresses: the one that may take over once the
     // old address stays silent, and those already reported.
@@ -149,12 +176,23 @@ private:
     };
     ScanTally* tallyOf(int instanceNo);
     void closeTally(quint64 serial, bool ended);
+    struct Binding {
+        QString mac;
+        QString name;
+        QSet<QString> reported;
+    };
 
     mutable vn::RecursiveMutex devicesMutex_;
     vn::ClockTimer* seedTimer_ = nullptr;
     QList<std::shared_ptr<VnNetDevice>> devices_ VN_GUARDED_BY(devicesMutex_);
     quint32 nextDeviceNo_ VN_GUARDED_BY(devicesMutex_) = 1;
-    QHash<quint32, AddressClaim> claims_ VN_GUARDED_BY(devicesMutex_);
+    // By camera id; kept for the linked cameras of lost_.
+    QHash<QString, AddressClaim> claims_ VN_GUARDED_BY(devicesMutex_);
+    // Linked cameras dropped by a scan or the expiry sweep, by id: their address and when
+    // it was last heard.
+    QHash<QString, KnownCamera> lost_ VN_GUARDED_BY(devicesMutex_);
+    QHash<QString, Binding> bindings_ VN_GUARDED_BY(devicesMutex_);
+    QSet<QString> offLinkLogged_;
     quint32 nextInstanceNo_ = 1;
     QMap<quint32, QUdpSocket*> udpSockets_;
     QMap<quint32, lib_vlink_t*> vlinkInstances_;

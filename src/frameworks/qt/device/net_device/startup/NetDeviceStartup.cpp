@@ -58,6 +58,11 @@ public:
         if (auto d = mgr_->getNetDevice(index))
             d->connectManually();
     }
+    void bindCamera(const QString& id, const QString& mac, const QString& name) override
+    {
+        mgr_->bindCamera(id, mac, name);
+    }
+    QString linkMac(quint32 index) override { return mgr_->linkMacOf(index); }
 
 private:
     NetDeviceManager* mgr_;

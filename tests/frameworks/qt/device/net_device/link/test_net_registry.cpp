@@ -2,12 +2,14 @@
 
 #include "NetLinkTestSupport.h"
 #include "VlinkSimCamera.h"
+#include "VnNetworkPlatform.h"
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QUdpSocket>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -367,4 +369,162 @@ TEST_F(NetRegistry, LostCameraMovesOnlyAfterItsOldAddressFellSilent)
     ASSERT_TRUE(waitUntil([&] { return conflicts.size() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(conflicts.size(), 1);
+}
+
+namespace {
+
+// A neighbour table the test fills; what was asked to be resolved.
+class FakeNeighbours : public vn::os::network::NeighbourBackend {
+public:
+    std::string macOf(const std::string& ipv4) override
+    {
+        const auto it = macs.find(ipv4);
+        return it == macs.end() ? std::string() : it->second;
+    }
+    void resolve(const std::string& ipv4) override { resolved.push_back(ipv4); }
+
+    std::map<std::string, std::string> macs;
+    std::vector<std::string> resolved;
+};
+
+class NetRegistryBinding : public NetLinkTest {
+protected:
+    void SetUp() override
+    {
+        NetLinkTest::SetUp();
+        previous_ = vn::os::network::setNeighbourBackend(neighbours_);
+    }
+    void TearDown() override
+    {
+        vn::os::network::setNeighbourBackend(previous_);
+        NetLinkTest::TearDown();
+    }
+
+    void answer(const char* id, const char* ip, int battery = 0, const char* name = "Answered name")
+    {
+        lib_vlink_device_discovery_probe_resp_info_s r{};
+        std::strcpy(r.src_ip, ip);
+        std::strcpy(r.device_id, id);
+        std::strcpy(r.device_name, name);
+        r.battery_level = battery;
+        mgr_->onNetDeviceArrived(0, NetDeviceHelper::getNetDeviceFromResInfo(&r));
+    }
+
+    std::shared_ptr<VnNetDevice> byId(const QString& id) const
+    {
+        for (const auto& d : mgr_->getNetDevices())
+            if (d->deviceId() == id)
+                return d;
+        return nullptr;
+    }
+
+    std::shared_ptr<FakeNeighbours> neighbours_ = std::make_shared<FakeNeighbours>();
+    std::shared_ptr<vn::os::network::NeighbourBackend> previous_;
+};
+
+}  // namespace
+
+// A camera bound to its MAC is taken only from a host with that MAC, under its id or its
+// name: another MAC is a conflict reported once per address with the host's address and
+// MAC; an address whose MAC is not known yet is asked to resolve and decides at its next
+// answer; the same MAC at a new address moves the camera after the quiet window, as any move.
+TEST_F(NetRegistryBinding, BoundCameraIsTakenOnlyFromItsMac)
+{
+    QSignalSpy impostors(mgr_, &NetDeviceManager::deviceImpostorSig);
+    neighbours_->macs = {
+        {"127.0.0.5", "0a:5e:00:00:00:05"}, {"127.0.0.6", "0a:5e:00:00:00:06"}, {"127.0.0.8", "0a:5e:00:00:00:05"}};
+    mgr_->bindCamera("BND-1", "0A:5E:00:00:00:05", "Saved Cam");
+
+    answer("BND-1", "127.0.0.6");
+    answer("BND-1", "127.0.0.6");
+    answer("BND-2", "127.0.0.6", 0, "Saved Cam");
+    answer("BND-1", "127.0.0.7");
+    EXPECT_EQ(byId("BND-1"), nullptr);
+    EXPECT_EQ(byId("BND-2"), nullptr);
+    EXPECT_EQ(neighbours_->resolved, (std::vector<std::string>{"127.0.0.7"}));
+    ASSERT_TRUE(waitUntil([&] { return impostors.size() == 1; }));
+
+    answer("BND-1", "127.0.0.5", 10);
+    const auto d = byId("BND-1");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ipTo(), "127.0.0.5");
+    EXPECT_EQ(mgr_->linkMacOf(d->index()), "0a:5e:00:00:00:05");
+    answer("BND-1", "127.0.0.6", 66);
+    neighbours_->macs["127.0.0.7"] = "0a:5e:00:00:00:07";
+    answer("BND-1", "127.0.0.7", 77);
+    EXPECT_EQ(d->ipTo(), "127.0.0.5");
+    EXPECT_EQ(d->batteryLevel(), 10);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(impostors.size(), 2);
+    EXPECT_EQ(impostors.at(0), (QVariantList{"Saved Cam", "127.0.0.6", "0a:5e:00:00:00:06"}));
+    EXPECT_EQ(impostors.at(1), (QVariantList{"Saved Cam", "127.0.0.7", "0a:5e:00:00:00:07"}));
+
+    // A new address of the same host.
+    netClock().advance(1);
+    answer("BND-1", "127.0.0.8", 1);
+    netClock().advance(NetDeviceManager::kMoveQuietMs);
+    answer("BND-1", "127.0.0.8", 2);
+    EXPECT_EQ(d->ipTo(), "127.0.0.8");
+    EXPECT_EQ(d->batteryLevel(), 2);
+    // The same host under another id and the bound name; another name from another host.
+    answer("BND-3", "127.0.0.8", 0, "Saved Cam");
+    answer("BND-4", "127.0.0.6", 0, "Other Cam");
+    EXPECT_NE(byId("BND-3"), nullptr);
+    EXPECT_NE(byId("BND-4"), nullptr);
+    EXPECT_EQ(mgr_->getNetDevices().size(), 3);
+    mgr_->bindCamera("BND-1", {}, {});
+}
+
+// A linked camera that a later scan drops, its link lost, keeps its address: another
+// address takes its id only after the old one stayed silent for the quiet window, while the
+// old address is taken back at once.
+TEST_F(NetRegistryBinding, LinkedCameraDroppedByAScanKeepsTheQuietRule)
+{
+    vn::sim::DevSim sim(simConfig());
+    ASSERT_TRUE(sim.start());
+    auto moving = addCamera("LQ-1", sim.controlPort());
+    auto staying = addCamera("LQ-2", sim.controlPort());
+    for (const auto& d : {moving, staying}) {
+        d->connectManually();
+        ASSERT_TRUE(waitState(d, 6));
+        d->dropConnection();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !moving->isTcpConnected() && !staying->isTcpConnected(); }));
+    NetLinkSettings::setLoopbackDiscovery(true);
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    mgr_->endScanNetDevice();
+    NetLinkSettings::setLoopbackDiscovery(false);
+    ASSERT_EQ(byId("LQ-1"), nullptr);
+    ASSERT_EQ(byId("LQ-2"), nullptr);
+
+    answer("LQ-2", "127.0.0.1");
+    ASSERT_NE(byId("LQ-2"), nullptr);
+    EXPECT_EQ(byId("LQ-2")->ipTo(), "127.0.0.1");
+
+    netClock().advance(1);
+    answer("LQ-1", "127.0.0.3");
+    netClock().advance(NetDeviceManager::kMoveQuietMs - 1);
+    answer("LQ-1", "127.0.0.3");
+    EXPECT_EQ(byId("LQ-1"), nullptr);
+    netClock().advance(1);
+    answer("LQ-1", "127.0.0.3");
+    ASSERT_NE(byId("LQ-1"), nullptr);
+    EXPECT_EQ(byId("LQ-1")->ipTo(), "127.0.0.3");
+}
+
+TEST(NetDeviceHelperNetwork, PeerWithinTheNetworkOfTheLocalAddress)
+{
+    const struct {
+        const char* local;
+        const char* peer;
+        bool on;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.2", true},
+        {"127.0.0.1", "127.255.255.254", true},
+        {"127.0.0.1", "10.99.0.5", false},
+        {"192.0.2.1", "192.0.2.2", false},  // no interface holds the local address
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetDeviceHelper::isOnNetworkOf(QHostAddress(c.local), QHostAddress(c.peer)), c.on)
+            << c.local << " " << c.peer;
 }

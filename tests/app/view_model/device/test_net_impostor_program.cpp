@@ -1,0 +1,281 @@
+// The program in a private network namespace under Xvfb with a saved network camera. The
+// cameras (vn-devsim) each run in a namespace of their own behind a veth pair on a bridge
+// of the program's namespace, with MAC addresses of their own, so the program's neighbour
+// table knows who answered. A second camera answering with the saved camera's id from
+// another MAC, before the real camera at start or once the real camera's link is lost, is
+// shown as a conflict naming that host and is never linked; an answer from a routed address
+// outside the bridge's network is dropped and logged once. The saved record stays as it was.
+#include "VnProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#ifndef VN_DEVSIM
+#error "VN_DEVSIM names the vn-devsim program"
+#endif
+
+namespace {
+
+constexpr int kWaitMs = 90000;
+const char kRealMac[] = "0a:5e:00:00:00:10";
+const char kRogueMac[] = "0a:5e:00:00:00:20";
+
+// The bridge 10.77.0.1/24 and the cameras. `$1` vn-devsim, `$2` the folder of the cameras'
+// logs and of the files that move the script on, `$3` what runs:
+//   start  the rogue (10.77.0.20), then the real camera (10.77.0.10) once `$2/go` exists;
+//   lost   the real camera saving its record in `$4`; once `$2/go` exists it is killed and
+//          the rogue starts;
+//   routed a host answering from 10.99.0.5, routed through 10.77.0.254.
+// SIGTERM ends the cameras.
+const char kCameras[] = R"sh(D=$1 T=$2 mode=$3 saved=${4:-}
+trap 'kill $(jobs -p) 2>/dev/null; wait; exit 0' TERM
+ip link add vnbr0 type bridge || exit 5
+ip addr add 10.77.0.1/24 dev vnbr0 && ip link set vnbr0 up || exit 5
+# cam TAG MAC SETUP ARGS...: vn-devsim ARGS in a namespace of its own behind veth cTAG,
+# after SETUP there ($1 names the veth); its output in $T/TAG.log, its process in P_TAG.
+cam() {
+  local tag=$1 mac=$2 setup=$3
+  shift 3
+  ip link add h$tag type veth peer name c$tag address $mac || return 1
+  ip link set h$tag master vnbr0 up || return 1
+  unshare -n bash -c 'until ip link show "$1" >/dev/null 2>&1; do sleep 0.05; done
+ip link set lo up && ip link set "$1" up && eval "$2" || exit 6
+shift 2
+exec "$@"' cam c$tag "$setup" "$D" "$@" >"$T/$tag.log" 2>&1 &
+  local pid=$! own
+  own=$(readlink /proc/self/ns/net)
+  until [ "$(readlink /proc/$pid/ns/net 2>/dev/null)" != "$own" ]; do kill -0 $pid 2>/dev/null || return 1; sleep 0.02; done
+  ip link set c$tag netns $pid || return 1
+  until grep -qF "vn-devsim: ready" "$T/$tag.log"; do kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done
+  eval "P_$tag=$pid"
+}
+rogue() {
+  cam rogue 0a:5e:00:00:00:20 'ip addr add 10.77.0.20/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.20 --alias "Rogue Alias"
+}
+case $mode in
+start)
+  rogue || exit 7
+  echo "vn-devsim: ready"
+  until [ -e "$T/go" ]; do sleep 0.1; done
+  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.10 --alias "Hall Alias" || exit 7
+  echo "real camera started" ;;
+lost)
+  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.10 --alias "Hall Alias" --save-record "$saved" || exit 7
+  echo "vn-devsim: ready"
+  until [ -e "$T/go" ]; do sleep 0.1; done
+  kill $P_real; wait $P_real
+  echo "real camera gone"
+  rogue || exit 7
+  echo "rogue started" ;;
+routed)
+  ip route add 10.99.0.0/24 via 10.77.0.254 || exit 5
+  cam routed 0a:5e:00:00:00:30 'ip addr add 10.77.0.254/24 dev "$1" && ip addr add 10.99.0.5/32 dev "$1"' \
+    --name "Hall Cam" --id IMP-3 --address 10.99.0.5 --alias "Rogue Alias" || exit 7
+  echo "vn-devsim: ready" ;;
+esac
+while :; do sleep 1; done
+)sh";
+
+// Searches back to back, as a user keeping the device page's search running would.
+const char kDriver[] = R"(import QtQuick
+Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
+        onTriggered: wirelessDeviceModel.scanNetDevice() }
+)";
+
+const QByteArray kNotice = "[Main] conflict notice shows: ";
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject savedRecord(const QString& path, const QString& key)
+{
+    return QJsonDocument::fromJson(readFile(path)).object().value(key).toObject();
+}
+
+// What the camera's record says of who it is, as compact JSON.
+std::string identity(const QJsonObject& record)
+{
+    QJsonObject out;
+    for (const char* field : {"deviceKey", "deviceSn", "productName", "customDeviceName", "netLinkId", "netLinkMac"})
+        out.insert(QLatin1String(field), record.value(QLatin1String(field)));
+    return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A saved list with the one camera record, bound to the real camera's MAC when `mac` is given.
+bool writeSavedList(const QString& path, const QString& id, const QString& mac)
+{
+    QJsonObject record{{"deviceKey", "221_0_" + id},
+                       {"deviceSn", id},
+                       {"productName", "Hall Cam"},
+                       {"deviceName", "Hall Cam"},
+                       {"customDeviceName", "Hall Alias"},
+                       {"deviceType", 221},
+                       {"productId", 221},
+                       {"connectedType", 2}};
+    if (!mac.isEmpty()) {
+        record.insert("netLinkId", id);
+        record.insert("netLinkMac", mac);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(QJsonObject{{"221_0_" + id, record}}).toJson()) > 0;
+}
+
+class NetImpostorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
+        home_.setNoDevices();
+        home_.setEnglishSession();
+        ASSERT_TRUE(home_.setDriver(kDriver));
+        saved_ = home_.appDataDir() + "/wiressDeviceListConfig.json";
+    }
+
+    bool start(const char* mode)
+    {
+        run_ = std::make_unique<vn::test::ProgramRun>(home_, VN_APP_BINARY);
+        run_->setNetworkNamespace(
+            {{"bash", "-c", kCameras, "cameras", VN_DEVSIM, home_.tmpPath(), mode, saved_}, "vn-devsim: ready", {}});
+        return run_->start();
+    }
+
+    QByteArray cameraLog(const char* tag) const { return readFile(home_.tmpFile(QString(tag) + ".log")); }
+    bool go() const { return QFile(home_.tmpFile("go")).open(QIODevice::WriteOnly); }
+
+    // The rest of the notice line at `at`.
+    QByteArray noticeAt(qsizetype at)
+    {
+        const QByteArray& out = run_->output();
+        return out.mid(at + kNotice.size(), out.indexOf('\n', at) - at - kNotice.size());
+    }
+
+    // Waits for the notice or the rogue's control link, whichever comes first.
+    bool awaitNoticeOrRogueLink(const char* rogueTag, qsizetype from = 0)
+    {
+        return run_->waitFor(
+            [&] {
+                return run_->output().indexOf(kNotice, from) >= 0 || cameraLog(rogueTag).contains("control link from");
+            },
+            kWaitMs);
+    }
+
+    vn::test::ProgramHome home_;
+    QString saved_;
+    std::unique_ptr<vn::test::ProgramRun> run_;
+};
+
+}  // namespace
+
+// The saved camera is bound to the real camera's MAC; a rogue with the same id answers
+// first. It is shown as a conflict naming the rogue's address and MAC and never linked;
+// the real camera, started after the notice, links as before.
+TEST_F(NetImpostorProgram, RogueAnsweringBeforeTheRealCameraAtStartIsAConflict)
+{
+    ASSERT_TRUE(writeSavedList(saved_, "IMP-1", kRealMac));
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-1"));
+    ASSERT_TRUE(start("start"));
+    const QByteArray& out = run_->output();
+
+    EXPECT_TRUE(awaitNoticeOrRogueLink("rogue")) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice);
+    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
+    if (at >= 0) {
+        EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
+                                    ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
+                                    "It was not connected.");
+    }
+
+    ASSERT_TRUE(go());
+    const bool verified = run_->waitFor(
+        [&] { return out.contains("connStaChgSig deviceName and index: \"Hall Cam\"") && out.contains(", to: 6"); },
+        kWaitMs);
+    // Two more searches, each answered by both.
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched =
+        verified && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(verified) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    EXPECT_EQ(out.count(kNotice), 1);
+    EXPECT_EQ(cameraLog("real").count("control link from 10.77.0.1"), 1);
+    EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
+}
+
+// The real camera's first verified link binds its record to its MAC. Once that camera is
+// gone, the searches after the lost link find a rogue with its id: a conflict naming the
+// rogue, no link to it, and the record as the real camera left it.
+TEST_F(NetImpostorProgram, RogueAfterTheRealCamerasLinkIsLostIsAConflict)
+{
+    ASSERT_TRUE(start("lost"));
+    const QByteArray& out = run_->output();
+    const bool verified = run_->waitFor(
+        [&] { return out.contains("connStaChgSig deviceName and index: \"Hall Cam\"") && out.contains(", to: 6"); },
+        kWaitMs);
+    if (!verified)
+        run_->stop(20000);
+    ASSERT_TRUE(verified) << run_->tail();
+    // The binding and the alias the real camera reports reach the saved list.
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            const QJsonObject r = savedRecord(saved_, "221_0_IMP-1");
+            return r.value("netLinkMac").toString() == kRealMac && r.value("customDeviceName") == "Hall Alias";
+        },
+        20000))
+        << readFile(saved_).toStdString();
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-1"));
+
+    ASSERT_TRUE(go());
+    const qsizetype lostAt = out.size();
+    EXPECT_TRUE(awaitNoticeOrRogueLink("rogue", lostAt)) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice, lostAt);
+    if (at >= 0) {
+        const QByteArray notice = noticeAt(at);
+        EXPECT_TRUE(notice.startsWith(QByteArray("The device at 10.77.0.20 (") + kRogueMac + ")"))
+            << notice.toStdString();
+    }
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString() << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    EXPECT_EQ(out.count(kNotice), 1);
+    EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
+}
+
+// A host on the bridge answering from a routed address outside the bridge's network, for a
+// saved camera without a binding: dropped, logged once over several searches, never linked.
+TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
+{
+    ASSERT_TRUE(writeSavedList(saved_, "IMP-3", {}));
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-3"));
+    ASSERT_TRUE(start("routed"));
+    const QByteArray& out = run_->output();
+    const QByteArray dropped = "discovery answer from 10.99.0.5 outside the network of 10.77.0.1 - dropped";
+    const bool seen = run_->waitFor(
+        [&] { return out.contains(dropped) || cameraLog("routed").contains("control link from"); }, kWaitMs);
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = seen && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(seen) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    EXPECT_EQ(vn::test::loggedCount(out, dropped), 1) << run_->tail();
+    EXPECT_FALSE(out.contains("deviceAddedSig deviceName: \"Hall Cam\"")) << run_->tail();
+    EXPECT_FALSE(cameraLog("routed").contains("control link from")) << cameraLog("routed").toStdString();
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-3")), before);
+}
