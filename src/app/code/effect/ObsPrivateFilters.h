@@ -3,7 +3,6 @@
 #include "VnClock.h"
 
 #include <obs.h>
-
 #include <string>
 
 // Re-encodes a BT.709-coded camera picture with the sRGB transfer curve when OBS draws

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-
 #include <cstring>
 #include <limits>
 
