@@ -35,7 +35,7 @@ PKGS=(
   stm32flash srecord python3-intelhex
   libfftw3-dev gdb stress-ng time
   poppler-utils fonts-noto-cjk fonts-noto-core openbox qml6-module-qttest qml6-module-qtcore
-  qml6-module-qt-labs-folderlistmodel
+  qml6-module-qt-labs-folderlistmodel locales
 )
 
 missing=()
@@ -45,13 +45,19 @@ for p in "${PKGS[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-# RUNLEVEL=1: no service (nginx) starts on install; the tests run private instances.
-$SUDO apt-get update -q
-$SUDO env RUNLEVEL=1 apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  # RUNLEVEL=1: no service (nginx) starts on install; the tests run private instances.
+  $SUDO apt-get update -q
+  $SUDO env RUNLEVEL=1 apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A comma-decimal locale for the tests of locale-free number text.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+fi

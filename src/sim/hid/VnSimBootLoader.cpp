@@ -35,12 +35,14 @@ bool SimFlash::eraseSector(uint32_t index)
         return false;
     const uint64_t to = std::min<uint64_t>(from + sectorSize_, bytes_.size());
     std::fill(bytes_.begin() + long(from), bytes_.begin() + long(to), 0xFF);
+    erasedBytes_ += to - from;
     return true;
 }
 
 void SimFlash::eraseAll()
 {
     std::fill(bytes_.begin(), bytes_.end(), 0xFF);
+    erasedBytes_ += bytes_.size();
 }
 
 bool SimFlash::program(uint32_t address, const uint8_t* data, uint32_t length)
@@ -126,6 +128,12 @@ VN_LOCKED_GETTER(bool SimBootLoader::powered, mutex_, powered_)
 VN_LOCKED_GETTER(int SimBootLoader::writes, mutex_, writes_)
 
 VN_LOCKED_GETTER(uint32_t SimBootLoader::jumpedTo, mutex_, jumpedTo_)
+
+uint64_t SimBootLoader::erasedBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return flash_.erasedBytes();
+}
 
 Bytes SimBootLoader::readFlash(uint32_t address, uint32_t length) const
 {

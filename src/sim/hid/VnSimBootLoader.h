@@ -34,9 +34,12 @@ public:
     Bytes read(uint32_t address, uint32_t length) const;
     // Whether every byte of the range reads 0xFF.
     bool erased(uint32_t address, uint32_t length) const;
+    // Bytes erased since the flash was made.
+    uint64_t erasedBytes() const { return erasedBytes_; }
 
 private:
     uint32_t base_;
+    uint64_t erasedBytes_ = 0;
     uint32_t sectorSize_;
     Bytes bytes_;
 };
@@ -75,6 +78,8 @@ public:
     bool powered() const;
     // Data writes that reached the flash in full.
     int writes() const;
+    // Bytes the chip erased (the test's own programFlash included).
+    uint64_t erasedBytes() const;
     // Address of the last jump to the application (0 before one).
     uint32_t jumpedTo() const;
     // The flash, read under the loader's lock.

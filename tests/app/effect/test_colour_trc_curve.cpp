@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -42,4 +44,16 @@ TEST(ColourTrcCurve, EveryEightBitCodeRoundsToTheSameCodeOrItsNeighbour)
         differing += fitted != exact;
     }
     EXPECT_LE(differing, 2);
+}
+
+TEST(ColourTrcCurve, EffectTextWritesItsNumbersAsTheCLocaleDoesInACommaLocale)
+{
+    const std::string plain = ObsColorTrc::effectText();
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/install-deps.sh generates it";
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+    const std::string comma = ObsColorTrc::effectText();
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(comma, plain);
+    EXPECT_NE(comma.find("float3 lo = -9.213329 * v;"), std::string::npos) << comma;
+    EXPECT_NE(comma.find("step(float3(0.052835363, 0.052835363, 0.052835363), v)"), std::string::npos);
 }

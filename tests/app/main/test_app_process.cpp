@@ -218,6 +218,23 @@ TEST_F(AppProcess, WrittenFilesAreTheUsersAlone)
     EXPECT_GE(files, 3);
 }
 
+TEST_F(AppProcess, LivePlatformsFileThatIsNotJsonIsNamedOnce)
+{
+    const QString config = home_.dataHome() + "/VANTREL STUDIO/";
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString path = config + "live_platforms.json";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"relayOrigin\": \"https://relay.invalid\"");
+    f.close();
+    auto p = start();
+    ASSERT_TRUE(waitForShown(*p)) << p->tail();
+    ASSERT_TRUE(p->terminatesWith(0));
+    const QString log = QString::fromLocal8Bit(p->output());
+    EXPECT_EQ(log.count("Settings file " + path + " not used ("), 1) << p->tail();
+    EXPECT_TRUE(QFileInfo::exists(path + ".bad"));
+}
+
 TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
 {
     const QString config = home_.dataHome() + "/VANTREL STUDIO/";

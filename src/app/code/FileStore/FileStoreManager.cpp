@@ -231,6 +231,12 @@ bool FileStoreManager::writeJsonDocumentToFile(const QString& path, QJsonDocumen
     return writeBytes(path, document.toJson(QJsonDocument::Indented));
 }
 
+bool FileStoreManager::writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    JsonWriter::instance().waitFor(path);
+    return writeBytes(path, bytes);
+}
+
 void FileStoreManager::writeJsonDocumentLater(const QString& path, const QJsonDocument& document,
                                               std::function<void(bool)> done)
 {

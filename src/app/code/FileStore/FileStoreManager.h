@@ -33,6 +33,8 @@ public:
                                        std::function<void(bool)> done = {});
     // Returns when every write queued before the call is on disk (or failed).
     static void waitForWrites();
+    // The same atomic write of raw bytes, at once.
+    static bool writeFileAtomically(const QString& path, const QByteArray& bytes);
     // A null document on any failure (missing, unreadable, not a regular file, not JSON).
     static QJsonDocument readJsonDocumentFromFile(const QString& path);
 

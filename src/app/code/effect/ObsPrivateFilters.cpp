@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,15 +73,23 @@ constexpr double kTrcHigh[] = {-2.933334376587008, 13.81901360296212,   -27.7019
                                30.940984693358303, -21.269511196976428, 9.508962162411224,
                                -3.029044576563528, 1.7072064995208598,  -0.04237681581440273};
 
+// A shader literal as the C locale writes it, whatever LC_NUMERIC says; always with a
+// point or an exponent so that the compiler takes it as a float.
+std::string literal(double value)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text(buf, r.ptr);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
 std::string hornerText(const char* name, const double* c, size_t n)
 {
-    char term[64];
-    std::snprintf(term, sizeof term, "\tfloat3 %s = %.17g * v;\n", name, c[0]);
-    std::string text = term;
-    for (size_t i = 1; i < n; ++i) {
-        std::snprintf(term, sizeof term, "\t%s = (%s + %.17g) * v;\n", name, name, c[i]);
-        text += term;
-    }
+    std::string text = std::string("\tfloat3 ") + name + " = " + literal(c[0]) + " * v;\n";
+    for (size_t i = 1; i < n; ++i)
+        text += std::string("\t") + name + " = (" + name + " + " + literal(c[i]) + ") * v;\n";
     return text;
 }
 
@@ -90,13 +99,10 @@ std::string trcEffectText()
     text += "\nfloat3 Rec709ToSrgb(float3 v)\n{\n";
     text += hornerText("lo", kTrcLow, std::size(kTrcLow));
     // The high polynomial has a constant term: its last step adds it without a product.
-    std::string high = hornerText("hi", kTrcHigh, std::size(kTrcHigh) - 1);
-    char last[160];
-    std::snprintf(last, sizeof last, "\thi = hi + %.17g;\n", kTrcHigh[std::size(kTrcHigh) - 1]);
-    text += high + last;
-    std::snprintf(last, sizeof last, "\tfloat3 t = step(float3(%.17g, %.17g, %.17g), v);\n", kTrcKnee, kTrcKnee,
-                  kTrcKnee);
-    text += last;
+    text += hornerText("hi", kTrcHigh, std::size(kTrcHigh) - 1);
+    text += "\thi = hi + " + literal(kTrcHigh[std::size(kTrcHigh) - 1]) + ";\n";
+    const std::string knee = literal(kTrcKnee);
+    text += "\tfloat3 t = step(float3(" + knee + ", " + knee + ", " + knee + "), v);\n";
     text += "\treturn lerp(lo, hi, t);\n}\n";
     return text + kTrcEffectTail;
 }
@@ -325,6 +331,11 @@ double ObsColorTrc::encode(double rec709)
     const double v = std::clamp(rec709, 0.0, 1.0);
     const double l = std::pow(v, 1.961);
     return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+std::string ObsColorTrc::effectText()
+{
+    return trcEffectText();
 }
 
 double ObsColorTrc::fitted(double rec709)

@@ -3,6 +3,7 @@
 #include "VnClock.h"
 
 #include <obs.h>
+#include <string>
 
 // Re-encodes a BT.709-coded camera picture with the sRGB transfer curve when OBS draws
 // the source (filter id "vn_color_trc"). Graphics thread.
@@ -19,6 +20,8 @@ public:
     static void forgetRegistration();
     // The curve on the CPU: BT.709-coded value to sRGB-coded value.
     static double encode(double rec709);
+    // The filter's effect text.
+    static std::string effectText();
     // The shader's fitted form of encode(), computed as the shader does (in float).
     static double fitted(double rec709);
 };

@@ -3,11 +3,14 @@
 #include "FileStoreManager.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <util/bmem.h>
+#include <util/config-file.h>
 #include <util/platform.h>
 
 namespace vn::obs {
@@ -25,6 +28,52 @@ int joinAppPath(const std::string& baseIn, char* path, size_t size, const char* 
 bool checkFileForLibobs(const std::string& path, long long maxBytes)
 {
     return FileStoreManager::checkSettingsFile(QString::fromStdString(path), maxBytes);
+}
+
+namespace {
+
+// Whether `text` is what libobs writes for `config`: whole lines, every section in order.
+bool holdsConfig(config_t* config, const QByteArray& text)
+{
+    if (text.isEmpty() || !text.endsWith('\n'))
+        return false;
+    config_t* probe = nullptr;
+    if (config_open_string(&probe, text.constData()) != CONFIG_SUCCESS)
+        return false;
+    bool same = config_num_sections(probe) == config_num_sections(config);
+    for (size_t i = 0; same && i < config_num_sections(config); ++i)
+        same = std::strcmp(config_get_section(probe, i), config_get_section(config, i)) == 0;
+    config_close(probe);
+    return same;
+}
+
+}  // namespace
+
+bool saveConfigFile(config_t* config, const std::string& path)
+{
+    if (!config)
+        return false;
+    const QString file = QString::fromStdString(path);
+    QByteArray before;
+    const bool had = FileStoreManager::readRegularFile(file, before) == FileStoreManager::ReadResult::Ok;
+    const int code = config_save_safe(config, "tmp", nullptr);
+    QByteArray after;
+    if (code == CONFIG_SUCCESS && FileStoreManager::readRegularFile(file, after) == FileStoreManager::ReadResult::Ok &&
+        holdsConfig(config, after))
+        return true;
+    QFile::remove(file + QStringLiteral(".tmp"));
+    bool kept = true;
+    if (had && after != before)
+        kept = FileStoreManager::writeFileAtomically(file, before);
+    else if (!had)
+        QFile::remove(file);
+    qWarning().noquote() << QStringLiteral("[CONFIG] saving %1 failed (code %2), %3")
+                                .arg(file)
+                                .arg(code)
+                                .arg(had ? (kept ? QStringLiteral("the previous file is kept")
+                                                 : QStringLiteral("the previous file could not be put back"))
+                                         : QStringLiteral("no file written"));
+    return false;
 }
 
 }  // namespace vn::obs

@@ -4,6 +4,9 @@
 
 #include <string>
 
+struct config_data;
+typedef struct config_data config_t;
+
 // Config base ("obs" under the per-user configuration folder) joined with `name`; the
 // length snprintf reports (the text is cut to the buffer).
 int GetAppConfigPath(char* path, size_t size, const char* name);
@@ -36,4 +39,9 @@ inline constexpr long long kMaxCollectionBytes = 64ll << 20;
 // For a file libobs opens by path: true when it is missing or a regular file of at most
 // `maxBytes`; otherwise it is set aside as "<name>.bad" and libobs starts without it.
 bool checkFileForLibobs(const std::string& path, long long maxBytes = 1ll << 20);
+
+// Saves a libobs ini file so that a failed write keeps the file as it was: libobs's own
+// safe save reports success when the last flush fails and leaves the file empty. False,
+// logged once, when the new text did not reach the disk whole.
+bool saveConfigFile(config_t* config, const std::string& path);
 }  // namespace vn::obs

@@ -168,6 +168,8 @@ private:
     config_t* globalConfig_ = nullptr;
     config_t* userConfig_ = nullptr;
     config_t* basicConfig_ = nullptr;
+    std::string userConfigPath_;
+    std::string basicConfigPath_;
     bool initialized_ = false;
     float previewScale_ = 0;
     std::map<std::string, OBSProfile> profiles_;

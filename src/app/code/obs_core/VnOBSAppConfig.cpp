@@ -244,6 +244,7 @@ bool VnOBSApp::InitUserConfig(const fs::path& location, int64_t)
     config_close(userConfig_);
     userConfig_ = nullptr;
     vn::obs::checkFileForLibobs(path);
+    userConfigPath_ = path;
     const int code = config_open(&userConfig_, path.c_str(), CONFIG_OPEN_ALWAYS);
     if (code != CONFIG_SUCCESS) {
         OBSErrorBox("Failed to open user.ini: %d", code);
@@ -360,14 +361,15 @@ void VnOBSApp::ActivateProfile(const OBSProfile& profileIn, bool)
     if (config_open(&config, file.c_str(), CONFIG_OPEN_ALWAYS) != CONFIG_SUCCESS)
         throw std::logic_error("failed to open configuration file of new profile: " + file);
     config_set_string(config, "General", "Name", profile.name.c_str());
-    config_save_safe(config, "tmp", nullptr);
+    vn::obs::saveConfigFile(config, file);
     if (basicConfig_)
-        config_save_safe(basicConfig_, "tmp", nullptr);
+        vn::obs::saveConfigFile(basicConfig_, basicConfigPath_);
     config_close(basicConfig_);
     basicConfig_ = config;
+    basicConfigPath_ = file;
     config_set_string(userConfig_, "Basic", "Profile", profile.name.c_str());
     config_set_string(userConfig_, "Basic", "ProfileDir", profile.directoryName.c_str());
-    config_save_safe(userConfig_, "tmp", nullptr);
+    vn::obs::saveConfigFile(userConfig_, userConfigPath_);
     InitBasicConfigDefaults();
 }
 
@@ -440,7 +442,7 @@ bool VnOBSApp::InitBasicConfigDefaults()
     if (config_get_bool(c, "AdvOut", "RecRescale") && !config_has_user_value(c, "AdvOut", "RecRescaleFilter"))
         config_set_int(c, "AdvOut", "RecRescaleFilter", 3);
     if (changed)
-        config_save_safe(c, "tmp", nullptr);
+        vn::obs::saveConfigFile(c, basicConfigPath_);
 
     config_set_default_string(c, "Output", "Mode", "Simple");
     config_set_default_string(c, "Output", "FilenameFormatting", "%CCYY-%MM-%DD %hh-%mm-%ss");
@@ -513,7 +515,7 @@ bool VnOBSApp::InitBasicConfigDefaults()
     if (!config_has_user_value(c, "Video", "BaseCX") || !config_has_user_value(c, "Video", "BaseCY")) {
         config_set_uint(c, "Video", "BaseCX", baseX);
         config_set_uint(c, "Video", "BaseCY", baseY);
-        config_save_safe(c, "tmp", nullptr);
+        vn::obs::saveConfigFile(c, basicConfigPath_);
     }
 
     uint32_t outX = baseX;
@@ -531,7 +533,7 @@ bool VnOBSApp::InitBasicConfigDefaults()
     if (!config_has_user_value(c, "Video", "OutputCX") || !config_has_user_value(c, "Video", "OutputCY")) {
         config_set_uint(c, "Video", "OutputCX", outX);
         config_set_uint(c, "Video", "OutputCY", outY);
-        config_save_safe(c, "tmp", nullptr);
+        vn::obs::saveConfigFile(c, basicConfigPath_);
     }
 
     config_set_default_uint(c, "Video", "FPSType", 0);

@@ -4,6 +4,7 @@
 #include "effect_internal.h"
 
 #include <errno.h>
+#include <locale.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -455,6 +456,20 @@ static int node_path_ok(const char* path)
     return stat(file, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+static locale_t g_c_numeric;
+static pthread_once_t g_c_numeric_once = PTHREAD_ONCE_INIT;
+
+static void make_c_numeric(void)
+{
+    g_c_numeric = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+}
+
+static locale_t c_numeric(void)
+{
+    pthread_once(&g_c_numeric_once, make_c_numeric);
+    return g_c_numeric ? g_c_numeric : LC_GLOBAL_LOCALE;
+}
+
 static int load_node(node* n)
 {
     char file[4096];
@@ -470,7 +485,10 @@ static int load_node(node* n)
         float p[3] = {1.0f, 1.0f, 1.0f};
         if (line[0] == '#')
             continue;
+        /* Node files are written with '.' as the point, whatever the user's locale. */
+        locale_t previous = uselocale(c_numeric());
         int got = sscanf(line, "%63s %31s %f %f %f", key, kind, &p[0], &p[1], &p[2]);
+        uselocale(previous);
         if (got < 2)
             continue;
         int k = kind_of(kind);

@@ -54,6 +54,7 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
 {
     uint32_t upper = 0, base = 0;
     bool baseSet = false;
+    bool ended = false;
     long total = 0;
     long pos = 0;
     while (pos < len) {
@@ -65,6 +66,10 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
             continue;
         }
         long p = pos + 1;
+        if (p + 10 > len) {
+            std::printf("hex record cut short at %ld\n", pos);
+            return -1;
+        }
         const uint8_t n = byteAt(text, len, p);
         if (n > kLineMax) {
             std::printf("当前行数据缓存不足，请增加 HEX_LINE_MAX_SIZE 的大小\r");
@@ -78,10 +83,18 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
             data[i] = byteAt(text, len, p + 8 + 2 * i);
             sum = uint8_t(sum + data[i]);
         }
+        if (p + 10 + 2 * long(n) > len) {
+            std::printf("hex record cut short at %ld\n", pos);
+            return -1;
+        }
         const uint8_t checksum = byteAt(text, len, p + 8 + 2 * n);
         if (uint8_t(sum + checksum) != 0) {
             std::printf("校验失败@ :%02X%04X%02X...%02X\r\n", n, address, type, checksum);
             return -1;
+        }
+        if (type == 0x01) {
+            ended = true;
+            break;
         }
         if (type == 0x00) {
             const uint32_t absolute = (upper << 16) + address;
@@ -105,6 +118,11 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
             }
         }
         pos = p + 10 + 2 * long(n);
+    }
+    // A file without its end-of-file record is cut short.
+    if (!ended) {
+        std::printf("hex end-of-file record missing\n");
+        return -1;
     }
     *size = total;
     return 0;
@@ -142,7 +160,7 @@ int hex2Bin(const char* hexPath, uint8_t* buffer, long* size)
     std::fclose(f);
     std::printf("mcu hex文件的长度：%d\n", int(n));
     *size = 0;
-    const int r = n == 0 ? 0 : convert(text, n, buffer, size);
+    const int r = convert(text, n, buffer, size);
     std::free(text);
     if (r == 0)
         std::printf("hex to bin file size: %d\n", int(*size));

@@ -55,6 +55,9 @@ bool SonixCam_ChipEraseSF(scDevice_t* device, uint8_t command);
 bool SonixCam_BurnerFW(scDevice_t* device, uint8_t* image, uint32_t length, scDevDescriptor_t* descriptor,
                        void (*progress)(void* context, float fraction), void* context, bool verify);
 
+// Why an image is not a whole firmware by what it carries itself (chip id, header word,
+// parameter table inside the image with its CRC, end word); null when it is.
+const char* SonixCam_ImageFault(const uint8_t* image, uint32_t length);
 // The chip id an image names (read from the image alone); false when it names none.
 bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId);
 // Size in bytes of the camera's serial flash from its JEDEC capacity byte; false when the

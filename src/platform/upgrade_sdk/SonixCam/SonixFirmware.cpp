@@ -578,6 +578,36 @@ bool Camera::setDevDescriptor(scDevDescriptor_t* descriptor, const uint8_t* imag
 
 }  // namespace sonix
 
+const char* SonixCam_ImageFault(const uint8_t* image, uint32_t length)
+{
+    sonix::FirmwareView view = sonix::FirmwareView::ofImage(image, length);
+    if (view.chipId == 0)
+        return "no chip id";
+    uint8_t word[4] = {};
+    if (!view.read(view.base + 0x160, word, 4) || std::memcmp(word, "SNXW", 4) != 0)
+        return "no SNXW header word";
+    uint32_t tableAddr = 0, tableLength = 0, endPos = 0;
+    bool cmnp = false;
+    if (!sonix::locateTable(view, tableAddr, tableLength, endPos, cmnp) || tableLength == 0 || endPos == 0)
+        return "no parameter table";
+    // The CRC covers the table; it stands after the end word, or is the end word itself.
+    const uint32_t crcFrom = cmnp ? view.tableBase : tableAddr;
+    const uint64_t crcSpan = cmnp ? uint64_t(tableLength) - 256 : tableLength;
+    const uint64_t crcAt = cmnp ? endPos : uint64_t(endPos) + 20;
+    if (cmnp && tableLength < 256)
+        return "no parameter table";
+    const uint64_t end = std::max({uint64_t(crcFrom) + crcSpan, crcAt + 2, uint64_t(endPos) + 2});
+    if (end > length)
+        return "shorter than its parameter table";
+    const uint16_t stored = uint16_t(image[crcAt] << 8 | image[crcAt + 1]);
+    if (sonix::Camera::checkCRC(image + crcFrom, uint32_t(crcSpan)) != stored)
+        return "parameter table CRC wrong";
+    const uint16_t endWord = uint16_t(image[endPos] << 8 | image[endPos + 1]);
+    if (endWord == 0xFFFF || endWord == 0x0000)
+        return "no end word";
+    return nullptr;
+}
+
 bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId)
 {
     const sonix::FirmwareView view = sonix::FirmwareView::ofImage(image, length);

@@ -101,6 +101,49 @@ TEST(SonixUpgradeSim, ImageForAnotherChipOrLargerThanTheFlashErasesNothing)
     EXPECT_TRUE(r.cam->erases().empty());
 }
 
+TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
+{
+    const Bytes good = image85(4);
+    const auto with = [&good](size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+        return b;
+    };
+    const auto head = [&good](size_t n) { return Bytes(good.begin(), good.begin() + n); };
+    Bytes noise(0x40000);
+    std::mt19937 rng(131);
+    for (uint8_t& b : noise)
+        b = uint8_t(rng());
+    const uint8_t crcHigh = good[kEndPos + 20];
+    const std::vector<std::pair<const char*, Bytes>> cases{
+        {"256 KiB of random bytes", noise},
+        {"256 KiB of zeros", Bytes(0x40000, 0x00)},
+        {"256 KiB of 0xFF", Bytes(0x40000, 0xFF)},
+        {"table CRC wrong", with(kEndPos + 20, {uint8_t(crcHigh ^ 0x01)})},
+        {"without its header word", with(0x160, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"without its end word", with(kEndPos, {0xFF, 0xFF})},
+        {"end word zeroed", with(kEndPos, {0x00, 0x00})},
+        {"first 28 KiB", head(28 * 1024)},
+        {"first 4 KiB", head(4 * 1024)},
+        {"one byte", head(1)},
+        {"seven bytes", head(7)},
+    };
+    SimRun r;
+    ASSERT_NE(r.control, nullptr);
+    const Bytes before = r.cam->readFlash(0, 0x40000);
+    for (const auto& [name, image] : cases) {
+        SCOPED_TRACE(name);
+        vn::test::LogCapture log;
+        EXPECT_EQ(r.run(image), UpgradeFailed);
+        EXPECT_TRUE(log.contains("not a firmware image:"));
+        EXPECT_FALSE(log.contains("blockEraseSF begin:"));
+        EXPECT_EQ(r.cam->erases().size(), 0u);
+    }
+    EXPECT_EQ(r.cam->readFlash(0, 0x40000), before);
+    // The same camera still takes the good image.
+    EXPECT_EQ(r.run(good), UpgradeSucceeded);
+}
+
 TEST(SonixUpgradeSim, ImagePastTheWindowsReachIsBurntAndReadBack)
 {
     // The 8-byte window addresses 256 KiB; the rest of a 0x50000-byte image goes through

@@ -4,6 +4,7 @@
 #include "DfuUpgradeController.h"
 #include "PostDeviceClientSevice.h"
 #include "SonixCameraCtrl.h"
+#include "SonixImage.h"
 #include "SonixUpgradeController.h"
 #include "VnTestSupport.h"
 #include "VnUpgradeModule.h"
@@ -517,10 +518,13 @@ struct SonixRun {
     {
         camera->clock = &clock;
         u.group({"sonix.bin"});
-        QByteArray image(imageSize, '\x5A');
+        camera->chipId = 0x85;
+        const sonix_fixture::Bytes built = sonix_fixture::image85(0x5A, "SN20240001", uint32_t(imageSize));
+        QByteArray image(reinterpret_cast<const char*>(built.data()), qsizetype(built.size()));
         image[imageSize - 1] = '\x7E';
-        // A chip id text at offset 4, as the chip's images carry it.
-        image.replace(4, 4, chip.isEmpty() ? QByteArray(4, '\0') : chip);
+        // The chip id text at offset 4, as the chip's images carry it.
+        if (!chip.isEmpty())
+            image.replace(4, 4, chip);
         u.write("sonix.bin", image);
         c = std::make_unique<SonixUpgradeController>(nullptr, true, camera, clock.clock());
         c->setPauseFunc([this](qint64 ms) {
@@ -552,7 +556,7 @@ TEST(SonixUpgrade, ErasesWhatTheImageNeedsThenBurnsAndRestarts)
 
 TEST(SonixUpgrade, SlowEraseIsNotFollowedByAPause)
 {
-    SonixRun r(100);
+    SonixRun r(0x10000);
     r.camera->eraseMs = 500;
     ASSERT_EQ(r.run(), UpgradeSucceeded);
     EXPECT_TRUE(r.pauses.isEmpty());
@@ -598,8 +602,9 @@ TEST(SonixUpgrade, ImagesThatDoNotFitAreRefusedBeforeAnyErase)
         {"same chip, fits", "0085", 0x85, 0x80000, UpgradeSucceeded, "burnerFW ret:"},
         {"another chip", "0085", 0x76, 0x80000, UpgradeFailed, "image is for chip: 0x85, camera chip: 0x76"},
         {"camera chip unknown", "0085", -1, 0x80000, UpgradeFailed, "camera chip id unknown"},
-        {"larger than the flash", "", -1, 0x40000, UpgradeFailed, "image larger than the serial flash"},
-        {"no chip named, flash unknown", "", -1, -1, UpgradeSucceeded, "serial flash size unknown"},
+        {"larger than the flash", "0085", 0x85, 0x40000, UpgradeFailed, "image larger than the serial flash"},
+        {"no chip named", QByteArray(4, '\0'), 0x85, 0x80000, UpgradeFailed, "not a firmware image: no chip id"},
+        {"flash size unknown", "0085", 0x85, -1, UpgradeSucceeded, "serial flash size unknown"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -62,6 +62,7 @@ bad = {
     "past_image": ext + record(16, 0, 0, data(16)) + record(2, 0, 0x04, bytes([0x08, 0x02])) +
     record(16, 0, 0, data(16)) + eof,
     "truncated": ext + record(16, 0, 0, data(16))[:20] + "\n",
+    "no_eof": ext + record(16, 0, 0, data(16)),
 }
 for name, text in bad.items():
     with open(f"{out}/bad_{name}.hex", "w") as f:

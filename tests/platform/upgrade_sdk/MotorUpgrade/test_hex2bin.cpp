@@ -76,7 +76,7 @@ TEST_F(Fixtures, EqualsObjcopyAndSrecCat)
 
 TEST_F(Fixtures, MalformedRecordsAndDataPastTheImageAreRefused)
 {
-    for (const char* name : {"checksum", "count_65", "below_base", "past_image", "truncated"}) {
+    for (const char* name : {"checksum", "count_65", "below_base", "past_image", "truncated", "no_eof"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(convert(path(QString("bad_") + name + ".hex")).result, -1);
     }

@@ -265,6 +265,51 @@ TEST(MotorUpgradeControl, PreparationRefusals)
     }
 }
 
+TEST(MotorUpgradeControl, FilesThatAreNotWholeHexImagesEraseNothing)
+{
+    for (const bool cw32 : {false, true}) {
+        SCOPED_TRACE(cw32 ? "CW32" : "AT32");
+        Package p(cw32 ? 0 : 0x08000000, randomBytes(cw32 ? 0x8000 : 0x10000, 12), cw32 ? kCw32Ini : kAt32Ini);
+        QFile f(p.files().at(0));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        f.close();
+        QByteArray badSum = good;
+        const qsizetype second = badSum.indexOf(":", 1);
+        badSum[second + 9] = badSum[second + 9] == '0' ? '1' : '0';
+        const Bytes noise = randomBytes(0x40000, 13);
+        const std::vector<std::pair<const char*, QByteArray>> cases{
+            {"256 KiB of random bytes", QByteArray(reinterpret_cast<const char*>(noise.data()), 0x40000)},
+            {"256 KiB of zeros", QByteArray(0x40000, '\0')},
+            {"256 KiB of 0xFF", QByteArray(0x40000, char(0xFF))},
+            {"a record's checksum wrong", badSum},
+            {"without its end-of-file record", good.left(good.lastIndexOf(":"))},
+            {"first 28 KiB", good.left(28 * 1024)},
+            {"first 4 KiB", good.left(4 * 1024)},
+            {"one byte", good.left(1)},
+            {"seven bytes", good.left(7)},
+        };
+        for (const auto& [name, text] : cases) {
+            SCOPED_TRACE(name);
+            Rig rig(makeLoader(cw32));
+            p.write("motor.hex", text);
+            auto c = makeControl(cw32);
+            Spies s(*c);
+            c->initFilePathList(p.files());
+            c->initUpgHandle(rig.handle.get());
+            c->triggerUpgrade();
+            if (!s.cmds.isEmpty()) {
+                rig.send(s.cmds.at(0).at(0).toByteArray());
+                c->startUpgrade();
+            }
+            ASSERT_EQ(s.done.size(), 1);
+            EXPECT_FALSE(s.done.at(0).at(0).toBool());
+            EXPECT_EQ(s.cmds.size(), 0);
+            EXPECT_EQ(rig.loader->erasedBytes(), 0u);
+        }
+    }
+}
+
 TEST(MotorUpgradeControl, MissingIniFails)
 {
     At32UpgradeControl c;

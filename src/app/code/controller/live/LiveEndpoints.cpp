@@ -87,10 +87,11 @@ LiveEndpoints LiveEndpoints::fromJson(const QByteArray& json)
 
 LiveEndpoints LiveEndpoints::read()
 {
-    QByteArray bytes;
-    if (FileStoreManager::readSettingsFile(filePath(), bytes, 1 << 20) != FileStoreManager::SettingsRead::Ok)
+    // A file that is not a JSON object is named in the log and set aside.
+    QJsonObject o;
+    if (FileStoreManager::readSettingsObject(filePath(), o, 1 << 20) != FileStoreManager::SettingsRead::Ok)
         return LiveEndpoints{};
-    return fromJson(bytes);
+    return fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 namespace {

@@ -41,18 +41,21 @@ void SonixUpgradeController::onBurnProgress(void* context, float fraction)
 bool SonixUpgradeController::imageFitsCamera(const QByteArray& image)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
+    if (const char* fault = SonixCam_ImageFault(bytes, uint32_t(image.size()))) {
+        qCritical() << "not a firmware image:" << fault << ", size:" << image.size();
+        return false;
+    }
     uint16_t imageChip = 0;
-    if (SonixCam_ImageChipId(bytes, uint32_t(image.size()), &imageChip)) {
-        uint16_t cameraChip = 0;
-        if (scCtrl_->getChipId(cameraChip) != 0) {
-            qCritical().noquote() << "camera chip id unknown, image is for chip: 0x" + QString::number(imageChip, 16);
-            return false;
-        }
-        if (cameraChip != imageChip) {
-            qCritical().noquote() << "image is for chip: 0x" + QString::number(imageChip, 16) + ", camera chip: 0x" +
-                                         QString::number(cameraChip, 16);
-            return false;
-        }
+    uint16_t cameraChip = 0;
+    SonixCam_ImageChipId(bytes, uint32_t(image.size()), &imageChip);
+    if (scCtrl_->getChipId(cameraChip) != 0) {
+        qCritical().noquote() << "camera chip id unknown, image is for chip: 0x" + QString::number(imageChip, 16);
+        return false;
+    }
+    if (cameraChip != imageChip) {
+        qCritical().noquote() << "image is for chip: 0x" + QString::number(imageChip, 16) + ", camera chip: 0x" +
+                                     QString::number(cameraChip, 16);
+        return false;
     }
     uint32_t flashSize = 0;
     if (scCtrl_->getFlashSize(flashSize) == 0) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <strings.h>
 #include <type_traits>
 
@@ -275,7 +276,9 @@ bool scanComponent(const char* text, int c, uint8_t* out, unsigned flags, const 
             return false;
         }
         char* end = nullptr;
-        float fraction = std::strtof(text, &end);
+        // The scan above took '.' as the point: the number is read as the C locale reads it.
+        static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+        float fraction = strtof_l(text, &end, cLocale);
         if (end == text || std::isnan(fraction)) {
             say(flags, kUVCTypeScanFlagShowWarnings, "WARNING: Unable to scan floating-point value at '%s'\n", text);
             return false;

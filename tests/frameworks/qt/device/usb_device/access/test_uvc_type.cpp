@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <limits>
 
@@ -183,6 +184,18 @@ TEST(UvcValueScan, ClampsSnapsMasksAndReadsWords)
             EXPECT_EQ(single(v), c.expected) << c.type << " " << c.text;
         }
     }
+}
+
+TEST(UvcValueScan, FractionsReadWithAPointInACommaLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/install-deps.sh generates it";
+    for (const auto& [text, expected] : {std::pair{"0.5", 50}, std::pair{"0.25", 25}, std::pair{"2.5e-1", 25}}) {
+        UVCValue v = *UVCValue::uvcValueWithType(type("{U2}"));
+        UVCValue lo = bound("{U2}", 0), hi = bound("{U2}", 100), st = bound("{U2}", 1);
+        EXPECT_TRUE(v.scanCString(text, 0, &lo, &hi, &st)) << text;
+        EXPECT_EQ(single(v), expected) << text;
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(UvcValueScan, BooleanYesConsumesOneCharacterAndOffWarnsTwice)
