@@ -68,11 +68,12 @@ TEST(VnGlobalSignalSlot, InitialValuesAndChangeRules)
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
         if (mo->method(i).methodType() == QMetaMethod::Signal)
             ++signalCount;
-    EXPECT_EQ(signalCount, 79) << "76 names, sigConfirmFactoryReset (the remote's restore key), "
-                                  "sigShowNetDeviceConflict (a network camera's conflict notice), sigAIModelResp "
-                                  "also in its short form";
+    EXPECT_EQ(signalCount, 80) << "76 names, sigConfirmFactoryReset (the remote's restore key), "
+                                  "sigShowNetDeviceConflict and sigShowNetDeviceImpostor (a network camera's "
+                                  "conflict notices), sigAIModelResp also in its short form";
     EXPECT_GE(mo->indexOfSignal("sigConfirmFactoryReset(QString)"), 0);
     EXPECT_GE(mo->indexOfSignal("sigShowNetDeviceConflict(QString,QString,QString)"), 0);
+    EXPECT_GE(mo->indexOfSignal("sigShowNetDeviceImpostor(QString,QString,QString)"), 0);
     EXPECT_GE(mo->indexOfSignal("sigAIModelResp(bool)"), 0);
 }
 
