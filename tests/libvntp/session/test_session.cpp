@@ -2067,7 +2067,8 @@ TEST(VntpSession, DatagramsOfAnotherStreamsPayloadTypeAreDropped)
     uint32_t ts = 4800000;  // 100 s into the stream
     uint64_t sent = 0;
     auto realAudio = [&](int n) {
-        for (int i = 0; i < n; i++, seq++, ts += 1024, sent++) camera.send(port, rtp(rc.audio_ssrc, seq, ts, 98, kAacFrame));
+        for (int i = 0; i < n; i++, seq++, ts += 1024, sent++)
+            camera.send(port, rtp(rc.audio_ssrc, seq, ts, 98, kAacFrame));
         return waitFor([&] { return counters(rx).delivered_audio == sent; });
     };
     // Video SSRC, audio payload type: a CSRC list of ten and no payload, 52 bytes.

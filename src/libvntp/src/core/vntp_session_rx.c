@@ -987,7 +987,8 @@ static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts, i
     if (vntp_anack_is_pending(s->anack, seq)) s->c.anack_late++;
     vntp_anack_on_received(s->anack, seq, ts, (uint64_t)now);
     uint16_t list[VNTP_ANACK_MAX];
-    int n = vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, (uint64_t)now, list, VNTP_ANACK_MAX);
+    int n =
+        vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, (uint64_t)now, list, VNTP_ANACK_MAX);
     if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
 }
 
@@ -1177,7 +1178,14 @@ static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
            (s->der.rtx_enabled && ssrc == s->cfg.rtx_ssrc);
 }
 
-enum { RX_NONE, RX_VIDEO, RX_AUDIO, RX_AUDIO_RED, RX_FEC, RX_RTX };
+enum {
+    RX_NONE,
+    RX_VIDEO,
+    RX_AUDIO,
+    RX_AUDIO_RED,
+    RX_FEC,
+    RX_RTX
+};
 
 /* The stream a packet belongs to by its SSRC, when its payload type is one that stream carries. */
 static int rx_stream_of(const vntp_session_s *s, uint32_t ssrc, uint8_t pt)

@@ -124,9 +124,9 @@ int vntp_anack_get_list(vntp_anack_s *list, int64_t rtt_us, uint64_t now_us, uin
 {
     if (!list || !out || max <= 0 || list->sample_rate == 0) return 0;
     int64_t limit = rtt_us < 0 ? 899999 : 999999 - rtt_us;
-    uint64_t interval = rtt_us < 0 ? ANACK_INTERVAL_NO_RTT_US
-                                   : ((uint64_t)rtt_us > ANACK_INTERVAL_MIN_US ? (uint64_t)rtt_us
-                                                                               : ANACK_INTERVAL_MIN_US);
+    uint64_t interval =
+        rtt_us < 0 ? ANACK_INTERVAL_NO_RTT_US
+                   : ((uint64_t)rtt_us > ANACK_INTERVAL_MIN_US ? (uint64_t)rtt_us : ANACK_INTERVAL_MIN_US);
     int n = 0;
     for (int i = 0; i < list->count;) {
         vntp_anack_entry_s *e = &list->entries[i];
