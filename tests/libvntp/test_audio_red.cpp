@@ -1,6 +1,9 @@
 // Audio RED encoder, splitter and payload check; the audio NACK list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 extern "C" {
@@ -121,64 +124,141 @@ TEST(VntpAudioNack, ListsGapsWithEstimatedTimestamps)
     vntp_anack_s l;
     ASSERT_EQ(vntp_anack_init(&l, 0), 0);
     EXPECT_EQ(l.window, 250u);
-    vntp_anack_on_received(&l, 10, 0);
-    vntp_anack_on_received(&l, 14, 4096);
+    vntp_anack_on_received(&l, 10, 0, 1000000);
+    vntp_anack_on_received(&l, 14, 4096, 1085000);
     ASSERT_EQ(vntp_anack_pending(&l), 3);
     const uint16_t seqs[] = {11, 12, 13};
     const uint32_t stamps[] = {1024, 2048, 3072};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(l.entries[i].seq, seqs[i]);
         EXPECT_EQ(l.entries[i].ts, stamps[i]);
+        // when each would have come, by the arrival of 14: 1024 samples at 48 kHz apart
+        EXPECT_EQ(l.entries[i].found_us, 1085000u - (4096u - stamps[i]) * 1000000u / 48000u);
     }
-    vntp_anack_on_received(&l, 12, 2048);
+    vntp_anack_on_received(&l, 12, 2048, 1090000);
     EXPECT_EQ(vntp_anack_pending(&l), 2);
     EXPECT_EQ(vntp_anack_is_pending(&l, 12), 0);
     EXPECT_EQ(l.last_seq, 14);
-    vntp_anack_on_received(&l, 16, 4096);  // timestamp difference below the gap
+    vntp_anack_on_received(&l, 16, 4096, 1100000);  // timestamp difference below the gap
     EXPECT_EQ(vntp_anack_pending(&l), 2);
-    vntp_anack_on_received(&l, 22, 4096 + 6 * 10000);  // 10000 units per packet: over 120 ms
+    vntp_anack_on_received(&l, 22, 4096 + 6 * 10000, 1110000);  // 10000 units per packet: over 120 ms
     EXPECT_EQ(vntp_anack_pending(&l), 2);
 }
 
-TEST(VntpAudioNack, QueryAgeEdgeFollowsRtt)
+TEST(VntpAudioNack, AgeEdgeFollowsRttOnTheArrivalClock)
 {
-    vntp_anack_s l;
-    vntp_anack_init(&l, 250);
-    vntp_anack_on_received(&l, 100, 0);
-    vntp_anack_on_received(&l, 103, 3 * 960);  // lists 101 (960) and 102 (1920)
-    uint16_t out[8];
+    // 101 and 102 go missing; 103 arrives at 10 s, so 101 was due 40 ms before it.
+    const uint64_t t103 = 10000000, born101 = t103 - 40000;
     struct {
-        uint32_t newest_ts;
+        uint64_t at;
         int64_t rtt;
         int want;
     } cases[] = {
-        {960 + 38352, 200000, 2},  // 101 is 799 ms old: listed
-        {960 + 38400, 200000, 1},  // 800 ms: not
-        {960 + 43199, -1, 2},      // 899,979 µs with no RTT known: listed
-        {960 + 43200, -1, 1},      // 900,000 µs: not
+        {born101 + 799999, 200000, 2},  // 101 is 799,999 µs old: listed
+        {born101 + 800000, 200000, 1},  // 800 ms: dropped
+        {born101 + 899999, -1, 2},      // no RTT known
+        {born101 + 900000, -1, 1},
     };
     for (const auto &c : cases) {
-        l.last_ts = c.newest_ts;
-        EXPECT_EQ(vntp_anack_get_list(&l, c.rtt, out, 8), c.want) << c.newest_ts;
+        vntp_anack_s l;
+        vntp_anack_init(&l, 250);
+        vntp_anack_on_received(&l, 100, 0, t103 - 60000);
+        vntp_anack_on_received(&l, 103, 3 * 960, t103);
+        uint16_t out[8];
+        EXPECT_EQ(vntp_anack_get_list(&l, c.rtt, c.at, out, 8), c.want) << c.at;
+        EXPECT_EQ(vntp_anack_pending(&l), c.want) << c.at;
     }
-    l.last_ts = 3 * 960;
-    EXPECT_EQ(vntp_anack_get_list(&l, 0, out, 1), 1);
-    EXPECT_EQ(out[0], 101);
+}
+
+// Steady loss: every tenth packet of a 50 packet/s stream never comes. Each loss is asked for at
+// most VNTP_ANACK_MAX_RETRIES times, never twice within the interval (the RTT, 60 ms here).
+TEST(VntpAudioNack, SteadyLossRetriesAtTheIntervalUpToTheLimit)
+{
+    vntp_anack_s l;
+    vntp_anack_init(&l, 250);
+    const int64_t rtt = 60000;
+    std::map<uint16_t, std::vector<uint64_t>> asked;
+    for (uint16_t seq = 0; seq < 500; ++seq) {
+        uint64_t now = 1000000 + uint64_t(seq) * 20000;
+        if (seq % 10 == 5) continue;
+        vntp_anack_on_received(&l, seq, seq * 960u, now);
+        uint16_t out[VNTP_ANACK_MAX];
+        int n = vntp_anack_get_list(&l, rtt, now, out, VNTP_ANACK_MAX);
+        for (int i = 0; i < n; ++i) asked[out[i]].push_back(now);
+    }
+    ASSERT_EQ(asked.size(), 50u);
+    for (const auto &[seq, times] : asked) {
+        EXPECT_EQ(seq % 10, 5) << seq;
+        EXPECT_LE(times.size(), size_t(VNTP_ANACK_MAX_RETRIES)) << seq;
+        for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], uint64_t(rtt)) << seq;
+    }
+    EXPECT_EQ(asked.begin()->second.size(), size_t(VNTP_ANACK_MAX_RETRIES));
+}
+
+// One forged packet 20,000 numbers ahead: a discontinuity that clears the list, and the real
+// stream that goes on after it anchors the list again. The requests in every second stay within
+// the packets received in it plus the banked budget.
+TEST(VntpAudioNack, JumpBeyondTheWindowClearsTheList)
+{
+    vntp_anack_s l;
+    vntp_anack_init(&l, 250);
+    std::map<uint64_t, int> per_second;
+    std::map<uint64_t, int> received;
+    uint16_t out[VNTP_ANACK_MAX];
+    for (uint16_t seq = 0; seq < 1000; ++seq) {
+        uint64_t now = 1000000 + uint64_t(seq) * 20000;
+        if (seq == 100) {
+            vntp_anack_on_received(&l, seq + 20000, seq * 960u, now);
+            EXPECT_EQ(vntp_anack_pending(&l), 0);
+            EXPECT_EQ(l.discontinuities, 1u);
+            received[now / 1000000]++;
+        }
+        if (seq % 50 == 7) continue;  // some real loss too
+        vntp_anack_on_received(&l, seq, seq * 960u, now);
+        received[now / 1000000]++;
+        per_second[now / 1000000] += vntp_anack_get_list(&l, -1, now, out, VNTP_ANACK_MAX);
+    }
+    EXPECT_EQ(l.discontinuities, 1u);  // the real stream after it anchors the list again
+    int worst = 0;
+    for (const auto &[sec, n] : per_second) {
+        EXPECT_LE(n, received[sec] + VNTP_ANACK_BUDGET_MAX) << sec;
+        worst = std::max(worst, n);
+    }
+    // The real losses are still asked for: 7, 57, ... each up to the retry limit within 900 ms.
+    EXPECT_GT(worst, 0);
+    EXPECT_LE(worst, 2 * VNTP_ANACK_MAX_RETRIES);
+    std::printf("audio NACK requests per second after a +20000 jump: worst %d (bound %d + packets)\n", worst,
+                VNTP_ANACK_BUDGET_MAX);
+}
+
+TEST(VntpAudioNack, BudgetOfOnePerPacketBanked)
+{
+    // 10 ms packets: 79 losses at once, all young enough to be asked for.
+    vntp_anack_s l;
+    vntp_anack_init(&l, 250);
+    vntp_anack_on_received(&l, 0, 0, 1000000);
+    vntp_anack_on_received(&l, 80, 80 * 480u, 1000000 + 80 * 10000);
+    ASSERT_EQ(vntp_anack_pending(&l), 79);
+    uint16_t out[VNTP_ANACK_MAX];
+    EXPECT_EQ(vntp_anack_get_list(&l, -1, 1000000 + 80 * 10000, out, VNTP_ANACK_MAX), VNTP_ANACK_BUDGET_MAX);
+    EXPECT_EQ(l.limited, uint64_t(79 - VNTP_ANACK_BUDGET_MAX));
+    vntp_anack_on_received(&l, 81, 81 * 480u, 1000000 + 81 * 10000);
+    EXPECT_EQ(vntp_anack_get_list(&l, -1, 1000000 + 81 * 10000, out, VNTP_ANACK_MAX), 1);
 }
 
 TEST(VntpAudioNack, WrapAndWindowTrim)
 {
     vntp_anack_s l;
     vntp_anack_init(&l, 250);
-    vntp_anack_on_received(&l, 65535, 0);
-    vntp_anack_on_received(&l, 2, 3 * 960);
+    vntp_anack_on_received(&l, 65535, 0, 1000000);
+    vntp_anack_on_received(&l, 2, 3 * 960, 1060000);
     ASSERT_EQ(vntp_anack_pending(&l), 2);
     EXPECT_EQ(l.entries[0].seq, 0);
     EXPECT_EQ(l.entries[1].seq, 1);
     // 251 numbers later both losses are out of the window
-    for (uint16_t s = 3; s <= 251; ++s) vntp_anack_on_received(&l, s, s * 960u);
+    for (uint16_t s = 3; s <= 251; ++s) vntp_anack_on_received(&l, s, s * 960u, 1000000 + s * 20000u);
     EXPECT_EQ(vntp_anack_pending(&l), 1);
-    vntp_anack_on_received(&l, 252, 252 * 960u);
+    vntp_anack_on_received(&l, 252, 252 * 960u, 1000000 + 252 * 20000u);
     EXPECT_EQ(vntp_anack_pending(&l), 0);
     vntp_anack_update_sample_rate(&l, 16000);
     EXPECT_EQ(l.started, 0);

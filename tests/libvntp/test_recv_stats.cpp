@@ -94,7 +94,13 @@ TEST(RestartDetector, TimestampBackJumpAndSenderReports)
     EXPECT_EQ(vntp_srd_on_packet(&d, 1, 500000), 0);
     EXPECT_EQ(vntp_srd_on_packet(&d, 2, 503000), 0);
     EXPECT_EQ(vntp_srd_on_packet(&d, 3, 503000 - 90000), 0);   // one second back: not yet
-    EXPECT_EQ(vntp_srd_on_packet(&d, 4, 503000 - 180000), 1);  // two seconds back
+    // Two seconds back: one packet alone is not believed, and the next one on the old time line
+    // drops it; a back jump the following packet agrees with is a restart.
+    EXPECT_EQ(vntp_srd_on_packet(&d, 4, 503000 - 180000), 0);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 5, 506000), 0);
+    EXPECT_EQ(d.restarts, 0u);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 6, 506000 - 180000), 0);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 7, 509000 - 180000), 1);
     EXPECT_EQ(d.restarts, 1u);
     EXPECT_EQ(vntp_srd_on_packet(&d, 3, 0), 0);  // older number: ignored
 

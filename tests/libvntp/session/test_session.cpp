@@ -31,6 +31,7 @@
 
 extern "C" {
 #include "core/vntp_session.h"
+#include "recv/vntp_audio_nack.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
 }
@@ -1438,14 +1439,19 @@ TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
     EXPECT_EQ(counters(rx).restarts[0], 0u);
     uint64_t pli = counters(rx).pli_sent;
     const auto before_restart = std::chrono::steady_clock::now();
-    camera.send(port, h264Packet(rc.video_ssrc, 13, 0));  // 10 s back: restarted
+    // 10 s back: one packet alone is not believed, the next one that agrees with it is a restart.
+    camera.send(port, h264Packet(rc.video_ssrc, 13, 0));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 4; }));
+    EXPECT_EQ(counters(rx).restarts[0], 0u);
+    camera.send(port, h264Packet(rc.video_ssrc, 14, 3000));
     ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 1; }));
     EXPECT_GT(counters(rx).pli_sent, pli);
     // A second jump back within the second is not acted on at once, but kept and acted on
     // when the second has passed.
-    camera.send(port, h264Packet(rc.video_ssrc, 14, 900000));
-    camera.send(port, h264Packet(rc.video_ssrc, 15, 3000));
-    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 6; }));
+    camera.send(port, h264Packet(rc.video_ssrc, 15, 900000));
+    camera.send(port, h264Packet(rc.video_ssrc, 16, 3000));
+    camera.send(port, h264Packet(rc.video_ssrc, 17, 6000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 8; }));
     EXPECT_EQ(counters(rx).restarts[0], 1u);
     EXPECT_EQ(counters(rx).restarts_deferred, 1u);
     ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 2; }));
@@ -2042,6 +2048,105 @@ TEST(VntpSession, ForeignSsrcAndForeignSourceAreCountedAndDropped)
         if (d.size() >= 12 && d[1] == 206 && (d[0] & 0x1F) == 1) pli = true;
     EXPECT_TRUE(pli);
     EXPECT_TRUE(intruder.drain(50).empty());
+    vntp_session_destroy(rx);
+}
+
+// Single crafted datagrams from the camera's own address between its audio packets: each belongs
+// by its SSRC to a stream that does not carry its payload type, so it is dropped and counted, and
+// the audio goes on as before: no restart, every real frame delivered, nothing on the video side.
+TEST(VntpSession, DatagramsOfAnotherStreamsPayloadTypeAreDropped)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    uint16_t seq = 1000;
+    uint32_t ts = 4800000;  // 100 s into the stream
+    uint64_t sent = 0;
+    auto realAudio = [&](int n) {
+        for (int i = 0; i < n; i++, seq++, ts += 1024, sent++)
+            camera.send(port, rtp(rc.audio_ssrc, seq, ts, 98, kAacFrame));
+        return waitFor([&] { return counters(rx).delivered_audio == sent; });
+    };
+    // Video SSRC, audio payload type: a CSRC list of ten and no payload, 52 bytes.
+    auto noPayload = rtp(rc.video_ssrc, 5000, 0, 98, {});
+    noPayload[0] |= 10;
+    noPayload.resize(52, 0x11);
+    // The camera's video packet with payload type 96 turned into 98 by one bit.
+    auto flipped = h264Packet(rc.video_ssrc, 30000, 270000);
+    flipped[1] ^= 96 ^ 98;
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> datagram;
+    } cases[] = {
+        {"video SSRC, audio payload type, no payload", noPayload},
+        {"audio SSRC, video payload type", rtp(rc.audio_ssrc, 1010, 0, 96, kAacFrame)},
+        {"video packet, payload type bit flipped to audio", flipped},
+    };
+    ASSERT_TRUE(realAudio(5));
+    uint64_t dropped = 0;
+    for (const auto &c : cases) {
+        uint64_t rtcp_before = counters(rx).rx_rtcp;
+        camera.send(port, c.datagram);
+        ASSERT_TRUE(realAudio(5)) << c.name << ": " << counters(rx).delivered_audio << "/" << sent;
+        auto k = counters(rx);
+        EXPECT_EQ(k.rx_drops[VNTP_RX_DROP_PT], ++dropped) << c.name;
+        EXPECT_EQ(k.restarts[1], 0u) << c.name;
+        EXPECT_EQ(k.restarts_deferred, 0u) << c.name;
+        EXPECT_EQ(k.rx_audio_packets, sent) << c.name;
+        EXPECT_EQ(k.rx_video_packets, 0u) << c.name;
+        EXPECT_EQ(k.rx_rtcp, rtcp_before) << c.name;
+    }
+    EXPECT_EQ(counters(rx).anack_requested, 0u);
+    vntp_session_destroy(rx);
+}
+
+// Audio NACK at the camera's pace (50 packets a second): steady loss of every tenth packet asks for
+// each loss at most VNTP_ANACK_MAX_RETRIES times; then one forged packet 20,000 numbers ahead clears
+// the list, and the second after it asks for no more than its packets and the banked budget.
+TEST(VntpSession, AudioRetransmissionRequestsStayBounded)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    uint16_t seq = 1;
+    uint32_t ts = 0;
+    uint64_t arrived = 0, lost = 0;
+    auto stream = [&](int n, bool lossy) {
+        for (int i = 0; i < n; i++, seq++, ts += 960) {
+            if (lossy && seq % 10 == 5) {
+                lost++;
+                continue;
+            }
+            camera.send(port, rtp(rc.audio_ssrc, seq, ts, 98, kAacFrame));
+            arrived++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return waitFor([&] { return counters(rx).rx_audio_packets == arrived; });
+    };
+    ASSERT_TRUE(stream(100, true));
+    // The last losses may still be young; a second of clean packets lets every loss run its course.
+    ASSERT_TRUE(stream(50, false));
+    uint64_t steady = counters(rx).anack_requested;
+    std::printf("steady loss: %llu losses, %llu requests (limit %d per loss)\n", (unsigned long long)lost,
+                (unsigned long long)steady, VNTP_ANACK_MAX_RETRIES);
+    EXPECT_GT(steady, 0u);
+    EXPECT_LE(steady, lost * VNTP_ANACK_MAX_RETRIES);
+
+    camera.send(port, rtp(rc.audio_ssrc, uint16_t(seq + 20000), ts + 20000u * 960u, 98, kAacFrame));
+    arrived++;
+    ASSERT_TRUE(stream(50, false));
+    uint64_t after = counters(rx).anack_requested - steady;
+    std::printf("+20000 jump: %llu requests in the second after it (bound %d + 51 packets)\n",
+                (unsigned long long)after, VNTP_ANACK_BUDGET_MAX);
+    EXPECT_LE(after, uint64_t(VNTP_ANACK_BUDGET_MAX + 51));
     vntp_session_destroy(rx);
 }
 

@@ -59,6 +59,12 @@ typedef struct vntp_wd_state_s {
     int64_t next_tick_us;
 } vntp_wd_state_s;
 
+/* Why the dispatch dropped an RTP packet of a session SSRC. */
+enum {
+    VNTP_RX_DROP_PT = 0, /* payload type not one its SSRC's stream carries */
+    VNTP_RX_DROP_REASONS
+};
+
 /* Counters read by tests and the statistics. Queue-side ones are plain; those written by other
  * threads (I/O thread, host sending or pulling thread) are written atomically. All are 64-bit. */
 typedef struct vntp_session_counters_s {
@@ -126,6 +132,7 @@ typedef struct vntp_session_counters_s {
     uint64_t render_discontinuities; /* render times beyond the playout bound: timing restarted */
     uint64_t units_released_by_key;  /* waiting units let go for a newer key frame due sooner */
     uint64_t restarts_deferred;      /* restarts detected within the once-a-second limit, applied later */
+    uint64_t rx_drops[VNTP_RX_DROP_REASONS]; /* by reason */
 } vntp_session_counters_s;
 
 /* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */

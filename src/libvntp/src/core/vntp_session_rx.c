@@ -978,15 +978,17 @@ static void audio_nack_send(vntp_session_s *s, const uint16_t *seqs, int count)
     if (sent > 0) s->c.anack_requested += (uint64_t)count;
 }
 
-/* Audio losses are requested again on every audio arrival until they come or age out. */
-static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
+/* Audio losses are requested on audio arrivals, each again at its interval, until they come,
+ * age out or reach the retry limit. */
+static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts, int64_t now)
 {
     if (!s->anack) return;
     vntp_anack_update_sample_rate(s->anack, (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000));
     if (vntp_anack_is_pending(s->anack, seq)) s->c.anack_late++;
-    vntp_anack_on_received(s->anack, seq, ts);
-    uint16_t list[1000];
-    int n = vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, list, 1000);
+    vntp_anack_on_received(s->anack, seq, ts, (uint64_t)now);
+    uint16_t list[VNTP_ANACK_MAX];
+    int n =
+        vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, (uint64_t)now, list, VNTP_ANACK_MAX);
     if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
 }
 
@@ -1176,6 +1178,35 @@ static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
            (s->der.rtx_enabled && ssrc == s->cfg.rtx_ssrc);
 }
 
+enum {
+    RX_NONE,
+    RX_VIDEO,
+    RX_AUDIO,
+    RX_AUDIO_RED,
+    RX_FEC,
+    RX_RTX
+};
+
+/* The stream a packet belongs to by its SSRC, when its payload type is one that stream carries. */
+static int rx_stream_of(const vntp_session_s *s, uint32_t ssrc, uint8_t pt)
+{
+    if (s->der.rtx_enabled && ssrc == s->cfg.rtx_ssrc) return pt == (uint8_t)s->cfg.rtx_pt ? RX_RTX : RX_NONE;
+    if (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc && ssrc != s->cfg.video_ssrc) {
+        if (s->der.fec_kind != VNTP_FEC_DECISION_FLEXFEC03) return RX_NONE;
+        return s->cfg.flexfec_pt < 0 || pt == (uint8_t)s->cfg.flexfec_pt ? RX_FEC : RX_NONE;
+    }
+    if (ssrc == s->cfg.audio_ssrc) {
+        if (pt == VNTP_PT_AAC) return RX_AUDIO;
+        if (s->ared_rx && pt == (uint8_t)s->cfg.audio_red_pt) return RX_AUDIO_RED;
+    }
+    if (ssrc == s->cfg.video_ssrc) {
+        if (pt == VNTP_PT_H264 || pt == VNTP_PT_H265) return RX_VIDEO;
+        if (s->cfg.red_pt >= 0 && pt == (uint8_t)s->cfg.red_pt) return RX_VIDEO;
+        if (s->cfg.ulpfec_pt >= 0 && pt == (uint8_t)s->cfg.ulpfec_pt) return RX_VIDEO;
+    }
+    return RX_NONE;
+}
+
 static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
 {
     if (strcmp(s->peer_ip, t->ip) != 0) return 0;
@@ -1238,7 +1269,7 @@ static void ared_rx_deliver(vntp_session_s *s, const vntp_rtp_header_s *h, uint6
         uint16_t seq = (uint16_t)(h->sequence - b->level);
         if (!vntp_pb_can_fill(s->apb, seq)) continue;
         vntp_pb_insert(s->apb, seq, 1, b->timestamp, b->pt, 0, seq, b->data, b->len);
-        if (s->anack) vntp_anack_on_received(s->anack, seq, b->timestamp);
+        if (s->anack) vntp_anack_on_received(s->anack, seq, b->timestamp, (uint64_t)vntp_plat_now_us());
         s->c.ared_rx_recovered++;
         s->c.ared_filled++;
     }
@@ -1367,16 +1398,20 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_foreign_peer++;
         return;
     }
-    if (s->der.rtx_enabled && h.ssrc == s->cfg.rtx_ssrc) {
+    int kind = rx_stream_of(s, h.ssrc, h.payload_type);
+    if (kind == RX_NONE) {
+        s->c.rx_drops[VNTP_RX_DROP_PT]++;
+        return;
+    }
+    if (kind == RX_RTX) {
         s->c.rx_rtx++; /* padding for congestion control only */
         if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
         return;
     }
     if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
-    int is_fec = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc &&
-                 h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
-    int is_red = !is_fec && s->ared_rx && h.payload_type == (uint8_t)s->cfg.audio_red_pt;
-    int is_audio = !is_fec && (is_red || h.payload_type == VNTP_PT_AAC);
+    int is_fec = kind == RX_FEC;
+    int is_red = kind == RX_AUDIO_RED;
+    int is_audio = kind == RX_AUDIO || is_red;
     if (!is_audio && !s->vpipe) return;
     if (s->drop_pct > 0 && (!is_audio || s->env.drop_audio)) {
         uint32_t x = s->drop_x;
@@ -1410,7 +1445,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                            h.sequence, p + off, plen);
         audio_delay_on_packet(s, h.timestamp, now);
-        audio_nack_on_packet(s, h.sequence, h.timestamp);
+        audio_nack_on_packet(s, h.sequence, h.timestamp, now);
         av_sample(s, 1, h.timestamp, now);
         vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
         return;

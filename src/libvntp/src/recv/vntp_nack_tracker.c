@@ -160,7 +160,7 @@ static void send_batch(vntp_nack_s *t, uint64_t now_us, int immediate)
         int due = now_us >= e->found_us && now_us - e->found_us >= t->send_delay_us;
         if (due) {
             if (immediate) due = e->retries == 0 && !seq_older(t->highest, e->seq);
-            else due = e->retries == 0 || (now_us >= e->last_sent_us && now_us - e->last_sent_us >= interval);
+            else due = vntp_nack_resend_due(now_us, e->last_sent_us, e->retries, interval);
         }
         if (!due) {
             i++;

@@ -34,6 +34,13 @@ typedef struct vntp_nack_entry_s {
 
 typedef struct vntp_nack_s vntp_nack_s;
 
+/* An entry goes out again once never requested, or once the interval passed since its last request. */
+static inline int vntp_nack_resend_due(uint64_t now_us, uint64_t last_sent_us, int32_t retries,
+                                       uint64_t interval_us)
+{
+    return retries == 0 || (now_us >= last_sent_us && now_us - last_sent_us >= interval_us);
+}
+
 vntp_nack_s *vntp_nack_create(vntp_nack_request_cb request_cb, void *request_user,
                               vntp_nack_keyframe_cb keyframe_cb, void *keyframe_user);
 void vntp_nack_destroy(vntp_nack_s *t);

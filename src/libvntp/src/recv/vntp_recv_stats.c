@@ -129,18 +129,32 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
         d->last_ts = (int32_t)rtp_ts;
         return 0;
     }
+    if (d->cand) {
+        uint16_t cstep = (uint16_t)(seq - (uint16_t)d->cand_seq);
+        int64_t cdts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->cand_ts);
+        if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second) {
+            d->cand = 0;
+            d->last_seq = seq;
+            d->last_ts = (int32_t)rtp_ts;
+            d->have_sr = 0;
+            d->sr_ntp_us = 0;
+            d->sr_ts = 0;
+            d->restarts++;
+            return 1;
+        }
+    }
     uint16_t step = (uint16_t)(seq - (uint16_t)d->last_seq);
     if (step == 0 || step >= 0x8000u) return 0;
-    d->last_seq = seq;
     int64_t dts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
     if (dts < -second) {
-        d->last_ts = (int32_t)rtp_ts;
-        d->have_sr = 0;
-        d->sr_ntp_us = 0;
-        d->sr_ts = 0;
-        d->restarts++;
-        return 1;
+        /* Kept aside: the old time line stays until a second packet agrees with this one. */
+        d->cand = 1;
+        d->cand_seq = seq;
+        d->cand_ts = (int32_t)rtp_ts;
+        return 0;
     }
+    d->cand = 0;
+    d->last_seq = seq;
     if (dts > 0) d->last_ts = (int32_t)rtp_ts;
     return 0;
 }

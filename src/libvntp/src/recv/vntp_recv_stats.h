@@ -57,10 +57,14 @@ typedef struct vntp_srd_s {
     uint64_t sr_ntp_us;
     int32_t sr_ts;
     uint32_t restarts;
+    int32_t cand; /* a packet that jumped back, awaiting a second one that agrees */
+    int32_t cand_seq;
+    int32_t cand_ts;
 } vntp_srd_s;
 
 void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
-/* 1 when the stream restarted, else 0. */
+/* 1 when the stream restarted, else 0. A jump back takes two packets that agree: the one that
+ * jumped and the next one after it in sequence and time. */
 int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
 /* 1 restarted, -1 stale report (ignore it), else 0. */
 int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts);
