@@ -165,10 +165,11 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
     const auto click = [](const ReportedItem& item) { return vn::test::clickItem(item); };
 
     // The device page, the camera, its upgrade entry, the dialog's Upgrade.
-    if (c.r4720)
+    if (c.r4720) {
         ASSERT_TRUE(
             app.waitFor([&] { return server->requests().contains("POST /api/v3/firmware/models/R4720"); }, kWaitMs))
             << tail();
+    }
     ASSERT_TRUE(click(shownItem("deviceButton")));
     const QString tile = tileName(c.r4720 ? kR4720Tile : kSonixTile);
     ASSERT_FALSE(tile.isEmpty()) << tail();
