@@ -99,8 +99,13 @@ TEST(PerfMonitor, StoppedCaptureDiesAfter3001ms)
     EXPECT_TRUE(m.currentStream(nullptr));
     clk.advance(1);
     EXPECT_FALSE(m.currentStream(nullptr));  // output 1 ms old does not save it
+    // Started again: the old figures are not the new capture's; its own report counts.
     m.reportCaptureAttached(2);
-    EXPECT_TRUE(m.currentStream(nullptr));
+    EXPECT_FALSE(m.currentStream(nullptr));
+    m.reportCaptureFps(2, 29, 30, 30, 40);
+    PerfStreamFps s;
+    ASSERT_TRUE(m.currentStream(&s));
+    EXPECT_DOUBLE_EQ(s.actualFps, 29);
 }
 
 TEST(PerfMonitor, SelectionRules)
@@ -108,7 +113,7 @@ TEST(PerfMonitor, SelectionRules)
     vn::ManualClock clk(1000);
     PerfMonitor m(clk);
     m.reportCaptureFps(0, 30, 30, 1, 1);  // ignored
-    m.reportCaptureFps(-3, 30, 30, 1, 1);
+    m.reportCaptureFps(-1, 30, 30, 1, 1);
     m.reportCaptureStopped(0);
     EXPECT_TRUE(m.streams().isEmpty());
 
@@ -137,6 +142,26 @@ TEST(PerfMonitor, SelectionRules)
     EXPECT_FALSE(m.currentStream(nullptr));  // a selection was made: no fallback
     m.setSelectedCam(7, 0);
     EXPECT_FALSE(m.currentStream(nullptr));  // selected camera without an entry
+}
+
+TEST(PerfMonitor, NetworkCameraIsReportedAndSelectable)
+{
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
+    const int net = int(0x80000002u);  // network camera indexes have bit 31 set
+    m.reportCaptureFps(1, 30, 30, 30, 40);
+    m.setSelectedCam(net, 25);
+    EXPECT_EQ(m.selectedCam(), net);
+    m.reportCaptureFps(net, 24, 25, 40, 45);
+    m.reportOutputFps(net, 25, 40, 41);
+    PerfStreamFps s;
+    ASSERT_TRUE(m.currentStream(&s));
+    EXPECT_EQ(s.cam, net);
+    EXPECT_DOUBLE_EQ(s.actualFps, 24);
+    EXPECT_EQ(s.percent, 96);
+    m.reportCaptureStopped(net);
+    clk.advance(3001);
+    EXPECT_FALSE(m.currentStream(nullptr));
 }
 
 TEST(PerfMonitor, SelectionSetsExpectedRateOnlyBeforeCaptureReports)

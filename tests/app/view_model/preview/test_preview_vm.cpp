@@ -207,28 +207,33 @@ TEST(PreviewItem, FlagsFollowModelAndSupportedFormats)
 {
     PreviewRig rig;
     setupUsbCamera(rig);
-    rig.peers.setFormats(*rig.peers.find("A"), {format(1920, 1080, 30), format(1280, 720, 30)});
+    // The camera offers 25 at 1080P, which the model's own list does not name.
+    rig.peers.setFormats(*rig.peers.find("A"),
+                         {format(1920, 1080, 30), format(1920, 1080, 25), format(1280, 720, 30)});
     PreviewVM& vm = rig.make();
     rig.control("A", 1);
     PreviewItem* item = vm.previewItemList()[0];
     ASSERT_EQ(item->resolutionList()->list().size(), 2);
-    ASSERT_EQ(item->fpsList()->list().size(), 2);
     struct Row {
-        QString res;
-        bool show30, enable30, show60, enable60;
+        QString res, fps;
+        bool show, enable;
     };
     const QList<Row> rows = {
-        {"1080P", true, true, true, false},
-        {"720P", true, true, false, false},
+        {"1080P", "30", true, true},  {"1080P", "60", true, false}, {"1080P", "25", true, true},
+        {"720P", "30", true, true},   {"720P", "60", false, false}, {"720P", "25", false, false},
     };
     for (const Row& r : rows) {
         item->resolutionList()->setComboxItemByName(r.res);
-        EXPECT_EQ(named(item->fpsList(), "30")->show(), r.show30) << r.res.toStdString();
-        EXPECT_EQ(named(item->fpsList(), "30")->enable(), r.enable30) << r.res.toStdString();
-        EXPECT_EQ(named(item->fpsList(), "60")->show(), r.show60) << r.res.toStdString();
-        EXPECT_EQ(named(item->fpsList(), "60")->enable(), r.enable60) << r.res.toStdString();
+        const ComboxItem* rate = named(item->fpsList(), r.fps);
+        ASSERT_EQ(rate->name(), r.fps) << r.fps.toStdString() << " is not in the list";
+        EXPECT_EQ(rate->show(), r.show) << r.res.toStdString() << " " << r.fps.toStdString();
+        EXPECT_EQ(rate->enable(), r.enable) << r.res.toStdString() << " " << r.fps.toStdString();
         EXPECT_TRUE(named(item->resolutionList(), r.res)->enable());
     }
+    // Chosen, it reaches the camera's record.
+    item->resolutionList()->setComboxItemByName("1080P");
+    item->fpsList()->setComboxItemByName("25");
+    EXPECT_EQ(rig.peers.records["A"]->fps(), 25.0f);
 }
 
 TEST(PreviewItem, BurstOfChoicesAnnouncesOnce)

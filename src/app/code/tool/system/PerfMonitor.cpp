@@ -23,6 +23,13 @@ std::optional<std::vector<uint64_t>> readProcStat()
     return PerfMonitor::parseProcStat(f.readAll());
 }
 
+// USB cameras count from 1 and network cameras have bit 31 set, so their indexes read
+// negative here; 0 and -1 name no camera.
+bool isCamera(int cam)
+{
+    return cam != 0 && cam != -1;
+}
+
 bool fresh(qint64 at, qint64 now, qint64 limit)
 {
     return at != 0 && now - at <= limit;
@@ -58,7 +65,7 @@ PerfMonitor::PerfMonitor(vn::Clock clock, CpuSampler cpuSampler)
 
 void PerfMonitor::reportCaptureFps(int cam, double fps, double expectedFps, double minGapMs, double maxGapMs)
 {
-    if (cam < 1)
+    if (!isCamera(cam))
         return;
     std::lock_guard lock(mutex_);
     CamStat& s = cams_[cam];
@@ -73,10 +80,16 @@ void PerfMonitor::reportCaptureFps(int cam, double fps, double expectedFps, doub
 
 void PerfMonitor::reportCaptureAttached(int cam)
 {
-    if (cam < 1)
+    if (!isCamera(cam))
         return;
     std::lock_guard lock(mutex_);
     CamStat& s = cams_[cam];
+    // A capture started again after a stop (a camera plugged in again): the figures of the
+    // one before are not this one's.
+    if (s.stoppedAt != 0) {
+        s.captureAt = 0;
+        s.outputAt = 0;
+    }
     s.attached = true;
     s.stoppedAt = 0;
 }
@@ -93,7 +106,7 @@ void PerfMonitor::reportCaptureStopped(int cam)
 
 void PerfMonitor::reportOutputFps(int cam, double fps, double minGapMs, double maxGapMs)
 {
-    if (cam < 1)
+    if (!isCamera(cam))
         return;
     std::lock_guard lock(mutex_);
     CamStat& s = cams_[cam];
@@ -140,9 +153,9 @@ void PerfMonitor::reportPreviewRepeatMax(int count)
 void PerfMonitor::setSelectedCam(int cam, double fps)
 {
     std::lock_guard lock(mutex_);
-    selectedCam_ = cam > 0 ? cam : -1;
+    selectedCam_ = isCamera(cam) ? cam : -1;
     selectionMade_ = true;
-    if (cam > 0 && fps > 0) {
+    if (isCamera(cam) && fps > 0) {
         CamStat& s = cams_[cam];
         if (!(s.captureAt != 0 && s.expectedFps > 0))
             s.expectedFps = fps;
@@ -225,7 +238,7 @@ bool PerfMonitor::currentStream(PerfStreamFps* out) const
 {
     std::lock_guard lock(mutex_);
     const qint64 t = now();
-    if (selectedCam_ > 0) {
+    if (isCamera(selectedCam_)) {
         auto it = cams_.find(selectedCam_);
         return it != cams_.end() && snapshotLocked(it->first, it->second, t, out);
     }

@@ -476,21 +476,40 @@ void PreviewItem::updateResolutonFps()
             enable = enable && sdNames.contains(it->name());
         it->setEnable(enable);
     }
+    addSupportedRates();
+    // A rate is offered at the selected size when the model lists it there or the camera
+    // supports it there now; it can be chosen only in the second case.
     const QString selected = resolutionList_->select()->name();
     for (ComboxItem* it : fpsList_->list()) {
-        const bool offered = it->name() == QLatin1String("30") || it->name() == QLatin1String("60");
+        const uint rate = it->name().toUInt();
         bool show = false;
         bool enable = false;
-        if (offered) {
-            const uint rate = it->name().toUInt();
-            for (const PushPullParam& p : modelFormats_)
-                show = show || (p.name() == selected && p.fps() == rate);
-            for (const PushPullParam& p : pullParam_)
-                enable = enable || (p.name() == selected && p.fps() == rate);
-        }
-        it->setShow(show);
+        for (const PushPullParam& p : modelFormats_)
+            show = show || (p.name() == selected && p.fps() == rate);
+        for (const PushPullParam& p : pullParam_)
+            enable = enable || (p.name() == selected && p.fps() == rate);
+        it->setShow(show || enable);
         it->setEnable(enable);
     }
+}
+
+// The rates the camera supports at a size the model lists, beside the model's own rates.
+void PreviewItem::addSupportedRates()
+{
+    QStringList modelNames;
+    for (const PushPullParam& p : modelFormats_)
+        modelNames << p.name();
+    bool added = false;
+    for (const PushPullParam& p : pullParam_) {
+        const QString rate = QString::number(p.fps());
+        if (!modelNames.contains(p.name()) || fpsList_->getComboxItemByName(rate)->name() == rate)
+            continue;
+        const int n = int(fpsList_->list().size());
+        fpsList_->append(new ComboxItem(n, n, false, false, rate));
+        added = true;
+    }
+    if (added)
+        emit fpsList_->listChanged(fpsList_->list());
 }
 
 void PreviewItem::setCanvasResolution(const QString& name)

@@ -91,6 +91,7 @@ public:
     void reInit(std::pair<int, int> resolution, int fps);
     void initPushPullParam(DeviceType type);
     void updateResolutonFps();
+    void addSupportedRates();
     int getCurrentBitrate() const;
     static int transportBufferMsFromIndex(int index);
     static int transportBufferIndexFromMs(int ms);

@@ -8,6 +8,7 @@
 #include "NetworkStatusVM.h"
 #include "PerfStatusVM.h"
 #include "VmRows.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnScreenInfo.h"
 
 #include <memory>
@@ -23,7 +24,16 @@ vn::startup::QmlEntries rows()
         installedRow(qmlRow(6), QStringLiteral("beautyFileterVM"),
                      [] { return std::make_unique<BeautyFilterVM>(BeautyFilterManager::Instance()->beautyFilter()); }),
         installedRow(qmlRow(32), QStringLiteral("perfStatusVM"), [] { return PerfStatusVM::create(); }),
-        {qmlRow(32), [](QQmlContext*) { PerfStatusVM::Instance()->start(); }, [] { VnScreenInfo::stop(); }},
+        {qmlRow(32),
+         [](QQmlContext*) {
+             PerfStatusVM* vm = PerfStatusVM::Instance();
+             vm->start();
+             // Another camera shown, or none: the indicator learns it at once, after the AV
+             // layer has taken the new selection.
+             QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::selectedCameraChanged, vm,
+                              &PerfStatusVM::syncStreamState, Qt::QueuedConnection);
+         },
+         [] { VnScreenInfo::stop(); }},
     };
 }
 

@@ -16,6 +16,9 @@ Item {
     readonly property var itemList: vm ? vm.previewItemList : []
     readonly property var item0: itemList.length > 0 ? itemList[0] : null
     readonly property var info0: item0 ? item0.avDeviceInfo : null
+    // No camera to show; the shown camera unplugged or its link lost.
+    readonly property bool noCamera: !info0 || info0.deviceKey === ""
+    readonly property bool cameraGone: !noCamera && !info0.isConnected
     // A page or panel of the window lies over the preview.
     property bool covered: false
     // The item that holds the picture while it is in a window of its own.
@@ -192,6 +195,21 @@ Item {
             }
         }
 
+        // Nothing to show: say how to get a picture instead of a black canvas.
+        Label {
+            objectName: "noCameraNotice"
+            visible: page.noCamera && !page.covered
+            anchors.centerIn: canvas
+            width: Math.min(canvas.width - 32, implicitWidth)
+            z: 40
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTranslate("VANTRELSTUDIO", "NoDeviceTips")
+            color: Theme.text
+            font.pixelSize: Theme.fontSize
+        }
+
         PreviewZoomPanel {
             anchors { right: canvas.right; bottom: canvas.bottom; margins: 12 }
             z: 100
@@ -320,6 +338,9 @@ Item {
         property var list: null
         readonly property var items: list ? list.list : []
         Layout.preferredWidth: 132
+        // The figures of a camera that is gone would be stale: the box says it is offline.
+        enabled: !page.noCamera && !page.cameraGone
+        displayText: page.cameraGone ? qsTranslate("VANTRELSTUDIO", "Offline") : currentText
         model: items
         textRole: "name"
         currentIndex: {

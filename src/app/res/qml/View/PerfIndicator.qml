@@ -1,7 +1,7 @@
 import QtQuick
 
 // The side bar's performance ball: coloured by the grade, with the percentage and the
-// delivered frame rate; empty while no stream is shown.
+// delivered frame rate; says so while the shown camera is gone, empty while no stream is shown.
 Item {
     id: indicator
     objectName: "perfIndicator"
@@ -12,7 +12,13 @@ Item {
     readonly property var titles: ["", "PerfLevelGood", "PerfLevelMid", "PerfLevelBad"]
     readonly property var english: ["", "Good", "Limited", "Poor"]
     readonly property var colours: ["transparent", "#3ccf6e", "#f0b429", "#f05252"]
+    // The camera the window shows: gone while its record says it is not connected.
+    readonly property var camera: typeof previewVM !== "undefined" && previewVM && previewVM.previewItemList.length > 0
+                                  ? previewVM.previewItemList[0].avDeviceInfo : null
+    readonly property bool offline: !!camera && camera.deviceKey !== "" && !camera.isConnected
     readonly property string title: {
+        if (offline)
+            return qsTranslate("VANTRELSTUDIO", "Offline")
         const key = titles[vm.level] || ""
         if (key === "")
             return ""
@@ -22,7 +28,7 @@ Item {
 
     Row {
         objectName: "perfContent"
-        visible: indicator.vm.hasStream
+        visible: indicator.vm.hasStream || indicator.offline
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
 
@@ -32,7 +38,7 @@ Item {
             height: 14
             radius: 7
             anchors.verticalCenter: parent.verticalCenter
-            color: indicator.colours[indicator.vm.level] || "transparent"
+            color: indicator.offline ? "#6b6c75" : indicator.colours[indicator.vm.level] || "transparent"
         }
         Column {
             Text {
@@ -45,6 +51,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 objectName: "perfFigures"
+                visible: !indicator.offline
                 text: indicator.vm.percent + "% \u00b7 " + indicator.vm.fpsActual.toFixed(1) + " fps"
                 color: "#a4a5ad"
                 font.pixelSize: 11

@@ -9,6 +9,7 @@
 #include "NetDeviceManager.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
+#include "PerfMonitor.h"
 #include "RistStreamStats.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
@@ -170,11 +171,15 @@ vn::startup::Step mediaController(AppContext& ctx)
                     host->setCanvasControl(&canvasControl);
                 // The preview's selection: (index, 0) opens a camera, (0, index) closes it.
                 QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::selectedCameraChanged, av,
-                                 [](uint newIndex, uint oldIndex) {
+                                 [av](uint newIndex, uint oldIndex) {
                                      if (oldIndex != 0)
                                          closeCamera(oldIndex);
                                      if (newIndex != 0)
                                          openCamera(newIndex);
+                                     // The performance figures follow the shown camera.
+                                     const auto info = newIndex != 0 ? av->getAvDeviceInfo(newIndex) : nullptr;
+                                     PerfMonitor::instance()->setSelectedCam(int(newIndex),
+                                                                             info ? double(info->fps()) : 0);
                                  });
                 // New capture parameters of an open camera: it reopens with them. Judged on
                 // the controller's thread, after the opens already handed to it: a capture
