@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -48,11 +50,11 @@ QtObject {
 }
 )qml";
 
-// The first reported line at or after `from` that matches, and where it ends; -1 when none.
-qsizetype findLine(const QByteArray& out, const QRegularExpression& re, qsizetype from)
+// Where the first line at or after `from` that matches ends in `text`; -1 when none.
+qsizetype findLine(const QString& text, const QRegularExpression& re, qsizetype from)
 {
-    const auto m = re.match(QString::fromUtf8(out), from);
-    return m.hasMatch() ? m.capturedEnd() : -1;
+    const auto m = re.match(text, std::max<qsizetype>(from, 0));
+    return m.hasMatch() && from >= 0 ? m.capturedEnd() : -1;
 }
 
 }  // namespace
@@ -69,7 +71,14 @@ TEST(StatusReplugProgram, IndicatorAndFormatBoxesFollowTheCamera)
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     ASSERT_TRUE(app.start());
     const QByteArray& out = app.output();
-    const auto tail = [&] { return out.right(4000).toStdString(); };
+    // What the window showed, with the camera's events.
+    const auto tail = [&] {
+        std::string shown;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.contains("[drive]") || line.contains("[sim] event"))
+                shown += line.mid(line.indexOf("] [") + 2).left(120).toStdString() + "\n";
+        return shown;
+    };
     // The camera's own figures: a grade with its rate, its size and rate in the boxes.
     const QRegularExpression figures(
         R"(\[drive\] indicator \[(Good|Limited|Poor)\|\d+% · [\d.]+ fps\] boxes \[1080P\|30\][^\n]*)");
@@ -77,27 +86,29 @@ TEST(StatusReplugProgram, IndicatorAndFormatBoxesFollowTheCamera)
     const QByteArray unplug = "[sim] event at 5000 ms: unplug 328f:0116";
     const QByteArray plug = "[sim] event at 8000 ms: plug 328f:0116";
 
-    ASSERT_TRUE(app.waitFor([&] { return findLine(out, figures, 0) >= 0; }, 90000)) << tail();
+    // Offsets into the program's output, read as text.
+    const auto text = [&] { return QString::fromUtf8(out); };
+    const auto at = [&](const QByteArray& event) { return text().indexOf(QString::fromUtf8(event)); };
+
+    ASSERT_TRUE(app.waitFor([&] { return findLine(text(), figures, 0) >= 0; }, 90000)) << tail();
     ASSERT_FALSE(home.writeFile("sim-event-0", {}).isEmpty());
     ASSERT_TRUE(app.waitForOutput(unplug, 30000)) << tail();
     // Gone: no figures of the camera are shown any more, and each place says it is offline.
-    ASSERT_TRUE(app.waitFor([&] { return findLine(out, offline, out.indexOf(unplug)) >= 0; }, 30000)) << tail();
-    const qsizetype goneAt = findLine(out, offline, out.indexOf(unplug));
+    ASSERT_TRUE(app.waitFor([&] { return findLine(text(), offline, at(unplug)) >= 0; }, 30000)) << tail();
+    const qsizetype goneAt = findLine(text(), offline, at(unplug));
     ASSERT_FALSE(home.writeFile("sim-event-1", {}).isEmpty());
     ASSERT_TRUE(app.waitForOutput(plug, 30000)) << tail();
     // Between the unplug and the plug nothing showed the old figures.
-    const qsizetype plugAt = out.indexOf(plug);
-    const qsizetype stale = findLine(out, figures, goneAt);
+    const qsizetype plugAt = at(plug);
+    const qsizetype stale = findLine(text(), figures, goneAt);
     EXPECT_TRUE(stale < 0 || stale > plugAt) << "figures shown while the camera was gone:\n" << tail();
     // Back: its figures again, those of its new capture: the indicator first waits for them.
     const QRegularExpression waiting(R"(\[drive\] indicator \[-\|-\] boxes \[1080P\|30\])");
-    ASSERT_TRUE(app.waitFor([&] { return findLine(out, figures, plugAt) >= 0; }, 60000)) << tail();
-    const qsizetype waitedAt = findLine(out, waiting, plugAt);
-    EXPECT_TRUE(waitedAt >= 0 && waitedAt < findLine(out, figures, plugAt))
+    ASSERT_TRUE(app.waitFor([&] { return findLine(text(), figures, plugAt) >= 0; }, 60000)) << tail();
+    const qsizetype waitedAt = findLine(text(), waiting, plugAt);
+    EXPECT_TRUE(waitedAt >= 0 && waitedAt < findLine(text(), figures, plugAt))
         << "the figures from before the unplug came back with the camera:\n"
         << tail();
-    for (const QByteArray& line : out.split('\n'))
-        if (line.contains("[drive]") || line.contains("[sim] event"))
-            std::printf("%s\n", line.constData());
+    std::printf("%s", tail().c_str());
     ASSERT_TRUE(app.terminatesWith(0));
 }
