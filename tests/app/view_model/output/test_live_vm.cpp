@@ -276,6 +276,42 @@ TEST_F(LiveVMTest, CustomStartLiveAndStop)
     EXPECT_EQ(item->playTimeStr(), QStringLiteral("00:00:05"));
 }
 
+// The push's own clock within a push; after a push begun again (its clock from 0) the time
+// goes on from the session's start, not from 0.
+TEST_F(LiveVMTest, RunningTimeGoesOnAfterAReconnect)
+{
+    auto vm = make();
+    vm->customeConfirm(-1, "N", "rtmp://h/live", "KEY", "RTMP");
+    LiveItem* item = vm->liveList().first();
+    item->setPlaying(true);
+    flush();
+    const QString url = "rtmp://h/live/KEY";
+    struct Step {
+        qint64 advanceMs;
+        quint64 pushMs;
+        QString shown;
+    };
+    const QList<Step> steps = {
+        {2000, 500, "00:00:00"},  {3000, 3500, "00:00:03"},  {1000, 4600, "00:00:04"},
+        {20000, 0, "00:00:26"},   {1000, 1000, "00:00:27"},  {2000, 3000, "00:00:29"},
+        // A second break, reported from a push that starts again below the last time.
+        {10000, 200, "00:00:39"}, {1000, 1200, "00:00:40"},
+    };
+    for (const Step& st : steps) {
+        clock_.advance(st.advanceMs);
+        emit av_.pusherTimeRecv(url, st.pushMs);
+        EXPECT_EQ(item->playTimeStr().toStdString(), st.shown.toStdString()) << "push time " << st.pushMs;
+    }
+    // A new session counts from 0 again.
+    item->setPlaying(false);
+    flush();
+    item->setPlaying(true);
+    flush();
+    clock_.advance(1000);
+    emit av_.pusherTimeRecv(url, 1000);
+    EXPECT_EQ(item->playTimeStr(), QStringLiteral("00:00:01"));
+}
+
 TEST_F(LiveVMTest, WatchdogAfter15Seconds)
 {
     auto vm = make();

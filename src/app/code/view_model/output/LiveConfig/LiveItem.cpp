@@ -9,12 +9,14 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QString kCustomized = QStringLiteral("Customized");
 }
 
 LiveItem::LiveItem(OutputPeers* av, LivePlatform::LivePlatformService* platforms, vn::Clock clock, QObject* parent)
-    : QObject(parent), connectTimer_(new vn::ClockTimer(clock, this)), av_(av), platforms_(platforms)
+    : QObject(parent), clock_(clock), connectTimer_(new vn::ClockTimer(clock, this)), av_(av), platforms_(platforms)
 {
     connect(this, &LiveItem::playingChanged, this, &LiveItem::on_playingChanged);
     if (av_) {
@@ -41,6 +43,14 @@ VN_VM_SETTER(LiveItem, setPlayTimeStr, const QString&, playTimeStr_, playTimeStr
 VN_VM_SETTER(LiveItem, setRtmpUrl, const QString&, rtmpUrl_, rtmpUrlChanged)
 VN_VM_SETTER(LiveItem, setNeedsRefresh, bool, needsRefresh_, needsRefreshChanged)
 
+void LiveItem::showPushTime(quint64 ms)
+{
+    if (ms < lastPushMs_)
+        pushOffsetMs_ = std::max<qint64>(0, clock_.nowMs() - sessionStartMs_ - qint64(ms));
+    lastPushMs_ = ms;
+    setPlayTimeStr(live_url::elapsedText(ms + quint64(pushOffsetMs_)));
+}
+
 bool LiveItem::isOAuthPlatform() const
 {
     return !platform_.isEmpty() && platform_ != kCustomized;
@@ -51,6 +61,9 @@ void LiveItem::on_playingChanged(bool playing)
     if (playing) {
         playTime_ = QTime(0, 0, 0, 0);
         setPlayTimeStr(playTime_.toString(QStringLiteral("hh:mm:ss")));
+        sessionStartMs_ = clock_.nowMs();
+        lastPushMs_ = 0;
+        pushOffsetMs_ = 0;
         setConnecting(true);
         connectTimer_->start(kConnectTimeoutMs);
         if (isOAuthPlatform())

@@ -71,6 +71,10 @@ public:
     void setRtmpUrl(const QString& value);
     void setNeedsRefresh(bool value);
 
+    // A time report of this destination's push: its running time. A push begun again in the
+    // same session (a reconnect) counts from 0; the time shown goes on from the session's.
+    void showPushTime(quint64 ms);
+
     bool isOAuthPlatform() const;
     void refreshStreamKeyAndStart();
     void startPusher();
@@ -108,6 +112,10 @@ private:
     QString rtmpUrl_;
     bool needsRefresh_ = false;
     QTime playTime_;
+    vn::Clock clock_;
+    qint64 sessionStartMs_ = 0;
+    quint64 lastPushMs_ = 0;
+    qint64 pushOffsetMs_ = 0;
     bool streamKeyRefreshPending_ = false;
     vn::ClockTimer* connectTimer_ = nullptr;
 

@@ -14,7 +14,7 @@ void LiveVM::onPusherTimeRecv(const QString& url, qulonglong ms)
             << QStringLiteral("[Reconnect] Resume by the live view succeeded for url:%1").arg(live_url::masked(url));
     for (LiveItem* item : std::as_const(liveList_)) {
         if (item->playing() && item->activeUrl() == url) {
-            item->setPlayTimeStr(live_url::elapsedText(ms));
+            item->showPushTime(ms);
             return;
         }
     }
