@@ -208,8 +208,7 @@ TEST(PreviewItem, FlagsFollowModelAndSupportedFormats)
     PreviewRig rig;
     setupUsbCamera(rig);
     // The camera offers 25 at 1080P, which the model's own list does not name.
-    rig.peers.setFormats(*rig.peers.find("A"),
-                         {format(1920, 1080, 30), format(1920, 1080, 25), format(1280, 720, 30)});
+    rig.peers.setFormats(*rig.peers.find("A"), {format(1920, 1080, 30), format(1920, 1080, 25), format(1280, 720, 30)});
     PreviewVM& vm = rig.make();
     rig.control("A", 1);
     PreviewItem* item = vm.previewItemList()[0];
@@ -219,8 +218,8 @@ TEST(PreviewItem, FlagsFollowModelAndSupportedFormats)
         bool show, enable;
     };
     const QList<Row> rows = {
-        {"1080P", "30", true, true},  {"1080P", "60", true, false}, {"1080P", "25", true, true},
-        {"720P", "30", true, true},   {"720P", "60", false, false}, {"720P", "25", false, false},
+        {"1080P", "30", true, true}, {"1080P", "60", true, false}, {"1080P", "25", true, true},
+        {"720P", "30", true, true},  {"720P", "60", false, false}, {"720P", "25", false, false},
     };
     for (const Row& r : rows) {
         item->resolutionList()->setComboxItemByName(r.res);

@@ -82,7 +82,8 @@ TEST(StatusReplugProgram, IndicatorAndFormatBoxesFollowTheCamera)
     // The camera's own figures: a grade with its rate, its size and rate in the boxes.
     const QRegularExpression figures(
         R"(\[drive\] indicator \[(Good|Limited|Poor)\|\d+% · [\d.]+ fps\] boxes \[1080P\|30\][^\n]*)");
-    const QRegularExpression offline(R"(\[drive\] indicator \[Offline\|-\] boxes \[Offline \(off\)\|Offline \(off\)\])");
+    const QRegularExpression offline(
+        R"(\[drive\] indicator \[Offline\|-\] boxes \[Offline \(off\)\|Offline \(off\)\])");
     const QByteArray unplug = "[sim] event at 5000 ms: unplug 328f:0116";
     const QByteArray plug = "[sim] event at 8000 ms: plug 328f:0116";
 
