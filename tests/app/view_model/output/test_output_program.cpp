@@ -589,5 +589,6 @@ TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
     std::vector<double> sorted = losses;
     std::sort(sorted.begin(), sorted.end());
     std::printf("seed %u, %zu rounds in %.0f s: loss median %.2f s, max %.2f s\n", seed, sorted.size(),
-                all.elapsed() / 1000.0, (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]) / 2, sorted.back());
+                all.elapsed() / 1000.0, (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]) / 2,
+                sorted.back());
 }
