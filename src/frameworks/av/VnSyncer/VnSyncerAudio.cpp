@@ -442,14 +442,11 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
         {
             vn::LockGuard a(audioMtx_);
             const int64_t now = clock_.nowMs();
-            // A recording whose microphone has not delivered yet gets its silence as the
-            // pictures go: its file, which needs both tracks, is written from the start.
-            const int64_t timeout = fromStart_ && !baselineSet_ ? 0 : kAudioTimeoutMs;
             if (audioLastActiveTime_ == 0) {
                 // Neither a kept video frame nor accepted audio yet.
             } else if (!audioEnable_) {
                 audioLastActiveTime_ = now + 1;
-            } else if (now - (audioLastActiveTime_ - 1) >= timeout) {
+            } else if (now - (audioLastActiveTime_ - 1) >= kAudioTimeoutMs) {
                 const int64_t vElapsed = videoPtsRecvPre_ - videoPtsFirst_;
                 const int64_t aBehindV = vElapsed - audioEndMs_;
                 if (videoPtsFirst_ > 0 && aBehindV < 500) {
