@@ -567,7 +567,8 @@ void VnSyncer::pushVideoFrame(unsigned sourceIndex, AVFrame* frame)
     if (!videoDropDone_) {
         if (normalVideoPtsFirst_ == 0)
             normalVideoPtsFirst_ = pts;
-        const int64_t dropUntil = normalVideoPtsFirst_ + DROP_VIDEO_MS;  // the time base is 1/1000
+        // The time base is 1/1000. A recorder hands over only frames of its own run.
+        const int64_t dropUntil = fromStart_ ? pts : normalVideoPtsFirst_ + DROP_VIDEO_MS;
         if (pts < dropUntil) {
             log("drop Video Manually pts: " + std::to_string(pts));
             av_frame_free(&frame);

@@ -62,6 +62,9 @@ public:
     void setAudioDropPpm(double ppm);
     void setAudioLeadMs(int ms);
     void setRecAnchorVideo(bool on);
+    // A recording from its start: set before the first output.
+    void setRecordFromStart(bool on) { fromStart_ = on; }
+    bool recordsFromStart() const { return fromStart_; }
 
     bool init(const VnEncoderParamContext* ctx);
     bool initAudioFifo();
@@ -344,6 +347,10 @@ private:
     TimeCallback timeCallback_ VN_GUARDED_BY(videoMtx_);
     int64_t normalVideoPtsFirst_ = 0;
     bool videoDropDone_ = false;
+    // Set by a recorder: every picture from the start is kept (no first second dropped),
+    // and the sound is put on the pictures' origin as with bit 8 of the audio flags.
+    std::atomic<bool> fromStart_{false};
+    bool sharedOrigin() const { return (audioCompFlags_ & 8u) || fromStart_; }
 
     // Audio timeline, under audioMtx_ unless atomic.
     vn::Clock clock_;

@@ -208,7 +208,7 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
 void VnSyncer::establishAudioBaseline(int64_t pts)
 {
     baselineSet_ = true;
-    if (audioCompFlags_ & 8u) {
+    if (sharedOrigin()) {
         const int64_t skew = pts - videoPtsFirst_;
         int64_t head = skew - audioEndMs_;
         if (head > 0) {
@@ -236,7 +236,7 @@ void VnSyncer::establishAudioBaseline(int64_t pts)
         log("[REC-ALIGN] audio baseline=own first pts=" + s(pts) + " (video-anchored base disabled)");
     }
     if (videoPtsFirst_ > 0) {
-        const int64_t predLag = (audioCompFlags_ & 8u) ? videoPtsFirst_ - audioPtsBegin_ : videoPtsFirst_ - pts;
+        const int64_t predLag = sharedOrigin() ? videoPtsFirst_ - audioPtsBegin_ : videoPtsFirst_ - pts;
         log("[REC-BASELINE] vFirstPts=" + s(videoPtsFirst_) + " aFirstPts=" + s(pts) +
             " skewMs=" + s(pts - videoPtsFirst_) + " predLagMs=" + s(predLag));
     }
@@ -488,13 +488,13 @@ void VnSyncer::audioSendThread() VN_NO_THREAD_SAFETY_ANALYSIS
     vnSetThreadName("[VnSyncer][audioSendThread]");
     log("========Thread [audioSendThread] startded!");
     vn::UniqueLock lock(audioMtx_);
-    if (!(audioCompFlags_ & 8u) && audioFifo_)
+    if (!sharedOrigin() && audioFifo_)
         av_audio_fifo_reset(audioFifo_);
     while (sendRunning_) {
         // encoder_ changes only under both locks.
         audioCv_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS {
             const bool go = !sendRunning_ || (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
-                                              (!(audioCompFlags_ & 8u) || encoder_));
+                                              (!sharedOrigin() || encoder_));
             audioSendWaiting_ = !go;
             return go;
         });

@@ -124,7 +124,7 @@ bool VnSyncer::openFirstSegment() VN_NO_THREAD_SAFETY_ANALYSIS
         encoder_ = encoder;
         senders_[path] = muxer;
         videoSegBasePts_ = outVFrame_->pts;
-        if (audioCompFlags_ & 8u) {
+        if (sharedOrigin()) {
             audioSegBaseSamples_ = av_rescale_q(videoSegBasePts_, AVRational{1, fps_}, AVRational{1, outSampleRate_});
             audioCv_.notify_all();
         } else {

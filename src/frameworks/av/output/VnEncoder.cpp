@@ -34,6 +34,8 @@ const char* filePreset(int width, int height)
 }
 
 constexpr int kLeadHoleLines = 12;
+// Frame threads of a file's encoder: each holds one picture back.
+constexpr int kFileFrameThreads = 8;
 const char* const kBuild = __DATE__ "_" __TIME__;
 constexpr int64_t kRcWindowUs = 10000000;
 
@@ -121,8 +123,14 @@ bool VnEncoder::initVideoCodec(const VnEncoderParamContext& params)
 
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", rtmp ? "fast" : filePreset(params.width, params.height), 0);
-    if (rtmp)
+    if (rtmp) {
         av_dict_set(&opts, "tune", "zerolatency", 0);
+    } else {
+        // A recording cut short (a crash, a kill) loses what the encoder holds back: the
+        // lookahead and one frame per frame thread, over a second with the defaults.
+        av_dict_set(&opts, "x264-params", "rc-lookahead=4:sync-lookahead=0", 0);
+        ctx->thread_count = kFileFrameThreads;
+    }
     av_dict_set(&opts, "profile", rtmp ? "main" : "high", 0);
     if (!rtmp)
         av_dict_set(&opts, "crf", std::to_string(fileCrf).c_str(), 0);

@@ -144,8 +144,9 @@ int VnMuxer::start()
     AVDictionary* opts = nullptr;
     const std::string format = fmtCtx_->oformat->name ? fmtCtx_->oformat->name : "";
     if (format == "mp4" || format == "mov") {
-        // The moov waits for the first fragment, so that it carries the edit list that
-        // hides the AAC encoder's priming (the audio's first packet is before zero).
+        // The moov waits for the first packets, so that it carries the edit list that
+        // hides the AAC encoder's priming (the audio's first packet is before zero); it is
+        // flushed with them, not at the end of the first fragment (write()).
         std::string flags = "frag_keyframe+empty_moov+delay_moov";
         const AVClass* cls = fmtCtx_->oformat->priv_class;
         if (cls && av_opt_find(&cls, "mehd_update", "movflags", 0, AV_OPT_SEARCH_FAKE_OBJ))
@@ -153,10 +154,11 @@ int VnMuxer::start()
         else
             log("[VnMuxer] movflag mehd_update not known to this FFmpeg, left out, url=" + logName_);
         av_dict_set(&opts, "movflags", flags.c_str(), 0);
-        // A killed recording keeps all but its last fragment: fragments of at most half a
-        // second, each on disk once it is written.
-        av_dict_set(&opts, "frag_duration", "500000", 0);
+        // A killed recording keeps all but its last fragment: fragments of at most 0.2 s,
+        // each on disk once it is written.
+        av_dict_set(&opts, "frag_duration", "200000", 0);
         fmtCtx_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+        moovPending_ = true;
     }
     ret = avformat_write_header(fmtCtx_, &opts);
     av_dict_free(&opts);
@@ -385,7 +387,39 @@ int VnMuxer::write(AVPacket* packet)
             aEndUs_ = std::max(aEndUs_, endUs);
         }
     }
-    return av_interleaved_write_frame(fmtCtx_, packet);
+    const bool isVideo = videoStream_ && packet->stream_index == videoStream_->index;
+    int64_t dtsUs = AV_NOPTS_VALUE;
+    if (moovPending_ && packet->dts != AV_NOPTS_VALUE && packet->stream_index >= 0 &&
+        packet->stream_index < static_cast<int>(fmtCtx_->nb_streams))
+        dtsUs = av_rescale_q(packet->dts, fmtCtx_->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+    const int ret = av_interleaved_write_frame(fmtCtx_, packet);
+    if (ret >= 0 && moovPending_ && dtsUs != AV_NOPTS_VALUE && flushMoovWhenTracksHaveData(isVideo, dtsUs)) {
+        // The first call writes ftyp and moov, the second the samples held so far as the
+        // first fragment.
+        int r = av_write_frame(fmtCtx_, nullptr);
+        if (r >= 0)
+            r = av_write_frame(fmtCtx_, nullptr);
+        moovPending_ = false;
+        if (r < 0)
+            return r;
+        log("[VnMuxer] moov written with the first packets, url=" + logName_ +
+            " bytes=" + std::to_string(avio_tell(fmtCtx_->pb)));
+    }
+    return ret;
+}
+
+// FFmpeg's interleaving lets a track's first packet out once the other track has been
+// given a later one; the moov then has every track's start for its edit list.
+bool VnMuxer::flushMoovWhenTracksHaveData(bool isVideo, int64_t dtsUs)
+{
+    const int t = isVideo ? 0 : 1;
+    if (firstDtsUs_[t] < 0)
+        firstDtsUs_[t] = dtsUs;
+    lastDtsUs_[t] = std::max(lastDtsUs_[t], dtsUs);
+    if (!audioStream_)
+        return firstDtsUs_[0] >= 0;
+    return firstDtsUs_[0] >= 0 && firstDtsUs_[1] >= 0 && lastDtsUs_[0] > firstDtsUs_[1] &&
+           lastDtsUs_[1] > firstDtsUs_[0];
 }
 
 // Follows what FFmpeg writes first into an FLV; false for an audio packet dated before it.

@@ -133,6 +133,14 @@ private:
     int64_t flvHeldEndUs_ = 0;
     int64_t earlyAudioDrops_ = 0;
 
+    // An MP4/MOV holds back its moov (for the edit list) until it is flushed: that is done
+    // once each track's first packet has left FFmpeg's interleaving, so that the file is
+    // playable from its first fragment. Under writeMtx_.
+    bool moovPending_ = false;
+    int64_t firstDtsUs_[2] = {-1, -1};
+    int64_t lastDtsUs_[2] = {-1, -1};
+    bool flushMoovWhenTracksHaveData(bool isVideo, int64_t dtsUs) VN_REQUIRES(writeMtx_);
+
     // Writer thread only.
     int64_t writeErrV_ = 0;
     int64_t writeErrA_ = 0;

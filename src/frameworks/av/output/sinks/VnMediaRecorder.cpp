@@ -47,6 +47,9 @@ void VnMediaRecorder::startWork(int segmentDurationS, bool vntpOnly)
         return;
     const int flags = vntpOnly && qEnvironmentVariableIntValue("VNS_VNTP_RECORD_SHARED_ORIGIN") == 1 ? 14 : 6;
     syncer_ = std::make_shared<VnSyncer>(true, flags, std::string());
+    // The file runs from the click: no first second dropped, and a microphone opened with
+    // the recording comes in on the pictures' origin, after silence.
+    syncer_->setRecordFromStart(true);
     syncer_->setAudioDropPpm(audioDropPpm_);
     syncer_->setAudioLeadMs(audioLeadMs_);
     syncer_->setRecAnchorVideo(recAnchorVideo_);

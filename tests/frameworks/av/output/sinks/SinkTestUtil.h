@@ -82,16 +82,18 @@ class Feeder {
 public:
     Feeder(const outtest::LogSink& log, const vn::FrameSenderPointer& video, const vn::FrameSenderPointer& audio,
            std::shared_ptr<VnSyncer> syncer, int w = 160, int h = 120)
-        : log_(log), video_(video.lock()), audio_(audio.lock()), syncer_(std::move(syncer)), w_(w), h_(h)
+        : log_(log), video_(video.lock()), audio_(audio.lock()), syncer_(std::move(syncer)), w_(w), h_(h),
+          fromStart_(syncer_ && syncer_->recordsFromStart())
     {}
     void more(int64_t ms)
     {
         if (k_ < 0) {
-            // Frames queued before the send thread runs are dropped by it.
+            // Frames queued before the send thread runs are dropped by it. A recorder keeps
+            // its first frame; a pusher drops its first second (kT0 to kV0).
             log_.waitFor("========Thread [videoSendThread] startded!");
-            video_->push(videoFrame(w_, h_, kT0, 0));
+            video_->push(fromStart_ ? videoFrame(w_, h_, frameMs(0), 1) : videoFrame(w_, h_, kT0, 0));
             outtest::vnWait([&] { return video_->empty(); });
-            k_ = 0;
+            k_ = fromStart_ ? 1 : 0;
         }
         const int64_t end = frameMs(k_) + ms;
         for (; frameMs(k_) <= end; ++k_) {
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<VnSyncer> syncer_;
     int w_;
     int h_;
+    bool fromStart_;
     int k_ = -1;
     int audioFrames_ = 0;
 };

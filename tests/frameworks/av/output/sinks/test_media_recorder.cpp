@@ -246,22 +246,21 @@ TEST(VnMediaRecorder, InputTraceFiles)
     rec.stopWork();
     qunsetenv("VNS_RECORD_INPUT_TRACE");
 
-    // Every frame delivered to the syncer was traced: the start-drop frame and 10 more.
+    // Every frame delivered to the syncer was traced: the first one and 10 more.
     const std::string gray = fileText(file + ".input-video.gray");
     ASSERT_EQ(gray.size(), 11u * 57600);
     const std::string vcsv = fileText(file + ".input-video.csv");
     EXPECT_EQ(std::count(vcsv.begin(), vcsv.end(), '\n'), 12);
     EXPECT_EQ(vcsv.substr(0, vcsv.find('\n')),
               "frame,bytes,pts,time_base_num,time_base_den,wall_ms,format,sample_rate,samples");
-    // Frame 1 (index 1 of the generator) at kV0: row i, column j come from 2i, 2j.
+    // Frame 0 (index 1 of the generator) at kV0: row i, column j come from 2i, 2j.
     const auto expected = videoFrame(640, 360, kV0, 1);
     bool same = true;
     for (int i = 0; i < 180 && same; ++i)
         for (int j = 0; j < 320 && same; ++j)
-            same = uint8_t(gray[57600 + i * 320 + j]) ==
-                   expected->frame->data[0][2 * i * expected->frame->linesize[0] + 2 * j];
+            same = uint8_t(gray[i * 320 + j]) == expected->frame->data[0][2 * i * expected->frame->linesize[0] + 2 * j];
     EXPECT_TRUE(same);
-    EXPECT_NE(vcsv.find("\n1,57600," + std::to_string(kV0) + ",1,1000,"), std::string::npos);
+    EXPECT_NE(vcsv.find("\n0,57600," + std::to_string(kV0) + ",1,1000,"), std::string::npos);
 
     const std::string pcm = fileText(file + ".input-audio.pcm");
     const std::string acsv = fileText(file + ".input-audio.csv");
