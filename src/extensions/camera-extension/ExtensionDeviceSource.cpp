@@ -261,6 +261,11 @@ void ExtensionDeviceSource::stopFrameTimerLocked()
     if (timer_)
         timer_->cancel();
     timer_.reset();
+    // The next client starts from the app's current picture, not this session's last frame.
+    vn::LockGuard<vn::Mutex> lock(latestFrameLock_);
+    latestPixelBuffer_.reset();
+    latestFormatDescription_.reset();
+    latestFormatIndex_ = -1;
 }
 
 void ExtensionDeviceSource::stopStreaming()
@@ -388,12 +393,14 @@ void ExtensionDeviceSource::stopSinkStreaming()
     {
         vn::LockGuard<vn::Mutex> lock(state_);
         sinking_ = false;
+        lastSinkBuffer_ = {};
         sink = sinkStreamSource_;
     }
     {
         vn::LockGuard<vn::Mutex> lock(latestFrameLock_);
         latestPixelBuffer_.reset();
         latestFormatDescription_.reset();
+        latestFormatIndex_ = -1;
     }
     log(QStringLiteral("Sink forwarding disabled"));
     if (sink)
@@ -406,11 +413,18 @@ void ExtensionDeviceSource::consumeSinkBuffer(const SampleBuffer& b)
     {
         vn::LockGuard<vn::Mutex> lock(state_);
         lastSinkFrameTime_ = now();
+        // Kept unscaled while no client streams, for the first frame of the next one.
+        lastSinkBuffer_ = b;
         if (streamingCounter_ == 0 || !streamSource_)
             return;
         i = streamSource_->activeFormatIndex();
-        ensureBufferPoolLocked(i);
     }
+    forwardSinkBuffer(b, i);
+}
+
+void ExtensionDeviceSource::forwardSinkBuffer(const SampleBuffer& b, int i)
+{
+    ensureBufferPool(i);
     ScaleResult r = scaledSampleBuffer(b, i);
     switch (r.kind) {
     case ScaleKind::Unchanged: cacheLatestFrame(b.image, i); break;
@@ -438,6 +452,23 @@ void ExtensionDeviceSource::cacheLatestFrame(const PixelBufferRef& pb, int i)
     vn::LockGuard<vn::Mutex> lock(latestFrameLock_);
     latestPixelBuffer_ = pb;
     latestFormatDescription_ = description;
+    latestFormatIndex_ = i;
+}
+
+void ExtensionDeviceSource::refreshCachedFrame(int i)
+{
+    {
+        vn::LockGuard<vn::Mutex> lock(latestFrameLock_);
+        if (latestPixelBuffer_ && latestFormatIndex_ == i)
+            return;
+    }
+    SampleBuffer b;
+    {
+        vn::LockGuard<vn::Mutex> lock(state_);
+        b = lastSinkBuffer_;
+    }
+    if (b.image)
+        forwardSinkBuffer(b, i);
 }
 
 ExtensionDeviceSource::ScaleResult ExtensionDeviceSource::scaledSampleBuffer(const SampleBuffer& b, int i)
@@ -568,6 +599,8 @@ void ExtensionDeviceSource::frameTick()
         age = double(nowNs) / 1e9 - lastSinkFrameTime_;
         sinking = sinking_;
     }
+    if (sinking && age < 1.0)
+        refreshCachedFrame(source->activeFormatIndex());
     if (sinking && age < 1.0 && sendCachedFrame()) {
         vn::LockGuard<vn::Mutex> lock(state_);
         if (!deliveringLiveFrames_) {

@@ -96,6 +96,9 @@ public:
     void ensureBufferPool(int index) VN_EXCLUDES(state_);
     ScaleResult scaledSampleBuffer(const vn::vcam::SampleBuffer& buffer, int index) VN_EXCLUDES(state_);
     void cacheLatestFrame(const vn::vcam::PixelBufferRef& buffer, int formatIndex) VN_EXCLUDES(state_);
+    // Scales the app's last buffer to the format and caches it, unless a frame of that
+    // format is cached already: a client's first frame is then the app's current picture.
+    void refreshCachedFrame(int formatIndex) VN_EXCLUDES(state_, latestFrameLock_);
     bool sendCachedFrame() VN_EXCLUDES(state_);
     void consumeSinkBuffer(const vn::vcam::SampleBuffer& buffer) VN_EXCLUDES(state_);
     void frameTick() VN_EXCLUDES(state_);
@@ -116,7 +119,9 @@ private:
     explicit ExtensionDeviceSource(Environment environment);
     void ensureBufferPoolLocked(int index) VN_REQUIRES(state_);
     void rebuild(int32_t w, int32_t h, const QString& localizedName) VN_EXCLUDES(state_);
-    void stopFrameTimerLocked() VN_REQUIRES(state_);
+    void stopFrameTimerLocked() VN_REQUIRES(state_) VN_EXCLUDES(latestFrameLock_);
+    // Scales one buffer of the app to the format and caches it.
+    void forwardSinkBuffer(const vn::vcam::SampleBuffer& buffer, int formatIndex) VN_EXCLUDES(state_);
     double now() const { return env_.clock->nowSeconds(); }
 
     Environment env_;
@@ -143,6 +148,8 @@ private:
     int32_t appliedHeight_ VN_GUARDED_BY(state_) = 0;
     int deferredRebuildTicks_ VN_GUARDED_BY(state_) = 0;
     double lastSinkFrameTime_ VN_GUARDED_BY(state_) = 0;
+    // The app's last buffer while the sink runs, also when no client streams (unscaled).
+    vn::vcam::SampleBuffer lastSinkBuffer_ VN_GUARDED_BY(state_);
     bool deliveringLiveFrames_ VN_GUARDED_BY(state_) = false;
     uint64_t sessionLiveFrames_ VN_GUARDED_BY(state_) = 0;
     uint64_t sessionPlaceholderFrames_ VN_GUARDED_BY(state_) = 0;
@@ -156,8 +163,9 @@ private:
     mutable vn::Mutex latestFrameLock_;
     vn::vcam::PixelBufferRef latestPixelBuffer_ VN_GUARDED_BY(latestFrameLock_);
     std::optional<vn::vcam::FormatDescription> latestFormatDescription_ VN_GUARDED_BY(latestFrameLock_);
+    int latestFormatIndex_ VN_GUARDED_BY(latestFrameLock_) = -1;
 
-    // Used only by the sink consumer, whose calls come one at a time.
+    // Used by the sink consumer and by a tick that refreshes the cached frame.
     vn::Mutex scalerMutex_;
     FrameScaler scaler_ VN_GUARDED_BY(scalerMutex_);
 };

@@ -226,12 +226,16 @@ struct PipeWireCamera::Impl {
             self->latest = {};
             self->haveFrame = false;
         }
+        // A frame of another size (sent before the client's format took effect) is dropped:
+        // an empty buffer would reach the client as a picture of its own, black.
+        if (!frame.image || frame.image->width() != self->width || frame.image->height() != self->height)
+            return;
         pw_buffer* b = pw_stream_dequeue_buffer(self->stream);
         if (!b)
             return;
         spa_buffer* buf = b->buffer;
         spa_data& d = buf->datas[0];
-        if (!d.data || !frame.image || frame.image->width() != self->width || frame.image->height() != self->height) {
+        if (!d.data) {
             d.chunk->size = 0;
             pw_stream_queue_buffer(self->stream, b);
             return;

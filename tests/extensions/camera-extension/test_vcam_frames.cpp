@@ -84,6 +84,32 @@ protected:
         EXPECT_TRUE(c->startStream(kSrc).ok());
         return c;
     }
+    // A picture of the app in one colour.
+    static SampleBuffer uniform(int w, int h, uint8_t blue)
+    {
+        auto pb = PixelBuffer::create(w, h);
+        uint8_t* p = pb->lock(false);
+        for (size_t i = 0; i < pb->dataSize(); i += 4) {
+            p[i] = blue;
+            p[i + 1] = 0x80;
+            p[i + 2] = 0x20;
+            p[i + 3] = 0xff;
+        }
+        pb->unlock();
+        SampleBuffer sb;
+        EXPECT_EQ(makeSampleBuffer(pb, {kPixelFormatBGRA, w, h}, 0, &sb), Status::Ok);
+        return sb;
+    }
+    // Pixels of a buffer that are not the colour of uniform(..., blue).
+    static qsizetype notOfColour(const PixelBufferRef& b, uint8_t blue)
+    {
+        const QByteArray got = packed(b);
+        qsizetype wrong = 0;
+        for (qsizetype i = 0; i < got.size(); i += 4)
+            wrong += uint8_t(got[i]) != blue || uint8_t(got[i + 1]) != 0x80 || uint8_t(got[i + 2]) != 0x20 ||
+                     uint8_t(got[i + 3]) != 0xff;
+        return wrong;
+    }
     std::shared_ptr<Connection> app()
     {
         auto c = connect(true);
@@ -130,25 +156,44 @@ TEST_F(FrameTest, UniformColourStaysExact)
     start();
     auto v = viewer(0);
     auto a = app();
-    auto pb = PixelBuffer::create(1920, 1080);
-    uint8_t* p = pb->lock(false);
-    for (size_t i = 0; i < pb->dataSize(); i += 4) {
-        p[i] = 0x30;
-        p[i + 1] = 0x80;
-        p[i + 2] = 0x20;
-        p[i + 3] = 0xff;
+    ASSERT_EQ(a->enqueue(kSink, uniform(1920, 1080, 0x30)), Status::Ok);
+    const PixelBufferRef got = dev().latestPixelBuffer();
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->width(), 1280);
+    EXPECT_EQ(notOfColour(got, 0x30), 0);
+}
+
+// A new client's first frame is the app's current picture at the client's size: for the
+// first client, whose app frames came while nobody watched, for one after a client of
+// another size, and for one after a client of the same size.
+TEST_F(FrameTest, NewClientsFirstFrameIsTheCurrentPicture)
+{
+    writeDefaults(1920, 1080);
+    start();
+    auto a = app();
+    struct Session {
+        int formatIndex, width, height;
+        uint8_t blue;
+    } sessions[] = {{1, 1920, 1080, 0x30}, {0, 1280, 720, 0x40}, {1, 1920, 1080, 0x50}, {1, 1920, 1080, 0x60}};
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " blue " + std::to_string(s.blue));
+        ASSERT_EQ(a->enqueue(kSink, uniform(1920, 1080, s.blue)), Status::Ok);
+        advance(100'000'000ull);
+        frames_ = 0;
+        auto v = viewer(s.formatIndex);
+        timerQueue_.runDue();  // the session's first tick, at once
+        ASSERT_EQ(frames_, 1);
+        ASSERT_TRUE(last_.image);
+        ASSERT_EQ(last_.image->width(), s.width);
+        ASSERT_EQ(last_.image->height(), s.height);
+        EXPECT_EQ(notOfColour(last_.image, s.blue), 0);
+        // A picture during the session, older than the next session's first.
+        ASSERT_EQ(a->enqueue(kSink, uniform(1920, 1080, uint8_t(s.blue + 8))), Status::Ok);
+        advance(100'000'000ull);
+        EXPECT_EQ(notOfColour(last_.image, uint8_t(s.blue + 8)), 0);
+        EXPECT_TRUE(v->stopStream(kSrc).ok());
     }
-    pb->unlock();
-    SampleBuffer sb;
-    ASSERT_EQ(makeSampleBuffer(pb, {kPixelFormatBGRA, 1920, 1080}, clock_.nowNs(), &sb), Status::Ok);
-    ASSERT_EQ(a->enqueue(kSink, sb), Status::Ok);
-    const QByteArray got = packed(dev().latestPixelBuffer());
-    ASSERT_EQ(got.size(), 1280 * 720 * 4);
-    qsizetype wrong = 0;
-    for (qsizetype i = 0; i < got.size(); i += 4)
-        wrong += uint8_t(got[i]) != 0x30 || uint8_t(got[i + 1]) != 0x80 || uint8_t(got[i + 2]) != 0x20 ||
-                 uint8_t(got[i + 3]) != 0xff;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(count("session stats: live 4 frames, placeholder 0 frames"), 4);
 }
 
 TEST_F(FrameTest, LetterboxAtColumn240WithZeroBars)

@@ -2,12 +2,13 @@
 // view model, or through the output bar's button, by a QML driver: a private PipeWire daemon and the camera's extension
 // program, and GStreamer's pipewiresrc reading the camera node. Switched on, the frames show the scenario camera's
 // picture (FFmpeg's testsrc2 colour bars) the right way round, as the preview shows it, at
-// a size the client chose (1920x1080); switched off, the session stats line and the
-// extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
+// a size the client chose (1920x1080), a new client's first frame included; switched off, the session stats line and
+// the extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
 
 #include "PrivatePulse.h"
 #include "VnProgramRun.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,29 @@ Bgr at(const QByteArray& frame, int x, int y)
 bool near(const Bgr& a, const Bgr& b, int tolerance)
 {
     return std::abs(a.b - b.b) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.r - b.r) <= tolerance;
+}
+
+// Whether one frame shows the bars, each in its place: a bar's colour is looked for on
+// nine rows, and found where most of five points across the bar have it. testsrc2's moving
+// square, checkerboard and line hide it on a few rows; a black, placeholder or mirrored
+// frame shows it on none. `rows` gets the rows found per bar.
+bool showsBars(const QByteArray& frame, const std::vector<Bgr>& bars, QString* rows)
+{
+    constexpr int kRows = 9;
+    bool all = true;
+    for (int i = 0; i < kBars; ++i) {
+        int found = 0;
+        for (int r = 0; r < kRows; ++r) {
+            const int y = kH * (2 * r + 1) / (2 * kRows);
+            int points = 0;
+            for (int dx = -60; dx <= 60; dx += 30)
+                points += near(at(frame, barX(i) + dx, y), bars[size_t(i)], 64);
+            found += points >= 3;
+        }
+        *rows += QString(" %1/%2").arg(found).arg(kRows);
+        all = all && found >= 3;
+    }
+    return all;
 }
 
 // Most pixels of a frame within a few levels of the reference picture.
@@ -145,9 +170,16 @@ protected:
     void TearDown() override
     {
         // The whole program output, for a failed run.
-        QFile log(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program.log");
+        const QString run = GetParam() ? "button" : "property";
+        QFile log(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program_" + run + ".log");
         if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             log.write(out_);
+        // And the extension's log.
+        QDirIterator logs(home_.dataHome(), {"VNSTUDIO_vcam.log"}, QDir::Files, QDirIterator::Subdirectories);
+        const QString extensionLog = QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_extension_" + run + ".log";
+        QFile::remove(extensionLog);
+        if (logs.hasNext())
+            QFile::copy(logs.next(), extensionLog);
         for (vn::test::ChildProcess* p : {&reader_, &extension_}) {
             if (p->running()) {
                 p->terminate();
@@ -196,14 +228,36 @@ protected:
     }
     bool waitForApp(const std::function<bool()>& done, int ms) { return app_.waitFor(done, ms); }
     QString framesFile() const { return runtime_.path() + "/frames.raw"; }
-    // pipewiresrc writing up to `frames` kW x kH BGRA frames to framesFile() as they come.
-    bool startReader(int frames)
+    // pipewiresrc writing up to `frames` BGRA frames (kW x kH unless told) to framesFile() as they come.
+    bool startReader(int frames, int width = kW, int height = kH)
     {
         QFile::remove(framesFile());
-        return reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
-                                                QString("num-buffers=%1").arg(frames), "!",
-                                                QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(kW).arg(kH),
-                                                "!", "filesink", "buffer-mode=unbuffered", "location=" + framesFile()});
+        return reader_.start("gst-launch-1.0",
+                             {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                              QString("num-buffers=%1").arg(frames), "!",
+                              QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(width).arg(height), "!",
+                              "filesink", "buffer-mode=unbuffered", "location=" + framesFile()});
+    }
+    // The first frame a new kW x kH client gets, as a picture program would take it:
+    // pipewiresrc num-buffers=1, videoconvert, pngenc.
+    QImage firstFrame()
+    {
+        const QString png = runtime_.path() + "/first.png";
+        QFile::remove(png);
+        vn::test::ChildProcess client;
+        if (!client.start("gst-launch-1.0",
+                          {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode), "num-buffers=1", "!",
+                           QString("video/x-raw,width=%1,height=%2").arg(kW).arg(kH), "!", "videoconvert", "!",
+                           "pngenc", "!", "filesink", "location=" + png}) ||
+            !vn::test::waitUntil(
+                [&] {
+                    app_.output();
+                    return !client.running();
+                },
+                60000) ||
+            !client.waitForFinished(1000) || client.exitCode() != 0)
+            return {};
+        return QImage(png).convertToFormat(QImage::Format_ARGB32);
     }
     // Frame `index` of framesFile() once it is there in full.
     std::optional<QByteArray> frameAt(int index)
@@ -214,11 +268,11 @@ protected:
             return std::nullopt;
         return f.read(kFrame);
     }
-    // `frames` kW x kH BGRA frames read by pipewiresrc.
-    QByteArray readFrames(int frames)
+    // `frames` BGRA frames read by pipewiresrc.
+    QByteArray readFrames(int frames, int width = kW, int height = kH)
     {
         const QString file = framesFile();
-        if (!startReader(frames))
+        if (!startReader(frames, width, height))
             return {};
         vn::test::waitUntil(
             [&] {
@@ -307,6 +361,19 @@ TEST_P(VcamProgram, OnShowsTheCameraOffThePlaceholderOnAgainTheCamera)
         EXPECT_EQ(mirrored, 0);
     };
     auto statsLines = [&] { return out_.count("virtual camera session stats:"); };
+    // With the camera's picture flowing: a client at 1280x720, then a new kW x kH client,
+    // whose first frame is the camera's current picture, the right way round.
+    auto checkFirstFrame = [&](const QString& shot) {
+        EXPECT_EQ(readFrames(5, 1280, 720).size(), 5 * 1280 * 720 * 4) << reader_.readAllStandardError().toStdString();
+        const QImage first = firstFrame();
+        ASSERT_EQ(first.size(), QSize(kW, kH));
+        first.save(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + shot);
+        const QByteArray frame(reinterpret_cast<const char*>(first.constBits()), kFrame);
+        QString rows;
+        const bool shown = showsBars(frame, bars, &rows);
+        std::printf("%s: rows showing each bar:%s\n", qPrintable(shot), qPrintable(rows));
+        EXPECT_TRUE(shown) << qPrintable(rows);
+    };
 
     // On through the view model.
     ASSERT_TRUE(request(true));
@@ -320,12 +387,16 @@ TEST_P(VcamProgram, OnShowsTheCameraOffThePlaceholderOnAgainTheCamera)
     checkCamera("vcam_program_on.png");
     if (HasFatalFailure())
         return;
+    checkFirstFrame("vcam_program_first.png");
+    if (HasFatalFailure())
+        return;
 
     // Off while pipewiresrc reads: the stats line, and the frames turn to the placeholder.
     ASSERT_TRUE(startReader(600));
     std::optional<QByteArray> frame;
     ASSERT_TRUE(vn::test::waitUntil([&] { return bool(frame = frameAt(0)); }, 30000));
-    EXPECT_TRUE(unmirroredCamera(*frame));
+    QString rows;
+    EXPECT_TRUE(showsBars(*frame, bars, &rows)) << qPrintable(rows);
     QByteArray lastOff;
     QElapsedTimer since;
     ASSERT_TRUE(request(false));
@@ -374,6 +445,7 @@ TEST_P(VcamProgram, OnShowsTheCameraOffThePlaceholderOnAgainTheCamera)
     ASSERT_TRUE(waitForApp([&] { return out_.count("virtual camera stream ready") == 2; }, 60000))
         << out_.right(4000).toStdString();
     checkCamera("vcam_program_last.png");
+    checkFirstFrame("vcam_program_first_again.png");
 
     // A closing window: the stats line again and status 0.
     ASSERT_TRUE(app_.stop(30000));
