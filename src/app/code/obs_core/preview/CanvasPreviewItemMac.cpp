@@ -206,6 +206,13 @@ void CanvasPreviewItemMac::pictureRects(bool contain, double a, QSize src, QSize
     target = QRectF(bounds.x() + (w - m2) / 2, bounds.y() + (h - m2 / a) / 2, m2, m2 / a);
 }
 
+bool CanvasPreviewItemMac::bilinearIsArea(QSize source, QSize target)
+{
+    // Up to halving, the 2 x 2 texels of one bilinear sample take in every source pixel.
+    return target.width() > 0 && target.height() > 0 && source.width() <= 2 * target.width() &&
+           source.height() <= 2 * target.height();
+}
+
 // ---- GUI thread -----------------------------------------------------------------------
 
 void CanvasPreviewItemMac::setFramePublishPaused(bool paused)
@@ -253,6 +260,8 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
 {
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    obs_video_info ovi{};
+    setCanvasRate(obs_get_video_info(&ovi) && ovi.fps_den > 0 ? double(ovi.fps_num) / ovi.fps_den : 0.0);
     QQuickWindow* win = window();
     const double dpr = win ? win->devicePixelRatio() : 1.0;
     const QSize size = previewSizeFor(QSize(int(width() * dpr), int(height() * dpr)), outputWidth, outputHeight);
@@ -624,7 +633,8 @@ bool CanvasPreviewItemMac::renderToTexrender()
     canvasTexWidth_ = int(w);
     canvasTexHeight_ = int(h);
     gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-    const bool useArea = areaEffect_ && !vnprobe::envOn("VN_NO_AREA");
+    const bool useArea = areaEffect_ && !vnprobe::envOn("VN_NO_AREA") &&
+                         !(copyMode_ && bilinearIsArea(QSize(int(w), int(h)), QSize(previewWidth_, previewHeight_)));
     gs_effect_t* effect = useArea ? areaEffect_ : obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), tex);
     if (useArea) {
@@ -882,11 +892,17 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
             qWarning() << "[CanvasPreviewMac] updatePaintNode  slot texture null";
         return nothing();
     }
-    if (slot.fence)
+    // A pass that shows the frame on screen again touches neither the frame nor the
+    // texture: the shown slot is not written while it is the newest shown.
+    const bool fresh = shownSeq_ != s0;
+    if (fresh && slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
     if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
-        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels.data(), previewWidth_ * 4))
+        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels.data(),
+                                     previewWidth_ * 4)) {
             view.uploadedSeq = slot.pixelsSeq;
+            ++uploadCount_;
+        }
     }
     if (isPrimaryPreview()) {
         const int64_t now = monoNs();
@@ -896,14 +912,22 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
             cameraPictureShown_ = true;
             qInfo() << "[CanvasPreviewMac] first camera picture shown  seq=" << shownSeq_;
         }
-        if (vnprobe::enabled()) {
+        if (vnprobe::enabled() && !fresh && shownContentSeq_ == shownSeq_) {
+            // The same picture: its signature is the one read when it was first shown.
+            vnprobe::noteShownContent(shownSignature_, shownLuma_, false);
+        } else if (vnprobe::enabled()) {
             const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
             uint8_t samples[64 * 4];
+            shownContentSeq_ = -1;
+            ++readBackCount_;
             if (vn::gpushare::readPoints(view.qtTex, grid.data(), 64, samples)) {
                 unsigned long long sig = 0;
                 int luma = -1;
                 signatureOf(samples, sig, luma);
-                vnprobe::noteShownContent(sig, luma, shownSeq_ != s0);
+                shownContentSeq_ = shownSeq_;
+                shownSignature_ = sig;
+                shownLuma_ = luma;
+                vnprobe::noteShownContent(sig, luma, fresh);
                 // The empty canvas is black: the first brighter frame is the first picture on screen.
                 if (!pictureShown_ && luma > kEmptyCanvasLuma) {
                     pictureShown_ = true;
@@ -925,9 +949,9 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         shownAspect_ = publishedAspect_;
     }
     newFrame_ = false;
-    if (shownSeq_ != s0 || vsyncPumpArmed())
+    if (fresh || vsyncPumpArmed())
         node->markDirty(QSGNode::DirtyMaterial);
-    if (shownSeq_ != s0) {
+    if (fresh) {
         notePaintFrame();
         if (colorPickActive_.load())
             samplePickColour(view);

@@ -54,6 +54,10 @@ public:
     bool firstFrameWritten() const;
     qint64 writeSeq() const;
     qint64 shownSeq() const;
+    // Paint passes' work on the frames: uploads into Qt's texture (copy path) and reads
+    // of the shown texture (the probe's signature).
+    int uploads() const { return uploadCount_.load(); }
+    int readBacks() const { return readBackCount_.load(); }
 
     // Shared-texture size for an item of itemPixels (device pixels, truncated) showing a
     // canvas of the output size: 468 high with the canvas aspect when the item is empty.
@@ -71,6 +75,10 @@ public:
     static void signatureOf(const uint8_t* rgba64, unsigned long long& signature, int& meanLuma);
     // Grid positions of the signature samples in a width x height picture.
     static std::vector<int> signatureGrid(int width, int height);
+    // Whether libobs's default bilinear effect scales a source to the target as well as
+    // the area effect: a downscale of at most half, or an upscale. On a software renderer
+    // the area effect's many samples a pixel are then work for nothing.
+    static bool bilinearIsArea(QSize source, QSize target);
     // Source rectangle (texture pixels) and target rectangle (item) of the shown picture.
     static void pictureRects(bool contain, double aspect, QSize sourceSize, QSize textureSize, const QRectF& bounds,
                              QRectF& source, QRectF& target);
@@ -143,6 +151,12 @@ private:
     double shownAspect_ = 0.0;
     qint64 shownSeq_ = -1;
     bool shownSeqSteady_ = false;
+    // Signature of the shown frame, read when it was first shown (render thread).
+    qint64 shownContentSeq_ = -1;
+    unsigned long long shownSignature_ = 0;
+    int shownLuma_ = -1;
+    std::atomic<int> uploadCount_{0};
+    std::atomic<int> readBackCount_{0};
     bool pictureShown_ = false;  // a shown frame was brighter than the empty canvas
     bool cameraPictureShown_ = false;  // a shown frame was written with a camera's picture in the canvas
     int qtGeneration_ = -1;
