@@ -340,20 +340,24 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
 bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 {
     if (copyMode_) {
-        gs_stagesurf_t* stage = width > 0 && height > 0
-                                    ? gs_stagesurface_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM)
-                                    : nullptr;
-        if (!stage) {
-            qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_stagesurface_create FAILED  size=" << width << "x"
-                        << height;
-            return false;
+        std::array<gs_stagesurf_t*, kSlots> stages{};
+        for (gs_stagesurf_t*& stage : stages) {
+            stage = width > 0 && height > 0 ? gs_stagesurface_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM)
+                                            : nullptr;
+            if (!stage) {
+                qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_stagesurface_create FAILED  size=" << width
+                            << "x" << height;
+                for (gs_stagesurf_t* made : stages) {
+                    if (made)
+                        gs_stagesurface_destroy(made);
+                }
+                return false;
+            }
         }
-        if (stage_)
-            gs_stagesurface_destroy(stage_);
-        stage_ = stage;
-        for (PresentSlot& s : slots_) {
-            s.pixels.assign(size_t(width) * size_t(height) * 4, 0);
-            s.pixelsSeq = -1;
+        for (int i = 0; i < kSlots; ++i) {
+            PresentSlot& s = slots_[size_t(i)];
+            releaseStage(s);
+            s.stage = stages[size_t(i)];
             s.writeTimeNs = 0;
         }
         qInfo() << "[CanvasPreviewMac] createPresentSlots OK  count=" << kSlots << width << "x" << height << "  copy";
@@ -406,13 +410,8 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 
 void CanvasPreviewItemMac::destroyObsSlots()
 {
-    if (stage_) {
-        gs_stagesurface_destroy(stage_);
-        stage_ = nullptr;
-    }
     for (PresentSlot& s : slots_) {
-        s.pixels = {};
-        s.pixelsSeq = -1;
+        releaseStage(s);
         vn::gpushare::destroyFence(obsDisplay_, s.fence);
         vn::gpushare::destroyImage(obsDisplay_, s.image);
         if (s.gsTex)
@@ -585,7 +584,19 @@ void CanvasPreviewItemMac::onObsFrame()
 
 bool CanvasPreviewItemMac::slotsReady() const
 {
-    return copyMode_ ? stage_ != nullptr : slots_[0].gsTex != nullptr;
+    return copyMode_ ? slots_[0].stage != nullptr : slots_[0].gsTex != nullptr;
+}
+
+void CanvasPreviewItemMac::releaseStage(PresentSlot& slot)
+{
+    if (slot.stage) {
+        if (slot.pixels)
+            gs_stagesurface_unmap(slot.stage);
+        gs_stagesurface_destroy(slot.stage);
+    }
+    slot.stage = nullptr;
+    slot.pixels = nullptr;
+    slot.pixelsSeq = -1;
 }
 
 bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
@@ -598,26 +609,28 @@ bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
         slot.fence = vn::gpushare::insertFence();
         return true;
     }
-    const size_t row = size_t(previewWidth_) * 4;
-    if (!stage_ || gs_stagesurface_get_width(stage_) != uint32_t(previewWidth_) ||
-        gs_stagesurface_get_height(stage_) != uint32_t(previewHeight_) ||
+    // The slot's staging buffer stays mapped until the slot is written again, and the
+    // Qt side uploads from it: the frame is not copied in memory on the way.
+    if (!slot.stage || gs_stagesurface_get_width(slot.stage) != uint32_t(previewWidth_) ||
+        gs_stagesurface_get_height(slot.stage) != uint32_t(previewHeight_) ||
         gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
-        gs_texture_get_height(rendered) != uint32_t(previewHeight_) ||
-        slot.pixels.size() != row * size_t(previewHeight_))
+        gs_texture_get_height(rendered) != uint32_t(previewHeight_))
         return false;
-    gs_stage_texture(stage_, rendered);
+    if (slot.pixels)
+        gs_stagesurface_unmap(slot.stage);
+    slot.pixels = nullptr;
+    slot.pixelsSeq = -1;
+    gs_stage_texture(slot.stage, rendered);
     uint8_t* data = nullptr;
     uint32_t linesize = 0;
-    if (!gs_stagesurface_map(stage_, &data, &linesize))
+    if (!gs_stagesurface_map(slot.stage, &data, &linesize))
         return false;
-    const bool ok = data && linesize >= row;
-    if (ok) {
-        for (int y = 0; y < previewHeight_; ++y)
-            std::memcpy(slot.pixels.data() + size_t(y) * row, data + size_t(y) * linesize, row);
-        slot.pixelsSeq = writeSeq_;
-    }
-    gs_stagesurface_unmap(stage_);
-    return ok;
+    slot.pixels = data;
+    if (!data || linesize < uint32_t(previewWidth_) * 4 || linesize % 4 != 0)
+        return false;
+    slot.pixelsStride = int(linesize);
+    slot.pixelsSeq = writeSeq_;
+    return true;
 }
 
 bool CanvasPreviewItemMac::renderToTexrender()
@@ -897,9 +910,8 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
     const bool fresh = shownSeq_ != s0;
     if (fresh && slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
-    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
-        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels.data(),
-                                     previewWidth_ * 4)) {
+    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0 && slot.pixels) {
+        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels, slot.pixelsStride)) {
             view.uploadedSeq = slot.pixelsSeq;
             ++uploadCount_;
         }

@@ -108,9 +108,12 @@ private:
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
         bool camera = false;  // written once a camera's picture was in the canvas
-        // Copy path: the frame (BGRA rows of previewWidth_ * 4 bytes), its sequence, and
-        // the sequence the Qt texture holds (Qt side; only the first slot has one).
-        std::vector<uint8_t> pixels;
+        // Copy path: the slot's staging buffer (OBS side), mapped with the frame's BGRA
+        // rows until the slot is written again; the frame's sequence, and the sequence the
+        // Qt texture holds (Qt side; only the first slot has one).
+        gs_stage_surface* stage = nullptr;
+        const uint8_t* pixels = nullptr;
+        int pixelsStride = 0;
         qint64 pixelsSeq = -1;
         qint64 uploadedSeq = -1;
     };
@@ -129,6 +132,8 @@ private:
     bool createPresentSlots(int width, int height);
     void destroyObsSlots();
     bool slotsReady() const;
+    // Unmaps and destroys the slot's staging buffer (graphics context entered).
+    static void releaseStage(PresentSlot& slot);
     bool writeSlot(PresentSlot& slot, gs_texture* rendered);
     bool initQtSide();
     void destroyQtSlots();
@@ -166,7 +171,6 @@ private:
     gs_texture_render* texrender_ = nullptr;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
-    gs_stage_surface* stage_ = nullptr;
     gs_effect* areaEffect_ = nullptr;
     void* obsDisplay_ = nullptr;
     int previewWidth_ = 0;
