@@ -58,24 +58,25 @@ fi
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-run() {  # program, filter
-  local prog="$bin/$1"
+run() {  # program, filter[, tag of a separate run]
+  local prog="$bin/$1" json="$out/$1${3:+.$3}.json"
   if [ ! -x "$prog" ]; then
     echo "$1: not built (its reference libraries are missing)" >&2
-    echo '{"benchmarks": []}' >"$out/$1.json"
+    echo '{"benchmarks": []}' >"$json"
     return
   fi
   echo "running $1 ..." >&2
   # every repetition reported, ours and the references interleaved at random, so that a change
   # of the machine's load during the run falls on both sides alike
   "$prog" --benchmark_filter="$2" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=false \
-    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$out/$1.json" 2>/dev/null || true
+    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$json" 2>/dev/null || true
 }
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 run bench_image '.'
 run vntp_dsp_bench 'BM_Fft/|BM_FftwfReference/|BM_RealFft/|BM_FftwfR2c/'
 run vntp_depacketizer_bench 'Capture'
-run vntp_session_bench '.'
+# Three separate runs: the table gives the session's ratio in each beside the pooled row.
+for i in 1 2 3; do run vntp_session_bench '.' "run$i"; done
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'
 run app_bench 'BM_LogLine/'
 run output_path_bench 'BM_SendCopy_Ours$|BM_SendCopy_libyuvI420Copy'

@@ -12,9 +12,9 @@ import sys
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
-def load(folder):
+def load(folder, only=None):
     samples, items, walls, errors, counters = {}, {}, {}, {}, {}
-    for f in sorted(os.listdir(folder)):
+    for f in sorted(only if only is not None else os.listdir(folder)):
         for b in json.load(open(os.path.join(folder, f))).get("benchmarks", []):
             if b.get("run_type") == "aggregate":
                 continue
@@ -96,11 +96,23 @@ def main():
     # per datagram, socket to delivered frame: the process CPU-time clock of the working process on
     # both sides (this one, gst-launch's) over one replay a sample
     session = "BM_VntpSessionReceive/iterations:1/manual_time"
-    row("vntp session receive, per datagram", session, "BM_GstUdpJitterbufferDepay/iterations:1/manual_time",
-        label="udpsrc+rtpjitterbuffer+rtph264depay", counter="ns_per_packet")
+    gst = "BM_GstUdpJitterbufferDepay/iterations:1/manual_time"
+    row("vntp session receive, per datagram", session, gst, label="udpsrc+rtpjitterbuffer+rtph264depay",
+        counter="ns_per_packet")
+    # The same pair in each of its separate runs (bench/run.sh runs it three times): its
+    # ratio moves with the machine from one run to the next.
+    runs = sorted(f for f in os.listdir(sys.argv[1]) if f.startswith("vntp_session_bench.run"))
+    ratios = []
+    for f in runs:
+        c = load(sys.argv[1], [f])[4]
+        o, r = c.get((session, "ns_per_packet")), c.get((gst, "ns_per_packet"))
+        if o and r:
+            ratios.append(statistics.median(o) / statistics.median(r))
+    if len(ratios) > 1:
+        rows.append((f"  ratio in each of {len(ratios)} runs", ", ".join(f"{x:.2f}" for x in ratios), "",
+                     f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})", ""))
     if (a := stats(session, counter="allocs_per_packet")) is not None:
         rows.append(("  heap allocations per datagram", f"{a[0]:.3f} ({a[1]:.3f}-{a[2]:.3f})", "", "", ""))
-    gst = "BM_GstUdpJitterbufferDepay/iterations:1/manual_time"
     if (a := stats(session, counter="switches_per_packet")) is not None and (g := stats(gst, counter="switches_per_packet")):
         rows.append(("  context switches per datagram", f"{a[0]:.2f} ({a[1]:.2f}-{a[2]:.2f})",
                      f"{g[0]:.2f} ({g[1]:.2f}-{g[2]:.2f})", "", ""))

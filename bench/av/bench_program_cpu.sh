@@ -36,11 +36,13 @@
 #   threads  the CPU of the threads that the preview window before did not have (the
 #            syncers, which call the encoders, x264's own threads, named after the thread
 #            that opened the encoder, the muxers: all started for the recording or push
-#            and ended with it), plus the rise of libobs' video output thread, which runs
-#            the raw video callback (the canvas tap) only while a recording or push takes
-#            frames. Not counted: what the canvas render threads (libobs' graphics thread,
-#            llvmpipe) do for the output picture; their CPU per window kind is printed
-#            (under load it falls while recording: the preview then shows fewer frames).
+#            and ended with it), plus the rise over the preview window before of libobs'
+#            video output thread, which runs the raw video callback (the canvas tap) only
+#            while a recording or push takes frames, and of libobs' graphics thread, which
+#            then also renders the output picture, converts it to NV12 and reads it back.
+#            Not counted: llvmpipe's threads, which libobs shares with the window (under
+#            load they fall while recording: the preview then shows fewer frames); the
+#            CPU of every thread per window kind is printed.
 #   tree     the program's CPU in the window minus the mean CPU rate of the preview
 #            windows either side of it times the window's length (noisy: the preview
 #            alone costs several cores and varies).
@@ -75,8 +77,9 @@ BARE=$(realpath "${BARE:-$BUILD/bench/bin/bare_preview}")
 CANVAS=$(realpath "${CANVAS:-$BUILD/bench/bin/obs_reference_pipeline}")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
 THREADS="python3 bench/av/program_threads.py"
-# libobs' video output thread: it runs the raw video callbacks, the canvas tap.
-TAP=${TAP:-^video-io}
+# The threads whose rise while recording is the output's: libobs' video output thread
+# (the raw video callbacks, the canvas tap) and its graphics thread (the output picture).
+TAP=${TAP:-^(video-io|libobs: graphic)}
 NGINX=/usr/sbin/nginx
 RTMP_MODULE=/usr/lib/nginx/modules/ngx_rtmp_module.so
 HZ=$(getconf CLK_TCK)
@@ -539,7 +542,7 @@ for scenario in $SCENARIOS; do
     {
       echo "  $scenario $kind: ours by tree $em ($el-$eh) ms/frame; reference with $fps new pictures/s $fm ($fl-$fh) ms/frame, ratio $(ratio "$tm" "$fm")"
       awk -v k="$kind" -v s="$scenario" -v c="$cores" '$1 == k {
-        printf "  %s ours %s %d: %.1f s, cpu %d ms (%.2f cores), threads born %d ms + tap %d ms, preview either side %.2f/%.2f cores, %.0f of %d frames (%d new pictures in %.1f s of file)", s, k, $2, $3, $4, $4 / $3 / 1000, $5, $6, $12 / 1000, $13 / 1000, $8, $9, $11, $10
+        printf "  %s ours %s %d: %.1f s, cpu %d ms (%.2f cores), threads born %d ms + libobs video and graphics rise %d ms, preview either side %.2f/%.2f cores, %.0f of %d frames (%d new pictures in %.1f s of file)", s, k, $2, $3, $4, $4 / $3 / 1000, $5, $6, $12 / 1000, $13 / 1000, $8, $9, $11, $10
         if (k == "live") printf ", push %d packets in %.1f s", $14, $15
         if ($4 / $3 >= 800 * c) printf "; over 80 %% of the %d cores: the preview share and the encoders are squeezed", c
         printf "\n" }' "$p/outputs"
@@ -579,7 +582,7 @@ echo
 printf '%-14s %-24s %24s %24s %7s  %-26s %s\n' scenario measure ours reference ratio bar verdict
 cat "$rows"
 echo "(median (min-max) over $CYCLES cycles of $WINDOW_S s windows, after $WARM_S s start-up; ours: CPU of the threads the"
-echo " recording or push started plus the canvas tap's rise; the reference with ours' new pictures a second; $cores cores;"
+echo " recording or push started plus the rise of libobs' video and graphics threads; the reference with ours' new pictures a second; $cores cores;"
 echo " load at the end $(loadavg))"
 cat "$work/details"
 exit $status

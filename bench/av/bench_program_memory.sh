@@ -25,8 +25,8 @@ RECORD_S=${RECORD_S:-60}
 AFTER_S=${AFTER_S:-30}
 BUILD=${BUILD:-build/default}
 # Absolute paths: the processes are found by them, apart from other runs on the machine.
-PROGRAM="$PWD/$BUILD/bin/vantrel-studio"
-REFERENCE="$PWD/$BUILD/bench/bin/obs_reference_pipeline"
+PROGRAM=$(realpath -m "$BUILD/bin/vantrel-studio")
+REFERENCE=$(realpath -m "$BUILD/bench/bin/obs_reference_pipeline")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
 
 if [ ! -x "$PROGRAM" ] || [ ! -x "$REFERENCE" ]; then
@@ -153,6 +153,10 @@ for scenario in $SCENARIOS; do
     "$(ratio "$pa" "$ra")" \
     "$verdict" "$(awk '{ print $1 "x" $2 ", x264 " $3 }' "$work/program-$scenario/canvas-size")" \
     "$(tr '\n' ' ' <"$work/program-$scenario/files")"
+  # What the recording took and kept: the size after the stop against the size just
+  # before it started (the last preview sample), each side.
+  printf '%-14s after stop / before recording: ours %s, libobs %s\n' "$scenario" \
+    "$(ratio "$pa" "$(final "$p" preview)")" "$(ratio "$ra" "$(final "$r" preview)")"
   # The x264 options the two files were written with, where they differ, so that the two
   # sides can be seen doing the same work.
   first_file=$(head -n 1 "$work/program-$scenario/files")

@@ -6,6 +6,7 @@
 #include "ObsCompat.h"
 #include "PerfMonitor.h"
 #include "PtzFramePreviewItemMac.h"
+#include "RenderFrameProbe.h"
 #include "VnClock.h"
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
@@ -20,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -417,6 +419,65 @@ TEST_F(PreviewItems, PausedAndGatedFramesAreCountedNotWritten)
     EXPECT_LE(item->writeSeq(), gatedAt + 1);
     item->setPreviewActive(true);
     EXPECT_EQ(item->gateSkippedFrames(), 0u);
+    item->shutdownObsSide();
+}
+
+// A pass that paints the shown frame again (no new one written) reads nothing back and
+// uploads nothing: the probe keeps the signature read when the frame was first shown.
+TEST_F(PreviewItems, RepeatedPaintReadsAndUploadsNothing)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    ASSERT_TRUE(vnprobe::enabled());  // started with the window's hook
+    item->setFramePublishPaused(true);
+    // Caught up with the last written frame: from here every pass repeats it.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            item->update();
+            return item->shownSeq() == item->writeSeq() - 1;
+        },
+        10000));
+    const qint64 shown = item->shownSeq();
+    const int reads = item->readBacks(), uploads = item->uploads(), paints = item->paintCount();
+    for (int i = 1; i <= 5; ++i) {
+        item->update();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return item->paintCount() >= paints + i; }, 10000));
+    }
+    EXPECT_EQ(item->shownSeq(), shown);
+    EXPECT_EQ(item->readBacks(), reads);
+    EXPECT_EQ(item->uploads(), uploads);
+    // A new frame is read and, on the copy path, uploaded once.
+    item->setFramePublishPaused(false);
+    ASSERT_TRUE(waitShown(item, 1));
+    EXPECT_GT(item->readBacks(), reads);
+    EXPECT_EQ(item->uploads() > uploads, CanvasPreviewItemBase::copyFrames());
+    item->shutdownObsSide();
+}
+
+// Under Xvfb nothing throttles the window's swaps: the pump repaints at most at the lower
+// of the screen's refresh rate and the canvas rate, not at every swap.
+TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    obs_video_info ovi{};
+    ASSERT_TRUE(obs_get_video_info(&ovi));
+    const double canvasFps = double(ovi.fps_num) / ovi.fps_den;
+    const double screenFps = window_->screen()->refreshRate();
+    const double interval = item->pacedIntervalMs();
+    ASSERT_GT(interval, 0.0) << "software renderer " << CanvasPreviewItemBase::copyFrames();
+    EXPECT_NEAR(interval, 1000.0 / std::min(canvasFps, screenFps), 0.01);
+    QElapsedTimer t;
+    t.start();
+    const int paints = item->paintCount();
+    const qint64 shown = item->shownSeq();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return t.elapsed() >= 2000; }, 5000));
+    const int painted = item->paintCount() - paints;
+    const double seconds = double(t.elapsed()) / 1000.0;
+    std::printf("%d paint passes, %lld new frames in %.2f s (canvas %.1f fps, screen %.1f Hz)\n", painted,
+                static_cast<long long>(item->shownSeq() - shown), seconds, canvasFps, screenFps);
+    EXPECT_LE(painted, int(seconds * 1000.0 / interval) + 2);
+    EXPECT_GE(item->shownSeq() - shown, 2);
     item->shutdownObsSide();
 }
 

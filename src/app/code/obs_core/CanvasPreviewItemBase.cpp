@@ -2,13 +2,17 @@
 
 #include "PerfMonitor.h"
 #include "RenderFrameProbe.h"
+#include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
 
 #include <QColor>
 #include <QDebug>
 #include <QQuickWindow>
+#include <QScreen>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -120,8 +124,49 @@ void CanvasPreviewItemBase::onFrameReady()
         if (swapped >= 0 && vsyncPumpArmed_ && now - swapped < 100)
             return;
         vsyncPumpArmed_ = true;
+        requestRepaint();
+        return;
     }
     update();
+}
+
+double CanvasPreviewItemBase::pacedIntervalMs() const
+{
+    QQuickWindow* win = window();
+    const bool unthrottled = copyFrames() || swapsUnthrottled_.load() || (win && win->format().swapInterval() == 0);
+    if (!unthrottled)
+        return 0.0;
+    double fps = 0.0;
+    for (double rate : {refreshRate_.load(), canvasRate_.load()}) {
+        if (rate > 0 && (fps <= 0 || rate < fps))
+            fps = rate;
+    }
+    return 1000.0 / (fps > 0 ? fps : 60.0);
+}
+
+void CanvasPreviewItemBase::requestRepaint()
+{
+    const double interval = pacedIntervalMs();
+    // The display's time, whatever clock the item's statistics read.
+    const qint64 now = vn::Clock::steadyNowMs();
+    // Whole ms: a repaint due within the next ms is due now.
+    if (interval <= 0 || lastRepaintMs_ < 0 || double(now - lastRepaintMs_) + 1.0 >= interval) {
+        if (paceTimer_)
+            paceTimer_->stop();
+        lastRepaintMs_ = now;
+        update();
+        return;
+    }
+    if (!paceTimer_) {
+        paceTimer_ = new vn::ClockTimer(vn::Clock::steady(), this);
+        paceTimer_->setSingleShot(true);
+        connect(paceTimer_, &vn::ClockTimer::timeout, this, [this] {
+            lastRepaintMs_ = vn::Clock::steadyNowMs();
+            update();
+        });
+    }
+    if (!paceTimer_->isActive())
+        paceTimer_->start(std::max(1, int(std::ceil(interval - double(now - lastRepaintMs_)))));
 }
 
 void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
@@ -130,7 +175,7 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
         return;
     QQuickWindow* win = window();
     if (win && win->isExposed() && isVisible() && (lastFrameReadyMs_ < 1 || nowMs() - lastFrameReadyMs_ < 501)) {
-        update();
+        requestRepaint();
         return;
     }
     vsyncPumpArmed_ = false;
@@ -139,6 +184,15 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
 void CanvasPreviewItemBase::onWindowFrameSwapped()
 {
     lastFrameSwappedMs_ = nowMs();
+    const qint64 steady = vn::Clock::steadyNowMs();
+    const double refresh = refreshRate_.load();
+    if (lastSwapSteadyMs_ >= 0 && refresh > 0 && !swapsUnthrottled_.load()) {
+        // One quick swap is a buffer queue filling; a run of them is no throttle.
+        fastSwaps_ = double(steady - lastSwapSteadyMs_) < 500.0 / refresh ? fastSwaps_ + 1 : 0;
+        if (fastSwaps_ >= 8)
+            swapsUnthrottled_ = true;
+    }
+    lastSwapSteadyMs_ = steady;
     if (vsyncDriven())
         QMetaObject::invokeMethod(this, &CanvasPreviewItemBase::pumpVsyncDrivenFrame, Qt::QueuedConnection);
 }
@@ -228,8 +282,10 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
         exposureWindow_ = data.window;
         windowShown_ = !data.window || data.window->isExposed();
         windowWasHidden_ = false;
-        if (data.window)
+        if (data.window) {
             data.window->installEventFilter(this);
+            refreshRate_ = data.window->screen() ? data.window->screen()->refreshRate() : 0.0;
+        }
     }
     if (change == ItemSceneChange) {
         // Only the window the item is in now drives it.

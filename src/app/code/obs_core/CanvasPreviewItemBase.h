@@ -10,6 +10,9 @@
 #include <memory>
 
 class VnFrameGapMonitor;
+namespace vn {
+class ClockTimer;
+}
 
 // The QML item that shows OBS pictures, without the graphics platform: the gates that
 // decide whether frames flow, frame arrival on the GUI thread, the repaint pump driven
@@ -64,6 +67,11 @@ public:
     // own instead of sharing libobs's images (set once at start-up by the OBS host).
     static void setCopyFrames(bool copy);
     static bool copyFrames();
+    // Ms between the pump's repaints where the display does not throttle the window's
+    // swaps (software renderer, no swap interval, or swaps seen faster than the screen
+    // refreshes): 1000 / min(screen refresh rate, canvas rate). 0 where it does (the pump
+    // then repaints at each swap).
+    double pacedIntervalMs() const;
 
 signals:
     void colorPickActiveChanged();
@@ -94,6 +102,8 @@ protected:
     qint64 nowMs() const { return clock_.nowMs(); }
     // The frame-swap handler (render thread).
     void onWindowFrameSwapped();
+    // GUI thread: the canvas's frames a second (0 when unknown), for the pump's pace.
+    void setCanvasRate(double fps) { canvasRate_ = fps; }
 
     std::atomic<bool> obsReady_{false};
     std::atomic<bool> obsInitComplete_{false};
@@ -120,6 +130,18 @@ private:
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
     bool vsyncPumpArmed_ = false;
+    // A repaint now, or, where the display does not pace swaps, at the pump's pace.
+    void requestRepaint();
+    std::atomic<double> canvasRate_{0.0};
+    // Swaps came one after another faster than half the screen's refresh interval:
+    // nothing throttles them.
+    std::atomic<bool> swapsUnthrottled_{false};
+    std::atomic<double> refreshRate_{0.0};  // of the item's screen, GUI thread's reading
+    qint64 lastRepaintMs_ = -1;             // steady ms of the pump's last repaint request
+    vn::ClockTimer* paceTimer_ = nullptr;
+    // Render thread: steady ms of the last swap, consecutive swaps sooner than half a refresh.
+    qint64 lastSwapSteadyMs_ = -1;
+    int fastSwaps_ = 0;
     // Connections to the current window's render-thread signals, cut when the item leaves
     // it and first in the destructor, so that none reaches an item being taken down.
     QList<QMetaObject::Connection> windowConnections_;

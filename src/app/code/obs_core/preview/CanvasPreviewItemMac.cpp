@@ -206,6 +206,13 @@ void CanvasPreviewItemMac::pictureRects(bool contain, double a, QSize src, QSize
     target = QRectF(bounds.x() + (w - m2) / 2, bounds.y() + (h - m2 / a) / 2, m2, m2 / a);
 }
 
+bool CanvasPreviewItemMac::bilinearIsArea(QSize source, QSize target)
+{
+    // Up to halving, the 2 x 2 texels of one bilinear sample take in every source pixel.
+    return target.width() > 0 && target.height() > 0 && source.width() <= 2 * target.width() &&
+           source.height() <= 2 * target.height();
+}
+
 // ---- GUI thread -----------------------------------------------------------------------
 
 void CanvasPreviewItemMac::setFramePublishPaused(bool paused)
@@ -253,6 +260,8 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
 {
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    obs_video_info ovi{};
+    setCanvasRate(obs_get_video_info(&ovi) && ovi.fps_den > 0 ? double(ovi.fps_num) / ovi.fps_den : 0.0);
     QQuickWindow* win = window();
     const double dpr = win ? win->devicePixelRatio() : 1.0;
     const QSize size = previewSizeFor(QSize(int(width() * dpr), int(height() * dpr)), outputWidth, outputHeight);
@@ -331,20 +340,24 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
 bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 {
     if (copyMode_) {
-        gs_stagesurf_t* stage = width > 0 && height > 0
-                                    ? gs_stagesurface_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM)
-                                    : nullptr;
-        if (!stage) {
-            qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_stagesurface_create FAILED  size=" << width << "x"
-                        << height;
-            return false;
+        std::array<gs_stagesurf_t*, kSlots> stages{};
+        for (gs_stagesurf_t*& stage : stages) {
+            stage = width > 0 && height > 0 ? gs_stagesurface_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM)
+                                            : nullptr;
+            if (!stage) {
+                qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_stagesurface_create FAILED  size=" << width
+                            << "x" << height;
+                for (gs_stagesurf_t* made : stages) {
+                    if (made)
+                        gs_stagesurface_destroy(made);
+                }
+                return false;
+            }
         }
-        if (stage_)
-            gs_stagesurface_destroy(stage_);
-        stage_ = stage;
-        for (PresentSlot& s : slots_) {
-            s.pixels.assign(size_t(width) * size_t(height) * 4, 0);
-            s.pixelsSeq = -1;
+        for (int i = 0; i < kSlots; ++i) {
+            PresentSlot& s = slots_[size_t(i)];
+            releaseStage(s);
+            s.stage = stages[size_t(i)];
             s.writeTimeNs = 0;
         }
         qInfo() << "[CanvasPreviewMac] createPresentSlots OK  count=" << kSlots << width << "x" << height << "  copy";
@@ -397,13 +410,8 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 
 void CanvasPreviewItemMac::destroyObsSlots()
 {
-    if (stage_) {
-        gs_stagesurface_destroy(stage_);
-        stage_ = nullptr;
-    }
     for (PresentSlot& s : slots_) {
-        s.pixels = {};
-        s.pixelsSeq = -1;
+        releaseStage(s);
         vn::gpushare::destroyFence(obsDisplay_, s.fence);
         vn::gpushare::destroyImage(obsDisplay_, s.image);
         if (s.gsTex)
@@ -576,7 +584,19 @@ void CanvasPreviewItemMac::onObsFrame()
 
 bool CanvasPreviewItemMac::slotsReady() const
 {
-    return copyMode_ ? stage_ != nullptr : slots_[0].gsTex != nullptr;
+    return copyMode_ ? slots_[0].stage != nullptr : slots_[0].gsTex != nullptr;
+}
+
+void CanvasPreviewItemMac::releaseStage(PresentSlot& slot)
+{
+    if (slot.stage) {
+        if (slot.pixels)
+            gs_stagesurface_unmap(slot.stage);
+        gs_stagesurface_destroy(slot.stage);
+    }
+    slot.stage = nullptr;
+    slot.pixels = nullptr;
+    slot.pixelsSeq = -1;
 }
 
 bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
@@ -589,26 +609,28 @@ bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
         slot.fence = vn::gpushare::insertFence();
         return true;
     }
-    const size_t row = size_t(previewWidth_) * 4;
-    if (!stage_ || gs_stagesurface_get_width(stage_) != uint32_t(previewWidth_) ||
-        gs_stagesurface_get_height(stage_) != uint32_t(previewHeight_) ||
+    // The slot's staging buffer stays mapped until the slot is written again, and the
+    // Qt side uploads from it: the frame is not copied in memory on the way.
+    if (!slot.stage || gs_stagesurface_get_width(slot.stage) != uint32_t(previewWidth_) ||
+        gs_stagesurface_get_height(slot.stage) != uint32_t(previewHeight_) ||
         gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
-        gs_texture_get_height(rendered) != uint32_t(previewHeight_) ||
-        slot.pixels.size() != row * size_t(previewHeight_))
+        gs_texture_get_height(rendered) != uint32_t(previewHeight_))
         return false;
-    gs_stage_texture(stage_, rendered);
+    if (slot.pixels)
+        gs_stagesurface_unmap(slot.stage);
+    slot.pixels = nullptr;
+    slot.pixelsSeq = -1;
+    gs_stage_texture(slot.stage, rendered);
     uint8_t* data = nullptr;
     uint32_t linesize = 0;
-    if (!gs_stagesurface_map(stage_, &data, &linesize))
+    if (!gs_stagesurface_map(slot.stage, &data, &linesize))
         return false;
-    const bool ok = data && linesize >= row;
-    if (ok) {
-        for (int y = 0; y < previewHeight_; ++y)
-            std::memcpy(slot.pixels.data() + size_t(y) * row, data + size_t(y) * linesize, row);
-        slot.pixelsSeq = writeSeq_;
-    }
-    gs_stagesurface_unmap(stage_);
-    return ok;
+    slot.pixels = data;
+    if (!data || linesize < uint32_t(previewWidth_) * 4 || linesize % 4 != 0)
+        return false;
+    slot.pixelsStride = int(linesize);
+    slot.pixelsSeq = writeSeq_;
+    return true;
 }
 
 bool CanvasPreviewItemMac::renderToTexrender()
@@ -624,7 +646,8 @@ bool CanvasPreviewItemMac::renderToTexrender()
     canvasTexWidth_ = int(w);
     canvasTexHeight_ = int(h);
     gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-    const bool useArea = areaEffect_ && !vnprobe::envOn("VN_NO_AREA");
+    const bool useArea = areaEffect_ && !vnprobe::envOn("VN_NO_AREA") &&
+                         !(copyMode_ && bilinearIsArea(QSize(int(w), int(h)), QSize(previewWidth_, previewHeight_)));
     gs_effect_t* effect = useArea ? areaEffect_ : obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), tex);
     if (useArea) {
@@ -882,11 +905,16 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
             qWarning() << "[CanvasPreviewMac] updatePaintNode  slot texture null";
         return nothing();
     }
-    if (slot.fence)
+    // A pass that shows the frame on screen again touches neither the frame nor the
+    // texture: the shown slot is not written while it is the newest shown.
+    const bool fresh = shownSeq_ != s0;
+    if (fresh && slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
-    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
-        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels.data(), previewWidth_ * 4))
+    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0 && slot.pixels) {
+        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels, slot.pixelsStride)) {
             view.uploadedSeq = slot.pixelsSeq;
+            ++uploadCount_;
+        }
     }
     if (isPrimaryPreview()) {
         const int64_t now = monoNs();
@@ -896,14 +924,22 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
             cameraPictureShown_ = true;
             qInfo() << "[CanvasPreviewMac] first camera picture shown  seq=" << shownSeq_;
         }
-        if (vnprobe::enabled()) {
+        if (vnprobe::enabled() && !fresh && shownContentSeq_ == shownSeq_) {
+            // The same picture: its signature is the one read when it was first shown.
+            vnprobe::noteShownContent(shownSignature_, shownLuma_, false);
+        } else if (vnprobe::enabled()) {
             const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
             uint8_t samples[64 * 4];
+            shownContentSeq_ = -1;
+            ++readBackCount_;
             if (vn::gpushare::readPoints(view.qtTex, grid.data(), 64, samples)) {
                 unsigned long long sig = 0;
                 int luma = -1;
                 signatureOf(samples, sig, luma);
-                vnprobe::noteShownContent(sig, luma, shownSeq_ != s0);
+                shownContentSeq_ = shownSeq_;
+                shownSignature_ = sig;
+                shownLuma_ = luma;
+                vnprobe::noteShownContent(sig, luma, fresh);
                 // The empty canvas is black: the first brighter frame is the first picture on screen.
                 if (!pictureShown_ && luma > kEmptyCanvasLuma) {
                     pictureShown_ = true;
@@ -925,9 +961,9 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         shownAspect_ = publishedAspect_;
     }
     newFrame_ = false;
-    if (shownSeq_ != s0 || vsyncPumpArmed())
+    if (fresh || vsyncPumpArmed())
         node->markDirty(QSGNode::DirtyMaterial);
-    if (shownSeq_ != s0) {
+    if (fresh) {
         notePaintFrame();
         if (colorPickActive_.load())
             samplePickColour(view);

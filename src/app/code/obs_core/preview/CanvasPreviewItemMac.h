@@ -54,6 +54,10 @@ public:
     bool firstFrameWritten() const;
     qint64 writeSeq() const;
     qint64 shownSeq() const;
+    // Paint passes' work on the frames: uploads into Qt's texture (copy path) and reads
+    // of the shown texture (the probe's signature).
+    int uploads() const { return uploadCount_.load(); }
+    int readBacks() const { return readBackCount_.load(); }
 
     // Shared-texture size for an item of itemPixels (device pixels, truncated) showing a
     // canvas of the output size: 468 high with the canvas aspect when the item is empty.
@@ -71,6 +75,10 @@ public:
     static void signatureOf(const uint8_t* rgba64, unsigned long long& signature, int& meanLuma);
     // Grid positions of the signature samples in a width x height picture.
     static std::vector<int> signatureGrid(int width, int height);
+    // Whether libobs's default bilinear effect scales a source to the target as well as
+    // the area effect: a downscale of at most half, or an upscale. On a software renderer
+    // the area effect's many samples a pixel are then work for nothing.
+    static bool bilinearIsArea(QSize source, QSize target);
     // Source rectangle (texture pixels) and target rectangle (item) of the shown picture.
     static void pictureRects(bool contain, double aspect, QSize sourceSize, QSize textureSize, const QRectF& bounds,
                              QRectF& source, QRectF& target);
@@ -100,9 +108,12 @@ private:
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
         bool camera = false;  // written once a camera's picture was in the canvas
-        // Copy path: the frame (BGRA rows of previewWidth_ * 4 bytes), its sequence, and
-        // the sequence the Qt texture holds (Qt side; only the first slot has one).
-        std::vector<uint8_t> pixels;
+        // Copy path: the slot's staging buffer (OBS side), mapped with the frame's BGRA
+        // rows until the slot is written again; the frame's sequence, and the sequence the
+        // Qt texture holds (Qt side; only the first slot has one).
+        gs_stage_surface* stage = nullptr;
+        const uint8_t* pixels = nullptr;
+        int pixelsStride = 0;
         qint64 pixelsSeq = -1;
         qint64 uploadedSeq = -1;
     };
@@ -121,6 +132,8 @@ private:
     bool createPresentSlots(int width, int height);
     void destroyObsSlots();
     bool slotsReady() const;
+    // Unmaps and destroys the slot's staging buffer (graphics context entered).
+    static void releaseStage(PresentSlot& slot);
     bool writeSlot(PresentSlot& slot, gs_texture* rendered);
     bool initQtSide();
     void destroyQtSlots();
@@ -143,6 +156,12 @@ private:
     double shownAspect_ = 0.0;
     qint64 shownSeq_ = -1;
     bool shownSeqSteady_ = false;
+    // Signature of the shown frame, read when it was first shown (render thread).
+    qint64 shownContentSeq_ = -1;
+    unsigned long long shownSignature_ = 0;
+    int shownLuma_ = -1;
+    std::atomic<int> uploadCount_{0};
+    std::atomic<int> readBackCount_{0};
     bool pictureShown_ = false;  // a shown frame was brighter than the empty canvas
     bool cameraPictureShown_ = false;  // a shown frame was written with a camera's picture in the canvas
     int qtGeneration_ = -1;
@@ -152,7 +171,6 @@ private:
     gs_texture_render* texrender_ = nullptr;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
-    gs_stage_surface* stage_ = nullptr;
     gs_effect* areaEffect_ = nullptr;
     void* obsDisplay_ = nullptr;
     int previewWidth_ = 0;
