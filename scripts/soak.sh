@@ -15,6 +15,7 @@
 #   --seed N            seed of the random SIGTERM moments
 #   --bin FILE          the program (default build/default/bin/vantrel-studio; SOAK_BIN)
 #   --stop-timeout S    seconds a run may take to end after SIGTERM (default 30)
+#   --load              every run under load: stress-ng --cpu $(nproc) for the whole soak
 #
 # A short run gets SIGTERM at a random moment 1-20 s after its start. A recording run
 # waits for the camera in the canvas, clicks the preview bar's record button with xdotool
@@ -27,6 +28,8 @@
 # after "APP exit"), xvfb.log, soak.log and the private home. Core dumps are on (ulimit -c);
 # with the kernel's core pattern "core" they land in the program's working folder (the
 # binary's folder) and are moved into the run folder with a backtrace (core-bt.txt).
+# The close times (SIGTERM to the program's end) are summed up as median and longest, with
+# the load average at the start and at the end.
 # An exit status above 128 counts as death by signal (status - 128). The folders of clean
 # runs are removed (unless --keep); each other one gets a digest.txt, printed at the end.
 #
@@ -48,6 +51,7 @@ SEED=""
 BIN=${SOAK_BIN:-$ROOT/build/default/bin/vantrel-studio}
 STOP_TIMEOUT=30
 CAMERA_WAIT=90
+LOAD=0
 
 usage() {
   sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
@@ -65,6 +69,7 @@ while [ $# -gt 0 ]; do
   --seed) SEED=$2; shift 2 ;;
   --bin) BIN=$2; shift 2 ;;
   --stop-timeout) STOP_TIMEOUT=$2; shift 2 ;;
+  --load) LOAD=1; shift ;;
   -h | --help) usage ;;
   *) echo "soak: unknown option $1" >&2; usage ;;
   esac
@@ -88,7 +93,7 @@ fi
 [ -x "$BIN" ] || { echo "soak: no program at $BIN (build target vantrel_studio)" >&2; exit 2; }
 [ -n "$SEED" ] && RANDOM=$SEED
 
-for tool in Xvfb xdotool gdb ffprobe; do
+for tool in Xvfb xdotool gdb ffprobe $([ $LOAD = 1 ] && echo stress-ng); do
   if ! command -v "$tool" >/dev/null; then
     bash scripts/install-deps.sh
     break
@@ -357,7 +362,19 @@ run_one() {
 # key of a result file
 get() { sed -n "s/^$2=//p" "$1/result" 2>/dev/null | head -n 1; }
 
-trap 'kill $(jobs -p) 2>/dev/null; exit 130' INT TERM
+STRESS_PID=""
+trap 'kill $(jobs -p) $STRESS_PID 2>/dev/null; exit 130' INT TERM
+
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+LOAD_START=$(loadavg)
+if [ $LOAD = 1 ]; then
+  # not a job of this shell, so that the job count stays the runs'
+  STRESS_PID=$(
+    stress-ng --cpu "$(nproc)" --quiet >"$OUT/stress-ng.log" 2>&1 &
+    echo $!
+  )
+  echo "soak: under load: stress-ng --cpu $(nproc), pid $STRESS_PID"
+fi
 
 echo "soak: $([ "$LONG_SECONDS" -gt 0 ] && echo "one long run of $LONG_SECONDS s" || echo "$RUNS runs, $JOBS at a time, $([ "$RECORD_EVERY" -gt 0 ] && echo "one in $RECORD_EVERY recording" || echo "none recording")") with $SCENARIO; folders in $OUT"
 echo "soak: core pattern \"$CORE_PATTERN\"$([ "$CORE_PATTERN" = core ] && echo ", cores in $BIN_DIR are moved into the run folders")"
@@ -376,7 +393,12 @@ else
   done
   wait
 fi
+LOAD_END=$(loadavg)
+if [ -n "$STRESS_PID" ]; then
+  kill "$STRESS_PID" 2>/dev/null
+fi
 
+closes=()
 runs=0 crashes=0 nonzero=0 stderr_after=0 longest=0 longest_run="" hangs=0 early=0 norec=0 unreadable=0 recs=0 failed=()
 for dir in "$OUT"/run-*; do
   [ -d "$dir" ] || continue
@@ -394,6 +416,8 @@ for dir in "$OUT"/run-*; do
   [ "$(get "$dir" early)" = 1 ] && { early=$((early + 1)); bad=1; }
   [ "$(get "$dir" recorded)" = failed ] && { norec=$((norec + 1)); bad=1; }
   [ "$(get "$dir" recorded)" = ok ] && [ -z "$(get "$dir" rec_seconds)" ] && { unreadable=$((unreadable + 1)); bad=1; }
+  c=$(get "$dir" closed_in)
+  [ -n "$c" ] && closes+=("$c")
   if awk -v a="$s" -v b="$longest" 'BEGIN { exit !(a > b) }'; then
     longest=$s longest_run=$(basename "$dir")
   fi
@@ -414,6 +438,12 @@ echo "hangs after SIGTERM (killed): $hangs"
 echo "ended before SIGTERM: $early"
 echo "recordings not started: $norec"
 echo "recordings ffprobe cannot read after the end: $unreadable"
+if [ ${#closes[@]} -gt 0 ]; then
+  printf '%s\n' "${closes[@]}" | sort -n | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "close time after SIGTERM: median %.1f s, longest %.1f s (%d runs)\n", m, v[NR], NR }'
+fi
+echo "load average: $LOAD_START at the start, $LOAD_END at the end$([ $LOAD = 1 ] && echo ", under stress-ng --cpu $(nproc)")"
 
 for dir in "${failed[@]}"; do
   {

@@ -153,6 +153,7 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
                                "] initAfterUI succeeded\n",
                                "] [main] termination signal: closing main window\n",
                                "] [main] mainWindow closing: nullify previewVM context property before quit\n",
+                               "] [VnOBSApp] canvas output stopped for the exit\n",
                                "] [main] shutting down preview items before quit...\n",
                                "] [CanvasPreviewMac] shutdownObsSide COMPLETE\n",
                                "] [main] preview items shutdown complete\n",

@@ -280,10 +280,17 @@ TEST_F(ObsHost, LoadingTheCollectionAgainKeepsOneTransitionList)
     EXPECT_EQ(obs_scene_get_source(current), shown.Get());
 }
 
-TEST_F(ObsHost, TeardownUnbindsTheOutput)
+TEST_F(ObsHost, TeardownStopsTheCanvasTapAndUnbindsTheOutput)
 {
+    QStringList calls;
+    FakeCanvas canvas;
+    canvas.working = true;
+    canvas.calls = &calls;
+    app_->setCanvasControl(&canvas);
     qputenv("VANTREL_BEAUTY_EXIT_LEAK", "0");
     app_->teardownForExit();
+    EXPECT_EQ(calls, QStringList({"stop"}));
+    app_->setCanvasControl(nullptr);
     OBSSourceAutoRelease ch0 = obs_get_output_source(0);
     EXPECT_FALSE(ch0);
     EXPECT_EQ(qgetenv("VANTREL_BEAUTY_EXIT_LEAK"), "1");

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <memory>
 #include <obs.h>
+#include <obs.hpp>
 
 using vn::test::LogCapture;
 
@@ -479,6 +480,33 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
     EXPECT_LE(painted, int(seconds * 1000.0 / interval) + 2);
     EXPECT_GE(item->shownSeq() - shown, 2);
     item->shutdownObsSide();
+}
+
+// At exit the canvas output stops before anything takes the graphics lock: the channels
+// are unbound, libobs goes on with empty frames, the preview writes none of them, and a
+// video reset no longer reopens it.
+TEST_F(PreviewItems, CanvasOutputStoppedForTheExitStaysStopped)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    OBSSourceAutoRelease shown = obs_get_output_source(0);
+    ASSERT_TRUE(shown);
+    LogCapture log;
+    app_->stopCanvasOutput();
+    EXPECT_TRUE(app_->canvasOutputStopped());
+    EXPECT_FALSE(OBSSourceAutoRelease(obs_get_output_source(0)));
+    const qint64 stoppedAt = item->writeSeq();
+    const int counted = item->obsFrameCount();
+    app_->resetVideoWithCanvasGuard();
+    EXPECT_EQ(log.count("no video reset: the canvas output is stopped for the exit"), 1);
+    EXPECT_EQ(log.count("aspect switch BEGIN"), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->obsFrameCount() >= counted + 5; }, 10000));
+    EXPECT_LE(item->writeSeq(), stoppedAt + 1);  // at most the frame already under way
+    app_->stopCanvasOutput();                    // again: nothing
+    EXPECT_EQ(log.count("canvas output stopped for the exit"), 1);
+    item->shutdownObsSide();
+    EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
+    obs_set_output_source(0, shown);  // the canvas of the tests after this one
 }
 
 TEST_F(PreviewItems, PickReturnsTheShownColour)

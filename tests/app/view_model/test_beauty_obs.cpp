@@ -86,6 +86,13 @@ TEST(BeautyOnObs, HostStartAddsTheFilterAndThePanelDrivesIt)
     EXPECT_FALSE(obs_source_enabled(filter));
     EXPECT_GE(log.count("[VnOBSManager] applyBeautyFilter active = false"), 1);
 
+    filter = nullptr;
     host->teardownForExit();
+    // libobs ends before the process does: its graphics thread must not draw while the
+    // process takes the GL driver down.
+    host->shutdownLibobs();
+    EXPECT_FALSE(obs_initialized());
     base_set_log_handler(nullptr, nullptr);
+    QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant());
+    delete host;
 }

@@ -131,6 +131,9 @@ Step closeHandlers(AppContext& ctx)
                     closed = true;
                     setting_vm::closingSetQuitting();
                     preview_vm::closingNullifyContext(engine);
+                    // A recording ends on the last picture shown, before the canvas stops.
+                    media_startup::closingStopOutputs();
+                    obs::closingStopCanvas();
                     preview::closingShutdown();
                     obs::closingExit();
                     vcam_startup::closingStopWork();

@@ -245,6 +245,27 @@ void VnOBSApp::exitApp()
     vn::obs::setExiting();
 }
 
+void VnOBSApp::stopCanvasOutput()
+{
+    if (canvasOutputStopped_)
+        return;
+    canvasOutputStopped_ = true;
+    // No lock: a preview frame being drawn ends as it is, the next ones return at once.
+    for (CanvasPreviewItemBase* item : {canvasPreviewItem(), ptzFramePreviewItem()}) {
+        if (item)
+            item->setFramePublishPaused(true);
+    }
+    // Without the canvas tap libobs neither converts nor reads back the frames after it.
+    if (canvasControl_ && canvasControl_->isCanvasWork())
+        canvasControl_->stopCanvasCaptureSlot();
+    // Waits at most for the scene being drawn; the frames after it draw nothing.
+    if (obs_initialized()) {
+        for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
+            obs_set_output_source(channel, nullptr);
+    }
+    qInfo() << "[VnOBSApp] canvas output stopped for the exit";
+}
+
 void VnOBSApp::teardownForExit()
 {
     auto pump = [] {
@@ -252,8 +273,7 @@ void VnOBSApp::teardownForExit()
             QCoreApplication::sendPostedEvents(nullptr, 0);
         } while (obs_wait_for_destroy_queue());
     };
-    for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
-        obs_set_output_source(channel, nullptr);
+    stopCanvasOutput();
     os_sleep_ms(100);
     pump();
     // Read by the beauty module when its filter goes; no libobs thread reads the
@@ -437,6 +457,10 @@ bool VnOBSApp::isCanvasWork() const
 
 void VnOBSApp::resetVideoWithCanvasGuard()
 {
+    if (canvasOutputStopped_) {
+        qInfo() << "[AspectSwitch] no video reset: the canvas output is stopped for the exit";
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     auto t = [&timer] { return static_cast<long long>(timer.elapsed()); };

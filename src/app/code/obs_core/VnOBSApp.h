@@ -51,7 +51,13 @@ public:
     bool initAfterUI();
     // From now on the OBS log drops every message.
     static void exitApp();
-    // Unbinds the output channels and removes the beauty filter before quitting; until
+    // First at exit, before anything takes the graphics lock: the preview items write no
+    // more frames, the canvas tap stops and the output channels are unbound, so that each
+    // frame the graphics thread still draws is an empty one, neither converted nor read
+    // back. From then on the canvas video is not reset.
+    void stopCanvasOutput();
+    bool canvasOutputStopped() const { return canvasOutputStopped_; }
+    // Stops the canvas output (if not done yet) and removes the beauty filter before quitting; until
     // shutdownLibobs ends, a beauty filter that goes leaves its engine to the exit.
     void teardownForExit();
     // The end of libobs, before the application object and its X display go: the preview
@@ -171,6 +177,7 @@ private:
     std::string userConfigPath_;
     std::string basicConfigPath_;
     bool initialized_ = false;
+    bool canvasOutputStopped_ = false;
     float previewScale_ = 0;
     std::map<std::string, OBSProfile> profiles_;
 

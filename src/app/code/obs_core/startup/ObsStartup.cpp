@@ -71,6 +71,12 @@ Step exitLog(AppContext& ctx)
             }};
 }
 
+void closingStopCanvas()
+{
+    if (VnOBSApp* host = getVnOBSApp())
+        host->stopCanvasOutput();
+}
+
 void closingExit()
 {
     VnOBSApp::exitApp();

@@ -27,7 +27,9 @@ vn::startup::Step afterUI(AppContext& ctx);
 // between the "OBS_DEV exit" lines.
 vn::startup::Step exitLog(AppContext& ctx);
 
-// Close handler parts: the OBS log goes silent, and later the host quiets OBS.
+// Close handler parts: first the canvas output stops (before the preview items take the
+// graphics lock), the OBS log goes silent, and later the host quiets OBS.
+void closingStopCanvas();
 void closingExit();
 void closingTeardown();
 
