@@ -24,6 +24,7 @@
 
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
+#include "relay_socket.h"
 
 extern "C" {
 #include "core/vntp_session.h"
@@ -104,27 +105,8 @@ struct Proxy {
         close(a);
         close(b);
     }
-    static int open(uint16_t *port)
-    {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in s{};
-        s.sin_family = AF_INET;
-        s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
-        socklen_t l = sizeof s;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&s), &l);
-        *port = ntohs(s.sin_port);
-        int sz = 4 << 20;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof sz);
-        return fd;
-    }
-    uint32_t rnd()
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    }
+    static int open(uint16_t *port) { return openRelaySocket(port); }
+    uint32_t rnd() { return relayDraw(x); }
     bool chance(int pct) { return int(rnd() % 100) < pct; }
     static uint32_t be32(const uint8_t *d)
     {

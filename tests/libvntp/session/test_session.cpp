@@ -26,6 +26,7 @@
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
 #include "pcm_decoder.h"
+#include "relay_socket.h"
 
 #include "../recv_pipeline.h"
 
@@ -259,29 +260,8 @@ struct Relay {
         close(a);
         close(b);
     }
-    static int open(uint16_t *port)
-    {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in s{};
-        s.sin_family = AF_INET;
-        s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
-        socklen_t l = sizeof s;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&s), &l);
-        *port = ntohs(s.sin_port);
-        int sz = 4 << 20;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof sz);
-        timeval tv{0, 5000};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        return fd;
-    }
-    static uint32_t rnd(uint32_t &x)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    }
+    static int open(uint16_t *port) { return openRelaySocket(port); }
+    static uint32_t rnd(uint32_t &x) { return relayDraw(x); }
     void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
     void toSender(const uint8_t *d, size_t n)
     {
