@@ -139,7 +139,7 @@ typedef struct vntp_session_counters_s {
     uint64_t rx_drops[VNTP_RX_DROP_REASONS]; /* by reason */
     uint64_t rx_video_resets;                /* video receive state reset: packets came, no frame for 2 s */
     uint64_t av_implausible; /* A/V sync runs skipped for an audio delay beyond the audio's maximum */
-    uint64_t cs_steps_held;  /* clock steps not sent: too few samples agreed */
+    uint64_t cs_steps_held;  /* clock corrections held back: a step too few samples agreed on */
 } vntp_session_counters_s;
 
 /* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */
