@@ -26,6 +26,7 @@
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
 #include "pcm_decoder.h"
+#include "relay_socket.h"
 
 #include "../recv_pipeline.h"
 
@@ -259,29 +260,8 @@ struct Relay {
         close(a);
         close(b);
     }
-    static int open(uint16_t *port)
-    {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in s{};
-        s.sin_family = AF_INET;
-        s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
-        socklen_t l = sizeof s;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&s), &l);
-        *port = ntohs(s.sin_port);
-        int sz = 4 << 20;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof sz);
-        timeval tv{0, 5000};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        return fd;
-    }
-    static uint32_t rnd(uint32_t &x)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    }
+    static int open(uint16_t *port) { return openRelaySocket(port); }
+    static uint32_t rnd(uint32_t &x) { return relayDraw(x); }
     void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
     void toSender(const uint8_t *d, size_t n)
     {
@@ -1447,26 +1427,35 @@ TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
     ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 1; }));
     EXPECT_GT(counters(rx).pli_sent, pli);
     // A second jump back within the second is not acted on at once, but kept and acted on
-    // when the second has passed.
+    // when the second has passed. The line it jumps back from takes two packets too.
     camera.send(port, h264Packet(rc.video_ssrc, 15, 900000));
-    camera.send(port, h264Packet(rc.video_ssrc, 16, 3000));
-    camera.send(port, h264Packet(rc.video_ssrc, 17, 6000));
-    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 8; }));
+    camera.send(port, h264Packet(rc.video_ssrc, 16, 903000));
+    camera.send(port, h264Packet(rc.video_ssrc, 17, 3000));
+    camera.send(port, h264Packet(rc.video_ssrc, 18, 6000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 9; }));
     EXPECT_EQ(counters(rx).restarts[0], 1u);
     EXPECT_EQ(counters(rx).restarts_deferred, 1u);
     ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 2; }));
     EXPECT_GE(std::chrono::steady_clock::now() - before_restart, std::chrono::milliseconds(1000));
 
-    // Audio, through its sender reports: a consistent later SR changes nothing, one whose RTP time
-    // falls back by more than a second of audio is a restart.
+    // Audio, through its sender reports: a consistent later SR changes nothing; one whose RTP time
+    // falls back by more than a second of audio, away from the packets, changes nothing by itself,
+    // and the next packet that agrees with it is a restart.
     camera.send(port, rtp(rc.audio_ssrc, 1, 480000, 98, kAacFrame));
     int64_t wall = vntp_plat_wallclock_us();
     struct SrCase {
         int64_t wall_us;
         uint32_t rtp_ts;
+        int packet_seq;  // > 0: an audio packet stamped rtp_ts goes first
         uint64_t restarts;
-    } cases[] = {{wall, 480000, 0}, {wall + 1000000, 528000, 0}, {wall + 2000000, 0, 1}};
+    } cases[] = {
+        {wall, 480000, 0, 0}, {wall + 1000000, 528000, 0, 0}, {wall + 2000000, 0, 0, 0}, {wall + 2000000, 0, 2, 1}};
     for (const auto &c : cases) {
+        if (c.packet_seq) {
+            uint64_t audio = counters(rx).rx_audio_packets;
+            camera.send(port, rtp(rc.audio_ssrc, uint16_t(c.packet_seq), c.rtp_ts, 98, kAacFrame));
+            ASSERT_TRUE(waitFor([&] { return counters(rx).rx_audio_packets == audio + 1; }));
+        }
         vntp_rtcp_sr_s sr{};
         sr.ssrc = rc.audio_ssrc;
         sr.ntp = vntp_rtcp_ntp_from_wallclock_us(c.wall_us);
@@ -2147,6 +2136,40 @@ TEST(VntpSession, AudioRetransmissionRequestsStayBounded)
     std::printf("+20000 jump: %llu requests in the second after it (bound %d + 51 packets)\n",
                 (unsigned long long)after, VNTP_ANACK_BUDGET_MAX);
     EXPECT_LE(after, uint64_t(VNTP_ANACK_BUDGET_MAX + 51));
+    vntp_session_destroy(rx);
+}
+
+// Video packets that never make a frame (slices of frames that reference one never received): after
+// 2 s without a frame into the frame buffer the video receive state starts over, with a key-frame
+// request, once per 2 s while they keep coming and never while nothing comes.
+TEST(VntpSession, VideoThatNeverAssemblesResetsTheReceiveState)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    auto &log = capturedLog();
+    uint16_t seq = 100;
+    uint32_t ts = 90000;
+    auto slices = [&](int frames) {
+        for (int i = 0; i < frames; i++, seq++, ts += 3000) {
+            camera.send(port, rtp(rc.video_ssrc, seq, ts, 96, {0x41, 0x9A, 0x02, 0x04, 0x33, 0xFF}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+    };
+    slices(45);  // 1.5 s: no reset yet
+    EXPECT_EQ(counters(rx).rx_video_resets, 0u);
+    slices(60);  // 3.5 s in all
+    auto k = counters(rx);
+    EXPECT_EQ(k.rx_video_resets, 1u);
+    EXPECT_EQ(k.delivered_video, 0u);
+    EXPECT_TRUE(log.has("没有帧进入帧缓冲")) << log.text();
+    // Silence: nothing to reset for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(counters(rx).rx_video_resets, 1u);
     vntp_session_destroy(rx);
 }
 

@@ -61,7 +61,11 @@ typedef struct vntp_wd_state_s {
 
 /* Why the dispatch dropped an RTP packet of a session SSRC. */
 enum {
-    VNTP_RX_DROP_PT = 0, /* payload type not one its SSRC's stream carries */
+    VNTP_RX_DROP_PT = 0,      /* payload type not one its SSRC's stream carries */
+    VNTP_RX_DROP_PARSE,       /* not a well-formed RTP packet */
+    VNTP_RX_DROP_DEPACKETIZE, /* a video payload the depacketizer refused */
+    VNTP_RX_DROP_NO_SLOT,     /* no frame slot for an assembled frame */
+    VNTP_RX_DROP_FRAME,       /* a found frame the frame buffer refused */
     VNTP_RX_DROP_REASONS
 };
 
@@ -133,6 +137,9 @@ typedef struct vntp_session_counters_s {
     uint64_t units_released_by_key;  /* waiting units let go for a newer key frame due sooner */
     uint64_t restarts_deferred;      /* restarts detected within the once-a-second limit, applied later */
     uint64_t rx_drops[VNTP_RX_DROP_REASONS]; /* by reason */
+    uint64_t rx_video_resets;                /* video receive state reset: packets came, no frame for 2 s */
+    uint64_t av_implausible; /* A/V sync runs skipped for an audio delay beyond the audio's maximum */
+    uint64_t cs_steps_held;  /* clock corrections held back: a step too few samples agreed on */
 } vntp_session_counters_s;
 
 /* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */
@@ -220,6 +227,7 @@ struct vntp_session_s {
     uint16_t last_delivered_seq;
     int64_t last_video_us;
     int64_t stall_clock_us;
+    int64_t last_assembled_us; /* last frame into the frame buffer, or the last video reset */
     int waiting_kf;
     int kf_seen;
     int64_t last_kfr_us;

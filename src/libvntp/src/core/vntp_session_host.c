@@ -130,6 +130,7 @@ void vntp_recv_apply_video_floor(vntp_session_s *s)
     if (!s->vpipe) return;
     int32_t floor_ms = vntp_timing_pick_floor_ms((int32_t)s->cfg.jitter_target_ms, s->av_video_floor_ms,
                                                  s->video_base_min_ms);
+    if (floor_ms > (int32_t)s->der.playout_max_ms) floor_ms = (int32_t)s->der.playout_max_ms;
     vntp_timing_set_min_playout_delay(&s->timing, (int64_t)floor_ms * 1000);
 }
 

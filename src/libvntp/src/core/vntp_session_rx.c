@@ -22,8 +22,11 @@
 #define CS_SPACING_US 2000000 /* clock corrections at most this often */
 #define CS_STEP_US 100000     /* a larger correction makes the device step */
 #define CS_QUIET_US 2000000
+#define CS_STEP_SUPPORT 3 /* samples that must agree on a step */
 #define STALL_KF_US 200000
 #define STALL_US 3000000
+#define VIDEO_WATCHDOG_US 2000000
+#define VIDEO_WATCHDOG_RECENT_US 200000
 #define RESTART_SPACING_US 1000000 /* a stream's restarts are acted on at most this often */
 
 /* An assembled frame on its way through the reference finder: the frame buffer's record comes
@@ -454,7 +457,10 @@ static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint
 {
     vntp_session_s *s = user;
     vpayload_s *pl = frame_get(s, len);
-    if (!pl) return;
+    if (!pl) {
+        s->c.rx_drops[VNTP_RX_DROP_NO_SLOT]++;
+        return;
+    }
     memcpy(pl->ff.data, data, len);
     pl->ff.size = (uint32_t)len;
     pl->ff.payload_type = pt;
@@ -498,7 +504,12 @@ static void on_rf_found(void *user, vntp_rf_frame_s *f)
     int64_t arrival = pl->arrival_us;
     int retrans = ff->nacked > 0;
     uint32_t ts = ff->ts;
-    if (vntp_fb_insert(s->fb, ff)) vntp_timing_on_complete_frame(&s->timing, ts, arrival, 1, retrans);
+    if (vntp_fb_insert(s->fb, ff)) {
+        vntp_timing_on_complete_frame(&s->timing, ts, arrival, 1, retrans);
+        s->last_assembled_us = now;
+    } else {
+        s->c.rx_drops[VNTP_RX_DROP_FRAME]++;
+    }
 }
 
 static void on_wpb_kfr(void *user) { vntp_recv_send_kfr(user, vntp_plat_now_us()); }
@@ -608,6 +619,7 @@ int vntp_recv_build(vntp_session_s *s)
     if (!s->fq) return -1;
     s->waiting_kf = 1;
     s->stall_clock_us = now;
+    s->last_assembled_us = now;
     /* The peer is the configured remote, or the first source that sends a session SSRC. */
     if (ip_given(s->cfg.remote_ip)) {
         memcpy(s->peer_ip, s->cfg.remote_ip, sizeof s->peer_ip);
@@ -682,6 +694,20 @@ static void audio_health(vntp_session_s *s, int64_t now)
     }
 }
 
+static void stream_reset(vntp_session_s *s, int audio, int64_t now);
+
+/* Video packets keep coming and no frame reaches the frame buffer: the receive state is stuck
+ * on something the packets no longer match, so it starts over as on a restart. */
+static void video_watchdog(vntp_session_s *s, int64_t now)
+{
+    if (!s->vpipe || !s->last_video_us || now - s->last_video_us > VIDEO_WATCHDOG_RECENT_US) return;
+    if (now - s->last_assembled_us < VIDEO_WATCHDOG_US) return;
+    s->c.rx_video_resets++;
+    VNTP_LOGW("recv: 视频包持续到达但 %lld ms 内没有帧进入帧缓冲 ⇒ 复位视频接收状态（第 %llu 次）",
+              (long long)((now - s->last_assembled_us) / 1000), (unsigned long long)s->c.rx_video_resets);
+    stream_reset(s, 0, now);
+}
+
 static void nack_tick(void *u)
 {
     vntp_session_s *s = u;
@@ -696,6 +722,7 @@ static void nack_tick(void *u)
         }
         vntp_nack_process(s->nack, now);
     }
+    video_watchdog(s, (int64_t)now);
     audio_health(s, (int64_t)now);
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
 }
@@ -762,6 +789,14 @@ static void fill_block(vntp_rtcp_rb_s *b, const vntp_report_block_s *r, uint32_t
     }
 }
 
+/* A correction the estimate can stand behind: a step needs several agreeing samples. */
+static int cs_estimate_usable(const vntp_session_s *s)
+{
+    if (!vntp_mcal_off_ready(&s->mcal)) return 0;
+    int64_t corr = vntp_mcal_off_us(&s->mcal);
+    return (corr <= CS_STEP_US && corr >= -CS_STEP_US) || vntp_mcal_off_support(&s->mcal) >= CS_STEP_SUPPORT;
+}
+
 /* Appends the camera's clock correction when one is due; its length, or 0. */
 static int clock_correction(vntp_session_s *s, uint8_t *buf, size_t cap, int64_t now)
 {
@@ -772,6 +807,11 @@ static int clock_correction(vntp_session_s *s, uint8_t *buf, size_t cap, int64_t
     }
     if (!vntp_mcal_off_ready(&s->mcal) || s->cs_quiet_end_us) return 0;
     if (s->cs_last_sent_us && now - s->cs_last_sent_us < CS_SPACING_US) return 0;
+    if (!cs_estimate_usable(s)) {
+        /* A step moves the camera's clock: one odd capture time is not enough for it. */
+        s->c.cs_steps_held++;
+        return 0;
+    }
     int64_t corr = vntp_mcal_off_us(&s->mcal);
     if (s->cs_estimates < 5) s->cs_estimates++;
     if (s->cs_estimates >= 3 && s->cs_sent > 0 && corr > -500 && corr < 500) corr = 0;
@@ -839,7 +879,7 @@ static void rr_tick(void *u)
         return;
     }
     /* The first clock correction goes out at once, with the audio report. */
-    if (!s->cs_sent && vntp_mcal_off_ready(&s->mcal)) s->rr_next_us[1] = now;
+    if (!s->cs_sent && cs_estimate_usable(s)) s->rr_next_us[1] = now;
     static const int64_t base_us[3] = {RR_INTERVAL_US, RR_AUDIO_INTERVAL_US, RR_INTERVAL_US};
     int streams = s->ffec ? 3 : 2;
     int64_t earliest = INT64_MAX;
@@ -886,6 +926,8 @@ static void tw_on_seq(vntp_session_s *s, uint16_t twseq, uint32_t ssrc, int64_t 
 /* A sender restarted a stream: everything indexed by its old sequence numbers and timestamps
  * starts over, at most once a second per stream. */
 static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now);
+/* Everything of one stream indexed by its sequence numbers and timestamps starts over. */
+static void stream_reset(vntp_session_s *s, int audio, int64_t now);
 
 static void restart_deferred_run(void *u, int audio)
 {
@@ -916,6 +958,11 @@ static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
     s->c.rx_restarts++;
     VNTP_LOGW("检出发送端流重启（%s，该流第 %llu 次）：复位该流按 seq/ts/NTP 索引的状态",
               audio ? "音频" : "视频", (unsigned long long)n);
+    stream_reset(s, audio, now);
+}
+
+static void stream_reset(vntp_session_s *s, int audio, int64_t now)
+{
     if (s->po) {
         vntp_playout_reset_media(s->po, audio ? 1u : 0u);
         s->po_due_us = 0;
@@ -951,6 +998,7 @@ static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
         s->kf_seen = 0;
         s->stall_clock_us = now;
         s->last_video_us = now;
+        s->last_assembled_us = now;
         s->last_kfr_us = 0;
     }
     /* Mappings of the old time line say nothing about the new one. */
@@ -1077,11 +1125,12 @@ static void av_sync_tick(void *u)
             status = 5;
         } else {
             s->av_rel_ms = rel;
-            int32_t cur_audio = 0;
+            int32_t cur_audio = 0, max_audio = INT32_MAX;
             int played = 1;
             if (s->nq && s->nq_lock) {
                 vntp_mutex_lock(s->nq_lock);
                 cur_audio = vntp_neteq_filtered_current_delay_ms(s->nq);
+                max_audio = vntp_neteq_max_delay_ms(s->nq);
                 played = vntp_neteq_has_played(s->nq);
                 vntp_mutex_unlock(s->nq_lock);
             } else if (s->ajit) {
@@ -1090,12 +1139,23 @@ static void av_sync_tick(void *u)
             s->av_cur_audio_ms = cur_audio;
             if (!played) {
                 status = 7;
+            } else if (cur_audio < 0 || cur_audio > max_audio) {
+                /* More audio than the buffers can hold: the figure is damaged, and so is what the
+                 * filter learnt from it. */
+                status = 9;
+                s->av_skipped++;
+                s->c.av_implausible++;
+                vntp_ssync_init(&s->ssync);
+                vntp_avsync_guard_init(&s->guard);
+                VNTP_LOGW("avsync: curA=%dms 超过音频缓冲最大 %dms ⇒ 本次不调整，滤波复位", cur_audio,
+                          max_audio);
             } else {
                 int32_t video = s->vpipe ? (int32_t)(vntp_timing_target_delay(&s->timing) / 1000) : 0;
                 int32_t audio = vntp_avsync_guard_last_cmd_ms(&s->guard);
                 int allowed = vntp_avsync_guard_allow(&s->guard, cur_audio);
                 if (allowed) {
                     if (vntp_ssync_compute_delays(&s->ssync, rel, cur_audio, &audio, &video)) {
+                        if (video > (int32_t)s->der.playout_max_ms) video = (int32_t)s->der.playout_max_ms;
                         s->av_applied++;
                         if (s->nq && s->nq_lock) {
                             vntp_mutex_lock(s->nq_lock);
@@ -1382,7 +1442,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     }
     vntp_rtp_header_s h;
     size_t off = 0, plen = 0;
-    if (vntp_rtp_parse(p, n, &h, &off, &plen) < 0) return;
+    if (vntp_rtp_parse(p, n, &h, &off, &plen) < 0) {
+        s->c.rx_drops[VNTP_RX_DROP_PARSE]++;
+        return;
+    }
     if (!session_ssrc(s, h.ssrc)) {
         s->c.rx_foreign_ssrc++;
         if (!s->foreign_logged) {
@@ -1464,7 +1527,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     } else {
         uint8_t buf[VNTP_DGRAM_MAX];
         int k = vntp_depacketize(h.payload_type, p + off, plen, buf, sizeof buf);
-        if (k < 0) return;
+        if (k < 0) {
+            s->c.rx_drops[VNTP_RX_DROP_DEPACKETIZE]++;
+            return;
+        }
         vntp_payload_desc_s d;
         vntp_depacketize_info(h.payload_type, p + off, plen, &d);
         vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,

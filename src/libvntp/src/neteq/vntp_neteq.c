@@ -235,6 +235,7 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
 
     uint32_t end_ts = vntp_syncbuf_end_timestamp(&nq->sync_buffer);
     int32_t discarded = vntp_npb_discard_old(&nq->packet_buffer, end_ts, (uint32_t)(5 * nq->fs_hz));
+    discarded += vntp_npb_discard_far(&nq->packet_buffer, end_ts, (uint32_t)(5 * nq->fs_hz));
     vntp_nestat_packets_discarded(&nq->stats, discarded);
 
     vntp_nq_status_s st;
@@ -327,8 +328,13 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
         nq->playout_timestamp += (uint32_t)nq->output_size;
     } else {
         uint32_t real = vntp_syncbuf_end_timestamp(&nq->sync_buffer) - (uint32_t)future(nq);
-        if (vntp_ts_newer(real, nq->playout_timestamp)) nq->playout_timestamp = real;
         int32_t lead = (int32_t)(nq->playout_timestamp - real);
+        /* Running ahead by more than a second: a packet stamped far ahead was played, and the
+         * time line goes back to what is really played. */
+        if (vntp_ts_newer(real, nq->playout_timestamp) || lead > nq->fs_hz) {
+            nq->playout_timestamp = real;
+            lead = 0;
+        }
         nq->timestamp_lead = lead > 0 ? lead : 0;
     }
     vntp_nestat_increase_counter(&nq->stats, nq->output_size, nq->fs_hz);
@@ -377,11 +383,19 @@ uint64_t vntp_neteq_sync_buffer_overrun_samples(const vntp_neteq_s *nq)
     return ready(nq) ? vntp_syncbuf_overrun_samples(&nq->sync_buffer) : 0;
 }
 
+/* From the packets' sample counts: their timestamps may be anything a sender or the path wrote. */
 int32_t vntp_neteq_packet_buffer_ms(const vntp_neteq_s *nq)
 {
     if (!ready(nq)) return 0;
-    return vntp_npb_span_samples(&nq->packet_buffer, nq->decoder_frame_length, nq->fs_hz, 0) /
-           (nq->fs_hz / 1000);
+    return vntp_npb_num_samples(&nq->packet_buffer, nq->decoder_frame_length) / (nq->fs_hz / 1000);
+}
+
+int32_t vntp_neteq_max_delay_ms(const vntp_neteq_s *nq)
+{
+    if (!ready(nq)) return 0;
+    int64_t frame = nq->decoder_frame_length > 0 ? nq->decoder_frame_length : nq->fs_hz / 50;
+    return (int32_t)((int64_t)nq->packet_buffer.capacity * frame / (nq->fs_hz / 1000)) +
+           VNTP_NEQ_SYNC_BUFFER_MS;
 }
 
 int32_t vntp_neteq_packet_buffer_packets(const vntp_neteq_s *nq)

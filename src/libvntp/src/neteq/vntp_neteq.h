@@ -79,6 +79,8 @@ int32_t vntp_neteq_sync_buffer_ms(const vntp_neteq_s *nq);
 uint64_t vntp_neteq_sync_buffer_overrun_samples(const vntp_neteq_s *nq);
 int32_t vntp_neteq_packet_buffer_ms(const vntp_neteq_s *nq);
 int32_t vntp_neteq_packet_buffer_packets(const vntp_neteq_s *nq);
+/* The most audio the buffers can hold: a full packet buffer and a full sync buffer. */
+int32_t vntp_neteq_max_delay_ms(const vntp_neteq_s *nq);
 
 #ifdef __cplusplus
 }

@@ -55,6 +55,7 @@ void vntp_arr_hist_reset(vntp_arr_hist_s *h)
     h->last_unwrapped = 0;
     h->last_value = 0;
     h->has_last = 0;
+    h->stale_run = 0;
 }
 
 void vntp_arr_hist_set_sample_rate(vntp_arr_hist_s *h, int32_t fs_hz)
@@ -71,7 +72,17 @@ int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t len
     h->has_last = 1;
     int64_t k = h->sample_rate_khz, window = (int64_t)h->window_ms * k;
     vntp_arr_hist_entry_s e = {rtp, (now_us / 1000) * k, length};
-    if (h->count > 0 && rtp + window < h->entries[h->count - 1].rtp) return 0;
+    if (h->count > 0 && rtp + window < h->entries[h->count - 1].rtp) {
+        /* Once is a late packet; packets in a row say the newest entry was off the time line. */
+        if (++h->stale_run < VNTP_ARR_HIST_STALE_RESET) return 0;
+        vntp_arr_hist_reset(h);
+        rtp = (int64_t)timestamp;
+        h->last_unwrapped = rtp;
+        h->last_value = timestamp;
+        h->has_last = 1;
+        e.rtp = rtp;
+    }
+    h->stale_run = 0;
     int32_t pos = h->count;
     while (pos > 0 && h->entries[pos - 1].rtp > rtp) pos--;
     if (pos > 0 && h->entries[pos - 1].rtp + h->entries[pos - 1].length >= rtp + length) return 0;

@@ -179,6 +179,19 @@ int32_t vntp_npb_discard_old(vntp_npb_s *b, uint32_t limit, uint32_t horizon)
 
 int32_t vntp_npb_discard_all_old(vntp_npb_s *b, uint32_t limit) { return discard_before(b, limit, 0, 1); }
 
+int32_t vntp_npb_discard_far(vntp_npb_s *b, uint32_t ref, uint32_t horizon)
+{
+    int32_t n = 0;
+    while (b && b->count >= 2 &&
+           (int64_t)(int32_t)(b->slots[b->count - 1].timestamp - ref) > (int64_t)horizon &&
+           (int64_t)(int32_t)(b->slots[0].timestamp - ref) <= (int64_t)horizon) {
+        b->slots[b->count - 1].in_use = 0;
+        b->count--;
+        n++;
+    }
+    return n;
+}
+
 int32_t vntp_npb_span_samples(const vntp_npb_s *b, int32_t default_duration, int32_t fs_hz,
                               int32_t count_waiting)
 {

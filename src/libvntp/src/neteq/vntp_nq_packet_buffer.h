@@ -52,6 +52,8 @@ int32_t vntp_npb_discard_next(vntp_npb_s *b);
 int32_t vntp_npb_next_timestamp(const vntp_npb_s *b, uint32_t *out);
 int32_t vntp_npb_next_higher_timestamp(const vntp_npb_s *b, uint32_t timestamp, uint32_t *out);
 int32_t vntp_npb_discard_old(vntp_npb_s *b, uint32_t limit, uint32_t horizon);
+/* Packets stamped more than horizon after ref while packets near ref wait: off the time line. */
+int32_t vntp_npb_discard_far(vntp_npb_s *b, uint32_t ref, uint32_t horizon);
 int32_t vntp_npb_discard_all_old(vntp_npb_s *b, uint32_t limit);
 int32_t vntp_npb_span_samples(const vntp_npb_s *b, int32_t default_duration, int32_t fs_hz,
                               int32_t count_waiting);

@@ -462,7 +462,7 @@ int32_t vntp_syncbuf_init(vntp_syncbuf_s *s, int32_t channels, int32_t fs_hz)
         if (s) memset(s, 0, sizeof(*s));
         return -1;
     }
-    return vntp_syncbuf_init_samples(s, channels, (int32_t)((int64_t)fs_hz * 1080 / 1000));
+    return vntp_syncbuf_init_samples(s, channels, (int32_t)((int64_t)fs_hz * VNTP_NEQ_SYNC_BUFFER_MS / 1000));
 }
 
 void vntp_syncbuf_destroy(vntp_syncbuf_s *s)

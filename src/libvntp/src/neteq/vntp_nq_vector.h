@@ -12,6 +12,8 @@ extern "C" {
 
 #define VNTP_AV_MAX_SAMPLES 4194304
 #define VNTP_AMV_MAX_CHANNELS 16
+/* What the sync buffer holds, in ms. */
+#define VNTP_NEQ_SYNC_BUFFER_MS 1080
 
 /* Samples live in data[begin_index, end_index); capacity is one more than the
  * most the vector holds without reallocating. */

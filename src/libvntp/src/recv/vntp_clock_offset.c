@@ -60,6 +60,7 @@ int64_t vntp_mcal_off_update(vntp_mcal_off_s *s, int64_t sender_us, int64_t loca
             uint32_t k = (uint32_t)((s->slot + 1 + i) % VNTP_CLKOFF_SLOTS);
             s->slot_valid[k] = 0;
             s->slot_min[k] = 0;
+            s->slot_near[k] = 0;
             s->rtt_valid[k] = 0;
             s->rtt_min[k] = 0;
         }
@@ -67,8 +68,14 @@ int64_t vntp_mcal_off_update(vntp_mcal_off_s *s, int64_t sender_us, int64_t loca
         s->slot_start_us += periods * SLOT_US;
     }
     int64_t d = local_us - sender_us;
-    if (!s->slot_valid[s->slot] || d < s->slot_min[s->slot]) s->slot_min[s->slot] = d;
-    s->slot_valid[s->slot] = 1;
+    uint32_t k = s->slot;
+    if (!s->slot_valid[k] || d < s->slot_min[k] - VNTP_MCAL_AGREE_US) {
+        s->slot_near[k] = 1;
+    } else if (d <= s->slot_min[k] + VNTP_MCAL_AGREE_US) {
+        s->slot_near[k]++;
+    }
+    if (!s->slot_valid[k] || d < s->slot_min[k]) s->slot_min[k] = d;
+    s->slot_valid[k] = 1;
     s->ready = 1;
     s->updates++;
     if (rtt_us > 0 && (!s->rtt_valid[s->slot] || rtt_us < s->rtt_min[s->slot])) {
@@ -95,3 +102,19 @@ int64_t vntp_mcal_off_update(vntp_mcal_off_s *s, int64_t sender_us, int64_t loca
 int64_t vntp_mcal_off_us(const vntp_mcal_off_s *s) { return s ? s->offset_us : 0; }
 int vntp_mcal_off_ready(const vntp_mcal_off_s *s) { return s ? s->ready : 0; }
 int vntp_mcal_off_have_rtt(const vntp_mcal_off_s *s) { return s ? s->have_rtt : 0; }
+
+uint32_t vntp_mcal_off_support(const vntp_mcal_off_s *s)
+{
+    if (!s || !s->ready) return 0;
+    int have = 0;
+    int64_t m = 0;
+    for (int i = 0; i < VNTP_CLKOFF_SLOTS; i++)
+        if (s->slot_valid[i] && (!have || s->slot_min[i] < m)) {
+            m = s->slot_min[i];
+            have = 1;
+        }
+    uint32_t n = 0;
+    for (int i = 0; i < VNTP_CLKOFF_SLOTS; i++)
+        if (s->slot_valid[i] && s->slot_min[i] <= m + VNTP_MCAL_AGREE_US) n += s->slot_near[i];
+    return n;
+}

@@ -15,6 +15,9 @@ enum {
     VNTP_CLKOFF_SLOTS = 10
 };
 
+/* Samples this close to the minimum agree with it. */
+#define VNTP_MCAL_AGREE_US 10000
+
 /* Result of vntp_mcal_off_update for input it cannot use. */
 #define VNTP_MCAL_OFF_NONE INT64_MIN
 
@@ -32,6 +35,7 @@ typedef struct vntp_clkoff_s {
 typedef struct vntp_mcal_off_s {
     int64_t slot_min[VNTP_CLKOFF_SLOTS];
     int32_t slot_valid[VNTP_CLKOFF_SLOTS];
+    uint32_t slot_near[VNTP_CLKOFF_SLOTS]; /* samples within VNTP_MCAL_AGREE_US of the slot's minimum */
     int64_t rtt_min[VNTP_CLKOFF_SLOTS];
     int32_t rtt_valid[VNTP_CLKOFF_SLOTS];
     uint32_t slot;
@@ -60,6 +64,8 @@ int64_t vntp_mcal_off_update(vntp_mcal_off_s *s, int64_t sender_us, int64_t loca
 int64_t vntp_mcal_off_us(const vntp_mcal_off_s *s);
 int vntp_mcal_off_ready(const vntp_mcal_off_s *s);
 int vntp_mcal_off_have_rtt(const vntp_mcal_off_s *s);
+/* Samples in the window that agree with its minimum (the minimum's own included). */
+uint32_t vntp_mcal_off_support(const vntp_mcal_off_s *s);
 
 #ifdef __cplusplus
 }

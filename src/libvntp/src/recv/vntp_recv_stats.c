@@ -122,6 +122,26 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
 {
     if (!d) return 0;
     int64_t second = d->clock_rate;
+    d->arrival_ts = (int32_t)rtp_ts;
+    d->have_arrival = 1;
+    if (d->sr_cand) {
+        d->sr_cand = 0;
+        if (llabs((int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_cand_ts)) <= 2 * second) {
+            /* The report kept aside and this packet agree: the stream is on their time line. */
+            int back =
+                d->started && (int64_t)(int32_t)((uint32_t)d->sr_cand_ts - (uint32_t)d->last_ts) < -second;
+            d->have_sr = 1;
+            d->sr_ntp_us = d->sr_cand_ntp_us;
+            d->sr_ts = d->sr_cand_ts;
+            d->started = 1;
+            d->cand = 0;
+            d->last_seq = seq;
+            d->last_ts = (int32_t)rtp_ts;
+            if (!back) return 0;
+            d->restarts++;
+            return 1;
+        }
+    }
     if (!d->started) {
         if (d->have_sr && (int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_ts) > second) return 0;
         d->started = 1;
@@ -132,6 +152,13 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
     if (d->cand) {
         uint16_t cstep = (uint16_t)(seq - (uint16_t)d->cand_seq);
         int64_t cdts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->cand_ts);
+        if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second && d->cand > 0) {
+            /* A jump ahead that the next packet confirms: the stream went on after a gap. */
+            d->cand = 0;
+            d->last_seq = seq;
+            d->last_ts = (int32_t)rtp_ts;
+            return 0;
+        }
         if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second) {
             d->cand = 0;
             d->last_seq = seq;
@@ -146,9 +173,9 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
     uint16_t step = (uint16_t)(seq - (uint16_t)d->last_seq);
     if (step == 0 || step >= 0x8000u) return 0;
     int64_t dts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
-    if (dts < -second) {
+    if (dts < -second || dts > second) {
         /* Kept aside: the old time line stays until a second packet agrees with this one. */
-        d->cand = 1;
+        d->cand = dts > 0 ? 1 : -1;
         d->cand_seq = seq;
         d->cand_ts = (int32_t)rtp_ts;
         return 0;
@@ -163,6 +190,14 @@ int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts)
 {
     if (!d) return 0;
     int64_t rate = d->clock_rate;
+    /* A report far from the time line of the stream's packets describes no stream of ours. */
+    if (d->have_arrival && llabs((int64_t)(int32_t)(rtp_ts - (uint32_t)d->arrival_ts)) > 2 * rate) {
+        /* Kept aside until a packet agrees with it: a restarted sender reports before its media. */
+        d->sr_cand = 1;
+        d->sr_cand_ntp_us = ntp_us;
+        d->sr_cand_ts = (int32_t)rtp_ts;
+        return -1;
+    }
     if (!d->have_sr) {
         d->have_sr = 1;
         d->sr_ntp_us = ntp_us;

@@ -57,16 +57,23 @@ typedef struct vntp_srd_s {
     uint64_t sr_ntp_us;
     int32_t sr_ts;
     uint32_t restarts;
-    int32_t cand; /* a packet that jumped back, awaiting a second one that agrees */
+    int32_t cand; /* a packet that jumped back (-1) or ahead (1), awaiting a second one that agrees */
     int32_t cand_seq;
     int32_t cand_ts;
+    int32_t arrival_ts; /* of the packet that came last, whatever its order */
+    int32_t have_arrival;
+    int32_t sr_cand; /* a report off the packets' time line, awaiting a packet that agrees */
+    uint64_t sr_cand_ntp_us;
+    int32_t sr_cand_ts;
 } vntp_srd_s;
 
 void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
-/* 1 when the stream restarted, else 0. A jump back takes two packets that agree: the one that
- * jumped and the next one after it in sequence and time. */
+/* 1 when the stream restarted, else 0. A jump of more than a second either way takes two packets
+ * that agree: the one that jumped and the next one after it in sequence and time, or a report
+ * kept aside and the packet after it. Only a jump back is a restart. */
 int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
-/* 1 restarted, -1 stale report (ignore it), else 0. */
+/* 1 restarted, -1 stale report or one more than 2 s from the last packet's timestamp (ignore it;
+ * the next packet restarts the stream when it agrees with the report), else 0. */
 int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts);
 
 #ifdef __cplusplus
