@@ -289,23 +289,41 @@ bool isOurs(const ModuleEntry& m)
     return valueIn(m.argument, kPublisherProperty) == kPublisherValue;
 }
 
-std::optional<std::vector<ModuleEntry>> listModules(VirtualAudioPublisher::Pulse& pulse,
-                                                    std::chrono::steady_clock::time_point deadline)
+// The entries a list query answers, each made by `make` from its info record.
+template <class T, class Info> struct ListReply {
+    bool done = false;
+    std::vector<T> value;
+    T (*make)(const Info&);
+};
+
+template <class T, class Info> void onListItem(pa_context*, const Info* i, int eol, void* data)
 {
-    Reply<std::vector<ModuleEntry>> list;
-    pa_operation* op = pa_context_get_module_info_list(
-        pulse.context,
-        [](pa_context*, const pa_module_info* i, int eol, void* data) {
-            auto* r = static_cast<Reply<std::vector<ModuleEntry>>*>(data);
-            if (i)
-                r->value.push_back({i->index, i->name ? i->name : "", i->argument ? i->argument : ""});
-            if (eol != 0)
-                r->done = true;
-        },
-        &list);
+    auto* r = static_cast<ListReply<T, Info>*>(data);
+    if (i)
+        r->value.push_back(r->make(*i));
+    if (eol != 0)
+        r->done = true;
+}
+
+template <class T, class Info, class Start>
+std::optional<std::vector<T>> collect(VirtualAudioPublisher::Pulse& pulse,
+                                      std::chrono::steady_clock::time_point deadline, Start start,
+                                      T (*make)(const Info&))
+{
+    ListReply<T, Info> list{false, {}, make};
+    pa_operation* op = start(pulse.context, &onListItem<T, Info>, &list);
     if (!pulse.wait(op, list.done, deadline))
         return std::nullopt;
     return list.value;
+}
+
+std::optional<std::vector<ModuleEntry>> listModules(VirtualAudioPublisher::Pulse& pulse,
+                                                    std::chrono::steady_clock::time_point deadline)
+{
+    return collect<ModuleEntry, pa_module_info>(
+        pulse, deadline, pa_context_get_module_info_list, +[](const pa_module_info& i) {
+            return ModuleEntry{i.index, i.name ? i.name : "", i.argument ? i.argument : ""};
+        });
 }
 
 struct SinkEntry {
@@ -317,23 +335,12 @@ struct SinkEntry {
 std::optional<std::vector<SinkEntry>> listSinks(VirtualAudioPublisher::Pulse& pulse,
                                                 std::chrono::steady_clock::time_point deadline)
 {
-    Reply<std::vector<SinkEntry>> list;
-    pa_operation* op = pa_context_get_sink_info_list(
-        pulse.context,
-        [](pa_context*, const pa_sink_info* i, int eol, void* data) {
-            auto* r = static_cast<Reply<std::vector<SinkEntry>>*>(data);
-            if (i) {
-                const char* who = pa_proplist_gets(i->proplist, kPublisherProperty);
-                r->value.push_back({i->name ? i->name : "", i->description ? i->description : "",
-                                    who && std::string(who) == kPublisherValue});
-            }
-            if (eol != 0)
-                r->done = true;
-        },
-        &list);
-    if (!pulse.wait(op, list.done, deadline))
-        return std::nullopt;
-    return list.value;
+    return collect<SinkEntry, pa_sink_info>(
+        pulse, deadline, pa_context_get_sink_info_list, +[](const pa_sink_info& i) {
+            const char* who = pa_proplist_gets(i.proplist, kPublisherProperty);
+            return SinkEntry{i.name ? i.name : "", i.description ? i.description : "",
+                             who && std::string(who) == kPublisherValue};
+        });
 }
 
 bool hasSink(const std::vector<SinkEntry>& sinks, const std::string& name)
