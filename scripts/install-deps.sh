@@ -21,7 +21,7 @@ PKGS=(
   libopencv-dev libyuv-dev
   libcurl4-openssl-dev librist-dev
   qtkeychain-qt6-dev
-  libpulse-dev pulseaudio libjack-jackd2-dev
+  libpulse-dev pulseaudio pipewire-pulse libjack-jackd2-dev
   libpipewire-0.3-dev pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-bad
   qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev

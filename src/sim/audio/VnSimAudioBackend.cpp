@@ -242,6 +242,19 @@ void SimAudioBackend::changeMute(uint32_t id, uint32_t mute)
     emitChange(id, {SourceProperty::Mute});
 }
 
+SimAudioBackend::~SimAudioBackend()
+{
+    if (server_ && serverToken_ != 0)
+        server_->removeOutputListener(serverToken_);
+}
+
+void SimAudioBackend::setOutputServer(std::shared_ptr<vn::os::audio::AudioBackend> server)
+{
+    server_ = std::move(server);
+    if (server_)
+        serverToken_ = server_->addOutputListener([this](vn::os::audio::OutputEvent e) { notifyOutput(e); });
+}
+
 void SimAudioBackend::addOutputDevice(const vn::os::audio::AudioOutputEntry& device)
 {
     {
@@ -288,19 +301,28 @@ VN_LOCKED_GETTER(int SimAudioBackend::outputListenerCount, listenerMutex_, stati
 
 std::vector<vn::os::audio::AudioOutputEntry> SimAudioBackend::outputDevices()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return outputs_;
+    std::vector<vn::os::audio::AudioOutputEntry> all;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        all = outputs_;
+    }
+    if (server_)
+        for (auto& d : server_->outputDevices())
+            all.push_back(std::move(d));
+    return all;
 }
 
 int SimAudioBackend::defaultOutputDevice(vn::os::audio::AudioOutputEntry& out)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& d : outputs_)
-        if (d.uid == defaultOutput_) {
-            out = d;
-            return 0;
-        }
-    return -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& d : outputs_)
+            if (d.uid == defaultOutput_) {
+                out = d;
+                return 0;
+            }
+    }
+    return server_ ? server_->defaultOutputDevice(out) : -1;
 }
 
 int SimAudioBackend::addOutputListener(std::function<void(vn::os::audio::OutputEvent)> listener)
@@ -436,8 +458,12 @@ std::unique_ptr<vn::os::audio::AudioOutputStream>
 SimAudioBackend::openOutput(const std::string& uid, const vn::os::audio::AudioOutputFormat& format,
                             vn::os::audio::AudioRenderCallback render, std::string* error)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     const bool found = std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& d) { return d.uid == uid; });
+    if (!found && server_) {
+        lock.unlock();
+        return server_->openOutput(uid, format, std::move(render), error);
+    }
     if (!found || !render) {
         if (error)
             *error = found ? "no render callback" : "no output device named " + uid;

@@ -56,6 +56,18 @@ private:
 
 class SimAudioBackend final : public vn::os::audio::AudioBackend {
 public:
+    SimAudioBackend() = default;
+    ~SimAudioBackend() override;
+    SimAudioBackend(const SimAudioBackend&) = delete;
+    SimAudioBackend& operator=(const SimAudioBackend&) = delete;
+
+    // The computer's sound server behind the scripted outputs (a scenario's speakers and
+    // the virtual audio device are the computer's): its outputs follow the scripted ones,
+    // its default stands while no scripted one is the default, playback on an output only
+    // it has goes to it, and its output changes reach the output listeners. Set once,
+    // before the backend is used.
+    void setOutputServer(std::shared_ptr<vn::os::audio::AudioBackend> server);
+
     // Scripted state of one input device.
     struct Source {
         float scalar = 1.0f;
@@ -175,6 +187,8 @@ private:
     std::map<int, std::function<void(vn::os::audio::OutputEvent)>> outputListeners_;  // under listenerMutex_
     std::shared_ptr<SimPlayback> playback_;                                           // under mutex_
     int playbackCount_ = 0;                                                           // under mutex_
+    std::shared_ptr<vn::os::audio::AudioBackend> server_;                             // set once, before use
+    int serverToken_ = 0;
 };
 
 }  // namespace vn::sim

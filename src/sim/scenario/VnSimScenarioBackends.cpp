@@ -20,6 +20,7 @@
 #include "VnSimWifi.h"
 #include "VnUsbPlatform.h"
 #include "VnUvcPlatform.h"
+#include "linux/VnPulseAudio.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -652,6 +653,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     }
     if (area == typeid(vn::os::audio::AudioBackend)) {
         audio_ = makeAudio(scenario_);
+        // The scenario's microphones beside the computer's speakers and virtual audio device.
+        audio_->setOutputServer(vn::os::audio::makePulseAudioBackend());
         for (size_t i = 0; i < devicePlugged_.size(); ++i)
             if (!devicePlugged_[i] && scenario_.devices[i].hasMicrophone)
                 audio_->removeDevice(micIdOf(scenario_, i));

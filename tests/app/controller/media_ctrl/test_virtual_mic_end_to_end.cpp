@@ -283,10 +283,14 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     ASSERT_TRUE(speakerListener.start(
         "/bin/sh", {"-c", "exec parec -d vn_test_sink.monitor --latency-msec=10 --format=s16le > /dev/null"}));
 
+    // Published for the run: the step's stop, at the end, unloads it.
     auto publish = vaudio_startup::virtualAudioDevice();
     ASSERT_TRUE(publish.start());
-    publish.stop();
-    ASSERT_TRUE(deviceSinkListed());
+    struct StopAtEnd {
+        vn::startup::Step& step;
+        ~StopAtEnd() { step.stop(); }
+    } stopAtEnd{publish};
+    ASSERT_TRUE(vn::test::waitUntil(deviceSinkListed, 10000));
 
     auto backend = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
     const auto previous = vn::os::capture::setCaptureInputBackend(backend);

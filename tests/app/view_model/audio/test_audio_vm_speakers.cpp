@@ -234,3 +234,29 @@ TEST_F(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
     ASSERT_TRUE(vn::test::waitUntil([&] { return applied.count() >= 2; }, 10000));
     EXPECT_TRUE(vm.outputDeviceSelect().startsWith("Follow System(")) << vm.outputDeviceSelect().toStdString();
 }
+
+// With the virtual microphone's sink as the system's default, "Follow System" follows a
+// real sink instead, and the speaker handed on is that one.
+TEST_F(AudioVMSpeakers, FollowSystemSkipsTheOwnVirtualSinkAsDefault)
+{
+    PrivatePulse pulse;
+    VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
+    ASSERT_FALSE(pactlOutput({"load-module", "module-null-sink", "sink_name=VANTREL_VirtualAudio_next_UID",
+                              "sink_properties=device.description=vn_own_default"})
+                     .trimmed()
+                     .isEmpty());
+    ASSERT_EQ(runProgram("pactl", {"set-default-sink", "VANTREL_VirtualAudio_next_UID"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil(
+        [] { return QMediaDevices::defaultAudioOutput().id() == "VANTREL_VirtualAudio_next_UID"; }, 10000));
+    AudioVMHarness h;
+    AudioVM::Neighbours n = h.neighbours();
+    n.enumerateOutputs = [] {
+        return std::make_pair(QMediaDevices::defaultAudioOutput(), QMediaDevices::audioOutputs());
+    };
+    std::vector<QAudioDevice> speakers;
+    n.speakerChanged = [&speakers](const QAudioDevice& d) { speakers.push_back(d); };
+    AudioVM vm(n);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !speakers.empty(); }, 10000));
+    EXPECT_EQ(vm.outputDeviceSelect(), "Follow System(" + speakers.back().description() + ")");
+    EXPECT_EQ(speakers.back().id().toStdString(), "vn_test_sink");
+}

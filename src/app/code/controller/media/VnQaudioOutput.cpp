@@ -2,6 +2,7 @@
 
 #include "AudioPullDevice.h"
 #include "AvGlobalProperties.h"
+#include "UsbDeviceMac.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnMacMonitorDevice.h"
 #include "VnMediaTool.h"
@@ -88,7 +89,8 @@ VnQaudioOutput::VnQaudioOutput(QObject* parent, vn::Clock clock, VnMonitorSinkFa
                 qInfo() << "Output speaker changed to:" << device.description();
                 init(device);
             });
-    const QAudioDevice def = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice def =
+        UsbDiscoveryRules::followedOutput(QMediaDevices::defaultAudioOutput(), QMediaDevices::audioOutputs());
     qInfo() << "defaultOutputDevice:" << def.description();
     init(def);
 }

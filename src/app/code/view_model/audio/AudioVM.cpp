@@ -848,15 +848,16 @@ void AudioVM::applyOutputDeviceList(const QAudioDevice& defaultDevice, const QLi
 {
     VnSlowCallGuard slow("AudioVM::applyOutputDeviceList", 50, n_.clock);
     const QAudioDevice previous = resolveOutputDevice(outputDeviceSelect_);
-    defaultOutput_ = defaultDevice;
-    // Our own virtual sink would loop the mix into the virtual microphone.
+    // Our own virtual sink would loop the mix into the virtual microphone, also as the
+    // system's default.
     QList<QAudioDevice> offered;
     for (const QAudioDevice& d : devices)
         if (!UsbDiscoveryRules::isOwnVirtualDevice(d.description().toStdString(), d.id().toStdString()))
             offered.append(d);
     outputDevices_ = offered;
+    defaultOutput_ = UsbDiscoveryRules::followedOutput(defaultDevice, offered);
     const QString previousLabel = outputDeviceSelect_;
-    const QString follow = followLabel(defaultDevice);
+    const QString follow = followLabel(defaultOutput_);
     QList<ListItemConfig*> list;
     auto* first = new ListItemConfig();
     first->setLabel(follow);

@@ -356,7 +356,7 @@ protected:
         }
         rec.waitForFinished();
         const QStringList w = QString::fromUtf8(rec.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-        if (!rec.exitedNormally() || rec.exitCode() != 0 || w.size() != 6) {
+        if (!rec.exitedNormally() || rec.exitCode() != 0 || w.size() != 8) {
             ADD_FAILURE() << rec.readAllStandardError().toStdString();
             return {};
         }

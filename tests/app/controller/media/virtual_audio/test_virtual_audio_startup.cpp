@@ -1,4 +1,5 @@
-// The start-up step publishing the virtual audio device into a private PulseAudio daemon.
+// The start-up step publishing the virtual audio device into a private PulseAudio daemon
+// for the run, and unloading it at its stop.
 
 #include "PrivatePulse.h"
 #include "VirtualAudioStartup.h"
@@ -18,7 +19,7 @@ int sinksOfTheDevice()
     return n;
 }
 
-TEST(VirtualAudioStartup, PublishesTheDeviceOnceAndNeverFailsStartUp)
+TEST(VirtualAudioStartup, PublishesTheDeviceForTheRunAndNeverFailsStartUp)
 {
     vn::test::PrivateHome home;
     PrivatePulse pulse;
@@ -29,9 +30,11 @@ TEST(VirtualAudioStartup, PublishesTheDeviceOnceAndNeverFailsStartUp)
         auto step = vaudio_startup::virtualAudioDevice();
         EXPECT_EQ(step.name, vaudio_startup::kVirtualAudioDevice);
         ASSERT_TRUE(step.start());
-        step.stop();  // waits for the publishing thread
+        EXPECT_TRUE(vn::test::waitUntil([] { return sinksOfTheDevice() == 1; }, 10000)) << run;
+        step.stop();  // waits for the publishing thread, then unloads what the run loaded
         EXPECT_TRUE(log.contains("[VirtualAudio] device published"));
-        EXPECT_EQ(sinksOfTheDevice(), 1) << run;
+        EXPECT_TRUE(log.contains("[VirtualAudio] device unpublished"));
+        EXPECT_EQ(sinksOfTheDevice(), 0) << run;
     }
 }
 

@@ -55,6 +55,19 @@ bool isOwnVirtualMic(const std::string& name);
 // The system's own virtual devices (the virtual microphone's sink and its monitor, the
 // virtual camera), by name or by device id: never offered as an input or an output.
 bool isOwnVirtualDevice(const std::string& name, const std::string& id);
+// What "Follow System" plays to (Device: description() and id() as Qt's audio devices
+// have them): the system's default output, unless that is one of our own virtual
+// devices; then the first of `outputs` that is not, or none (a default-made Device).
+template <class Device, class Outputs> Device followedOutput(const Device& systemDefault, const Outputs& outputs)
+{
+    auto own = [](const Device& d) { return isOwnVirtualDevice(d.description().toStdString(), d.id().toStdString()); };
+    if (!own(systemDefault))
+        return systemDefault;
+    for (const Device& d : outputs)
+        if (!own(d))
+            return d;
+    return Device();
+}
 // The microphone record of one input device (name, object id, uid, model uid), or
 // nothing when the device is skipped.
 std::optional<VnMicDevice> micFromAudioDevice(const std::string& name, quint32 objectId, const std::string& uid,

@@ -7,9 +7,10 @@ namespace vaudio_startup {
 
 inline constexpr const char* kVirtualAudioDevice = "virtual audio device";
 
-// Publishes the device in the user's sound server on a thread of its own, each call to
-// the server limited to timeoutMs; start-up never waits for it and never fails on it.
-// The stop half waits for that thread; the device stays published.
+// Publishes the device for this run in the user's sound server on a thread of its own,
+// after removing what a crashed run left, each call to the server limited to timeoutMs;
+// start-up never waits for it and never fails on it. The stop half waits for that
+// thread and unloads what the run loaded.
 vn::startup::Step virtualAudioDevice(int timeoutMs = 2000);
 
 }  // namespace vaudio_startup
