@@ -122,9 +122,12 @@ QString StyleProbe::inputKind(QObject* o) const
     if (derivesFrom(mo, {"QQuickTextInput", "QQuickTextEdit"}))
         return o->property("readOnly").toBool() ? QString() : QStringLiteral("text");
     if (derivesFrom(mo, {"QQuickMouseArea"})) {
+        // MouseArea's own "enabled" beside the item's.
         auto* item = qobject_cast<QQuickItem*>(o);
-        return item && item->isEnabled() && item->acceptedMouseButtons() != Qt::NoButton ? QStringLiteral("area")
-                                                                                         : QString();
+        return item && item->isEnabled() && o->property("enabled").toBool() &&
+                       item->acceptedMouseButtons() != Qt::NoButton
+                   ? QStringLiteral("area")
+                   : QString();
     }
     return {};
 }

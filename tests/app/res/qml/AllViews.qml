@@ -135,7 +135,7 @@ Page.Main {
             // arrival opens the device page): the view is asked for again.
             if (loader && !loader.active) {
                 w.log(["reopened", view.name, sizeText()])
-                loader.active = true
+                w.togglePage(loader)  // in place of that page, as its button does
                 return false
             }
             if (loader && loader.status !== Loader.Ready)
