@@ -106,6 +106,32 @@ QVariantList StyleProbe::controls(QObject* root) const
     return out;
 }
 
+QString StyleProbe::inputKind(QObject* o) const
+{
+    if (!o)
+        return {};
+    const QMetaObject* mo = o->metaObject();
+    if (derivesFrom(mo, {"QQuickAbstractButton"}))
+        return QStringLiteral("button");
+    if (derivesFrom(mo, {"QQuickSlider", "QQuickRangeSlider", "QQuickDial"}))
+        return QStringLiteral("slider");
+    if (derivesFrom(mo, {"QQuickComboBox"}))
+        return QStringLiteral("combo");
+    if (derivesFrom(mo, {"QQuickSpinBox"}))
+        return QStringLiteral("spin");
+    if (derivesFrom(mo, {"QQuickTextInput", "QQuickTextEdit"}))
+        return o->property("readOnly").toBool() ? QString() : QStringLiteral("text");
+    if (derivesFrom(mo, {"QQuickMouseArea"})) {
+        // MouseArea's own "enabled" beside the item's.
+        auto* item = qobject_cast<QQuickItem*>(o);
+        return item && item->isEnabled() && o->property("enabled").toBool() &&
+                       item->acceptedMouseButtons() != Qt::NoButton
+                   ? QStringLiteral("area")
+                   : QString();
+    }
+    return {};
+}
+
 bool StyleProbe::saveWindow(QObject* window, const QString& path) const
 {
     auto* quick = qobject_cast<QQuickWindow*>(window);

@@ -18,6 +18,9 @@ public:
     // Every control, popup and label under `root` once: {"type", "name", "style", "shown"},
     // "style" as styleClass().
     Q_INVOKABLE QVariantList controls(QObject* root) const;
+    // What the item takes input as: "button", "slider", "combo", "spin", "text" (an editable
+    // text outside a control), "area" (an enabled mouse area taking presses); empty otherwise.
+    Q_INVOKABLE QString inputKind(QObject* object) const;
     // The window as drawn (its colour, items and popups) saved to `path`; false when it failed.
     Q_INVOKABLE bool saveWindow(QObject* window, const QString& path) const;
 };

@@ -14,6 +14,11 @@ import "qrc:/qml/Page" as Page
 //   [look] clipped <view> <WxH> <kind> <what>  a text wider or taller than its item and not
 //                                              elided, or an item drawn past the window's edge
 //                                              or past the frame of the popup it is in
+//   [look] layout <view> <WxH> <kind> <what>   an input control (button, slider, combo or spin box,
+//                                              text field, mouse area) reaching past the window,
+//                                              past the surface it lies on, under another one
+//                                              or under a surface drawn over it; the caption
+//                                              over the picture
 //   [look] missing <view> <what>              a page or dialog that could not be opened
 //   [look] reopened <view> <size>             a page asked for again after another took its place
 //   [look] done
@@ -60,6 +65,9 @@ Page.Main {
                        ["deviceLoader", "remotePopup"]]
         for (var i = 0; i < inPages.length; ++i)
             v.push({ name: inPages[i][1], loader: inPages[i][0], popup: inPages[i][1] })
+        // The area clip's editor over the picture; a live destination's card.
+        v.push({ name: "areaClip", areaClip: true })
+        v.push({ name: "liveCard", loader: "liveLoader", card: "liveCard0" })
         return v
     }
 
@@ -95,6 +103,9 @@ Page.Main {
         if (openPopup)
             openPopup.close()
         openPopup = null
+        var item0 = previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0].avDeviceInfo : null
+        if (item0 && item0.areaClipSelecting)
+            item0.areaClipSelecting = false
         for (var i = 0; i < loaders.length; ++i)
             find(loaders[i]).active = false
     }
@@ -124,11 +135,26 @@ Page.Main {
             // arrival opens the device page): the view is asked for again.
             if (loader && !loader.active) {
                 w.log(["reopened", view.name, sizeText()])
-                loader.active = true
+                w.togglePage(loader)  // in place of that page, as its button does
                 return false
             }
             if (loader && loader.status !== Loader.Ready)
                 return false
+            if (view.areaClip) {
+                var info = previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0].avDeviceInfo : null
+                if (!info)
+                    return false
+                info.areaClipSelecting = true
+                var editor = find("areaClipEditor")
+                return editor !== null && editor.visible
+            }
+            if (view.card) {
+                if (!requested && liveVM.liveList.length === 0) {
+                    requested = true
+                    liveVM.customeConfirm(-1, "Local", "rtmp://127.0.0.1:1/live", "KEY")
+                }
+                return styleProbe.find(loader.item, view.card) !== null
+            }
             if (view.tab !== undefined) {
                 var tabs = styleProbe.find(loader.item, "deviceTabBar")
                 if (!tabs)
@@ -237,12 +263,155 @@ Page.Main {
         visit(w.contentItem, -1e9, -1e9, 1e9, 1e9, null)
     }
 
+    // The input controls as drawn: each inside the window and the surface it lies on, none
+    // under another control or under a surface drawn above it (within one popup, or outside
+    // all); the window's caption beside the picture.
+    function listLayout(view) {
+        var W = w.contentItem.width, H = w.contentItem.height
+        var controls = [], surfaces = []
+        function name(item) {
+            var names = []
+            for (var i = item; i && names.length < 3; i = i.parent)
+                if (i.objectName)
+                    names.push(i.objectName)
+            var text = typeof item.text === "string" && item.text !== "" ? "\"" + item.text.slice(0, 24) + "\" " : ""
+            return text + (names.length ? names.join("<") : String(item).replace(/\(0x[0-9a-f]+\)/, ""))
+        }
+        function report(kind, what) { log(["layout", view.name, sizeText(), kind, what]) }
+        function opaque(item) {
+            if (item.color !== undefined && item.radius !== undefined && item.border !== undefined)
+                return item.color.a >= 0.7
+            return item.fillMode !== undefined && item.sourceSize !== undefined && item.status === Image.Ready
+        }
+        // The item's place in the paint order: the z and index of each ancestor among its siblings.
+        function order(item) {
+            var o = []
+            for (var i = item; i.parent; i = i.parent)
+                o.unshift({ item: i, z: i.z, index: Array.prototype.indexOf.call(i.parent.children, i) })
+            return o
+        }
+        // a drawn after b, neither holding the other.
+        function drawnAfter(a, b) {
+            for (var k = 0; k < a.order.length && k < b.order.length; ++k)
+                if (a.order[k].item !== b.order[k].item)
+                    return a.order[k].z !== b.order[k].z ? a.order[k].z > b.order[k].z : a.order[k].index > b.order[k].index
+            return false
+        }
+        function holds(a, b) {
+            for (var i = b; i; i = i.parent)
+                if (i === a)
+                    return true
+            return false
+        }
+        function meets(a, b) {
+            return Math.min(a.x2, b.x2) - Math.max(a.x1, b.x1) > 1 && Math.min(a.y2, b.y2) - Math.max(a.y1, b.y1) > 1
+        }
+        function visit(item, clipRect, layer, control, surface) {
+            if (!item.visible || item.opacity <= 0)
+                return
+            var p = item.mapToItem(null, 0, 0)
+            var r = { x1: Math.max(p.x, clipRect.x1), y1: Math.max(p.y, clipRect.y1),
+                      x2: Math.min(p.x + item.width, clipRect.x2), y2: Math.min(p.y + item.height, clipRect.y2) }
+            var s = String(item)
+            if (s.indexOf("QQuickPopupItem") === 0) {
+                layer = item
+                surface = null
+            } else if (s.indexOf("QQuickOverlay") === 0) {
+                layer = item
+            }
+            var shown = r.x2 - r.x1 > 1 && r.y2 - r.y1 > 1
+            var kind = control ? "" : styleProbe.inputKind(item)
+            if (kind !== "" && shown) {
+                control = { item: item, kind: kind, rect: r, full: { x1: p.x, y1: p.y, x2: p.x + item.width, y2: p.y + item.height },
+                            layer: layer, surface: surface, order: order(item) }
+                controls.push(control)
+            } else if (!control && shown && opaque(item)) {
+                var here = { item: item, rect: r, layer: layer, order: order(item) }
+                surfaces.push(here)
+                surface = here
+            }
+            if (item.clip) {
+                clipRect = r
+                if (!shown)
+                    return
+            }
+            for (var i = 0; i < item.children.length; ++i)
+                visit(item.children[i], clipRect, layer, control, surface)
+        }
+        visit(w.contentItem, { x1: -1e9, y1: -1e9, x2: 1e9, y2: 1e9 }, null, null, null)
+
+        function within(a, b) { return a.x1 >= b.x1 - 1 && a.y1 >= b.y1 - 1 && a.x2 <= b.x2 + 1 && a.y2 <= b.y2 + 1 }
+        // A mouse area over the whole window takes every press below it (an open page's backdrop):
+        // what lies under it is out of reach on purpose. A mouse area with controls laid on it
+        // takes the presses around them.
+        var win = { x1: 0, y1: 0, x2: W, y2: H }
+        for (var a = 0; a < controls.length; ++a) {
+            var e = controls[a]
+            e.barrier = e.kind === "area" && within(win, e.full)
+            e.background = false
+            for (var b = 0; e.kind === "area" && b < controls.length; ++b)
+                if (b !== a && controls[b].layer === e.layer && within(controls[b].full, e.full)
+                        && drawnAfter(controls[b], e))
+                    e.background = true
+        }
+        for (var a2 = 0; a2 < controls.length; ++a2)
+            for (var b2 = 0; b2 < controls.length; ++b2)
+                if (controls[b2].barrier && controls[b2].layer === controls[a2].layer
+                        && drawnAfter(controls[b2], controls[a2]))
+                    controls[a2].blocked = true
+        controls = controls.filter(function (e) { return !e.blocked && !e.barrier })
+
+        for (var i = 0; i < controls.length; ++i) {
+            var c = controls[i], f = c.rect
+            if (c.background)
+                continue
+            if (f.x1 < -1 || f.y1 < -1 || f.x2 > W + 1 || f.y2 > H + 1)
+                report("outside the window", name(c.item))
+            else if (c.surface && (c.rect.x1 < c.surface.rect.x1 - 1 || c.rect.y1 < c.surface.rect.y1 - 1
+                                   || c.rect.x2 > c.surface.rect.x2 + 1 || c.rect.y2 > c.surface.rect.y2 + 1))
+                report("outside its surface", name(c.item) + " past " + name(c.surface.item))
+            for (var j = 0; j < controls.length; ++j) {
+                var d = controls[j]
+                if (j === i || d.layer !== c.layer || !meets(c.rect, d.rect) || !drawnAfter(d, c))
+                    continue
+                report("under another control", name(c.item) + " under " + name(d.item))
+            }
+            for (var k = 0; k < surfaces.length; ++k) {
+                var u = surfaces[k]
+                if (u.layer === c.layer && meets(c.rect, u.rect) && !holds(u.item, c.item) && drawnAfter(u, c))
+                    report("under a surface", name(c.item) + " under " + name(u.item))
+            }
+        }
+        // The caption is not drawn over the picture.
+        var canvas = find("canvasPreview")
+        var texts = []
+        function findCaption(item) {
+            if (!item.visible || item.opacity <= 0)
+                return
+            if (item.text === "VANTREL STUDIO" && item.contentWidth !== undefined)
+                texts.push(item)
+            for (var i = 0; i < item.children.length; ++i)
+                findCaption(item.children[i])
+        }
+        findCaption(w.contentItem)
+        if (canvas && canvas.visible && canvas.Window.window === w) {
+            var cp = canvas.mapToItem(null, 0, 0)
+            var cr = { x1: cp.x, y1: cp.y, x2: cp.x + canvas.width, y2: cp.y + canvas.height }
+            for (var t = 0; t < texts.length; ++t) {
+                var tp = texts[t].mapToItem(null, 0, 0)
+                if (meets(cr, { x1: tp.x, y1: tp.y, x2: tp.x + texts[t].width, y2: tp.y + texts[t].height }))
+                    report("caption over the picture", name(texts[t]))
+            }
+        }
+    }
+
     function shoot() {
         shooting = true
         var view = views[viewIndex]
         var file = shotDir + "/" + view.name + "-" + sizeText() + ".png"
         log(["shot", view.name, sizeText(), file, styleProbe.saveWindow(w, file)])
         listClipped(view)
+        listLayout(view)
         var tip = find("trackingGuide")
         var backdrop = find("previewBackdrop")
         log(["tip", view.name, sizeText(), tip !== null && tip.visible, backdrop !== null && backdrop.visible,

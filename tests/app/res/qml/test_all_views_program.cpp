@@ -4,7 +4,9 @@
 // takes its look from the program's own style: the innermost QML type over each C++
 // control is one of that style's types, never one of Qt's own styles (Basic, Fusion, ...).
 // Nothing is clipped: no visible text overflows its item unless it is elided, and nothing is
-// drawn past the window's edges. No view refers to a name that does not exist.
+// drawn past the window's edges. Every input control lies inside the window and its surface,
+// none under another one or under a surface drawn over it, and the caption is not drawn over
+// the picture. No view refers to a name that does not exist.
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -34,6 +36,7 @@ struct Listing {
     std::vector<Control> controls;
     QStringList missing;
     std::map<QString, QStringList> clipped;  // view -> "<size> <kind>: <what>"
+    std::map<QString, QStringList> layout;   // view -> "<size> <kind>: <what>"
     std::map<QString, bool> tipShown;   // "<view> <size>" -> shown
     std::map<QString, bool> dimmed;     // "<view> <size>" -> the preview under its backdrop
     std::map<QString, bool> pageOpen;   // "<view> <size>" -> a side page open
@@ -61,6 +64,8 @@ Listing parse(const QByteArray& out)
             l.panels[f[1]] = f[2];
         else if (f[0] == "clipped" && f.size() == 5)
             l.clipped[f[1]] << f[2] + " " + f[3] + ": " + f[4];
+        else if (f[0] == "layout" && f.size() == 5)
+            l.layout[f[1]] << f[2] + " " + f[3] + ": " + f[4];
         else if (f[0] == "missing")
             l.missing << f.mid(1).join(' ');
         else if (f[0] == "done")
@@ -131,8 +136,9 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
         EXPECT_EQ(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()), s.size) << s.file.toStdString();
         shotSizes[s.view].insert(s.size);
     }
-    for (const char* view : {"main", "beauty", "audio", "devices", "live", "inspiration", "devices-tab0",
-                             "settings-Language", "loginDialog", "fpsLimitDialog", "layerMenu", "tileMenu"})
+    for (const char* view :
+         {"main", "beauty", "audio", "devices", "live", "inspiration", "devices-tab0", "settings-Language",
+          "loginDialog", "fpsLimitDialog", "layerMenu", "tileMenu", "areaClip", "liveCard"})
         EXPECT_EQ(shotSizes[view], sizes) << view;
     EXPECT_GE(shotSizes.size(), 40u);
 
@@ -155,6 +161,13 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
     for (const auto& [view, found] : l.clipped)
         clipped += "  " + view.toStdString() + ":\n    " + found.join("\n    ").toStdString() + "\n";
     EXPECT_TRUE(l.clipped.empty()) << l.clipped.size() << " views with clipped items:\n" << clipped;
+
+    // Every control usable: inside the window and the surface it lies on, none under another
+    // control or a surface drawn over it; the caption beside the picture.
+    std::string layout;
+    for (const auto& [view, found] : l.layout)
+        layout += "  " + view.toStdString() + ":\n    " + found.join("\n    ").toStdString() + "\n";
+    EXPECT_TRUE(l.layout.empty()) << l.layout.size() << " views with controls out of reach:\n" << layout;
 
     // The preview's tracking guide never shows through a page or panel over the preview, and
     // the picture lies under a backdrop then. A Wi-Fi camera's arrival can open the device page

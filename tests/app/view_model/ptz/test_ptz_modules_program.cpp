@@ -52,6 +52,7 @@ QtObject {
                            R"(
   function watched(name) {
     return name.indexOf("ptz") === 0 || name.indexOf("deviceTab") === 0 || name === "trackingToast"
+           || name === "deviceModuleArea"
   }
   function shown(it) {
     if (!it.visible || it.width <= 0 || it.height <= 0) return false
@@ -240,14 +241,14 @@ protected:
             return false;
         for (int attempt = 0; attempt < 40; ++attempt) {
             const Item i = *item(name);
-            const auto bar = item("deviceTabBar");
-            // The module area starts 12 px below the tab bar and ends 24 px above the window's bottom.
-            const int top = bar ? bar->centre.y() + bar->size.height() / 2 + 12 : 0;
-            const int bottom = windowSize_.height() - 24;
+            // The device card's scrolled area, which holds the tab bar and the modules.
+            const auto area = item("deviceModuleArea");
+            if (!area)
+                return false;
+            const int top = area->centre.y() - area->size.height() / 2;
+            const int bottom = area->centre.y() + area->size.height() / 2;
             if (i.shown && i.centre.y() - i.size.height() / 2 >= top && i.centre.y() + i.size.height() / 2 <= bottom)
                 return true;
-            if (!bar)
-                return false;
             const bool down = i.centre.y() + i.size.height() / 2 > bottom;
             const int offset =
                 down ? i.centre.y() + i.size.height() / 2 - bottom : top - (i.centre.y() - i.size.height() / 2);
@@ -267,7 +268,7 @@ protected:
                      << "1";
                 if (!xdotool(args))
                     return false;
-            } else if (!xdotool(at({bar->centre.x(), top + 60}) + QStringList{"click", down ? "5" : "4"})) {
+            } else if (!xdotool(at(area->centre) + QStringList{"click", down ? "5" : "4"})) {
                 return false;
             }
             const qint64 before = i.changedMs;

@@ -243,63 +243,77 @@ Rectangle {
         // A camera waiting in its chip's upgrade mode offers the upgrade only.
         readonly property bool upgradeMode: deviceInfoVM.isUpgradeMode
 
-        // The information card of the controlled camera.
-        Loader {
-            id: infoCard
-            objectName: "deviceInfoCard"
-            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16; topMargin: 8 }
-            sourceComponent: card.upgradeMode ? upgradeModeModule : deviceInfoModule
-        }
-        Loader {
-            id: ptzCardActions
-            anchors { left: parent.left; right: parent.right; top: infoCard.bottom; leftMargin: 16; rightMargin: 16; topMargin: 8 }
-            sourceComponent: typeof ptzDeviceOptVM !== "undefined" && !card.upgradeMode ? page.ptzModules.deviceCardActions : null
-        }
-
-        TabBar {
-            id: tabs
-            objectName: "deviceTabBar"
-            visible: !card.upgradeMode
-            anchors { left: parent.left; right: parent.right; top: ptzCardActions.bottom; margins: 8 }
-            background: Item {}
-            currentIndex: Math.min(page.currentTab, Math.max(0, count - 1))
-            onCurrentIndexChanged: page.currentTab = currentIndex
-            Repeater {
-                model: deviceModuleConfigVM.controlledDeviceModules
-                VnTabButton {
-                    objectName: "deviceTab_" + modelData.value
-                    text: page.tr(modelData.label)
-                    width: Math.max(72, implicitWidth)
-                }
-            }
-        }
-
+        // The information card, the tabs and the tab's modules scroll as one where the card
+        // is shorter than they are.
         Flickable {
             id: moduleArea
             objectName: "deviceModuleArea"
-            visible: !card.upgradeMode
-            anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; margins: 12 }
+            anchors { fill: parent; topMargin: 8; bottomMargin: 12 }
             clip: true
-            contentHeight: modules.implicitHeight
-            // Shown whenever the tab holds more than the card shows.
+            contentHeight: cardContent.height
+            boundsBehavior: Flickable.StopAtBounds
+            // Shown whenever the card holds more than it shows.
             ScrollBar.vertical: ScrollBar {
                 objectName: "deviceModuleScrollBar"
                 policy: moduleArea.contentHeight > moduleArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             Column {
-                id: modules
-                width: moduleArea.width - 12
-                spacing: 12
-                Repeater {
-                    model: {
-                        var list = deviceModuleConfigVM.controlledDeviceModules
-                        return tabs.currentIndex >= 0 && tabs.currentIndex < list.length
-                                ? list[tabs.currentIndex].children : []
+                id: cardContent
+                // Clear of the scroll bar, with the presses a module takes around its edge.
+                width: moduleArea.width - 20
+                spacing: 8
+
+                // The information card of the controlled camera.
+                Loader {
+                    id: infoCard
+                    objectName: "deviceInfoCard"
+                    x: 16
+                    width: parent.width - 16
+                    sourceComponent: card.upgradeMode ? upgradeModeModule : deviceInfoModule
+                }
+                Loader {
+                    id: ptzCardActions
+                    x: 16
+                    width: parent.width - 16
+                    sourceComponent: typeof ptzDeviceOptVM !== "undefined" && !card.upgradeMode ? page.ptzModules.deviceCardActions : null
+                }
+
+                TabBar {
+                    id: tabs
+                    objectName: "deviceTabBar"
+                    visible: !card.upgradeMode
+                    x: 8
+                    width: parent.width - 8
+                    background: Item {}
+                    currentIndex: Math.min(page.currentTab, Math.max(0, count - 1))
+                    onCurrentIndexChanged: page.currentTab = currentIndex
+                    Repeater {
+                        model: deviceModuleConfigVM.controlledDeviceModules
+                        VnTabButton {
+                            objectName: "deviceTab_" + modelData.value
+                            text: page.tr(modelData.label)
+                            width: Math.max(72, implicitWidth)
+                        }
                     }
-                    Loader {
-                        objectName: "module_" + modelData.value
-                        width: modules.width
-                        sourceComponent: page.moduleComponents[modelData.value] || null
+                }
+
+                Column {
+                    id: modules
+                    visible: !card.upgradeMode
+                    x: 12
+                    width: parent.width - 12
+                    spacing: 12
+                    Repeater {
+                        model: {
+                            var list = deviceModuleConfigVM.controlledDeviceModules
+                            return tabs.currentIndex >= 0 && tabs.currentIndex < list.length
+                                    ? list[tabs.currentIndex].children : []
+                        }
+                        Loader {
+                            objectName: "module_" + modelData.value
+                            width: modules.width
+                            sourceComponent: page.moduleComponents[modelData.value] || null
+                        }
                     }
                 }
             }

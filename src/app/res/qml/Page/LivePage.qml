@@ -10,7 +10,9 @@ Rectangle {
     objectName: "livePage"
     color: Theme.surface
     radius: Theme.radius
-    implicitWidth: 560
+    // Two cards a row, each as wide as its buttons need.
+    readonly property real cardWidth: Math.max(250, widestButtons.implicitWidth + 20)
+    implicitWidth: 2 * cardWidth + 12 + 32
     implicitHeight: 400
 
     property var vm: liveVM
@@ -69,89 +71,115 @@ Rectangle {
             Layout.fillWidth: true
         }
 
-        GridLayout {
-            columns: 2
-            columnSpacing: 12
-            rowSpacing: 12
+        // The cards scroll where the panel is shorter than they are.
+        Flickable {
+            id: cardArea
+            objectName: "liveCardArea"
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentHeight: cards.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: cardArea.contentHeight > cardArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            GridLayout {
+                id: cards
+                width: cardArea.width
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 12
 
-            Repeater {
-                model: page.vm.liveList
-                delegate: Rectangle {
-                    id: card
-                    required property var modelData
-                    required property int index
-                    objectName: "liveCard" + index
-                    Layout.preferredWidth: 250
-                    Layout.preferredHeight: 120
-                    color: Theme.surfaceRaised
-                    radius: Theme.radius
-                    border.color: modelData.playing && !modelData.connecting ? Theme.accent : Theme.border
+                Repeater {
+                    model: page.vm.liveList
+                    delegate: Rectangle {
+                        id: card
+                        required property var modelData
+                        required property int index
+                        objectName: "liveCard" + index
+                        Layout.preferredWidth: page.cardWidth
+                        Layout.preferredHeight: 120
+                        color: Theme.surfaceRaised
+                        radius: Theme.radius
+                        border.color: modelData.playing && !modelData.connecting ? Theme.accent : Theme.border
 
-                    ColumnLayout {
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        RowLayout {
-                            Image { source: card.modelData.platformIcon; sourceSize.height: 24; Layout.preferredHeight: 24 }
-                            Label { textFormat: Text.PlainText; text: card.modelData.name; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Label { textFormat: Text.PlainText; objectName: "liveTime"; text: card.modelData.playTimeStr; color: Theme.textDim
-                                    visible: card.modelData.playing }
-                        }
-                        Label { textFormat: Text.PlainText; text: card.modelData.platform; color: Theme.textDim }
-                        RowLayout {
-                            Button {
-                                objectName: "liveToggle" + card.index
-                                enabled: !card.modelData.connecting
-                                text: card.modelData.connecting ? page.tr("Loading", "Loading")
-                                      : card.modelData.playing ? page.tr("Stop", "Stop") : page.tr("Live", "Live")
-                                icon.source: ""
-                                onClicked: page.flow.toggleLive(card.index)
-                                BusyIndicator { anchors.right: parent.right; height: parent.height; width: height
-                                                running: card.modelData.connecting; visible: running }
+                        ColumnLayout {
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Image { source: card.modelData.platformIcon; sourceSize.height: 24; Layout.preferredHeight: 24 }
+                                Label { textFormat: Text.PlainText; text: card.modelData.name; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Label { textFormat: Text.PlainText; objectName: "liveTime"; text: card.modelData.playTimeStr; color: Theme.textDim
+                                        visible: card.modelData.playing }
                             }
-                            Button {
-                                objectName: "liveEdit" + card.index
-                                text: page.tr("Edit", "Edit")
-                                enabled: !card.modelData.playing
-                                onClicked: page.vm.editLive(card.modelData.id)
-                            }
-                            Button {
-                                objectName: "liveRemove" + card.index
-                                text: page.tr("Remove", "Remove")
-                                enabled: !card.modelData.playing
-                                onClicked: page.vm.removeLive(card.modelData.id)
+                            Label { textFormat: Text.PlainText; text: card.modelData.platform; color: Theme.textDim
+                                    elide: Text.ElideRight; Layout.fillWidth: true }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Button {
+                                    objectName: "liveToggle" + card.index
+                                    enabled: !card.modelData.connecting
+                                    text: card.modelData.connecting ? page.tr("Loading", "Loading")
+                                          : card.modelData.playing ? page.tr("Stop", "Stop") : page.tr("Live", "Live")
+                                    icon.source: ""
+                                    onClicked: page.flow.toggleLive(card.index)
+                                    BusyIndicator { anchors.right: parent.right; height: parent.height; width: height
+                                                    running: card.modelData.connecting; visible: running }
+                                }
+                                Button {
+                                    objectName: "liveEdit" + card.index
+                                    text: page.tr("Edit", "Edit")
+                                    enabled: !card.modelData.playing
+                                    onClicked: page.vm.editLive(card.modelData.id)
+                                }
+                                Button {
+                                    objectName: "liveRemove" + card.index
+                                    text: page.tr("Remove", "Remove")
+                                    enabled: !card.modelData.playing
+                                    onClicked: page.vm.removeLive(card.modelData.id)
+                                }
                             }
                         }
                     }
                 }
-            }
 
-            // The add card, or the waiting card while a login runs.
-            Rectangle {
-                objectName: "liveAddCard"
-                visible: page.vm.liveList.length < 4 || page.vm.isWaitingAuth
-                Layout.preferredWidth: 250
-                Layout.preferredHeight: 120
-                color: Theme.surfaceRaised
-                radius: Theme.radius
-                border.color: Theme.border
-                ColumnLayout {
-                    anchors.centerIn: parent
-                    visible: page.vm.isWaitingAuth
-                    Label { textFormat: Text.PlainText; objectName: "waitingText"; color: Theme.text
-                            text: page.tr("WaitToAuthorize", "Waiting for authorization from %1...").arg(page.vm.pendingAuthPlatform) }
-                    Button { objectName: "waitingCancel"; text: page.tr("Cancel", "Cancel"); onClicked: page.vm.cancelPendingAuth() }
-                }
-                Button {
-                    objectName: "liveAddButton"
-                    anchors.centerIn: parent
-                    visible: !page.vm.isWaitingAuth
-                    text: "+"
-                    onClicked: addDialog.open()
+                // The add card, or the waiting card while a login runs.
+                Rectangle {
+                    objectName: "liveAddCard"
+                    visible: page.vm.liveList.length < 4 || page.vm.isWaitingAuth
+                    Layout.preferredWidth: page.cardWidth
+                    Layout.preferredHeight: 120
+                    color: Theme.surfaceRaised
+                    radius: Theme.radius
+                    border.color: Theme.border
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        visible: page.vm.isWaitingAuth
+                        Label { textFormat: Text.PlainText; objectName: "waitingText"; color: Theme.text
+                                text: page.tr("WaitToAuthorize", "Waiting for authorization from %1...").arg(page.vm.pendingAuthPlatform) }
+                        Button { objectName: "waitingCancel"; text: page.tr("Cancel", "Cancel"); onClicked: page.vm.cancelPendingAuth() }
+                    }
+                    Button {
+                        objectName: "liveAddButton"
+                        anchors.centerIn: parent
+                        visible: !page.vm.isWaitingAuth
+                        text: "+"
+                        onClicked: addDialog.open()
+                    }
                 }
             }
         }
-        Item { Layout.fillHeight: true }
+    }
+
+    // A card's buttons with their widest texts: the width a card needs.
+    RowLayout {
+        id: widestButtons
+        visible: false
+        Button {
+            text: [page.tr("Loading", "Loading"), page.tr("Stop", "Stop"), page.tr("Live", "Live")]
+                  .reduce((a, b) => b.length > a.length ? b : a)
+        }
+        Button { text: page.tr("Edit", "Edit") }
+        Button { text: page.tr("Remove", "Remove") }
     }
 
     Dialog {

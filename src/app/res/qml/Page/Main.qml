@@ -92,14 +92,12 @@ Window {
         }
     }
 
-    Text {
-        textFormat: Text.PlainText
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        text: "VANTREL STUDIO"
-        color: "#e8e8ec"
-        font.pixelSize: 32
+    // Where pages and panels go: below the top bar, beside the side bar, above the output bar.
+    Item {
+        id: pageArea
+        objectName: "pageArea"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: outputBar.top
+                  leftMargin: 180; topMargin: 48; bottomMargin: 8 }
     }
 
     AccountLayer { anchors.fill: parent }
@@ -200,8 +198,10 @@ Window {
         id: beautyLoader
         objectName: "beautyLoader"
         Keys.onEscapePressed: active = false
-        z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
+        z: 2
+        // At the top of the page area, as tall as it lets them be.
+        anchors { left: pageArea.left; top: pageArea.top; topMargin: 8 }
+        height: item ? Math.min(item.implicitHeight, pageArea.height - 8) : 0
         active: false
         source: "BeautyPanel.qml"
         Connections {
@@ -214,9 +214,8 @@ Window {
         id: inspirationLoader
         objectName: "inspirationLoader"
         Keys.onEscapePressed: active = false
-        z: 2  // pages cover the output bar
-        // Below the top bar, whose title-bar buttons stay over every page.
-        anchors { fill: parent; topMargin: 48 }
+        z: 2
+        anchors.fill: pageArea
         active: false
         source: "InspirationPage.qml"
         Connections {
@@ -229,8 +228,10 @@ Window {
         id: audioLoader
         objectName: "audioLoader"
         Keys.onEscapePressed: active = false
-        z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
+        z: 2
+        // At the top of the page area, as tall as it lets them be.
+        anchors { left: pageArea.left; top: pageArea.top; topMargin: 8 }
+        height: item ? Math.min(item.implicitHeight, pageArea.height - 8) : 0
         active: false
         source: "AudioPage.qml"
         Connections {
@@ -243,9 +244,8 @@ Window {
         id: deviceLoader
         objectName: "deviceLoader"
         Keys.onEscapePressed: active = false
-        z: 2  // pages cover the output bar
-        // Below the title bar and beside the side bar.
-        anchors { fill: parent; leftMargin: 180; topMargin: 48 }
+        z: 2
+        anchors.fill: pageArea
         active: false
         source: "DevicePage.qml"
         Connections {
@@ -275,8 +275,10 @@ Window {
         id: liveLoader
         objectName: "liveLoader"
         Keys.onEscapePressed: active = false
-        z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
+        z: 2
+        // At the top of the page area, as tall as it lets them be.
+        anchors { left: pageArea.left; top: pageArea.top; topMargin: 8 }
+        height: item ? Math.min(item.implicitHeight, pageArea.height - 8) : 0
         active: false
         source: "LivePage.qml"
         Connections {
@@ -310,7 +312,8 @@ Window {
     }
 
     OutputBar {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
+        id: outputBar
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         onLiveRequested: root.togglePage(liveLoader)
     }
 

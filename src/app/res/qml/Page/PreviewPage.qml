@@ -129,15 +129,19 @@ Item {
 
                 // Area clip: four corners, stored only as a convex shape.
                 Item {
-                    id: clip
+                    id: clipEditor
                     objectName: "areaClipEditor"
                     anchors.fill: parent
                     visible: slot.info && slot.info.areaClipSelecting
                     property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
                     Canvas {
                         anchors.fill: parent
-                        property var pts: clip.corners
+                        property var pts: clipEditor.corners
                         onPtsChanged: requestPaint()
+                        // A canvas drawn while hidden or at another size shows nothing.
+                        onVisibleChanged: requestPaint()
+                        onWidthChanged: requestPaint()
+                        onHeightChanged: requestPaint()
                         onPaint: {
                             var ctx = getContext("2d")
                             ctx.reset()
@@ -159,26 +163,27 @@ Item {
                             required property int index
                             width: 14; height: 14; radius: 7
                             color: Theme.accent
-                            x: (clip.corners ? clip.corners[index].x : 0) * clip.width - width / 2
-                            y: (clip.corners ? clip.corners[index].y : 0) * clip.height - height / 2
+                            x: (clipEditor.corners ? clipEditor.corners[index].x : 0) * clipEditor.width - width / 2
+                            y: (clipEditor.corners ? clipEditor.corners[index].y : 0) * clipEditor.height - height / 2
                             MouseArea {
                                 anchors.fill: parent
                                 drag.target: parent
                                 onPositionChanged: {
-                                    var c = clip.corners.slice()
-                                    c[parent.index] = Qt.point(Math.max(0, Math.min(1, (parent.x + parent.width / 2) / clip.width)),
-                                                               Math.max(0, Math.min(1, (parent.y + parent.height / 2) / clip.height)))
-                                    clip.corners = c
+                                    var c = clipEditor.corners.slice()
+                                    c[parent.index] = Qt.point(Math.max(0, Math.min(1, (parent.x + parent.width / 2) / clipEditor.width)),
+                                                               Math.max(0, Math.min(1, (parent.y + parent.height / 2) / clipEditor.height)))
+                                    clipEditor.corners = c
                                 }
                             }
                         }
                     }
+                    // Bottom left: the zoom panel holds the bottom right.
                     Button {
                         objectName: "areaClipApply"
-                        anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
+                        anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
                         text: qsTranslate("VANTRELSTUDIO", "Confirm")
                         onClicked: {
-                            var c = clip.corners
+                            var c = clipEditor.corners
                             if (!page.vm.isConvexQuadrilateral(c[0], c[1], c[2], c[3])) {
                                 clipTip.open()
                                 return
@@ -254,8 +259,8 @@ Item {
         height: 48
         color: Theme.surface
         RowLayout {
-            // Clear of the window's side bar and its top-right buttons.
-            anchors { fill: parent; leftMargin: 180; rightMargin: 150 }
+            // Clear of the window's side bar, the account button and the top-right buttons.
+            anchors { fill: parent; leftMargin: 180; rightMargin: 196 }
             spacing: 8
             Button {
                 objectName: "singleViewButton"
@@ -273,7 +278,21 @@ Item {
                 checked: page.vm && !page.vm.singleViewModel
                 onClicked: page.vm.singleViewModel = false
             }
-            Item { Layout.fillWidth: true }
+            // The caption, where the bar has room for it.
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Label {
+                    objectName: "appCaption"
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    visible: parent.width >= implicitWidth + 16
+                    text: "VANTREL STUDIO"
+                    color: Theme.text
+                    font.pixelSize: Theme.titleSize
+                    font.bold: true
+                }
+            }
             OptionBox {
                 objectName: "resolutionBox"
                 list: page.item0 ? page.item0.resolutionList : null

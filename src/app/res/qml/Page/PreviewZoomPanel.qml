@@ -18,7 +18,8 @@ Rectangle {
     readonly property bool lensOnly: previewItem ? previewItem.deviceZoomLensSwitchOnly : false
     readonly property bool hasRange: zoom !== null && zoom.max > zoom.min
 
-    visible: previewItem !== null && info !== null && previewItem.deviceKey !== ""
+    // Away while the area clip is chosen: its corners may lie where the panel is.
+    visible: previewItem !== null && info !== null && previewItem.deviceKey !== "" && !info.areaClipSelecting
     width: 260
     height: content.implicitHeight + 16
     radius: 6

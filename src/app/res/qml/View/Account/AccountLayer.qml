@@ -30,8 +30,8 @@ Item {
     AvatarImage {
         id: avatarButton
         objectName: "avatarButton"
-        // Top right, below the inspiration button; the side bar holds the top left.
-        anchors { right: parent.right; top: parent.top; rightMargin: 16; topMargin: 64 }
+        // In the top bar, left of the title-bar buttons.
+        anchors { right: parent.right; top: parent.top; rightMargin: 144; topMargin: 6 }
         source: layer.accountOpen && accountVM.isLoggedIn ? accountVM.headimg : ""
         MouseArea {
             anchors.fill: parent

@@ -47,7 +47,8 @@ Item {
         id: picker
         objectName: "trackingPicker"
         anchors.fill: parent
-        enabled: overlay.interaction || overlay.areaClicks
+        // The area clip's editor takes the presses while it is open.
+        enabled: (overlay.interaction || overlay.areaClicks) && !(overlay.avInfo && overlay.avInfo.areaClipSelecting)
         acceptedButtons: Qt.LeftButton
         onPressed: function(mouse) {
             overlay.dragStart = Qt.point(mouse.x, mouse.y)
