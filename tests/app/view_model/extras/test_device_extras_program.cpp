@@ -52,7 +52,7 @@ constexpr QPoint kViewTab(676, 356);
 constexpr QPoint kAssistanceTab(823, 356);
 constexpr QPoint kVolumeLow(748, 463);
 constexpr QPoint kWifiCamAssistanceTab(823, 388);
-// The SD module on that tab in the 1440x1060 window (the rows above it drawn in Noto Sans,
+// The SD module on that tab in the 1440x1120 window (the rows above it drawn in Noto Sans,
 // the desktop font the install script provides).
 constexpr QPoint kSd1080p(670, 800);
 constexpr QPoint kSd720p(725, 800);
@@ -419,16 +419,18 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitUntil([&] { return since("[SdCardOptVM] support param width: 1280 height: 720 fps: 30"); }))
         << tail();
     // The SD module sits at the tab's end: a taller window shows it whole.
-    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "1060"}));
-    ASSERT_TRUE(waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x1060.png",
+    // The card ends above the output bar; 1120 px (past the screen's foot) leave the SD
+    // module unscrolled.
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "1120"}));
+    ASSERT_TRUE(waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x1120.png",
                             kScreenWaitMs));
     // The card's formats: 1080P and 720P (854x480 has no label), 30 and 25 FPS; the
     // camera's empty record was mended to the first of each.
-    ASSERT_TRUE(waitForPixel(kSd1080p, isAccentLine, "extras_program_sd_1440x1060.png")) << "no SD resolutions";
-    EXPECT_TRUE(waitForPixel(kSd30Fps, isAccentLine, "extras_program_sd_1440x1060.png")) << "no SD frame rates";
+    ASSERT_TRUE(waitForPixel(kSd1080p, isAccentLine, "extras_program_sd_1440x1120.png")) << "no SD resolutions";
+    EXPECT_TRUE(waitForPixel(kSd30Fps, isAccentLine, "extras_program_sd_1440x1120.png")) << "no SD frame rates";
     EXPECT_TRUE(waitForPixel(
         kSd25Fps, [](const QColor& c) { return c.lightness() > 25 && !isAccentLine(c); },
-        "extras_program_sd_1440x1060.png"))
+        "extras_program_sd_1440x1120.png"))
         << "no 25 FPS";
     // 720P sends the record to the camera; its answer marks the button.
     from = out.size();
@@ -436,7 +438,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return since("hidCmdSendSetSdRecordInfo,videoFps: 30 | videoWidth: 1280 | videoHeight: 720");
     })) << tail();
     EXPECT_TRUE(waitUntil([&] { return hasSimCommand(out.mid(from), "VNSIMEXTR00DD", "set record info"); })) << tail();
-    EXPECT_TRUE(waitForPixel(kSd720p, isAccentLine, "extras_program_sd_1440x1060.png")) << "720P not marked";
+    EXPECT_TRUE(waitForPixel(kSd720p, isAccentLine, "extras_program_sd_1440x1120.png")) << "720P not marked";
     // The switch starts recording on the camera.
     from = out.size();
     const auto recordStarted = [&] {
@@ -449,7 +451,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     ASSERT_TRUE(clickUntil(kSdRecordSwitch, recordStarted)) << tail();
     QElapsedTimer recording;
     recording.start();
-    screenshot("extras_program_sd_recording_1440x1060.png");
+    screenshot("extras_program_sd_recording_1440x1120.png");
     // The recording time is the camera's: asked of it, rising, never ahead of the time
     // that has passed since the camera started.
     EXPECT_TRUE(waitUntil([&] { return lastRecordSeconds(out) >= 3; })) << tail();
@@ -460,7 +462,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     bool onStatus = false;
     for (int attempt = 0; attempt < 4 && !onStatus; ++attempt) {
         ASSERT_TRUE(clickAt(kWifiCamStatusTab));
-        onStatus = waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x1060.png",
+        onStatus = waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x1120.png",
                                kScreenWaitMs / 4);
     }
     ASSERT_TRUE(onStatus) << "the Status tab did not open";
