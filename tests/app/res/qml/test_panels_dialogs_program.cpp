@@ -349,6 +349,22 @@ Page.Main {
   }
   onActiveFocusItemChanged: Qt.callLater(w.report)
   onOpenPageChanged: console.info("[keys] page " + (w.openPage ? w.openPage.objectName : "-"))
+  function find(it, name) {
+    if (it.objectName === name) return it
+    for (var i = 0; i < it.children.length; ++i) {
+      var r = find(it.children[i], name)
+      if (r) return r
+    }
+    return null
+  }
+  // The format boxes take the focus only while a camera is shown.
+  Timer {
+    interval: 100; repeat: true; running: true
+    onTriggered: {
+      var box = w.find(w.contentItem, "resolutionBox")
+      if (box && box.enabled) { console.info("[keys] camera shown"); running = false }
+    }
+  }
 }
 )";
 
@@ -406,6 +422,7 @@ protected:
 TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
 {
     ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
+    ASSERT_TRUE(run_.waitForOutput("[keys] camera shown", 60000)) << tail();
     const QByteArray& out = run_.output();
     // The keys go to the window with the input focus.
     ASSERT_TRUE(
