@@ -99,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 have_prev = false;
                 continue;
             }
+            // Never backwards, but for the re-anchor of a time line that ran more than a
+            // second ahead of what plays (less the block just played).
             uint32_t cur = nq->playout_timestamp;
-            if (have_prev && cur != prev && !vntp_ts_newer(cur, prev))
+            if (have_prev && cur != prev && !vntp_ts_newer(cur, prev) &&
+                uint32_t(prev - cur) <= uint32_t(fs) - uint32_t(out.size()))
                 abort();
             prev = cur;
             have_prev = true;
