@@ -554,7 +554,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(obs_initialized());
-        WhiteboardDetector::setFactory([] { return std::make_unique<SetCornersDetector>(); });
+        WhiteboardDetector::setFactory([this] {
+            ++detectorsMade_;
+            return std::make_unique<SetCornersDetector>();
+        });
         VideoEffectManager::setControlledDeviceIndexSource([] { return 20u; });
         SetCornersDetector::count = 1;
         SetCornersDetector::corners = {40, 30, 280, 20, 300, 170, 20, 160};
@@ -596,7 +599,26 @@ protected:
     VideoEffectManager stage_{20, {kW, kH}, "", nullptr, false};
     std::shared_ptr<vn::FrameSender> input_;
     int64_t pts_ = 1000;
+    std::atomic<int> detectorsMade_{0};
 };
+
+// The keypoint network is built when a whiteboard search starts, once, not for a camera
+// that only shows frames or is desk corrected.
+TEST_F(Correction, DetectorIsMadeOnlyWhenASearchStarts)
+{
+    stage_.onDeskModeToggled(true);
+    const QImage shot = still();
+    ASSERT_FALSE(shot.isNull());
+    stage_.onDeskModeToggled(false);
+    EXPECT_EQ(detectorsMade_.load(), 0);
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    for (int search = 1; search <= 2; ++search) {
+        stage_.onWhiteBoardToggled(20, true);
+        pushUntil([&] { return finished.count() == search; });
+        stage_.onWhiteBoardToggled(20, false);
+    }
+    EXPECT_EQ(detectorsMade_.load(), 1);
+}
 
 TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
 {

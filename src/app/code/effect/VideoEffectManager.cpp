@@ -278,10 +278,18 @@ void VideoEffectManager::createRemapTasks(int width, int height)
 
 bool VideoEffectManager::init()
 {
+    return true;
+}
+
+// The keypoint network (a few MB of weights) and its thread are made when a whiteboard
+// search first starts, not for every camera. Frame thread; deinit joins after it stopped.
+void VideoEffectManager::ensureDetector()
+{
+    if (detector_)
+        return;
     detector_ = WhiteboardDetector::create();
     detecting_.store(true);
     detectThread_ = std::thread([this] { whiteboardDetectTask(); });
-    return true;
 }
 
 // The remap maps and work frames (about 21 MB each at 1080p) are made when a correction
@@ -551,6 +559,8 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
     ensureEffectResolution(frame->frame->width, frame->frame->height);
     if (type != CorrectionNone)
         ensureCorrectionResources();
+    if (type == CorrectionWhiteboard && wbState_.load() == WbDetecting)
+        ensureDetector();
     // Without maps there is nothing to rebuild; they are built when a correction starts.
     if (rebuild_.exchange(false) && hasCorrectionResources())
         perspectiveInit(getInputResolution(), false, true);

@@ -120,6 +120,7 @@ private:
     void applyWhiteboardCorners(const point_s* corners, bool whiteboardType);
     void ensureCorrectionResources();
     bool hasCorrectionResources() const;
+    void ensureDetector();
     void freeEffectResources();
 
     const quint32 camIndex_;
