@@ -10,7 +10,8 @@
 # from /proc twice a second: the peak of each part, the size at the end of recording
 # (before it is stopped) and the size AFTER_S seconds after the recording stopped. The x264
 # options each file carries are compared at the end.
-# The target: ours at most 1.3 times the reference, peak and end of recording.
+# The target: ours at most 1.3 times the reference, preview peak, peak and end of recording;
+# AFTER_S seconds after the stop at most 1.1 times the size just before the recording.
 #
 #   bash bench/av/bench_program_memory.sh            (60 s + 60 s per part)
 #   PREVIEW_S=20 RECORD_S=20 bash bench/av/bench_program_memory.sh
@@ -145,18 +146,21 @@ for scenario in $SCENARIOS; do
   printf '%-14s %-9s %14s %14s %14s %14s\n' "$scenario" ours "$(kib "$pp")" "$(kib "$pr")" "$(kib "$pf")" "$(kib "$pa")"
   printf '%-14s %-9s %14s %14s %14s %14s\n' "$scenario" libobs "$(kib "$rp")" "$(kib "$rr")" "$(kib "$rf")" "$(kib "$ra")"
   ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+  rpreview=$(ratio "$pp" "$rp")
   rpeak=$(ratio "$(( pp > pr ? pp : pr ))" "$(( rp > rr ? rp : rr ))")
   rfinal=$(ratio "$pf" "$rf")
+  rkept=$(ratio "$pa" "$(final "$p" preview)")
   verdict=ok
-  awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a != "n/a" && b != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
-  printf '%-14s %-9s %14s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
+  awk -v a="$rpeak" -v b="$rfinal" -v c="$rpreview" 'BEGIN { exit !(a != "n/a" && b != "n/a" && c != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3 && c + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
+  awk -v k="$rkept" 'BEGIN { exit !(k != "n/a" && k + 0 <= 1.1) }' || { verdict="$verdict, kept over 1.1"; status=1; }
+  printf '%-14s %-9s %14s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "$rpreview" "$rpeak" "$rfinal" \
     "$(ratio "$pa" "$ra")" \
     "$verdict" "$(awk '{ print $1 "x" $2 ", x264 " $3 }' "$work/program-$scenario/canvas-size")" \
     "$(tr '\n' ' ' <"$work/program-$scenario/files")"
   # What the recording took and kept: the size after the stop against the size just
   # before it started (the last preview sample), each side.
   printf '%-14s after stop / before recording: ours %s, libobs %s\n' "$scenario" \
-    "$(ratio "$pa" "$(final "$p" preview)")" "$(ratio "$ra" "$(final "$r" preview)")"
+    "$rkept" "$(ratio "$ra" "$(final "$r" preview)")"
   # The x264 options the two files were written with, where they differ, so that the two
   # sides can be seen doing the same work.
   first_file=$(head -n 1 "$work/program-$scenario/files")
