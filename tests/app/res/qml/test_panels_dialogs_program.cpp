@@ -652,4 +652,59 @@ TEST_F(LandscapeTipsProgram, NoRemindKeepsThemAwayAndIsSaved)
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }
 
+// The main document with a reporter: whether the first camera's area clip is being chosen,
+// whether its editor shows and whether a canvas exists in the editor, on every change. Once
+// the canvas has been laid out with the editor hidden for a second, choosing starts; a
+// second after the outline shows, it ends.
+const char kClipRoot[] = R"(import QtQuick
+import "qrc:/qml/Page" as Page
+Page.Main {
+  id: w
+  property string last: ""
+  property int steady: 0
+  property int phase: 0
+  function hasCanvas(item) {
+    for (var i = 0; i < item.children.length; ++i) {
+      var c = item.children[i]
+      if (typeof c.getContext === "function" || w.hasCanvas(c)) return true
+    }
+    return false
+  }
+  property var ticker: Timer {
+    interval: 100; repeat: true; running: true
+    onTriggered: {
+      var item = previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0] : null
+      var info = item ? item.avDeviceInfo : null
+      var editor = styleProbe.find(w, "areaClipEditor")
+      if (!info || !editor || editor.width <= 0) return
+      var line = info.areaClipSelecting + " " + editor.visible + " " + w.hasCanvas(editor)
+      if (line !== w.last) { w.last = line; w.steady = 0; console.info("[clip] state " + line) }
+      if (++w.steady < 10) return
+      if (w.phase === 0) { w.phase = 1; info.areaClipSelecting = true }
+      else if (w.phase === 1 && editor.visible) { w.phase = 2; info.areaClipSelecting = false }
+      else if (w.phase === 2 && !editor.visible) { w.phase = 3; console.info("[clip] done") }
+    }
+  }
+}
+)";
+
+class AreaClipProgram : public WrappedProgram {
+protected:
+    void SetUp() override { useRoot(kClipRoot); }
+};
+
+// The outline's canvas, a picture the size of the preview, exists only while the corners
+// are being chosen.
+TEST_F(AreaClipProgram, OutlineCanvasExistsOnlyWhileChoosing)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
+    ASSERT_TRUE(run_.waitForOutput("[clip] done", 60000)) << tail();
+    std::string states;
+    static const QRegularExpression line(R"(\[clip\] state (.*))");
+    for (auto it = line.globalMatch(QString::fromUtf8(run_.output())); it.hasNext();)
+        states += it.next().captured(1).trimmed().toStdString() + "; ";
+    EXPECT_EQ(states, "false false false; true true true; false false false; ");
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+}
+
 }  // namespace

@@ -134,27 +134,32 @@ Item {
                     anchors.fill: parent
                     visible: slot.info && slot.info.areaClipSelecting
                     property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
-                    Canvas {
+                    // The outline's canvas holds a picture the size of the preview: it exists only
+                    // while the corners are being chosen.
+                    Loader {
                         anchors.fill: parent
-                        property var pts: clipEditor.corners
-                        onPtsChanged: requestPaint()
-                        // A canvas drawn while hidden or at another size shows nothing.
-                        onVisibleChanged: requestPaint()
-                        onWidthChanged: requestPaint()
-                        onHeightChanged: requestPaint()
-                        onPaint: {
-                            var ctx = getContext("2d")
-                            ctx.reset()
-                            ctx.strokeStyle = Theme.accent
-                            ctx.lineWidth = 2
-                            ctx.beginPath()
-                            for (var i = 0; i < 4; ++i) {
-                                var p = pts[i]
-                                if (i === 0) ctx.moveTo(p.x * width, p.y * height)
-                                else ctx.lineTo(p.x * width, p.y * height)
+                        active: clipEditor.visible
+                        sourceComponent: Canvas {
+                            property var pts: clipEditor.corners
+                            onPtsChanged: requestPaint()
+                            // A canvas drawn while hidden or at another size shows nothing.
+                            onVisibleChanged: requestPaint()
+                            onWidthChanged: requestPaint()
+                            onHeightChanged: requestPaint()
+                            onPaint: {
+                                var ctx = getContext("2d")
+                                ctx.reset()
+                                ctx.strokeStyle = Theme.accent
+                                ctx.lineWidth = 2
+                                ctx.beginPath()
+                                for (var i = 0; i < 4; ++i) {
+                                    var p = pts[i]
+                                    if (i === 0) ctx.moveTo(p.x * width, p.y * height)
+                                    else ctx.lineTo(p.x * width, p.y * height)
+                                }
+                                ctx.closePath()
+                                ctx.stroke()
                             }
-                            ctx.closePath()
-                            ctx.stroke()
                         }
                     }
                     Repeater {
