@@ -39,6 +39,7 @@
 #include <QTranslator>
 #include <QtQml/qqml.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,9 +53,13 @@ using vn::startup::Step;
 namespace {
 
 int g_signalFds[2] = {-1, -1};
+// Set by the handler; read on the GUI thread before the event loop serves the signal.
+std::atomic<bool> g_terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTerminationSignal(int)
 {
+    g_terminationRequested.store(true, std::memory_order_relaxed);
     const char b = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
 }
@@ -62,6 +67,14 @@ void onTerminationSignal(int)
 }  // namespace
 
 namespace shell {
+
+bool terminationBeforeWindow(const AppContext& ctx)
+{
+    if (ctx.shownWindow || !g_terminationRequested.load(std::memory_order_relaxed))
+        return false;
+    qInfo() << "[main] termination signal during start-up: stopping the steps that ran";
+    return true;
+}
 
 Step singleInstance(AppContext& ctx)
 {
@@ -148,23 +161,30 @@ Step legacyMigration(AppContext& ctx)
             }};
 }
 
+void catchTerminationSignals()
+{
+    if (g_signalFds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+        std::fprintf(stderr, "[main] no termination handler: socketpair failed\n");
+        g_signalFds[0] = g_signalFds[1] = -1;
+        return;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 // SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
-// The handler is installed before any file is read; the signal is served by the event
-// loop once terminationNotifier runs, so one that arrives during start-up waits until then.
+// The handler is installed before any file is read (the program installs it before the
+// libraries' constructors run, catchTerminationSignals); the signal is served by the event
+// loop once terminationNotifier runs. One that arrives before the window is shown ends
+// start-up before the next step (terminationBeforeWindow).
 Step terminationSignals(AppContext&)
 {
     return {kTerminationSignals, [] {
-                if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
-                    std::fprintf(stderr, "[main] no termination handler: socketpair failed\n");
-                    g_signalFds[0] = g_signalFds[1] = -1;
-                    return true;
-                }
-                struct sigaction sa {};
-                sa.sa_handler = onTerminationSignal;
-                sigemptyset(&sa.sa_mask);
-                sa.sa_flags = SA_RESTART;
-                sigaction(SIGTERM, &sa, nullptr);
-                sigaction(SIGINT, &sa, nullptr);
+                catchTerminationSignals();
                 return true;
             }};
 }
