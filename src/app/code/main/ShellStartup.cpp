@@ -64,9 +64,37 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
 }
 
+bool g_terminationPosted = false;
+
+// The shutdown runs as an event of its own, not inside the notifier's; once.
+void postTermination(AppContext& ctx)
+{
+    if (g_terminationPosted)
+        return;
+    g_terminationPosted = true;
+    QMetaObject::invokeMethod(
+        ctx.app.get(),
+        [&ctx] {
+            if (ctx.shownWindow) {
+                qInfo() << "[main] termination signal: closing main window";
+                ctx.shownWindow->close();
+            } else {
+                qInfo() << "[main] termination signal: quit";
+                QCoreApplication::quit();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 namespace shell {
+
+void serveTerminationFirst(AppContext& ctx)
+{
+    if (g_terminationRequested.load(std::memory_order_relaxed) && g_signalFds[1] >= 0)
+        postTermination(ctx);
+}
 
 bool terminationBeforeWindow(const AppContext& ctx)
 {
@@ -192,6 +220,7 @@ Step terminationSignals(AppContext&)
 Step terminationNotifier(AppContext& ctx)
 {
     return {kTerminationNotifier, [&ctx] {
+                g_terminationPosted = false;
                 if (g_signalFds[1] < 0) {
                     qWarning() << "[main] no termination handler: socketpair failed";
                     return true;
@@ -200,19 +229,7 @@ Step terminationNotifier(AppContext& ctx)
                 QObject::connect(notifier, &QSocketNotifier::activated, ctx.app.get(), [&ctx] {
                     char b = 0;
                     [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
-                    // The shutdown runs as an event of its own, not inside the notifier's.
-                    QMetaObject::invokeMethod(
-                        ctx.app.get(),
-                        [&ctx] {
-                            if (ctx.shownWindow) {
-                                qInfo() << "[main] termination signal: closing main window";
-                                ctx.shownWindow->close();
-                            } else {
-                                qInfo() << "[main] termination signal: quit";
-                                QCoreApplication::quit();
-                            }
-                        },
-                        Qt::QueuedConnection);
+                    postTermination(ctx);
                 });
                 return true;
             }};

@@ -284,6 +284,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
     runner.setStopRequest([&ctx] { return shell::terminationBeforeWindow(ctx); });
     if (!runner.start())
         return runner.stoppedOnRequest() ? 0 : -1;
+    shell::serveTerminationFirst(ctx);
     if (hooks.started)
         hooks.started();
     ctx.rc = ctx.app->exec();
