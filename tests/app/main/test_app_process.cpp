@@ -560,18 +560,20 @@ Timer {
 TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
 {
     // Before its camera is open a run has no simulated device: a close while a camera
-    // open is under way takes the immediate exit, which writes no exit line.
+    // open is under way takes the immediate exit, which writes no exit line. A signal
+    // before the window is shown ends start-up there: the event loop never runs.
     struct Moment {
         const char* name;
         const char* scenario;  // VN_SIMULATE, or none
         const char* line;      // the output line after which the signal goes
         bool resize;           // resize the window first
+        bool inStartUp;        // ends start-up before the window is shown
     };
     const Moment moments[] = {
-        {"during start-up", nullptr, "] initBeforeUI succeeded\n", false},
-        {"window shown", nullptr, "] Camera permission granted:", false},
-        {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
-        {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
+        {"during start-up", nullptr, "] initBeforeUI succeeded\n", false, true},
+        {"window shown", nullptr, "] Camera permission granted:", false, false},
+        {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false, false},
+        {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true, false},
     };
     // The moment comes when every open asked for has succeeded, so no open is under way.
     // Each run has a home of its own: a preview format saved by an earlier run can be
@@ -597,13 +599,21 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         }
         ASSERT_TRUE(p->stop(30000)) << p->tail();
         EXPECT_TRUE(p->exitedWith(0));
-        EXPECT_TRUE(p->sawExitLine()) << p->tail();
-        EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
         // libobs was shut down with every source let go, before the exit line.
         const qsizetype shut = out.indexOf("] [VnOBSApp] libobs shutdown: end\n");
         EXPECT_GE(shut, 0);
-        EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
         EXPECT_FALSE(out.contains("libobs shutdown: source still held")) << p->tail();
+        EXPECT_EQ(out.contains("] [main] termination signal during start-up: stopping the steps that ran\n"),
+                  m.inStartUp)
+            << p->tail();
+        if (m.inStartUp) {
+            EXPECT_FALSE(out.contains("first frame: swapped")) << p->tail();
+            EXPECT_FALSE(p->sawExitLine()) << p->tail();
+            continue;
+        }
+        EXPECT_TRUE(p->sawExitLine()) << p->tail();
+        EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
+        EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
     }
 }
 
