@@ -423,19 +423,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStartupFiles,
 
 TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
 {
-    home_.setEnv("VN_FAIL_STEP", "main window");
-    auto p = start();
-    ASSERT_TRUE(p->waitForExit(20000));
-    const QString out = QString::fromLocal8Bit(p->output());
-    EXPECT_TRUE(p->exitedWith(255));
-    // No window, no quit path; the log was shut down, so every line written before the
-    // failure is in the file, and lines of static destructors after it still are.
-    EXPECT_FALSE(out.contains("Camera permission granted:"));
-    EXPECT_FALSE(out.contains("APP exit"));
-    ASSERT_EQ(volumes().size(), 1);
-    const QString log = volumeText(volumes().last());
-    EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
-    EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
+    // libobs runs before its scene manager is made; the window comes after both. A
+    // termination signal during start-up takes the same way out.
+    for (const char* step : {"obs manager", "main window"}) {
+        SCOPED_TRACE(step);
+        const int logsBefore = int(volumes().size());
+        home_.setEnv("VN_FAIL_STEP", step);
+        auto p = start();
+        ASSERT_TRUE(p->waitForExit(20000));
+        const QString out = QString::fromLocal8Bit(p->output());
+        EXPECT_TRUE(p->exitedWith(255)) << p->tail();
+        // No window, no quit path; the log was shut down, so every line written before the
+        // failure is in the file, and lines of static destructors after it still are.
+        EXPECT_FALSE(out.contains("Camera permission granted:"));
+        EXPECT_FALSE(out.contains("APP exit"));
+        ASSERT_EQ(volumes().size(), logsBefore + 1);
+        const QString log = volumeText(volumes().last());
+        EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
+        EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
+    }
     // The guard was released: the next start runs.
     home_.unsetEnv("VN_FAIL_STEP");
     auto next = start();
