@@ -423,19 +423,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStartupFiles,
 
 TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
 {
-    home_.setEnv("VN_FAIL_STEP", "main window");
-    auto p = start();
-    ASSERT_TRUE(p->waitForExit(20000));
-    const QString out = QString::fromLocal8Bit(p->output());
-    EXPECT_TRUE(p->exitedWith(255));
-    // No window, no quit path; the log was shut down, so every line written before the
-    // failure is in the file, and lines of static destructors after it still are.
-    EXPECT_FALSE(out.contains("Camera permission granted:"));
-    EXPECT_FALSE(out.contains("APP exit"));
-    ASSERT_EQ(volumes().size(), 1);
-    const QString log = volumeText(volumes().last());
-    EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
-    EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
+    // libobs runs before its scene manager is made; the window comes after both. A
+    // termination signal during start-up takes the same way out.
+    for (const char* step : {"obs manager", "main window"}) {
+        SCOPED_TRACE(step);
+        const int logsBefore = int(volumes().size());
+        home_.setEnv("VN_FAIL_STEP", step);
+        auto p = start();
+        ASSERT_TRUE(p->waitForExit(20000));
+        const QString out = QString::fromLocal8Bit(p->output());
+        EXPECT_TRUE(p->exitedWith(255)) << p->tail();
+        // No window, no quit path; the log was shut down, so every line written before the
+        // failure is in the file, and lines of static destructors after it still are.
+        EXPECT_FALSE(out.contains("Camera permission granted:"));
+        EXPECT_FALSE(out.contains("APP exit"));
+        ASSERT_EQ(volumes().size(), logsBefore + 1);
+        const QString log = volumeText(volumes().last());
+        EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
+        EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
+    }
     // The guard was released: the next start runs.
     home_.unsetEnv("VN_FAIL_STEP");
     auto next = start();
@@ -560,18 +566,20 @@ Timer {
 TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
 {
     // Before its camera is open a run has no simulated device: a close while a camera
-    // open is under way takes the immediate exit, which writes no exit line.
+    // open is under way takes the immediate exit, which writes no exit line. A signal
+    // before the window is shown ends start-up there: the event loop never runs.
     struct Moment {
         const char* name;
         const char* scenario;  // VN_SIMULATE, or none
         const char* line;      // the output line after which the signal goes
         bool resize;           // resize the window first
+        bool inStartUp;        // ends start-up before the window is shown
     };
     const Moment moments[] = {
-        {"during start-up", nullptr, "] initBeforeUI succeeded\n", false},
-        {"window shown", nullptr, "] Camera permission granted:", false},
-        {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
-        {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
+        {"during start-up", nullptr, "] initBeforeUI succeeded\n", false, true},
+        {"window shown", nullptr, "] Camera permission granted:", false, false},
+        {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false, false},
+        {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true, false},
     };
     // The moment comes when every open asked for has succeeded, so no open is under way.
     // Each run has a home of its own: a preview format saved by an earlier run can be
@@ -597,13 +605,21 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         }
         ASSERT_TRUE(p->stop(30000)) << p->tail();
         EXPECT_TRUE(p->exitedWith(0));
-        EXPECT_TRUE(p->sawExitLine()) << p->tail();
-        EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
         // libobs was shut down with every source let go, before the exit line.
         const qsizetype shut = out.indexOf("] [VnOBSApp] libobs shutdown: end\n");
         EXPECT_GE(shut, 0);
-        EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
         EXPECT_FALSE(out.contains("libobs shutdown: source still held")) << p->tail();
+        EXPECT_EQ(out.contains("] [main] termination signal during start-up: stopping the steps that ran\n"),
+                  m.inStartUp)
+            << p->tail();
+        if (m.inStartUp) {
+            EXPECT_FALSE(out.contains("first frame: swapped")) << p->tail();
+            EXPECT_FALSE(p->sawExitLine()) << p->tail();
+            continue;
+        }
+        EXPECT_TRUE(p->sawExitLine()) << p->tail();
+        EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
+        EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -114,4 +115,26 @@ TEST(StartupRunner, ListsThatDisagreeStartNothing)
     }
     Fake f;
     EXPECT_EQ(f.runner().checkLists(), "");
+}
+
+TEST(StartupRunner, StopRequestEndsStartUpBeforeTheNextStep)
+{
+    // The request turns true once the named step has started.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {"start a", "start b", "start c", "start d", "start e", "stop d", "stop a", "stop e", "stop b"}},
+        {"a", {"start a", "stop a"}},
+        {"c", {"start a", "start b", "start c", "stop a", "stop b"}},
+    };
+    for (const auto& [after, expected] : cases) {
+        Fake f;
+        Runner r = f.runner();
+        r.setFailStep("");
+        r.setStopRequest([&f, after = after] {
+            return !after.empty() && std::find(f.lines.begin(), f.lines.end(), "start " + after) != f.lines.end();
+        });
+        EXPECT_EQ(r.start(), after.empty()) << after;
+        EXPECT_EQ(r.stoppedOnRequest(), !after.empty()) << after;
+        r.stop();
+        EXPECT_EQ(f.lines, expected) << after;
+    }
 }

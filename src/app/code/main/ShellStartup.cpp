@@ -39,6 +39,7 @@
 #include <QTranslator>
 #include <QtQml/qqml.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,16 +53,56 @@ using vn::startup::Step;
 namespace {
 
 int g_signalFds[2] = {-1, -1};
+// Set by the handler; read on the GUI thread before the event loop serves the signal.
+std::atomic<bool> g_terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTerminationSignal(int)
 {
+    g_terminationRequested.store(true, std::memory_order_relaxed);
     const char b = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
+}
+
+bool g_terminationPosted = false;
+
+// The shutdown runs as an event of its own, not inside the notifier's; once.
+void postTermination(AppContext& ctx)
+{
+    if (g_terminationPosted)
+        return;
+    g_terminationPosted = true;
+    QMetaObject::invokeMethod(
+        ctx.app.get(),
+        [&ctx] {
+            if (ctx.shownWindow) {
+                qInfo() << "[main] termination signal: closing main window";
+                ctx.shownWindow->close();
+            } else {
+                qInfo() << "[main] termination signal: quit";
+                QCoreApplication::quit();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
 
 namespace shell {
+
+void serveTerminationFirst(AppContext& ctx)
+{
+    if (g_terminationRequested.load(std::memory_order_relaxed) && g_signalFds[1] >= 0)
+        postTermination(ctx);
+}
+
+bool terminationBeforeWindow(const AppContext& ctx)
+{
+    if (ctx.shownWindow || !g_terminationRequested.load(std::memory_order_relaxed))
+        return false;
+    qInfo() << "[main] termination signal during start-up: stopping the steps that ran";
+    return true;
+}
 
 Step singleInstance(AppContext& ctx)
 {
@@ -148,23 +189,30 @@ Step legacyMigration(AppContext& ctx)
             }};
 }
 
+void catchTerminationSignals()
+{
+    if (g_signalFds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+        std::fprintf(stderr, "[main] no termination handler: socketpair failed\n");
+        g_signalFds[0] = g_signalFds[1] = -1;
+        return;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 // SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
-// The handler is installed before any file is read; the signal is served by the event
-// loop once terminationNotifier runs, so one that arrives during start-up waits until then.
+// The handler is installed before any file is read (the program installs it before the
+// libraries' constructors run, catchTerminationSignals); the signal is served by the event
+// loop once terminationNotifier runs. One that arrives before the window is shown ends
+// start-up before the next step (terminationBeforeWindow).
 Step terminationSignals(AppContext&)
 {
     return {kTerminationSignals, [] {
-                if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
-                    std::fprintf(stderr, "[main] no termination handler: socketpair failed\n");
-                    g_signalFds[0] = g_signalFds[1] = -1;
-                    return true;
-                }
-                struct sigaction sa {};
-                sa.sa_handler = onTerminationSignal;
-                sigemptyset(&sa.sa_mask);
-                sa.sa_flags = SA_RESTART;
-                sigaction(SIGTERM, &sa, nullptr);
-                sigaction(SIGINT, &sa, nullptr);
+                catchTerminationSignals();
                 return true;
             }};
 }
@@ -172,6 +220,7 @@ Step terminationSignals(AppContext&)
 Step terminationNotifier(AppContext& ctx)
 {
     return {kTerminationNotifier, [&ctx] {
+                g_terminationPosted = false;
                 if (g_signalFds[1] < 0) {
                     qWarning() << "[main] no termination handler: socketpair failed";
                     return true;
@@ -180,19 +229,7 @@ Step terminationNotifier(AppContext& ctx)
                 QObject::connect(notifier, &QSocketNotifier::activated, ctx.app.get(), [&ctx] {
                     char b = 0;
                     [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
-                    // The shutdown runs as an event of its own, not inside the notifier's.
-                    QMetaObject::invokeMethod(
-                        ctx.app.get(),
-                        [&ctx] {
-                            if (ctx.shownWindow) {
-                                qInfo() << "[main] termination signal: closing main window";
-                                ctx.shownWindow->close();
-                            } else {
-                                qInfo() << "[main] termination signal: quit";
-                                QCoreApplication::quit();
-                            }
-                        },
-                        Qt::QueuedConnection);
+                    postTermination(ctx);
                 });
                 return true;
             }};

@@ -51,8 +51,17 @@ vn::startup::Step application(AppContext& ctx);
 vn::startup::Step appConfig(AppContext& ctx);
 vn::startup::Step signalHub(AppContext& ctx);
 vn::startup::Step legacyMigration(AppContext& ctx);
+// Installs the SIGTERM and SIGINT handler and its socket pair; again does no harm. A
+// signal caught before the pair exists is still seen by terminationBeforeWindow.
+void catchTerminationSignals();
 vn::startup::Step terminationSignals(AppContext& ctx);
 vn::startup::Step terminationNotifier(AppContext& ctx);
+// True (with a log line) when a termination signal came and the main window is not shown
+// yet: the runner's stop request, so that start-up ends before its next step.
+bool terminationBeforeWindow(const AppContext& ctx);
+// Before the event loop: a termination signal that came after the window was shown is
+// posted at once, ahead of the window's first expose.
+void serveTerminationFirst(AppContext& ctx);
 vn::startup::Step unbufferedOutput(AppContext& ctx);
 vn::startup::Step qmlEngine(AppContext& ctx);
 vn::startup::Step logging(AppContext& ctx);

@@ -280,8 +280,11 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             shell::kDeveloperFlags,
             shell::kSignalHub,
         });
+    // A termination signal before the window is shown ends start-up there, as a clean exit.
+    runner.setStopRequest([&ctx] { return shell::terminationBeforeWindow(ctx); });
     if (!runner.start())
-        return -1;
+        return runner.stoppedOnRequest() ? 0 : -1;
+    shell::serveTerminationFirst(ctx);
     if (hooks.started)
         hooks.started();
     ctx.rc = ctx.app->exec();

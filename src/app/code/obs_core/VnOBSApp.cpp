@@ -320,7 +320,9 @@ void VnOBSApp::shutdownLibobs()
         // A save still pending goes out before the scenes go; nothing is saved after.
         SaveProjectDeferred();
         ++savingBlockDepth_;
-        VnOBSManager::instance()->releaseAll();
+        // Start-up may have ended before the manager was made.
+        if (VnOBSManager* manager = VnOBSManager::instance())
+            manager->releaseAll();
         // The transitions hold the scene they show: they go before the scene data.
         releaseDefaultTransitions();
         ClearSceneData();

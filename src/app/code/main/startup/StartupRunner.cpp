@@ -48,6 +48,11 @@ bool Runner::start()
         std::fprintf(stderr, "VN_FAIL_STEP names no start-up step: %s\n", failStep_.c_str());
     for (size_t i = 0; i < steps_.size(); ++i) {
         const Step& s = steps_[i];
+        if (stopRequest_ && stopRequest_()) {
+            stoppedOnRequest_ = true;
+            stop();
+            return false;
+        }
         const bool ok = s.name != failStep_ && (!s.start || s.start());
         if (!ok) {
             stop();

@@ -33,6 +33,10 @@ public:
     // fails instead of starting.
     static std::string failStepFromEnvironment();
     void setFailStep(std::string name) { failStep_ = std::move(name); }
+    // Asked before each start half: true ends start-up there, the steps started so far
+    // are stopped, and start() answers false with stoppedOnRequest() true.
+    void setStopRequest(std::function<bool()> requested) { stopRequest_ = std::move(requested); }
+    bool stoppedOnRequest() const { return stoppedOnRequest_; }
 
     // Empty when the two lists agree, else what is wrong.
     std::string checkLists() const;
@@ -50,6 +54,8 @@ private:
     std::vector<Step> steps_;
     std::vector<std::string> shutdownOrder_;
     std::string failStep_;
+    std::function<bool()> stopRequest_;
+    bool stoppedOnRequest_ = false;
     std::vector<bool> started_;
     std::vector<bool> stopped_;
     std::vector<std::string> startedNames_;

@@ -5,7 +5,8 @@
 // source stay what they were before, during and after a run; the microphone is a source
 // of its own, not a monitor, and carries the scenario microphone's tone; monitoring with
 // "Follow System" never plays into the virtual sink; after the exit, and after a SIGKILL
-// and the next run's exit, no module of ours is left.
+// and the next run's exit, no module of ours is left; a SIGTERM during start-up ends it
+// there, with no window drawn and no module left.
 
 #include "PrivatePulse.h"
 #include "VnProgramRun.h"
@@ -245,6 +246,28 @@ TEST_P(VirtualMicProgram, AMicrophoneForOthersThatNeverTakesTheSoundSetUp)
     EXPECT_EQ(defaults(), before) << audioLines() << ourModules().join("\n").toStdString();
     ASSERT_TRUE(app_.terminatesWith(0, 30000)) << app_.tail();
     EXPECT_EQ(ourModules(), QStringList());
+    EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
+}
+
+TEST_P(VirtualMicProgram, TermDuringStartUpEndsThereAndLeavesNoModule)
+{
+    const Defaults before = defaults();
+    ASSERT_TRUE(ourModules().isEmpty());
+    // Logging starts after the signal handler and long before the window is shown. The
+    // device is published meanwhile on a thread of its own, which the stop waits for.
+    ASSERT_TRUE(app_.start());
+    ASSERT_TRUE(waitForLine("][LogInit] ")) << app_.tail();
+    app_.terminate();
+    ASSERT_TRUE(app_.waitForExit(60000)) << app_.tail();
+    EXPECT_TRUE(app_.exitedWith(0)) << app_.tail();
+    const QByteArray& out = app_.output();
+    EXPECT_TRUE(out.contains("[main] termination signal during start-up: stopping the steps that ran")) << app_.tail();
+    // No window was drawn, and the steps that ran were stopped, the log last.
+    EXPECT_FALSE(out.contains("first frame: swapped")) << app_.tail();
+    EXPECT_FALSE(out.contains("Camera permission granted:"));
+    EXPECT_TRUE(home_.logText().endsWith("] ~VnGlobalSignalSlot()\n")) << home_.logText().right(500).toStdString();
+    EXPECT_TRUE(out.contains("[VirtualAudio] device unpublished")) << audioLines();
+    EXPECT_EQ(ourModules(), QStringList()) << audioLines();
     EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
 }
 
