@@ -658,6 +658,10 @@ void VnSyncer::videoSendThread()
         videoFrames_.clear();
     }
     log("========Thread [videoSendThread] startded!");
+    // A recording from its start opens its first file at once, so that its encoder is
+    // ready when the first picture comes.
+    if (fromStart_ && segmentDurationMs_ > 0 && !openFirstSegment())
+        return;
     const AVRational timeBase{1, fps_};
     while (sendRunning_) {
         std::shared_ptr<vn::ffmpeg::VnAVFrame> frame;

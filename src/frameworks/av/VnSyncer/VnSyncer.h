@@ -386,6 +386,8 @@ private:
     int64_t fillAvDeltaMs_ = 0;
     int64_t fillMidGapMs_ = 0;
     int64_t fillTimeoutMs_ = 0;
+    // Silence a recording wrote before its first sound.
+    int64_t fillHeadMs_ = 0;
     int64_t capLeakMs_ = 0;
     int64_t avdCapSkipMs_ = 0;
     int64_t avdCapSkipCnt_ = 0;

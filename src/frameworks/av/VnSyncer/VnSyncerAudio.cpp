@@ -218,7 +218,7 @@ void VnSyncer::establishAudioBaseline(int64_t pts)
         }
         audioPtsBegin_ = pts - audioEndMs_;
         log("[VNTP-REC-ORIGIN] skewMs=" + s(skew) + " audioStartMs=" + s(audioEndMs_) +
-            " videoPts=" + s(videoPtsFirst_) + " audioPts=" + s(pts));
+            " headSilenceMs=" + s(fillHeadMs_) + " videoPts=" + s(videoPtsFirst_) + " audioPts=" + s(pts));
     } else if (recAnchorVideo_ && videoPtsFirst_ > 0 && pts >= videoPtsFirst_) {
         audioPtsBegin_ = videoPtsFirst_;
         anchorHeadActive_ = true;
@@ -444,6 +444,17 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
             const int64_t now = clock_.nowMs();
             if (audioLastActiveTime_ == 0) {
                 // Neither a kept video frame nor accepted audio yet.
+            } else if (fromStart_ && !baselineSet_ && audioEnable_ && videoPtsFirst_ > 0) {
+                // A recording before its first sound: silence keeps up with the pictures,
+                // so that the writer never waits for a sound track that has not begun.
+                const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - audioEndMs_;
+                if (behind > 0 && writeSilenceToAudioFifo(behind)) {
+                    if (outSampleRate_ > 0)
+                        audioEndMs_ = fifoWriteSamples_ * 1000 / outSampleRate_;
+                    fillHeadMs_ += behind;
+                    audioCv_.notify_one();
+                }
+                audioLastActiveTime_ = now + 1;
             } else if (!audioEnable_) {
                 audioLastActiveTime_ = now + 1;
             } else if (now - (audioLastActiveTime_ - 1) >= kAudioTimeoutMs) {

@@ -89,7 +89,7 @@ bool VnSyncer::segmentStep()
     if (segmentDurationMs_ <= 0 || fatal_ || !outVFrame_)
         return true;
     if (!videoFirstSent_)
-        return openFirstSegment();
+        return fromStart_ || openFirstSegment();  // a recording from its start has it open
     const int64_t elapsedMs = (outVFrame_->pts - videoSegBasePts_) * 1000 / fps_;
     if (elapsedMs < segmentDurationMs_)
         return true;
@@ -123,7 +123,8 @@ bool VnSyncer::openFirstSegment() VN_NO_THREAD_SAFETY_ANALYSIS
         vn::LockGuard a(audioMtx_);
         encoder_ = encoder;
         senders_[path] = muxer;
-        videoSegBasePts_ = outVFrame_->pts;
+        // Opened before the first picture: the pictures' time line starts at 0.
+        videoSegBasePts_ = outVFrame_ ? outVFrame_->pts : 0;
         if (sharedOrigin()) {
             audioSegBaseSamples_ = av_rescale_q(videoSegBasePts_, AVRational{1, fps_}, AVRational{1, outSampleRate_});
             audioCv_.notify_all();

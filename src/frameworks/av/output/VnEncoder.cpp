@@ -20,7 +20,9 @@ void log(const std::string& text, int code = 0)
     VnCommonTools::printLog(text, code);
 }
 
-// x264 preset of a file output by the smaller side of the picture.
+// x264 preset of a file output by the smaller side of the picture. At 1080 lines
+// "faster" does not keep up with 30 fps on a busy machine, and what the encoder falls
+// behind is lost when the recording is cut short.
 const char* filePreset(int width, int height)
 {
     const int side = std::min(width, height);
@@ -29,13 +31,13 @@ const char* filePreset(int width, int height)
     if (side >= 1440)
         return "fast";
     if (side >= 1080)
-        return "faster";
+        return "veryfast";
     return "slow";
 }
 
 constexpr int kLeadHoleLines = 12;
-// Frame threads of a file's encoder: each holds one picture back.
-constexpr int kFileFrameThreads = 8;
+// Slice threads of a file's encoder.
+constexpr int kFileThreads = 8;
 const char* const kBuild = __DATE__ "_" __TIME__;
 constexpr int64_t kRcWindowUs = 10000000;
 
@@ -127,9 +129,13 @@ bool VnEncoder::initVideoCodec(const VnEncoderParamContext& params)
         av_dict_set(&opts, "tune", "zerolatency", 0);
     } else {
         // A recording cut short (a crash, a kill) loses what the encoder holds back: the
-        // lookahead and one frame per frame thread, over a second with the defaults.
-        av_dict_set(&opts, "x264-params", "rc-lookahead=4:sync-lookahead=0", 0);
-        ctx->thread_count = kFileFrameThreads;
+        // lookahead and one picture per frame thread, over a second with the defaults, and
+        // more when the pictures come slowly. No lookahead (and so no macroblock tree), and
+        // threads that share each picture: nothing is held back.
+        av_dict_set(&opts, "x264-params", "rc-lookahead=0:sync-lookahead=0", 0);
+        av_dict_set(&opts, "mbtree", "0", 0);
+        ctx->thread_count = kFileThreads;
+        ctx->thread_type = FF_THREAD_SLICE;
     }
     av_dict_set(&opts, "profile", rtmp ? "main" : "high", 0);
     if (!rtmp)

@@ -154,9 +154,9 @@ int VnMuxer::start()
         else
             log("[VnMuxer] movflag mehd_update not known to this FFmpeg, left out, url=" + logName_);
         av_dict_set(&opts, "movflags", flags.c_str(), 0);
-        // A killed recording keeps all but its last fragment: fragments of at most 0.2 s,
+        // A killed recording keeps all but its last fragment: fragments of at most 0.1 s,
         // each on disk once it is written.
-        av_dict_set(&opts, "frag_duration", "200000", 0);
+        av_dict_set(&opts, "frag_duration", "100000", 0);
         fmtCtx_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         moovPending_ = true;
     }

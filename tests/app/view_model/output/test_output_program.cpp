@@ -2,10 +2,12 @@
 // QML file through the output view models: a 5 s recording and a screenshot land in the
 // settings' folder; a custom destination on a private nginx goes live, survives a server
 // restart with one publisher, goes idle with the failure shown when the server stays down,
-// and a port where nothing listens fails.
+// and a port where nothing listens fails. Recordings killed under load keep all but their
+// last second (a ctest entry of its own, test_record_kill_program).
 #include "VnProgramRun.h"
 #include "VnRtmpServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +15,17 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -473,10 +480,75 @@ TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)
 
 namespace {
 
-// Starts a recording 3 s after the camera is up.
+// Starts a recording 3 s after the camera is up; logs the wall clock of the click.
 const char* const kStartRecordBody =
     "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
-    "      else if (d.phase === 1 && d.ticks - d.mark >= 30) { d.phase = 2; outputFlowVM.toggleRecording() }";
+    "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
+    "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms'); outputFlowVM.toggleRecording()\n"
+    "      }";
+
+// The span of one stream of a file from its packets, as ffprobe reads them: from the first
+// one presented (at 0 or later: the audio's priming before 0 is not played) to the end of
+// the last one. -1 when the file cannot be read.
+double streamSeconds(const QString& file, const char* stream)
+{
+    QProcess q;
+    q.start("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time,duration_time",
+                        "-of", "csv=p=0", file});
+    if (!vn::test::finishProcess(q, 60000) || q.exitCode() != 0)
+        return -1;
+    double first = -1;
+    double end = -1;
+    for (const QString& line : QString::fromUtf8(q.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        bool okPts = false;
+        bool okDur = false;
+        const double pts = f.value(0).toDouble(&okPts);
+        const double dur = f.value(1).toDouble(&okDur);
+        if (!okPts)
+            continue;
+        if (first < 0 || std::max(pts, 0.0) < first)
+            first = std::max(pts, 0.0);
+        end = std::max(end, pts + (okDur ? dur : 0));
+    }
+    return first < 0 ? -1 : end - first;
+}
+
+// The recording's own log lines of a round, for a failure's message.
+std::string recordLines(const QByteArray& out)
+{
+    static const QRegularExpression wanted(
+        R"(\[drive\]|record path|\[SEGMENT\] first|moov written|videoPtsFirst_|REC-ORIGIN|ANCHOR0|Write silence|ENC-PARAMS)");
+    std::string lines;
+    for (const QByteArray& line : out.split('\n')) {
+        if (wanted.match(QString::fromUtf8(line)).hasMatch())
+            lines += line.toStdString() + '\n';
+    }
+    return lines;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+QByteArray loadAverage()
+{
+    QFile f("/proc/loadavg");
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    return f.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// ffmpeg decodes every stream of the file to nothing: its error lines, empty when it plays.
+QString decodeErrors(const QString& file)
+{
+    QProcess q;
+    q.setProcessChannelMode(QProcess::MergedChannels);
+    q.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"});
+    if (!vn::test::finishProcess(q, 120000))
+        return "ffmpeg did not finish";
+    const QString out = QString::fromUtf8(q.readAll()).trimmed();
+    if (q.exitStatus() != QProcess::NormalExit || q.exitCode() != 0)
+        return QStringLiteral("exit %1: %2").arg(q.exitCode()).arg(out);
+    return out;
+}
 
 // The video stream of a file as ffprobe reads it: its frame rate and either the frames
 // ffmpeg decodes or, without decoding, the packets it finds (a packet cut short at the end
@@ -576,4 +648,70 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsKeepsWhatWasWritt
         // The camera's pattern is in the last second that was kept.
         EXPECT_GE(patternHues(files[i], std::max(0.0, decoded.seconds() - 1)), 5) << files[i].toStdString();
     }
+}
+
+// Recording from the click: the program is killed (SIGKILL) at a random time 1 to 20 s after
+// the record click, 20 times, while every core is kept busy. Each file plays, and holds
+// pictures and sound for all but at most the last second before the kill.
+TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
+{
+    const QString folder = home_.tmpFile("Rec Out");
+    ASSERT_NO_FATAL_FAILURE(recordInto(folder));
+    drive(kStartRecordBody);
+    const unsigned seed = 131;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfterMs(1000, 20000);
+    QProcess load;
+    load.start("stress-ng", {"--cpu", QString::number(QThread::idealThreadCount()), "--quiet"});
+    ASSERT_TRUE(load.waitForStarted()) << "stress-ng";
+    const auto endLoad = qScopeGuard([&] {
+        load.kill();
+        load.waitForFinished(10000);
+    });
+    const QByteArray loadStart = loadAverage();
+    static const QRegularExpression clickLine("\\[drive\\] click at (\\d+) ms");
+    QElapsedTimer all;
+    all.start();
+    std::vector<double> losses;
+    for (int round = 1; round <= 20; ++round) {
+        const QStringList before = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
+        const int after = killAfterMs(random);
+        ASSERT_TRUE(run_.start());
+        const QByteArray& out = run_.output();
+        QRegularExpressionMatch click;
+        ASSERT_TRUE(waitFor([&] { return (click = clickLine.match(QString::fromUtf8(out))).hasMatch(); }, 240000))
+            << run_.tail(4000);
+        const qint64 clickMs = click.captured(1).toLongLong();
+        // The kill is the test's own act at its chosen time; the output is read meanwhile.
+        ASSERT_TRUE(waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + after; }, after + 5000))
+            << run_.tail(4000);
+        const qint64 killMs = QDateTime::currentMSecsSinceEpoch();
+        run_.kill();
+        ASSERT_TRUE(run_.waitForExit(20000));
+        EXPECT_TRUE(run_.endedBySignal());
+        QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
+        for (const QString& b : before)
+            added.removeAll(b);
+        ASSERT_EQ(added.size(), 1) << "round " << round << ": no recording after " << after << " ms";
+        const QString file = QDir(folder).filePath(added.first());
+        const double wanted = (killMs - clickMs) / 1000.0;
+        const QString errors = decodeErrors(file);
+        const double video = streamSeconds(file, "v:0");
+        const double audio = streamSeconds(file, "a:0");
+        const double loss = wanted - std::min(video, audio);
+        losses.push_back(loss);
+        std::printf("round %2d: killed %.2f s after the click, %lld bytes, video %.2f s, audio %.2f s, loss %.2f s\n",
+                    round, wanted, static_cast<long long>(QFileInfo(file).size()), video, audio, loss);
+        std::fflush(stdout);
+        EXPECT_TRUE(errors.isEmpty()) << "round " << round << ": " << errors.toStdString() << '\n' << recordLines(out);
+        EXPECT_GE(video, wanted - 1.0) << "round " << round << " " << file.toStdString() << '\n' << recordLines(out);
+        EXPECT_GE(audio, wanted - 1.0) << "round " << round << " " << file.toStdString() << '\n' << recordLines(out);
+    }
+    std::vector<double> sorted = losses;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("seed %u, %zu rounds in %.0f s: loss median %.2f s, max %.2f s; load average %s at the start, %s at "
+                "the end\n",
+                seed, sorted.size(), all.elapsed() / 1000.0,
+                (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]) / 2, sorted.back(), loadStart.constData(),
+                loadAverage().constData());
 }

@@ -102,7 +102,7 @@ TEST(VnEncoder, OptionTableBySizeAndPushType)
 {
     const OptionCase cases[] = {
         {3840, 2160, "/tmp/a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 192000},
-        {1920, 1080, "/tmp/a.mp4", "preset=faster(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
+        {1920, 1080, "/tmp/a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
         {1280, 720, "/tmp/a.mp4", "preset=slow(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
         {1920, 1080, "rtmp://127.0.0.1/live/k", "preset=fast(rtmp)", "rc=abr", "tune=zerolatency(rtmp)", 128000},
     };

@@ -324,3 +324,47 @@ TEST(VnSyncerSegments, OutputCreateFailures)
         EXPECT_EQ(probeVideoPackets(kept).size(), 31u);
     }
 }
+
+// A recording from its start: its file is open before the first picture, and its sound
+// track runs with the pictures from the first one on, silent until the first sound, so
+// that the writer never holds pictures back for a sound track that has not begun.
+TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPicture)
+{
+    Rig r;
+    r.s.setRecordFromStart(true);
+    auto p = params(160, 120);
+    PusherErrInfo_T err;
+    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 3600));
+    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    EXPECT_TRUE(std::filesystem::exists(r.url));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
+    // 1.5 s of pictures before any sound.
+    for (int k = 0; k < 45; ++k)
+        r.video(frameMs(k));
+    const int64_t pictureMs = frameMs(44) - frameMs(0);
+    ASSERT_TRUE(vnWait([&] { return r.s.audioCounters().silenceSamples >= pictureMs * 48; }))
+        << r.s.audioCounters().silenceSamples;
+    // Then 0.5 s of sound with the pictures.
+    int audioFrames = 0;
+    for (int k = 45; k < 60; ++k) {
+        for (;;) {
+            const int64_t ms = frameMs(45) + (int64_t(audioFrames) * 1024) / 48;
+            if (ms > frameMs(k))
+                break;
+            r.s.pushAudioFrame(s32Frame(ms, int64_t(audioFrames) * 1024));
+            ++audioFrames;
+        }
+        r.video(frameMs(k));
+    }
+    ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() < 1024; }));
+    r.s.removeSender(r.url);
+
+    EXPECT_TRUE(decodesCleanly(r.url));
+    const auto vt = packetTimes(r.url, "v");
+    const auto at = packetTimes(r.url, "a");
+    ASSERT_EQ(vt.size(), 60u);
+    ASSERT_FALSE(at.empty());
+    EXPECT_LE(at.front(), 1024.0 / 48000 + 1e-6);
+    EXPECT_GE(at.back() + 1024.0 / 48000, vt.back() - 0.05);
+    EXPECT_EQ(r.log.count("[VNTP-REC-ORIGIN] "), 1);
+}
