@@ -37,9 +37,13 @@ namespace {
 
 constexpr int kSeeds = 10;
 constexpr int64_t kDamageUs = 1000000, kBackUs = 1000000, kCleanUs = 3000000, kPhaseSpanUs = kDamageUs + kCleanUs;
-// Lip sync may move by one step of the A/V sync (80 ms at most) from where it settled.
-constexpr double kLipSyncToleranceMs = 80.0, kSettledMs = 5.0;
-// Audio at most its packets plus a bank of 50 a second, video a few retries of what it lost.
+// The A/V sync holds still while its filtered difference stays within 30 ms either way, so two
+// settled states lie up to 60 ms apart; the host reads both streams every 10 ms. One whole step
+// of the sync (up to 80 ms) left behind by the damage is more than that.
+constexpr double kLipSyncToleranceMs = 60.0 + 10.0, kSettledMs = 5.0;
+constexpr int kSettledS = 8;
+// Audio asks for at most its packets plus a bank of 50 a second (about 100), video for what it
+// lost, a few times each; damage that forges numbers must not add to that.
 constexpr uint64_t kNackBoundPerSecond = 300;
 
 int64_t nowUs()
@@ -443,22 +447,27 @@ void runSeed(uint32_t seed, const std::vector<uint8_t> &h264, const std::vector<
         if (!cam.start("vntp://127.0.0.1:" + std::to_string(proxy.a_port), 30.0)) {
             r->error = "camera did not start";
         } else {
-            // Clean start: the lip sync settles (three seconds in a row within kSettledMs of the
-            // one before), and that is its level before any damage.
+            // Clean start: the A/V sync closes the gap by steps of an eighth of it, and has
+            // settled once the lip sync stays within kSettledMs of one level for kSettledS seconds
+            // (longer than its filter takes to call for another step); that is the level before
+            // any damage.
             std::this_thread::sleep_for(std::chrono::seconds(4));
-            double prev = 1e9;
+            double level = 1e9, last = 1e9;
             int steady = 0;
-            const auto settle_end = Clock::now() + std::chrono::seconds(40);
-            while (steady < 3 && Clock::now() < settle_end) {
+            const auto settle_end = Clock::now() + std::chrono::seconds(60);
+            while (steady < kSettledS && Clock::now() < settle_end) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 const int64_t t = nowUs();
-                double l = 0;
-                if (!host.lipSyncMs(t - 1000000, t, &l)) continue;
-                steady = std::abs(l - prev) <= kSettledMs ? steady + 1 : 0;
-                prev = l;
+                if (!host.lipSyncMs(t - 1000000, t, &last)) continue;
+                if (std::abs(last - level) <= kSettledMs) {
+                    steady++;
+                } else {
+                    level = last;
+                    steady = 0;
+                }
             }
-            r->lip_before_ms = prev;
-            if (steady < 3) r->error = "picture and sound did not settle at the start";
+            r->lip_before_ms = last;
+            if (steady < kSettledS) r->error = "picture and sound did not settle at the start";
             for (int m = 0; m < kModes && r->error.empty(); m++) {
                 // Each seed runs the phases in its own order.
                 const int mode = int((uint32_t(m) + seed * 7u) % kModes);
