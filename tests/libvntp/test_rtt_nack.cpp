@@ -157,6 +157,7 @@ TEST(NackTracker, LoneFarJumpIsDamage)
         {160, 161, 109},  // the next packet agrees: 51..159 are missing
         {160, 158, 108},  // so does one just behind it, which fills its own slot
         {60, 61, 9},      // a gap of ten needs no confirmation
+        {600, 9000, 0},   // two far jumps that disagree: both were damage
     };
     for (const Case &c : cases) {
         Nack n;
@@ -168,6 +169,7 @@ TEST(NackTracker, LoneFarJumpIsDamage)
         EXPECT_EQ(n.keyframes, 0) << c.forged;
         if (c.missing == 0) {
             EXPECT_TRUE(n.requests.empty()) << c.forged;
+            vntp_nack_on_received(n.t, 51, 0, 3500);
             vntp_nack_on_received(n.t, 53, 0, 4000);  // a real loss is still found
             EXPECT_EQ(n.last(), V{52}) << c.forged;
         }

@@ -200,9 +200,10 @@ int32_t vntp_nack_on_received(vntp_nack_s *t, uint16_t seq, int fec_restored, ui
          * old line and the jump was damage. */
         t->has_jump = 0;
         uint16_t ahead = (uint16_t)(seq - t->jump_seq), behind = (uint16_t)(t->jump_seq - seq);
-        if ((ahead >= 1 && ahead <= 16) || (behind >= 1 && behind <= 16))
+        if ((ahead >= 1 && ahead <= 16) || (behind >= 1 && behind <= 16)) {
             on_received(t, t->jump_seq, 0, t->jump_us);
-        return on_received(t, seq, 0, now_us);
+            return on_received(t, seq, 0, now_us);
+        }
     }
     uint16_t gap = (uint16_t)(seq - t->highest);
     if (gap > VNTP_NACK_JUMP_CONFIRM && gap <= 32767) {
