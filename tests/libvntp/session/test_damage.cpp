@@ -66,12 +66,25 @@ enum Mode {
     SeqJump,
     PtFlip,
     ForgedTs,
+    SrOff,
+    RttOff,
     kModes
 };
-const char *const kModeNames[kModes] = {
-    "drops",           "duplicates",         "reordering",      "truncation", "bit flips",
-    "garbage",         "header rewrites",    "forged RTCP",     "a mix",      "video SSRC + audio PT, 52 bytes",
-    "sequence +20000", "PT bit flip 96->98", "forged timestamp"};
+const char *const kModeNames[kModes] = {"drops",
+                                        "duplicates",
+                                        "reordering",
+                                        "truncation",
+                                        "bit flips",
+                                        "garbage",
+                                        "header rewrites",
+                                        "forged RTCP",
+                                        "a mix",
+                                        "video SSRC + audio PT, 52 bytes",
+                                        "sequence +20000",
+                                        "PT bit flip 96->98",
+                                        "forged timestamp",
+                                        "sender report 500 ms off",
+                                        "round trip 3 s off"};
 
 // Between the camera (socket a) and the receiver (socket b). Damages the media direction while
 // `mode` is set, and counts the sequence numbers the receiver's NACKs ask for, per second.
@@ -215,6 +228,20 @@ struct Proxy {
         if (p.size() < 12) return false;
         const uint32_t ssrc = be32(&p[8]);
         std::vector<uint8_t> c = p;
+        if (m == SrOff || m == RttOff) {
+            if (m == SrOff && p.size() >= 28 && p[1] == 200) {
+                const uint64_t ntp = (uint64_t(be32(&p[8])) << 32 | be32(&p[12])) + (uint64_t(1) << 31);
+                put32(&c[8], uint32_t(ntp >> 32));
+                put32(&c[12], uint32_t(ntp));
+            } else if (m == RttOff && p.size() == 24 && p[1] == 207 && p[8] == 5) {
+                put32(&c[16], be32(&p[16]) - (3u << 16));  // the reference time it answers, 3 s earlier
+            } else {
+                return false;
+            }
+            out.push_back(c);
+            return true;  // in place of the camera's report
+        }
+        if (!isRtp(p)) return false;
         switch (m) {
         case VideoSsrcAudioPt:
             c.assign(52, 0x11);
@@ -297,7 +324,7 @@ struct Proxy {
                 const bool media = isRtp(pkt);
                 if (m >= 0 && m < VideoSsrcAudioPt) {
                     damage(m, pkt, out);
-                } else if (m >= VideoSsrcAudioPt && crafted_due && media && crafted(m, pkt, out)) {
+                } else if (m >= VideoSsrcAudioPt && crafted_due && crafted(m, pkt, out)) {
                     crafted_due = false;
                 } else {
                     out.push_back(pkt);
