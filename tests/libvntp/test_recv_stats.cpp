@@ -170,6 +170,41 @@ TEST(RtpToNtp, LineWrapAndRejections)
     EXPECT_EQ(ntp, 0u);
 }
 
+// A report more than 100 ms off the line through the others is damaged; three in a row are the
+// sender's clock having moved, and the line starts over from them.
+TEST(RtpToNtp, ReportOffTheLine)
+{
+    const uint64_t ntp0 = uint64_t(3900000000u) << 32, ms = (1ull << 32) / 1000;
+    struct Case {
+        int64_t off_ms;
+        int result;
+    } cases[] = {{150, 0}, {-150, 0}, {90, 2}, {-90, 2}};
+    for (const Case &c : cases) {
+        vntp_r2n_s e;
+        vntp_r2n_init(&e);
+        for (uint32_t i = 0; i < 5; i++) vntp_r2n_update(&e, ntp0 + (uint64_t(i) << 32), i * 90000);
+        EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (5ull << 32) + uint64_t(c.off_ms * int64_t(ms)), 5 * 90000), c.result)
+            << c.off_ms;
+        EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (6ull << 32), 6 * 90000), 2) << c.off_ms;
+        uint64_t ntp = 0;
+        ASSERT_EQ(vntp_r2n_estimate(&e, 7 * 90000, &ntp), 1);
+        const double err_ms = (double(ntp) - double(ntp0 + (7ull << 32))) / double(ms);
+        EXPECT_LT(std::abs(err_ms), c.result ? 50.0 : 0.01) << c.off_ms;  // a report kept moves the line
+    }
+    vntp_r2n_s e;
+    vntp_r2n_init(&e);
+    for (uint32_t i = 0; i < 5; i++) vntp_r2n_update(&e, ntp0 + (uint64_t(i) << 32), i * 90000);
+    const uint64_t stepped = 500 * ms;
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (5ull << 32) + stepped, 5 * 90000), 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (6ull << 32) + stepped, 6 * 90000), 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (7ull << 32) + stepped, 7 * 90000), 2);
+    EXPECT_EQ(e.count, 1);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (8ull << 32) + stepped, 8 * 90000), 2);
+    uint64_t ntp = 0;
+    ASSERT_EQ(vntp_r2n_estimate(&e, 9 * 90000, &ntp), 1);
+    EXPECT_NEAR(double(ntp) - double(ntp0 + (9ull << 32) + stepped), 0.0, double(ms));
+}
+
 TEST(StreamSync, RelativeDelayAndSteps)
 {
     int32_t rel = 0;

@@ -129,17 +129,69 @@ TEST(NackTracker, LargeJumpAsksForKeyFrameOnce)
     vntp_nack_set_send_delay_us(n.t, 0);
     vntp_nack_on_received(n.t, 100, 0, 1000);
     vntp_nack_on_received(n.t, 102, 0, 1000);   // one missing
-    vntp_nack_on_received(n.t, 1302, 0, 2000);  // 1199 more would exceed 1000
+    vntp_nack_on_received(n.t, 1302, 0, 2000);  // 1199 more would exceed 1000, once confirmed
+    EXPECT_EQ(n.keyframes, 0);
+    vntp_nack_on_received(n.t, 1303, 0, 2500);
     EXPECT_EQ(n.keyframes, 1);
     EXPECT_EQ(vntp_nack_missing_count(n.t), 0);
-    vntp_nack_on_received(n.t, 1303, 0, 3000);
+    vntp_nack_on_received(n.t, 1304, 0, 3000);
     EXPECT_EQ(n.keyframes, 1);
     // exactly 1000 missing is still tracked
     Nack m;
     vntp_nack_on_received(m.t, 0, 0, 1);
     vntp_nack_on_received(m.t, 1001, 0, 1);
+    vntp_nack_on_received(m.t, 1002, 0, 1);
     EXPECT_EQ(m.keyframes, 0);
     EXPECT_EQ(vntp_nack_missing_count(m.t), 1000);
+}
+
+// One damaged sequence number far ahead lists nothing; the stream it interrupted goes on.
+TEST(NackTracker, LoneFarJumpIsDamage)
+{
+    struct Case {
+        uint16_t forged, next;
+        int32_t missing;
+    } cases[] = {
+        {600, 51, 0},     // ahead inside the list, the old line continues
+        {30000, 51, 0},   // far ahead, would have cleared the list and asked for a key frame
+        {160, 161, 109},  // the next packet agrees: 51..159 are missing
+        {160, 158, 108},  // so does one just behind it, which fills its own slot
+        {60, 61, 9},      // a gap of ten needs no confirmation
+        {600, 9000, 0},   // two far jumps that disagree: both were damage
+    };
+    for (const Case &c : cases) {
+        Nack n;
+        vntp_nack_set_send_delay_us(n.t, 0);
+        vntp_nack_on_received(n.t, 50, 0, 1000);
+        vntp_nack_on_received(n.t, c.forged, 0, 2000);
+        vntp_nack_on_received(n.t, c.next, 0, 3000);
+        EXPECT_EQ(vntp_nack_missing_count(n.t), c.missing) << c.forged << " then " << c.next;
+        EXPECT_EQ(n.keyframes, 0) << c.forged;
+        if (c.missing == 0) {
+            EXPECT_TRUE(n.requests.empty()) << c.forged;
+            vntp_nack_on_received(n.t, 51, 0, 3500);
+            vntp_nack_on_received(n.t, 53, 0, 4000);  // a real loss is still found
+            EXPECT_EQ(n.last(), V{52}) << c.forged;
+        }
+    }
+}
+
+// Requests draw on a bank of VNTP_NACK_BUDGET_MAX, refilled by one per packet received.
+TEST(NackTracker, RequestsBoundedByTheBank)
+{
+    Nack n;
+    vntp_nack_set_send_delay_us(n.t, 0);
+    vntp_nack_on_received(n.t, 0, 0, 1);
+    vntp_nack_on_received(n.t, 600, 0, 1);
+    vntp_nack_on_received(n.t, 601, 0, 1);  // confirms 599 missing
+    auto sent = [&] {
+        size_t k = 0;
+        for (auto &r : n.requests) k += r.size();
+        return k;
+    };
+    EXPECT_EQ(sent(), size_t(VNTP_NACK_BUDGET_MAX));
+    for (uint16_t s = 602; s < 612; s++) vntp_nack_on_received(n.t, s, 0, 2);
+    EXPECT_EQ(sent(), size_t(VNTP_NACK_BUDGET_MAX) + 10);
 }
 
 TEST(NackTracker, FecRestoredMarksAndCounters)

@@ -267,6 +267,7 @@ TEST(JitterEstimator, RttJumpNeedsFiveSamples)
     for (int i = 0; i < 4; i++) {
         vntp_jitter_update_rtt(&j, 300000);
         EXPECT_EQ(j.avg_rtt_us, 100000) << i;
+        EXPECT_EQ(vntp_jitter_max_rtt_us(&j), 100000) << i;  // nor the retransmission allowance
     }
     vntp_jitter_update_rtt(&j, 300000);
     EXPECT_EQ(j.avg_rtt_us, 300000);

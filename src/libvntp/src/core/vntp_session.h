@@ -254,6 +254,10 @@ struct vntp_session_s {
     uint32_t av_last_ts[2];
     int64_t av_last_ms[2];
     int av_valid[2];
+    /* the stream's previous packet: a sample must agree with it */
+    uint32_t av_prev_ts[2];
+    int64_t av_prev_ms[2];
+    int av_prev_valid[2];
     int32_t av_status, av_rel_ms, av_cur_audio_ms, av_video_target_ms, av_audio_cmd_ms;
     uint64_t av_applied, av_skipped;
     int32_t av_video_floor_ms;

@@ -1009,6 +1009,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
         s->av_valid[0] = s->av_valid[1] = 0;
+        s->av_prev_valid[0] = s->av_prev_valid[1] = 0;
         if (s->snap_lock) {
             vntp_mutex_lock(s->snap_lock);
             vntp_r2n_init(&s->r2n_audio_pub);
@@ -1368,11 +1369,27 @@ void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t 
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
 }
 
+/* A packet is the stream's A/V sync sample only when its timestamp advanced by as much as the
+ * clock advanced since the packet before it (within AV_SAMPLE_AGREE_MS): one damaged timestamp
+ * agrees with neither neighbour. */
+#define AV_SAMPLE_AGREE_MS 50
 static void av_sample(vntp_session_s *s, int audio, uint32_t ts, int64_t now)
 {
     if (s->cfg.av_sync_off) return;
+    const int64_t ms = now / 1000;
+    int agrees = 0;
+    if (s->av_prev_valid[audio]) {
+        const int64_t khz = audio ? (s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000) / 1000 : 90;
+        const int64_t ts_ms = (int64_t)(int32_t)(ts - s->av_prev_ts[audio]) / khz;
+        const int64_t d = ts_ms - (ms - s->av_prev_ms[audio]);
+        agrees = d >= -AV_SAMPLE_AGREE_MS && d <= AV_SAMPLE_AGREE_MS;
+    }
+    s->av_prev_ts[audio] = ts;
+    s->av_prev_ms[audio] = ms;
+    s->av_prev_valid[audio] = 1;
+    if (!agrees) return;
     s->av_last_ts[audio] = ts;
-    s->av_last_ms[audio] = now / 1000;
+    s->av_last_ms[audio] = ms;
     s->av_valid[audio] = 1;
 }
 

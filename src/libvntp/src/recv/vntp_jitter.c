@@ -255,7 +255,7 @@ void vntp_jitter_update_rtt(vntp_jitter_s *j, int64_t rtt)
     j->rtt_has_value = 1;
     double f = j->rtt_filt_count >= 2 ? (double)(j->rtt_filt_count - 1) / (double)j->rtt_filt_count : 0.0;
     j->rtt_filt_count = j->rtt_filt_count + 1 > 35 ? 35 : j->rtt_filt_count + 1;
-    int64_t old_avg = j->avg_rtt_us, old_var = j->var_rtt;
+    int64_t old_avg = j->avg_rtt_us, old_var = j->var_rtt, old_max = j->max_rtt_us;
     j->avg_rtt_us = llround((double)old_avg * f) + llround((double)rtt * (1.0 - f));
     int64_t delta = round_ms(rtt - j->avg_rtt_us);
     j->var_rtt = (int64_t)((double)old_var * f + (double)(delta * delta) * (1.0 - f));
@@ -270,8 +270,10 @@ void vntp_jitter_update_rtt(vntp_jitter_s *j, int64_t rtt)
         }
         j->jump_buf[j->jump_count++] = rtt;
         if (j->jump_count < 5) {
+            /* Not yet a jump: one damaged round trip must not raise the retransmission allowance. */
             j->avg_rtt_us = old_avg;
             j->var_rtt = old_var;
+            j->max_rtt_us = old_max;
             return;
         }
         short_filter(j, j->jump_buf, 5);

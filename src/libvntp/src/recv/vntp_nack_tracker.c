@@ -19,6 +19,9 @@ struct vntp_nack_s {
     int32_t restored_count;
     int32_t started;
     uint16_t highest;
+    int32_t has_jump; /* a far newer number waiting for the next packet to agree */
+    uint16_t jump_seq;
+    uint64_t jump_us;
     uint64_t repair_avg_us;
     uint64_t repair_peak_us;
     uint64_t rtt_us;
@@ -28,7 +31,7 @@ struct vntp_nack_s {
     uint64_t wasted;
     uint64_t last_process_us;
     uint64_t send_delay_us;
-    int32_t budget; /* requests that may go out: one per received packet, banked up to the list size */
+    int32_t budget; /* requests that may go out: one per received packet, banked */
     uint64_t limited;
     vntp_nack_request_cb request_cb;
     void *request_user;
@@ -53,7 +56,7 @@ vntp_nack_s *vntp_nack_create(vntp_nack_request_cb request_cb, void *request_use
     if (!t) return NULL;
     t->repair_avg_us = NACK_INITIAL_REPAIR_US;
     t->send_delay_us = NACK_INITIAL_DELAY_US;
-    t->budget = VNTP_NACK_MAX_MISSING;
+    t->budget = VNTP_NACK_BUDGET_MAX;
     t->request_cb = request_cb;
     t->request_user = request_user;
     t->keyframe_cb = keyframe_cb;
@@ -185,10 +188,35 @@ static void send_batch(vntp_nack_s *t, uint64_t now_us, int immediate)
     if (n > 0 && t->request_cb) t->request_cb(t->request_user, t->batch, n);
 }
 
+static int32_t on_received(vntp_nack_s *t, uint16_t seq, int fec_restored, uint64_t now_us);
+
 int32_t vntp_nack_on_received(vntp_nack_s *t, uint16_t seq, int fec_restored, uint64_t now_us)
 {
     if (!t) return 0;
-    if (!fec_restored && t->budget < VNTP_NACK_MAX_MISSING) t->budget++;
+    if (!fec_restored && t->budget < VNTP_NACK_BUDGET_MAX) t->budget++;
+    if (!t->started || fec_restored) return on_received(t, seq, fec_restored, now_us);
+    if (t->has_jump) {
+        /* The next packet within a few numbers of the jump confirms it; anything else was on the
+         * old line and the jump was damage. */
+        t->has_jump = 0;
+        uint16_t ahead = (uint16_t)(seq - t->jump_seq), behind = (uint16_t)(t->jump_seq - seq);
+        if ((ahead >= 1 && ahead <= 16) || (behind >= 1 && behind <= 16)) {
+            on_received(t, t->jump_seq, 0, t->jump_us);
+            return on_received(t, seq, 0, now_us);
+        }
+    }
+    uint16_t gap = (uint16_t)(seq - t->highest);
+    if (gap > VNTP_NACK_JUMP_CONFIRM && gap <= 32767) {
+        t->has_jump = 1;
+        t->jump_seq = seq;
+        t->jump_us = now_us;
+        return 0;
+    }
+    return on_received(t, seq, 0, now_us);
+}
+
+static int32_t on_received(vntp_nack_s *t, uint16_t seq, int fec_restored, uint64_t now_us)
+{
     if (!t->started) {
         t->started = 1;
         t->highest = seq;
@@ -270,6 +298,7 @@ void vntp_nack_reset(vntp_nack_s *t)
     t->restored_count = 0;
     t->started = 0;
     t->highest = 0;
+    t->has_jump = 0;
     t->last_process_us = 0;
 }
 

@@ -1,8 +1,10 @@
 /* Missing-packet tracker of a video receive stream: finds gaps in the RTP
  * sequence numbers, asks for them again at an RTT-derived interval, gives up
  * after 100 requests and asks for a key frame when too much is missing.
- * Requests draw on a budget of one per packet received (at most the list's
- * size banked): the sender cannot answer for more packets than it sent.
+ * A jump ahead by more than VNTP_NACK_JUMP_CONFIRM counts only once the next
+ * packet agrees with it: one damaged sequence number lists nothing.
+ * Requests draw on a budget of one per packet received, banked up to
+ * VNTP_NACK_BUDGET_MAX: the sender cannot answer for more packets than it sent.
  * Single-threaded; every time is an argument (monotonic microseconds). */
 #ifndef VNTP_RECV_NACK_TRACKER_H
 #define VNTP_RECV_NACK_TRACKER_H
@@ -16,7 +18,9 @@ extern "C" {
 enum {
     VNTP_NACK_MAX_MISSING = 1000,
     VNTP_NACK_MAX_RESTORED = 10000,
-    VNTP_NACK_MAX_RETRIES = 100
+    VNTP_NACK_MAX_RETRIES = 100,
+    VNTP_NACK_BUDGET_MAX = 250,
+    VNTP_NACK_JUMP_CONFIRM = 100
 };
 
 typedef void (*vntp_nack_request_cb)(void *user, const uint16_t *seqs, int32_t count);

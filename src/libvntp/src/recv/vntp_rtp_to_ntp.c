@@ -9,6 +9,8 @@
 #define R2N_MAX_NTP_STEP 0xE1000000000ull /* 3600 s */
 #define R2N_MAX_RTP_STEP 0x2000000ll
 #define R2N_RESTART_AFTER 3
+/* A report this far (NTP units, 100 ms) off the line through the others is damaged. */
+#define R2N_MAX_RESIDUAL (0.1 * 4294967296.0)
 
 void vntp_r2n_init(vntp_r2n_s *e)
 {
@@ -75,7 +77,12 @@ int vntp_r2n_update(vntp_r2n_s *e, uint64_t ntp, uint32_t rtp)
     int ntp_ok = ntp > e->meas[0].ntp && ntp - e->meas[0].ntp <= R2N_MAX_NTP_STEP;
     int64_t du = u - e->meas[0].rtp;
     if (du <= 0) VNTP_LOGW("rtp2ntp: 新 SR 的 RTP 时戳反而更旧，丢弃");
-    if (ntp_ok && du >= 1 && du <= R2N_MAX_RTP_STEP) {
+    int on_line = 1;
+    if (e->valid && e->count >= 2) {
+        double r = (double)ntp - ((double)u * e->slope + e->offset);
+        on_line = r >= -R2N_MAX_RESIDUAL && r <= R2N_MAX_RESIDUAL;
+    }
+    if (ntp_ok && du >= 1 && du <= R2N_MAX_RTP_STEP && on_line) {
         e->invalid_run = 0;
         if (e->count == VNTP_R2N_MEASUREMENTS) e->count--;
         memmove(&e->meas[1], &e->meas[0], (size_t)e->count * sizeof(e->meas[0]));
