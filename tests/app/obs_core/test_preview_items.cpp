@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -199,6 +200,33 @@ TEST(PreviewGapMonitor, FollowsTheCameraRateAndOnlyThePrimaryPreviewReports)
     }
     ASSERT_TRUE(perf->currentStream(&snap));
     EXPECT_NEAR(snap.previewFps, 25, 1.5);
+}
+
+// The paced pump at 30 a second, each repaint's swap asking again 12 ms later and each
+// timer firing late by a whole ms count plus the slack: 300 repaints in 10 s, however
+// late the timers.
+TEST(RepaintCadence, LateTimersDoNotSlowThePace)
+{
+    const double interval = 1000.0 / 30.0;
+    for (double slack : {0.0, 0.4, 1.0, 2.5, 6.0}) {
+        CanvasPreviewItemBase::RepaintCadence cadence;
+        int repaints = 0;
+        double now = 0;
+        while (now < 10000.0) {
+            cadence.repainted(now, interval);
+            ++repaints;
+            now += 12.0;  // the swap of this repaint asks for the next
+            const double wait = cadence.waitMs(now);
+            if (wait >= 1.0)
+                now += std::ceil(wait) + slack;
+        }
+        EXPECT_NEAR(repaints, 300, 1) << "timers late by " << slack << " ms";
+    }
+    // An interval late or more starts over from now.
+    CanvasPreviewItemBase::RepaintCadence cadence;
+    cadence.repainted(0, interval);
+    cadence.repainted(100, interval);
+    EXPECT_NEAR(cadence.waitMs(100), interval, 1e-9);
 }
 
 TEST(FrameSelection, ShowsTheNewestUntilThreeThenTrailsByTwo)
