@@ -50,8 +50,8 @@
 # seconds into the null muxer, before each cycle). Per encoded frame of the recording
 # (live: the file's frames; its push encodes the same frames again). Median (min-max)
 # over the cycles.
-# Targets: preview at most 1.5 times the reference per shown frame and ours at 29 fps
-# shown or more; recording and live at most 1.2 times the reference per encoded frame
+# Targets: preview at most 1.15 times libobs's canvas alone plus bare_preview per shown
+# frame and ours at 29 fps shown or more; recording and live at most 1.2 times the reference per encoded frame
 # (ours by threads, medians).
 # The CPU of each side's X server is printed apart (not in the ratios).
 #
@@ -278,7 +278,7 @@ probe_frames() {
       for (i = 1; i <= NF; i++) {
         if ($i ~ /^n=/) n = substr($i, 3) + 0
         if ($i ~ /^nf0=/) nf0 = substr($i, 5) + 0
-        if ($i ~ /fps$/) fps = $i + 0
+        if ($i ~ /^[0-9.]+fps$/) fps = $i + 0
       }
       if (fps > 0) { shown += n - nf0; swaps += n; secs += n / fps; k++ } }
     END { printf "%d %d %.3f %d\n", shown, swaps, secs, k }'
@@ -505,11 +505,6 @@ for scenario in $SCENARIOS; do
     bare_pre=$(calc "printf \"%.2f\", ($bshown > 0 ? $bare_rate * $bsecs / $bshown : 0)")
     bare_detail="cpu $((bc2 - bc1)) ms in $(calc "printf \"%.1f\", ($bt2 - $bt1) / 1000") s ($(calc "printf \"%.2f\", $bare_rate / 1000") cores), $bshown shown of $bswaps swaps in ${bsecs} s, X server $((bx2 - bx1)) ms"
   fi
-  pre_ratio=$(ratio "$ours_pre" "$bare_pre")
-  pre_verdict=ok
-  { [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.5 && $ours_fps >= 29)"; } || { pre_verdict=over; status=1; }
-  row "$scenario" "preview ms/shown frame" "$ours_pre" "$bare_pre" "$pre_ratio" "<= 1.5, ours >= 29 fps" \
-    "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps)"
   # The same reference against libobs composing the canvas alone: the floor under ours.
   c="$work/canvas-$scenario" canvas_pre=0 canvas_fps=0 canvas_detail="no run"
   if [ -s "$c/frames" ]; then
@@ -519,6 +514,16 @@ for scenario in $SCENARIOS; do
     canvas_pre=$(calc "printf \"%.2f\", ($crendered > 0 ? ($cc2 - $cc1) / $crendered : 0)")
     canvas_detail="cpu $((cc2 - cc1)) ms in $(calc "printf \"%.1f\", ($ct2 - $ct1) / 1000") s ($(calc "printf \"%.2f\", ($cc2 - $cc1) / ($ct2 - $ct1)") cores), $crendered frames rendered and $clagged lagged in ${csecs} s, X server $((cx2 - cx1)) ms"
   fi
+  # Judged against the floor: libobs composing the canvas alone plus the bare window.
+  floor_pre=$(calc "printf \"%.2f\", $canvas_pre + $bare_pre")
+  pre_ratio=$(ratio "$ours_pre" "$floor_pre")
+  pre_verdict=ok
+  { [ "$canvas_pre" != 0 ] && [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.15 && $ours_fps >= 29)"; } ||
+    { pre_verdict=over; status=1; }
+  row "$scenario" "preview ms/shown frame" "$ours_pre" "$floor_pre" "$pre_ratio" "<= 1.15, ours >= 29 fps" \
+    "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps; reference = canvas + bare window)"
+  row "$scenario" "bare window ms/shown" "$ours_pre" "$bare_pre" "$(ratio "$ours_pre" "$bare_pre")" "(not a bar)" \
+    "(the bare window alone)"
   row "$scenario" "libobs canvas ms/frame" "$canvas_pre" "$bare_pre" "$(ratio "$canvas_pre" "$bare_pre")" "(not a bar: the floor)" \
     "(rendered fps $canvas_fps, reference shown fps $bare_fps)"
 

@@ -30,7 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <obs.h>
 #include <obs.hpp>
 
@@ -104,9 +109,9 @@ protected:
     }
 
     // A canvas item registered with the host, as QML makes it.
-    CanvasPreviewItemMac* makeCanvasItem(QSizeF size, vn::Clock clock = {})
+    template <class Item = CanvasPreviewItemMac> Item* makeCanvasItem(QSizeF size, vn::Clock clock = {})
     {
-        auto* item = new CanvasPreviewItemMac();
+        auto* item = new Item();
         item->setParent(window_->contentItem());  // goes with the window
         item->setClock(clock);
         item->setSize(size);
@@ -195,6 +200,33 @@ TEST(PreviewGapMonitor, FollowsTheCameraRateAndOnlyThePrimaryPreviewReports)
     }
     ASSERT_TRUE(perf->currentStream(&snap));
     EXPECT_NEAR(snap.previewFps, 25, 1.5);
+}
+
+// The paced pump at 30 a second, each repaint's swap asking again 12 ms later and each
+// timer firing late by a whole ms count plus the slack: 300 repaints in 10 s, however
+// late the timers.
+TEST(RepaintCadence, LateTimersDoNotSlowThePace)
+{
+    const double interval = 1000.0 / 30.0;
+    for (double slack : {0.0, 0.4, 1.0, 2.5, 6.0}) {
+        CanvasPreviewItemBase::RepaintCadence cadence;
+        int repaints = 0;
+        double now = 0;
+        while (now < 10000.0) {
+            cadence.repainted(now, interval);
+            ++repaints;
+            now += 12.0;  // the swap of this repaint asks for the next
+            const double wait = cadence.waitMs(now);
+            if (wait >= 1.0)
+                now += std::ceil(wait) + slack;
+        }
+        EXPECT_NEAR(repaints, 300, 1) << "timers late by " << slack << " ms";
+    }
+    // An interval late or more starts over from now.
+    CanvasPreviewItemBase::RepaintCadence cadence;
+    cadence.repainted(0, interval);
+    cadence.repainted(100, interval);
+    EXPECT_NEAR(cadence.waitMs(100), interval, 1e-9);
 }
 
 TEST(FrameSelection, ShowsTheNewestUntilThreeThenTrailsByTwo)
@@ -479,6 +511,78 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
                 static_cast<long long>(item->shownSeq() - shown), seconds, canvasFps, screenFps);
     EXPECT_LE(painted, int(seconds * 1000.0 / interval) + 2);
     EXPECT_GE(item->shownSeq() - shown, 2);
+    item->shutdownObsSide();
+}
+
+// Holds the OBS graphics thread inside the drawing of a frame until released (or 5 s);
+// counts the paint passes that end meanwhile.
+class HeldDrawItem : public CanvasPreviewItemMac {
+public:
+    void hold()
+    {
+        std::lock_guard lock(m_);
+        held_ = true;
+    }
+    bool inside() const
+    {
+        std::lock_guard lock(m_);
+        return inside_;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_);
+        held_ = false;
+        cv_.notify_all();
+    }
+    std::atomic<int> paintsWhileDrawing{0};
+
+protected:
+    bool renderToTexrender() override
+    {
+        std::unique_lock lock(m_);
+        if (held_) {
+            inside_ = true;
+            cv_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
+            inside_ = false;
+            held_ = false;
+        }
+        lock.unlock();
+        return CanvasPreviewItemMac::renderToTexrender();
+    }
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override
+    {
+        QSGNode* node = CanvasPreviewItemMac::updatePaintNode(old, data);
+        if (inside())
+            ++paintsWhileDrawing;
+        return node;
+    }
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    bool inside_ = false;
+};
+
+// The window goes on painting while libobs's thread draws the next frame: a paint pass
+// does not wait for the frame under way.
+TEST_F(PreviewItems, PaintPassesGoOnWhileAFrameIsDrawn)
+{
+    auto* item = makeCanvasItem<HeldDrawItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    item->hold();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->inside(); }, 10000));
+    const int paints = item->paintCount();
+    for (int i = 1; i <= 3; ++i) {
+        item->update();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return item->paintCount() >= paints + i; }, 10000));
+    }
+    const bool stillDrawing = item->inside();
+    item->release();
+    EXPECT_TRUE(stillDrawing) << "the paint passes waited for the frame being drawn";
+    EXPECT_EQ(item->paintsWhileDrawing.load(), 3);
+    // The held frame is written and shown after all.
+    ASSERT_TRUE(waitShown(item, 2));
     item->shutdownObsSide();
 }
 

@@ -148,12 +148,12 @@ void CanvasPreviewItemBase::requestRepaint()
 {
     const double interval = pacedIntervalMs();
     // The display's time, whatever clock the item's statistics read.
-    const qint64 now = vn::Clock::steadyNowMs();
-    // Whole ms: a repaint due within the next ms is due now.
-    if (interval <= 0 || lastRepaintMs_ < 0 || double(now - lastRepaintMs_) + 1.0 >= interval) {
+    const double now = double(vn_probe_now_ns()) / 1e6;
+    // A repaint due within the next ms is due now: the timers count whole ms.
+    if (interval <= 0 || cadence_.waitMs(now) < 1.0) {
         if (paceTimer_)
             paceTimer_->stop();
-        lastRepaintMs_ = now;
+        cadence_.repainted(now, interval);
         update();
         return;
     }
@@ -161,12 +161,12 @@ void CanvasPreviewItemBase::requestRepaint()
         paceTimer_ = new vn::ClockTimer(vn::Clock::steady(), this);
         paceTimer_->setSingleShot(true);
         connect(paceTimer_, &vn::ClockTimer::timeout, this, [this] {
-            lastRepaintMs_ = vn::Clock::steadyNowMs();
+            cadence_.repainted(double(vn_probe_now_ns()) / 1e6, pacedIntervalMs());
             update();
         });
     }
     if (!paceTimer_->isActive())
-        paceTimer_->start(std::max(1, int(std::ceil(interval - double(now - lastRepaintMs_)))));
+        paceTimer_->start(std::max(1, int(std::ceil(cadence_.waitMs(now)))));
 }
 
 void CanvasPreviewItemBase::pumpVsyncDrivenFrame()

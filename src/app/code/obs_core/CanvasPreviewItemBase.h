@@ -72,6 +72,20 @@ public:
     // refreshes): 1000 / min(screen refresh rate, canvas rate). 0 where it does (the pump
     // then repaints at each swap).
     double pacedIntervalMs() const;
+    // Due times of the paced repaints, one interval apart: a repaint that comes late (a
+    // timer's slack, a busy event loop) does not push the next one back, so the pace keeps
+    // its rate on average.
+    struct RepaintCadence {
+        double dueMs = -1;  // none yet
+        // Ms from nowMs until the next repaint is due; 0 when it is.
+        double waitMs(double nowMs) const { return dueMs < 0 || nowMs >= dueMs ? 0.0 : dueMs - nowMs; }
+        // A repaint was requested at nowMs: the next is due an interval after this one's
+        // due time, or after nowMs when it came an interval late or more.
+        void repainted(double nowMs, double intervalMs)
+        {
+            dueMs = dueMs < 0 || nowMs - dueMs >= intervalMs ? nowMs + intervalMs : dueMs + intervalMs;
+        }
+    };
 
 signals:
     void colorPickActiveChanged();
@@ -137,7 +151,7 @@ private:
     // nothing throttles them.
     std::atomic<bool> swapsUnthrottled_{false};
     std::atomic<double> refreshRate_{0.0};  // of the item's screen, GUI thread's reading
-    qint64 lastRepaintMs_ = -1;             // steady ms of the pump's last repaint request
+    RepaintCadence cadence_;                // steady ms of the paced repaints
     vn::ClockTimer* paceTimer_ = nullptr;
     // Render thread: steady ms of the last swap, consecutive swaps sooner than half a refresh.
     qint64 lastSwapSteadyMs_ = -1;

@@ -356,6 +356,7 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
         }
         for (int i = 0; i < kSlots; ++i) {
             PresentSlot& s = slots_[size_t(i)];
+            waitSlotUnread(s);
             releaseStage(s);
             s.stage = stages[size_t(i)];
             s.writeTimeNs = 0;
@@ -411,6 +412,7 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 void CanvasPreviewItemMac::destroyObsSlots()
 {
     for (PresentSlot& s : slots_) {
+        waitSlotUnread(s);
         releaseStage(s);
         vn::gpushare::destroyFence(obsDisplay_, s.fence);
         vn::gpushare::destroyImage(obsDisplay_, s.image);
@@ -525,59 +527,37 @@ void CanvasPreviewItemMac::onObsFrame()
     if (publishBlocked(n) || !windowShown_.load())
         return;
     obs_enter_graphics();
-    bool written = false;
-    {
-        std::lock_guard lock(frameMutex_);
-        if (publishBlocked(n) || !texrender_ || !slotsReady()) {
-            obs_leave_graphics();
-            return;
-        }
-        if (!vnprobe::envOn("VN_NO_TEXRESET"))
-            gs_texrender_reset(texrender_);
-        if (!gs_texrender_begin(texrender_, uint32_t(previewWidth_), uint32_t(previewHeight_))) {
-            if ((n + 1) % 300 == 0)
-                qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_begin FAILED";
-            obs_leave_graphics();
-            return;
-        }
-        vec4 clear{};
-        gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-        gs_blend_state_push();
-        gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
-        const bool drawn = renderToTexrender();
-        gs_blend_state_pop();
-        gs_texrender_end(texrender_);
-        gs_texture_t* rendered = drawn ? gs_texrender_get_texture(texrender_) : nullptr;
-        if (!drawn) {
-            if (n < 59 || (n + 1) % 300 == 0)
-                qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                           << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
-        } else if (!rendered) {
-            if ((n + 1) % 300 == 0)
-                qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
-        } else if (!publishBlocked(n)) {
-            PresentSlot& slot = slots_[size_t(writeSeq_ % kSlots)];
-            if (writeSlot(slot, rendered)) {
-                slot.writeTimeNs = monoNs();
-                slot.camera = vnprobe::cameraFrameTaken();
-                publishedSourceSize_ =
-                    (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
-                publishedAspect_ = sourceAspect_.load();
-                ++writeSeq_;
-                if (!firstFrameWritten_) {
-                    firstFrameWritten_ = true;
-                    qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                            << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
-                }
-                if ((n + 1) % 300 == 0)
-                    qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                            << "  texrender+copy OK  preview=" << previewWidth_ << "x" << previewHeight_
-                            << "  slot=" << (writeSeq_ - 1) % kSlots << " seq=" << writeSeq_ - 1;
-                written = true;
-            }
-        }
-        if (written)
-            emit frameReady();
+    // The render target, the slots' OBS side and the preview size change only inside the
+    // graphics context: the frame is drawn without the frame lock, so paint passes go on.
+    if (publishBlocked(n) || !texrender_ || !slotsReady()) {
+        obs_leave_graphics();
+        return;
+    }
+    if (!vnprobe::envOn("VN_NO_TEXRESET"))
+        gs_texrender_reset(texrender_);
+    if (!gs_texrender_begin(texrender_, uint32_t(previewWidth_), uint32_t(previewHeight_))) {
+        if ((n + 1) % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_begin FAILED";
+        obs_leave_graphics();
+        return;
+    }
+    vec4 clear{};
+    gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+    gs_blend_state_push();
+    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+    const bool drawn = renderToTexrender();
+    gs_blend_state_pop();
+    gs_texrender_end(texrender_);
+    gs_texture_t* rendered = drawn ? gs_texrender_get_texture(texrender_) : nullptr;
+    if (!drawn) {
+        if (n < 59 || (n + 1) % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                       << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
+    } else if (!rendered) {
+        if ((n + 1) % 300 == 0)
+            qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
+    } else if (!publishBlocked(n) && writeSlot(rendered, n)) {
+        emit frameReady();
     }
     obs_leave_graphics();
 }
@@ -590,47 +570,89 @@ bool CanvasPreviewItemMac::slotsReady() const
 void CanvasPreviewItemMac::releaseStage(PresentSlot& slot)
 {
     if (slot.stage) {
-        if (slot.pixels)
+        if (slot.mapped)
             gs_stagesurface_unmap(slot.stage);
         gs_stagesurface_destroy(slot.stage);
     }
     slot.stage = nullptr;
+    slot.mapped = false;
     slot.pixels = nullptr;
     slot.pixelsSeq = -1;
 }
 
-bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
+bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, int n)
 {
-    if (!copyMode_) {
-        if (!slot.gsTex)
+    qint64 seq = 0;
+    PresentSlot* slot = nullptr;
+    {
+        std::lock_guard lock(frameMutex_);
+        if (!obsReady_.load())
             return false;
-        gs_copy_texture(slot.gsTex, rendered);
-        vn::gpushare::destroyFence(obsDisplay_, slot.fence);
-        slot.fence = vn::gpushare::insertFence();
-        return true;
+        seq = writeSeq_;
+        slot = &slots_[size_t(seq % kSlots)];
+        if (!copyMode_) {
+            // A copy on the GPU, ordered by the fence the Qt side waits on.
+            if (!slot->gsTex)
+                return false;
+            gs_copy_texture(slot->gsTex, rendered);
+            vn::gpushare::destroyFence(obsDisplay_, slot->fence);
+            slot->fence = vn::gpushare::insertFence();
+            publishLocked(*slot, seq, n);
+            return true;
+        }
+        if (!slot->stage || gs_stagesurface_get_width(slot->stage) != uint32_t(previewWidth_) ||
+            gs_stagesurface_get_height(slot->stage) != uint32_t(previewHeight_) ||
+            gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
+            gs_texture_get_height(rendered) != uint32_t(previewHeight_))
+            return false;
+        // The slot is three frames behind the newest: a paint pass may still be uploading
+        // its last picture. It takes the slot's pixels away from the Qt side until written.
+        waitSlotUnread(*slot);
+        slot->pixels = nullptr;
+        slot->pixelsSeq = -1;
     }
-    // The slot's staging buffer stays mapped until the slot is written again, and the
-    // Qt side uploads from it: the frame is not copied in memory on the way.
-    if (!slot.stage || gs_stagesurface_get_width(slot.stage) != uint32_t(previewWidth_) ||
-        gs_stagesurface_get_height(slot.stage) != uint32_t(previewHeight_) ||
-        gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
-        gs_texture_get_height(rendered) != uint32_t(previewHeight_))
-        return false;
-    if (slot.pixels)
-        gs_stagesurface_unmap(slot.stage);
-    slot.pixels = nullptr;
-    slot.pixelsSeq = -1;
-    gs_stage_texture(slot.stage, rendered);
+    // The slot's staging buffer stays mapped until the slot is written again, and the Qt
+    // side uploads from it: the frame is not copied in memory on the way. Read back without
+    // the frame lock; only this thread touches a staging buffer.
+    if (slot->mapped)
+        gs_stagesurface_unmap(slot->stage);
+    slot->mapped = false;
+    gs_stage_texture(slot->stage, rendered);
     uint8_t* data = nullptr;
     uint32_t linesize = 0;
-    if (!gs_stagesurface_map(slot.stage, &data, &linesize))
+    slot->mapped = gs_stagesurface_map(slot->stage, &data, &linesize);
+    if (!slot->mapped || !data || linesize < uint32_t(previewWidth_) * 4 || linesize % 4 != 0)
         return false;
-    slot.pixels = data;
-    if (!data || linesize < uint32_t(previewWidth_) * 4 || linesize % 4 != 0)
+    std::lock_guard lock(frameMutex_);
+    // Shut down, or restarted, while the frame was read back.
+    if (!obsReady_.load() || writeSeq_ != seq)
         return false;
-    slot.pixelsStride = int(linesize);
-    slot.pixelsSeq = writeSeq_;
+    slot->pixels = data;
+    slot->pixelsStride = int(linesize);
+    slot->pixelsSeq = seq;
+    publishLocked(*slot, seq, n);
     return true;
+}
+
+void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, int n)
+{
+    slot.writeTimeNs = monoNs();
+    slot.camera = vnprobe::cameraFrameTaken();
+    publishedSourceSize_ = (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
+    publishedAspect_ = sourceAspect_.load();
+    writeSeq_ = seq + 1;
+    if (!firstFrameWritten_) {
+        firstFrameWritten_ = true;
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
+    }
+    if ((n + 1) % 300 == 0)
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  texrender+copy OK  preview=" << previewWidth_ << "x"
+                << previewHeight_ << "  slot=" << seq % kSlots << " seq=" << seq;
+}
+
+void CanvasPreviewItemMac::waitSlotUnread(const PresentSlot& slot)
+{
+    slotRead_.wait(frameMutex_, [&slot] { return !slot.reading; });
 }
 
 bool CanvasPreviewItemMac::renderToTexrender()
@@ -748,6 +770,8 @@ void CanvasPreviewItemMac::destroyQtSlots()
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();
     const bool inContext = qtContext_ == nullptr || current == qtContext_;
+    for (PresentSlot& s : slots_)
+        waitSlotUnread(s);  // a paint pass uploading into the first slot's texture
     for (PresentSlot& s : slots_) {
         if (inContext) {
             delete s.sgTex;
@@ -911,8 +935,20 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
     if (fresh && slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
     if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0 && slot.pixels) {
-        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels, slot.pixelsStride)) {
-            view.uploadedSeq = slot.pixelsSeq;
+        // Uploaded without the frame lock, so that the OBS side goes on writing the other
+        // slots; it waits for this one's pixels only when it comes round to it.
+        const qint64 seq = slot.pixelsSeq;
+        const uint8_t* pixels = slot.pixels;
+        const int stride = slot.pixelsStride, w = previewWidth_, h = previewHeight_;
+        const uint32_t tex = view.qtTex;
+        slot.reading = true;
+        frameMutex_.unlock();
+        const bool uploaded = vn::gpushare::uploadBgra(tex, w, h, pixels, stride);
+        frameMutex_.lock();
+        slot.reading = false;
+        slotRead_.notify_all();
+        if (uploaded) {
+            view.uploadedSeq = seq;
             ++uploadCount_;
         }
     }

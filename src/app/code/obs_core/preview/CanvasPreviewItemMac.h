@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -112,6 +113,9 @@ private:
         // rows until the slot is written again; the frame's sequence, and the sequence the
         // Qt texture holds (Qt side; only the first slot has one).
         gs_stage_surface* stage = nullptr;
+        bool mapped = false;  // OBS side, graphics context
+        // Set while a paint pass uploads from pixels outside the frame lock.
+        bool reading = false;
         const uint8_t* pixels = nullptr;
         int pixelsStride = 0;
         qint64 pixelsSeq = -1;
@@ -134,7 +138,12 @@ private:
     bool slotsReady() const;
     // Unmaps and destroys the slot's staging buffer (graphics context entered).
     static void releaseStage(PresentSlot& slot);
-    bool writeSlot(PresentSlot& slot, gs_texture* rendered);
+    // Writes the rendered frame (OBS frame n) into the next slot and publishes it; the
+    // copy path reads it back outside the frame lock.
+    bool writeSlot(gs_texture* rendered, int n);
+    void publishLocked(PresentSlot& slot, qint64 seq, int n);
+    // Frame lock held: waits until no paint pass uploads from the slot's pixels.
+    void waitSlotUnread(const PresentSlot& slot);
     bool initQtSide();
     void destroyQtSlots();
     void releaseOrphans();
@@ -147,6 +156,7 @@ private:
     std::atomic<int> publishResumeFrame_{0};
 
     mutable std::mutex frameMutex_;
+    std::condition_variable_any slotRead_;  // a slot's reading cleared
     // Guarded by frameMutex_: the slots, the sequences, the shown state, the Qt side.
     std::array<PresentSlot, kSlots> slots_{};
     qint64 writeSeq_ = 0;
