@@ -620,6 +620,18 @@ TEST_F(Correction, DetectorIsMadeOnlyWhenASearchStarts)
     EXPECT_EQ(detectorsMade_.load(), 1);
 }
 
+// Corners set by hand and a search begun before the next frame: the corners' pending
+// rebuild must not end the search.
+TEST_F(Correction, SearchBegunOverPendingCornersStillSearches)
+{
+    stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{10, 10}, {300, 12}, {310, 170}, {8, 172}}));
+    stage_.onWhiteBoardToggled(20, true);
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    pushUntil([&] { return finished.count() == 1; });
+    EXPECT_EQ(detectorsMade_.load(), 1);
+    EXPECT_EQ(stage_.whiteboardCorners()[0].x, 40);  // the detector's corners, not the hand-set ones
+}
+
 TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
 {
     stage_.onDeskModeToggled(true);

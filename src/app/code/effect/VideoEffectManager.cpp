@@ -349,7 +349,10 @@ void VideoEffectManager::perspectiveInit(std::pair<int, int> size, bool desk, bo
             qDebug() << (r == 0 ? "pitch_quad_perspective_task_mmap_update success"
                                 : "pitch_quad_perspective_task_mmap_update failed");
         }
-        if (whiteboard) {
+        // A rebuild asked for by an earlier search's corners must not end a search begun
+        // since (or a whiteboard switched off): only set corners are applied.
+        const int wb = wbState_.load();
+        if (whiteboard && (wb == WbCornersSet || wb == WbCorrecting)) {
             point_s corners[4];
             std::copy(std::begin(corners_), std::end(corners_), corners);
             if (general_quad_perspective_task_mmap_update(wbTask_, w, h, w, h, corners, -1.0f, 0) != 0) {
