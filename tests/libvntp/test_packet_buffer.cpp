@@ -2,8 +2,11 @@
 // Time is a manual clock given to the buffer.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "vntp_tools.h"
 
 extern "C" {
 #include "recv/vntp_packet_buffer.h"
@@ -162,4 +165,28 @@ TEST(VntpPacketBuffer, KeyPictureScan)
     EXPECT_EQ(vntp_pb_scan_keyframe(96, h264p, sizeof h264p), 0);
     const uint8_t h265[] = {0, 0, 1, 0x26, 0x01, 0xaf, 0x00};
     EXPECT_EQ(vntp_pb_scan_keyframe(97, h265, sizeof h265), 1);
+}
+
+// FFmpeg's access units of an open GOP (IDR_N_LP, CRA, RASL) and a closed one (IDR_W_RADL,
+// RADL): exactly the units FFmpeg flags as key frames are key pictures, up to the last key type,
+// the CRA (21).
+TEST(VntpPacketBuffer, KeyPictureScanAgreesWithFfmpegUpToTheCra)
+{
+    const auto units = vntp_test::hevcUnitsByFfmpeg(VNTP_FFMPEG, vntp_test::fixture("ff_irap.h265"));
+    ASSERT_EQ(units.size(), 24u);
+    std::set<int> keyTypes;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto &u = units[i];
+        std::string types;
+        for (int t : u.nal_types) types += std::to_string(t) + " ";
+        EXPECT_EQ(vntp_pb_scan_keyframe(97, u.bytes.data(), u.bytes.size()), u.key ? 1 : 0)
+            << "unit " << i << ", NAL types " << types;
+        if (u.key) keyTypes.insert(u.nal_types.back());
+    }
+    EXPECT_EQ(keyTypes, (std::set<int>{19, 20, 21}));
+    // The types either side of the key range: 15 and 22 are not key pictures, 16 is.
+    for (auto [type, key] : {std::pair{15, 0}, {16, 1}, {21, 1}, {22, 0}}) {
+        const uint8_t au[] = {0, 0, 0, 1, 0x40, 0x01, 0x0c, 0, 0, 1, uint8_t(type << 1), 0x01, 0xaf};
+        EXPECT_EQ(vntp_pb_scan_keyframe(97, au, sizeof au), key) << "type " << type;
+    }
 }

@@ -154,6 +154,32 @@ TEST(VntpPacketizer, ParameterSetPrefix)
     EXPECT_EQ(vntp_h26x_ps_prefix(&c, 2, out, sizeof out), 0u);
 }
 
+// FFmpeg's key frames of an open and a closed GOP (IDR_N_LP, CRA, IDR_W_RADL) are key frames to
+// the sender's parameter-set scan and, once packetized whole or in fragments, to the receiver's
+// payload description; FFmpeg's other units (RASL, RADL, trailing pictures) are neither.
+TEST(VntpPacketizer, FfmpegKeyFramesAreKeyToBothScans)
+{
+    const auto units = vntp_test::hevcUnitsByFfmpeg(VNTP_FFMPEG, vntp_test::fixture("ff_irap.h265"));
+    ASSERT_EQ(units.size(), 24u);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto &u = units[i];
+        vntp_h26x_ps_s c;
+        vntp_h26x_ps_init(&c, 1);
+        EXPECT_EQ((vntp_h26x_ps_scan(&c, u.bytes.data(), u.bytes.size()) & 8) != 0, u.key) << "unit " << i;
+        for (uint32_t max : {1200u, 100u}) {
+            auto pk = packetize(97, u.bytes, max);
+            ASSERT_FALSE(pk.empty()) << i;
+            uint32_t key = 0;
+            for (const Packet &p : pk) {
+                vntp_payload_desc_s d{};
+                vntp_depacketize_info(97, p.payload.data(), p.payload.size(), &d);
+                key |= d.keyframe;
+            }
+            EXPECT_EQ(key != 0, u.key) << "unit " << i << " in payloads of at most " << max;
+        }
+    }
+}
+
 class VntpPacketizerStream : public ::testing::TestWithParam<std::pair<const char *, uint8_t>> {};
 
 TEST_P(VntpPacketizerStream, DecodesThroughGstreamerAndOurDepacketizer)

@@ -73,4 +73,37 @@ struct TempDir {
     std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
+// The access units of an H.265 Annex B file as FFmpeg splits them, with FFmpeg's key-frame flag
+// and the NAL unit types its header trace reads (`ffmpeg` is the FFmpeg program to run).
+struct HevcUnit {
+    std::vector<uint8_t> bytes;
+    bool key = false;
+    std::vector<int> nal_types;
+};
+
+inline std::vector<HevcUnit> hevcUnitsByFfmpeg(const std::string &ffmpeg, const std::string &path)
+{
+    const std::vector<uint8_t> file = readFile(path);
+    const std::string trace =
+        run(ffmpeg + " -hide_banner -nostats -i '" + path + "' -c copy -bsf:v trace_headers -f null - 2>&1");
+    std::vector<HevcUnit> units;
+    size_t offset = 0;
+    for (const std::string &l : lines(trace)) {
+        size_t at = l.find("Packet: ");
+        if (at != std::string::npos) {
+            size_t n = std::stoul(l.substr(at + 8));
+            if (offset + n > file.size()) return {};
+            HevcUnit u;
+            u.bytes.assign(file.begin() + long(offset), file.begin() + long(offset + n));
+            u.key = l.find("key frame") != std::string::npos;
+            units.push_back(std::move(u));
+            offset += n;
+        } else if (l.find(" nal_unit_type ") != std::string::npos && !units.empty()) {
+            units.back().nal_types.push_back(std::stoi(l.substr(l.rfind('=') + 1)));
+        }
+    }
+    if (offset != file.size()) return {};
+    return units;
+}
+
 } // namespace vntp_test
