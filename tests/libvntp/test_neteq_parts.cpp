@@ -372,6 +372,69 @@ TEST(NetEqDelayManager, StartsAt80AndFallSlewGives2MsPer20Ms)
     }
 }
 
+// Histograms that forget at once, and a reorder optimiser that weighs a lost packet as 100 ms
+// of delay: the target is the larger of the underrun optimum (20 ms above the last in-order
+// delay, 80 ms before any) and the reorder optimum (20 ms above the last reordered delay when
+// that is less than 100 ms past the underrun optimum, else 20 ms). Reordered packets never move
+// the underrun optimum.
+TEST(NetEqDelayManager, TheLargerOfTheUnderrunAndReorderOptimaIsTheTarget)
+{
+    struct Step {
+        int32_t delay_ms;
+        bool reordered;
+        int32_t target_ms;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{100, false, 120},  // underrun 120, reorder 20
+         {190, true, 200},   // underrun 120, reorder 200 (80 ms past it)
+         {300, true, 120},   // underrun 120, reorder 20: 300 is 180 ms past it
+         {40, true, 120},    // underrun 120, reorder 60
+         {50, false, 60}},   // underrun 60, reorder 20
+        {{150, true, 160}},  // underrun none yet (80), reorder 160
+        {{200, true, 80}},   // underrun none yet (80), reorder 20: 200 is 120 ms past it
+    };
+    for (size_t r = 0; r < runs.size(); r++) {
+        vntp_delay_mgr_s dm;
+        vntp_delay_mgr_init_cfg(&dm, 1020054732, 0, 0, 0, 1, 0, 1);
+        int64_t now = 1000000;
+        for (size_t i = 0; i < runs[r].size(); i++) {
+            const Step &s = runs[r][i];
+            now += 20000;
+            vntp_delay_mgr_update(&dm, s.delay_ms, s.reordered, now);
+            EXPECT_EQ(vntp_delay_mgr_target_ms(&dm), s.target_ms)
+                << "run " << r << " step " << i << ": " << s.delay_ms << " ms" << (s.reordered ? " reordered" : "");
+        }
+    }
+}
+
+// The same manager behind the decision logic: a packet whose timestamp is older than the newest
+// arrived is the reordered one. 20 ms packets at 48 kHz, each row one arrival.
+TEST(NetEqDelayManager, ArrivalsOutOfOrderFeedOnlyTheReorderOptimum)
+{
+    vntp_dl_s dl;
+    vntp_dl_init(&dl, 200, 0, 0);
+    vntp_dl_set_sample_rate(&dl, 48000, 960);
+    vntp_delay_mgr_init_cfg(&dl.delay_manager, 1020054732, 0, 0, 0, 1, 0, 1);
+    struct Arrival {
+        uint32_t ts;
+        int64_t at_ms;
+        int32_t delay_ms, target_ms;
+    };
+    const Arrival rows[] = {
+        {960, 20, 0, 20},      // in order, on time
+        {1920, 140, 100, 120}, // in order, 100 ms late: underrun 120
+        {4800, 200, 100, 120}, // in order, 100 ms late
+        {3840, 380, 300, 120}, // reordered, 300 ms late: lost rather than waited for (reorder 20)
+        {9600, 400, 200, 220}, // in order, 200 ms late: underrun 220
+        {8640, 420, 240, 260}, // reordered, 240 ms late: reorder 260
+    };
+    vntp_dl_packet_arrived(&dl, 48000, 0, 960, 0, 0);
+    for (const Arrival &a : rows) {
+        EXPECT_EQ(vntp_dl_packet_arrived(&dl, 48000, a.ts, 960, 0, a.at_ms * 1000), a.delay_ms) << "ts " << a.ts;
+        EXPECT_EQ(vntp_dl_unlimited_target_level_ms(&dl), a.target_ms) << "ts " << a.ts;
+    }
+}
+
 TEST(NetEqDelayConstraints, ClampAndLimits)
 {
     vntp_dc_s dc;
