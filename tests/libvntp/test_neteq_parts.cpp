@@ -421,12 +421,12 @@ TEST(NetEqDelayManager, ArrivalsOutOfOrderFeedOnlyTheReorderOptimum)
         int32_t delay_ms, target_ms;
     };
     const Arrival rows[] = {
-        {960, 20, 0, 20},      // in order, on time
-        {1920, 140, 100, 120}, // in order, 100 ms late: underrun 120
-        {4800, 200, 100, 120}, // in order, 100 ms late
-        {3840, 380, 300, 120}, // reordered, 300 ms late: lost rather than waited for (reorder 20)
-        {9600, 400, 200, 220}, // in order, 200 ms late: underrun 220
-        {8640, 420, 240, 260}, // reordered, 240 ms late: reorder 260
+        {960, 20, 0, 20},       // in order, on time
+        {1920, 140, 100, 120},  // in order, 100 ms late: underrun 120
+        {4800, 200, 100, 120},  // in order, 100 ms late
+        {3840, 380, 300, 120},  // reordered, 300 ms late: lost rather than waited for (reorder 20)
+        {9600, 400, 200, 220},  // in order, 200 ms late: underrun 220
+        {8640, 420, 240, 260},  // reordered, 240 ms late: reorder 260
     };
     vntp_dl_packet_arrived(&dl, 48000, 0, 960, 0, 0);
     for (const Arrival &a : rows) {

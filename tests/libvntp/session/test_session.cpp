@@ -2444,6 +2444,48 @@ TEST(VntpSession, ArrivalJitterRaisesTheVideoTarget)
     EXPECT_GE(uneven, steady + 30) << "steady " << steady << " ms, uneven " << uneven << " ms";
 }
 
+// A frame stamped ahead of the time line its predecessors kept: with its render time less than
+// the maximum playout delay (4 s) ahead it renders when due, the timing kept; beyond that the
+// video timing starts over (counted and logged) and the frame renders at once, so the next frame
+// on its new time line needs no second restart.
+// 320 frames on time come first, enough for the timing to take the stamped-ahead frame for an
+// outlier instead of learning from it.
+TEST(VntpSession, RenderTimeBeyondTheMaximumPlayoutDelayRestartsTheVideoTiming)
+{
+    struct Case {
+        const char *name;
+        uint32_t ahead_ms;
+        bool restart;
+    };
+    for (const Case &c : {Case{"2 s ahead", 2000, false}, Case{"6 s ahead", 6000, true}}) {
+        SCOPED_TRACE(c.name);
+        auto rc = recvConfig();
+        rc.max_playout_delay_ms = 4000;
+        LogCapture &log = capturedLog();
+        vntp_session_s *rx = vntp_session_create(&rc);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        Udp camera;
+        const uint16_t n = 320;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (uint16_t i = 0; i < n; i++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(5 * i));  // 200 frames a second
+            camera.send(port, h264Packet(rc.video_ssrc, i, i * 450u));
+        }
+        ASSERT_TRUE(waitFor([&] { return counters(rx).delivered_video == n; }));
+        const uint32_t ahead_ts = n * 450u + c.ahead_ms * 90u;
+        camera.send(port, h264Packet(rc.video_ssrc, n, ahead_ts));
+        if (c.restart) camera.send(port, h264Packet(rc.video_ssrc, n + 1, ahead_ts + 450u));
+        const uint64_t frames = n + (c.restart ? 2u : 1u);
+        ASSERT_TRUE(waitFor([&] { return counters(rx).delivered_video == frames; }));
+        EXPECT_EQ(counters(rx).render_discontinuities, c.restart ? 1u : 0u);
+        EXPECT_EQ(log.has("超过最大播放延迟 4000 ms ⇒ 视为时间轴断裂，复位计时并立即渲染"), c.restart) << log.text();
+        vntp_session_destroy(rx);
+    }
+}
+
 // A decoder that never decodes: after ten seconds of audio packets without normal playout the
 // session warns once, naming the packets received and the decode failures.
 TEST(VntpSession, AudioThatNeverPlaysIsReportedOnce)
