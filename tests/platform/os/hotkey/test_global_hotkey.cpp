@@ -59,7 +59,10 @@ TEST(GlobalHotkey, NativeShortcutsOfTheTableSequences)
 // Against X11's own keysym table.
 TEST(GlobalHotkey, KeysymsOfTheX11Table)
 {
-    const quint32 fKeys[] = {XK_F1, XK_F2, XK_F3, XK_F4, XK_F5, XK_F6, XK_F7, XK_F8, XK_F9, XK_F10, XK_F11, XK_F12, XK_F13, XK_F14, XK_F15, XK_F16, XK_F17, XK_F18, XK_F19, XK_F20, XK_F21, XK_F22, XK_F23, XK_F24, XK_F25, XK_F26, XK_F27, XK_F28, XK_F29, XK_F30, XK_F31, XK_F32, XK_F33, XK_F34, XK_F35};
+    const quint32 fKeys[] = {XK_F1,  XK_F2,  XK_F3,  XK_F4,  XK_F5,  XK_F6,  XK_F7,  XK_F8,  XK_F9,
+                             XK_F10, XK_F11, XK_F12, XK_F13, XK_F14, XK_F15, XK_F16, XK_F17, XK_F18,
+                             XK_F19, XK_F20, XK_F21, XK_F22, XK_F23, XK_F24, XK_F25, XK_F26, XK_F27,
+                             XK_F28, XK_F29, XK_F30, XK_F31, XK_F32, XK_F33, XK_F34, XK_F35};
     static_assert(std::size(fKeys) == Qt::Key_F35 - Qt::Key_F1 + 1);
     for (int i = 0; i < int(std::size(fKeys)); ++i)
         EXPECT_EQ(GlobalHotkey::keysymOf(Qt::Key(Qt::Key_F1 + i)), fKeys[i]) << "F" << i + 1;

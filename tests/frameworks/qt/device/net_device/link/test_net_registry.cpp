@@ -529,9 +529,13 @@ TEST_F(NetRegistryBinding, DroppedLinkedCamerasBeyondTheBoundForgetTheLeastRecen
     for (int i = 0; i < n; ++i) {
         netClock().advance(1);
         answer(id(i).c_str(), "127.0.0.1");
-        cameras.push_back(byId(QString::fromStdString(id(i))));
-        ASSERT_NE(cameras.back(), nullptr);
-        cameras.back()->setPort(port);
+        const auto d = byId(QString::fromStdString(id(i)));
+        ASSERT_NE(d, nullptr);
+        // Linked before the next is found, which would trim the unlinked ones.
+        d->setPort(port);
+        d->connectManually();
+        ASSERT_TRUE(waitUntil([&] { return d->linkTried(); })) << id(i);
+        cameras.push_back(d);
     }
     // Heard again: the first found is the most recently seen but one, the second the most
     // recently seen; the third is now the least recently seen, the last found the newest
@@ -540,11 +544,6 @@ TEST_F(NetRegistryBinding, DroppedLinkedCamerasBeyondTheBoundForgetTheLeastRecen
         netClock().advance(1);
         answer(id(i).c_str(), "127.0.0.1");
     }
-    for (const auto& d : cameras)
-        d->connectManually();
-    ASSERT_TRUE(waitUntil([&] {
-        return std::all_of(cameras.begin(), cameras.end(), [](const auto& d) { return d->linkTried(); });
-    }));
     ASSERT_TRUE(waitUntil([&] {
         return std::none_of(cameras.begin(), cameras.end(), [](const auto& d) { return d->isTcpConnected(); });
     }));
@@ -558,6 +557,29 @@ TEST_F(NetRegistryBinding, DroppedLinkedCamerasBeyondTheBoundForgetTheLeastRecen
         answer(id(i).c_str(), "127.0.0.9");
         EXPECT_EQ(byId(QString::fromStdString(id(i))) != nullptr, i == 2) << id(i);
     }
+}
+
+// A full list of cameras found but never linked: one more drops the one whose last
+// discovery answer is the oldest, and only that one.
+TEST_F(NetRegistryBinding, OneCameraBeyondTheUnlinkedBoundDropsTheLeastRecentlySeen)
+{
+    const int bound = NetDeviceManager::kMaxUnlinkedFound;
+    const auto id = [](int i) { return "UL-" + std::to_string(i); };
+    for (int i = 0; i < bound; ++i) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+    }
+    // Heard again, the first two are the most recently seen; the third is the least.
+    for (int i : {0, 1}) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+    }
+    ASSERT_EQ(mgr_->getNetDevices().size(), bound);
+    netClock().advance(1);
+    answer(id(bound).c_str(), "127.0.0.1");
+    EXPECT_EQ(mgr_->getNetDevices().size(), bound);
+    for (int i = 0; i <= bound; ++i)
+        EXPECT_EQ(byId(QString::fromStdString(id(i))) == nullptr, i == 2) << id(i);
 }
 
 TEST(NetDeviceHelperNetwork, PeerWithinTheNetworkOfTheLocalAddress)
