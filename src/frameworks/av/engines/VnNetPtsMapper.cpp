@@ -145,7 +145,13 @@ void VnNetPtsMapper::checkNetPtsWrap(int64_t devicePts, const char* stream)
                 (stream ? stream : "") + " | prevDevicePts=" + std::to_string(u.previous) +
                 " | curDevicePts=" + std::to_string(devicePts) + " | bumpCnt=" + std::to_string(epochWraps_));
         }
+    } else if (u.wraps > 0 && __int128(devicePts) - u.previous > (__int128(1) << 31)) {
+        // A late frame from before this stream's last wrap: it takes the wrap before, and
+        // the stream keeps its place, so its next frame is not taken for another wrap.
+        u.applied = u.wraps - 1;
+        return;
     }
+    u.applied = u.wraps;
     u.previous = devicePts;
 }
 
@@ -153,7 +159,7 @@ int64_t VnNetPtsMapper::bakeOffset(const char* stream) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const Unwrap& u = isVideo(stream) ? videoWrap_ : audioWrap_;
-    return add(bakeOffset_, int64_t(u.wraps * uint64_t(kWrap)));
+    return add(bakeOffset_, int64_t(u.applied * uint64_t(kWrap)));
 }
 
 uint64_t VnNetPtsMapper::wrapCount() const

@@ -36,7 +36,7 @@ public:
     void checkNetPtsWrap(int64_t devicePts, const char* stream);
 
     int mode() const { return mode_.load(); }
-    // The bake offset in effect for a stream (base plus its wraps).
+    // The bake offset of the stream's last frame (base plus the wraps it was stamped with).
     int64_t bakeOffset(const char* stream) const;
     uint64_t wrapCount() const;
     uint64_t suspectCount() const { return suspectCount_; }
@@ -52,6 +52,7 @@ private:
     struct Unwrap {
         int64_t previous = -1;
         uint64_t wraps = 0;
+        uint64_t applied = 0;  // the wraps the stream's last frame was stamped with
     };
     static bool isVideo(const char* stream) { return stream && stream[0] == 'v'; }
     void log(const std::string& line) const;

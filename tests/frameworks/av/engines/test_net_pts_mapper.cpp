@@ -139,6 +139,50 @@ TEST(NetPtsMapper, InterleavedStreamsAcrossAWrapStayOnOneTimeLine)
     EXPECT_EQ(h.count("[NET-PTS-WRAP]"), 1);
 }
 
+// Bake fallback: each frame is stamped with its timestamp plus the first frame's offset plus
+// 2^32 for every camera clock wrap before it was written; a late frame from before a wrap
+// keeps the wrap count it was written under.
+TEST(NetPtsMapper, LateFramesFromBeforeAWrapKeepTheWrapBefore)
+{
+    struct Frame {
+        int64_t pts;
+        const char* stream;
+        int64_t wrapsBefore;  // camera clock wraps before the frame was written
+    };
+    const struct {
+        const char* name;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"late video frame", {{k32 - 100, "video", 0}, {10, "video", 1}, {k32 - 50, "video", 0}, {60, "video", 1}}},
+        {"late frames in a row",
+         {{k32 - 100, "video", 0}, {10, "video", 1}, {k32 - 50, "video", 0}, {k32 - 40, "video", 0}, {60, "video", 1}}},
+        {"audio joins with a frame from before video's wrap",
+         {{k32 - 100, "video", 0}, {10, "video", 1}, {k32 - 80, "audio", 0}, {30, "audio", 1}, {40, "video", 1}}},
+        {"audio joins after video's wrap", {{k32 - 100, "video", 0}, {10, "video", 1}, {20, "audio", 1}}},
+        {"late audio frame after both wrapped",
+         {{k32 - 100, "video", 0},
+          {k32 - 90, "audio", 0},
+          {10, "video", 1},
+          {20, "audio", 1},
+          {k32 - 70, "audio", 0},
+          {30, "audio", 1},
+          {40, "video", 1}}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.zone = 0;
+        const int64_t offset = h.now - c.frames.front().pts;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            EXPECT_EQ(h.mapper.stamp(f.pts, f.stream), f.pts + offset + f.wrapsBefore * k32)
+                << c.name << ", frame " << i;
+        }
+        EXPECT_EQ(h.mapper.mode(), VnNetPtsMapper::Bake) << c.name;
+        EXPECT_EQ(h.mapper.wrapCount(), 1u) << c.name;
+        EXPECT_EQ(h.count("[NET-PTS-WRAP]"), 1) << c.name;
+    }
+}
+
 TEST(NetPtsMapper, ArbitraryInputsStayDefined)
 {
     for (const int64_t pts : {INT64_MIN, INT64_MAX, int64_t(-1), int64_t(0)}) {

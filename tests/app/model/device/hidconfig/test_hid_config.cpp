@@ -468,6 +468,47 @@ TEST_F(HidConfigTest, StandbyPollWhileLastModeIsPrivacy)
     EXPECT_FALSE(HidConfigProbe::standbyPoll(hid).contains(cam.key));
 }
 
+TEST_F(HidConfigTest, StandbyPollIsOnePerDevice)
+{
+    auto& a = w.plug(0x00C7, vn::sim::simModelPtzV2(), "SN-1", 1);
+    auto& b = w.plug(0x00C7, vn::sim::simModelPtzV2(), "SN-2", 2);
+    const Bytes get{9, 1, 1, 1};
+    auto& hid = w.make();
+    // The reads go unanswered: only the injected standby answers arm a poll.
+    a.camera->muteHead(get, -1);
+    b.camera->muteHead(get, -1);
+    w.control->setDeviceModeConfig(a.key, DeviceMode::Privacy);
+    w.control->setDeviceModeConfig(b.key, DeviceMode::Privacy);
+    const auto reads = [&](const RigCamera& c) { return log.count("[HID][Send] GET_DEVICE_MODE deviceKey= " + c.key); };
+    // At 0 and 400 ms: standby from A, A again, B; at 800 ms A's poll is over and A answers standby again.
+    struct Step {
+        const char* what;
+        qint64 advanceMs;
+        RigCamera* standby;  // answers standby after the advance, or none
+        int readsA, readsB;
+    };
+    const std::vector<Step> steps{
+        {"A standby", 0, &a, 0, 0},
+        {"A again while armed", 400, &a, 0, 0},
+        {"B while A armed", 0, &b, 0, 0},
+        {"A's poll not yet", 399, nullptr, 0, 0},
+        {"A's poll at 800 ms", 1, nullptr, 1, 0},
+        {"A polled again", 0, &a, 1, 0},
+        {"B's poll not yet", 399, nullptr, 1, 0},
+        {"B's poll at 1200 ms", 1, nullptr, 1, 1},
+        {"A's second poll", 400, nullptr, 2, 1},
+        {"nothing more", 2000, nullptr, 2, 1},
+    };
+    for (const Step& s : steps) {
+        w.advance(s.advanceMs);
+        if (s.standby)
+            w.inject(*s.standby, v2Reply(get, {3}));
+        EXPECT_EQ(reads(a), s.readsA) << s.what;
+        EXPECT_EQ(reads(b), s.readsB) << s.what;
+    }
+    EXPECT_TRUE(HidConfigProbe::standbyPoll(hid).isEmpty());
+}
+
 TEST_F(HidConfigTest, PrivacyTimeAndModeValues)
 {
     auto& cam = w.plug(0x00C7, vn::sim::simModelPtzV2());

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -510,6 +511,75 @@ TEST_F(NetRegistryBinding, LinkedCameraDroppedByAScanKeepsTheQuietRule)
     answer("LQ-1", "127.0.0.3");
     ASSERT_NE(byId("LQ-1"), nullptr);
     EXPECT_EQ(byId("LQ-1")->ipTo(), "127.0.0.3");
+}
+
+// Linked cameras dropped by a scan are remembered up to the bound; one more forgets the one
+// whose last discovery answer is the oldest, and only that one: it is taken from a new
+// address at once, while every remembered one keeps the quiet rule there.
+TEST_F(NetRegistryBinding, DroppedLinkedCamerasBeyondTheBoundForgetTheLeastRecentlySeen)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();  // connections are refused: a link tried, never made
+
+    const int n = NetDeviceManager::kMaxLostRemembered + 1;
+    const auto id = [](int i) { return "LR-" + std::to_string(i); };
+    std::vector<std::shared_ptr<VnNetDevice>> cameras;
+    for (int i = 0; i < n; ++i) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+        const auto d = byId(QString::fromStdString(id(i)));
+        ASSERT_NE(d, nullptr);
+        // Linked before the next is found, which would trim the unlinked ones.
+        d->setPort(port);
+        d->connectManually();
+        ASSERT_TRUE(waitUntil([&] { return d->linkTried(); })) << id(i);
+        cameras.push_back(d);
+    }
+    // Heard again: the first found is the most recently seen but one, the second the most
+    // recently seen; the third is now the least recently seen, the last found the newest
+    // into the table.
+    for (int i : {0, 1}) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(cameras.begin(), cameras.end(), [](const auto& d) { return d->isTcpConnected(); });
+    }));
+    NetLinkSettings::setLoopbackDiscovery(true);
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    mgr_->endScanNetDevice();
+    NetLinkSettings::setLoopbackDiscovery(false);
+    ASSERT_TRUE(mgr_->getNetDevices().isEmpty());
+
+    for (int i = 0; i < n; ++i) {
+        answer(id(i).c_str(), "127.0.0.9");
+        EXPECT_EQ(byId(QString::fromStdString(id(i))) != nullptr, i == 2) << id(i);
+    }
+}
+
+// A full list of cameras found but never linked: one more drops the one whose last
+// discovery answer is the oldest, and only that one.
+TEST_F(NetRegistryBinding, OneCameraBeyondTheUnlinkedBoundDropsTheLeastRecentlySeen)
+{
+    const int bound = NetDeviceManager::kMaxUnlinkedFound;
+    const auto id = [](int i) { return "UL-" + std::to_string(i); };
+    for (int i = 0; i < bound; ++i) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+    }
+    // Heard again, the first two are the most recently seen; the third is the least.
+    for (int i : {0, 1}) {
+        netClock().advance(1);
+        answer(id(i).c_str(), "127.0.0.1");
+    }
+    ASSERT_EQ(mgr_->getNetDevices().size(), bound);
+    netClock().advance(1);
+    answer(id(bound).c_str(), "127.0.0.1");
+    EXPECT_EQ(mgr_->getNetDevices().size(), bound);
+    for (int i = 0; i <= bound; ++i)
+        EXPECT_EQ(byId(QString::fromStdString(id(i))) == nullptr, i == 2) << id(i);
 }
 
 TEST(NetDeviceHelperNetwork, PeerWithinTheNetworkOfTheLocalAddress)
