@@ -66,11 +66,24 @@ QByteArray walkerDocument(const QString& stepFile)
                "    for (var i = 0; i < kids.length; ++i)\n"
                "      walk(n, kids[i], path + '/' + i + (kids[i].objectName ? ':' + kids[i].objectName : ''))\n"
                "  }\n"
+               "  property int pending: 0\n"
+               "  property int framesSince: 0\n"
                "  property var ticker: Timer {\n"
                "    interval: 100; repeat: true; running: true\n"
                "    onTriggered: {\n"
                "      var want = w.requested()\n"
-               "      if (want <= w.served) return\n"
+               "      if (want <= w.served || want === w.pending) return\n"
+               "      w.pending = want\n"
+               "      w.framesSince = 0\n"
+               "      w.update()\n"
+               "    }\n"
+               "  }\n"
+               // A positioner lays out what a click made visible in the next frame's polish:
+               // the walk waits for two frames after the request, so what it lists is laid out.
+               "  onAfterAnimating: {\n"
+               "      if (w.pending <= w.served) return\n"
+               "      if (++w.framesSince < 2) { w.update(); return }\n"
+               "      var want = w.pending\n"
                "      w.served = want\n"
                "      console.info('[walk ' + want + '] window\\t-\\t' + w.x + '\\t' + w.y + '\\t' + w.width + '\\t' +\n"
                "                   w.height + '\\t\"\"')\n"
@@ -84,7 +97,6 @@ QByteArray walkerDocument(const QString& stepFile)
                "        w.walk(want, w.dialogItem, 'dialog')\n"
                "      }\n"
                "      console.info('[walk ' + want + '] end')\n"
-               "    }\n"
                "  }\n"
                "}\n")
         .arg(QUrl::fromLocalFile(stepFile).toString())

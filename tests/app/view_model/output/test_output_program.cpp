@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -536,6 +537,31 @@ QByteArray loadAverage()
     return f.readAll().split(' ').mid(0, 3).join(' ');
 }
 
+// How many cores the machine keeps busy (not idle, not waiting on I/O) over one second.
+double busyCores()
+{
+    const auto sample = [](quint64& busy, quint64& all) {
+        QFile f("/proc/stat");
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> cpu = f.readLine().simplified().split(' ');
+        if (cpu.size() < 6 || cpu[0] != "cpu")
+            return false;
+        all = 0;
+        for (qsizetype i = 1; i < cpu.size(); ++i)
+            all += cpu[i].toULongLong();
+        busy = all - cpu[4].toULongLong() - cpu[5].toULongLong();
+        return true;
+    };
+    quint64 busy0 = 0, all0 = 0, busy1 = 0, all1 = 0;
+    if (!sample(busy0, all0))
+        return 0;
+    QThread::msleep(1000);
+    if (!sample(busy1, all1) || all1 <= all0)
+        return 0;
+    return double(busy1 - busy0) / double(all1 - all0) * QThread::idealThreadCount();
+}
+
 // ffmpeg decodes every stream of the file to nothing: its error lines, empty when it plays.
 QString decodeErrors(const QString& file)
 {
@@ -661,9 +687,17 @@ TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
     const unsigned seed = 131;
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> killAfterMs(1000, 20000);
+    // Every core busy: stress-ng takes the cores that other work on the machine leaves idle, so
+    // a machine already loaded is not loaded twice over.
+    const double busyBefore = busyCores();
+    const int workers = std::max(0, QThread::idealThreadCount() - int(std::lround(busyBefore)));
+    std::printf("machine busy %.1f of %d cores before the test: %d stress-ng workers\n", busyBefore,
+                QThread::idealThreadCount(), workers);
     QProcess load;
-    load.start("stress-ng", {"--cpu", QString::number(QThread::idealThreadCount()), "--quiet"});
-    ASSERT_TRUE(load.waitForStarted()) << "stress-ng";
+    if (workers > 0) {
+        load.start("stress-ng", {"--cpu", QString::number(workers), "--quiet"});
+        ASSERT_TRUE(load.waitForStarted()) << "stress-ng";
+    }
     const auto endLoad = qScopeGuard([&] {
         load.kill();
         load.waitForFinished(10000);
