@@ -20,12 +20,15 @@ with tempfile.TemporaryDirectory() as d:
     path = os.path.join(d, 'tone.f32')
     with open(path, 'wb') as f:
         f.write(np.repeat(tone[:, None], 2, axis=1).tobytes())
+    # The stream's own name: the server may still list an earlier recording that has ended.
+    stream = 'level-%d' % os.getpid()
     rec = subprocess.Popen(['parec', '-d', sink + '.monitor', '--format=float32le', '--rate=48000',
-                            '--channels=2', '--latency-msec=10'], stdout=subprocess.PIPE)
-    # Play only once the recording stream is connected.
+                            '--channels=2', '--latency-msec=10', '--stream-name=' + stream],
+                           stdout=subprocess.PIPE)
+    # Play only once this recording stream is connected.
     deadline = time.monotonic() + 10
-    while not subprocess.run(['pactl', 'list', 'short', 'source-outputs'], capture_output=True,
-                             text=True).stdout.strip():
+    while ('media.name = "%s"' % stream) not in subprocess.run(['pactl', 'list', 'source-outputs'],
+                                                               capture_output=True, text=True).stdout:
         if time.monotonic() > deadline:
             sys.exit('parec did not connect')
         time.sleep(0.02)
