@@ -725,6 +725,7 @@ vn_public_headers(vn_tool
   VnClock.h
   VnClockTimer.h
   VnFrameGapMonitor.h
+  VnHandedOverConnect.h
   VnLogLimiter.h
   VnSlowCallGuard.h
   VnStageTimer.h

@@ -4,39 +4,11 @@
 #include "ListenUpgradeControl.h"
 #include "MotorUpgradeControl.h"
 #include "VnDeviceUpgradeInfo.h"
+#include "VnHandedOverConnect.h"
 #include "VnThreadName.h"
-#include "VnTsanUnrecorded.h"
 
 #include <QDebug>
 #include <QThread>
-
-#include <functional>
-#include <type_traits>
-
-namespace {
-
-// A worker's signal delivered on the receiver's thread, as a queued connection would: the
-// arguments are copied on the worker into a call the receiver's thread runs, and the race
-// detector sees that hand-over (Qt's own copy and event are made under its lock, which the
-// tool cannot see).
-template <typename Sender, typename Owner, typename... Args, typename Receiver, typename Slot>
-void connectHandedOver(Sender* sender, void (Owner::*signal)(Args...), Receiver* receiver, Slot slot)
-{
-    QObject::connect(
-        sender, signal, receiver,
-        [receiver, slot](Args... args) {
-            auto call = vn::tsanHandedOver([receiver, slot, args...] {
-                if constexpr (std::is_member_function_pointer_v<Slot>)
-                    std::invoke(slot, receiver, args...);
-                else
-                    std::invoke(slot, args...);
-            });
-            vn::tsanUnrecorded([&] { QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection); });
-        },
-        Qt::DirectConnection);
-}
-
-}  // namespace
 
 void UpgradeStage::makeThread(const char* name)
 {
@@ -104,11 +76,11 @@ void ArmedFlasherStage<Control>::wireFlasher(Stage* stage, const char* threadNam
     makeThread(threadName);
     connect(thread_, &QThread::started, control_, &Control::triggerUpgrade);
     if (env_.controlHidThread)
-        connectHandedOver(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
+        vn::connectHandedOver(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
     if (env_.sendHidCmd)
-        connectHandedOver(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
-    connectHandedOver(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
-    connectHandedOver(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
+        vn::connectHandedOver(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
+    vn::connectHandedOver(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
+    vn::connectHandedOver(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
 }
 
 // FIC760x
@@ -120,10 +92,10 @@ Fic760xUpgradeStage::Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeS
     control_ = new Fic760xUpgradeControl(nullptr, snOffset);
     makeThread("[UPGRADE][FIC760x upgrade]");
     connect(thread_, &QThread::started, control_, &Fic760xUpgradeControl::startUpgrade);
-    connectHandedOver(control_, &Fic760xUpgradeControl::sigFic760xProgress, this,
-                      &Fic760xUpgradeStage::receiveUpgradeProgress);
-    connectHandedOver(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this,
-                      &Fic760xUpgradeStage::onUpgradeComplete);
+    vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigFic760xProgress, this,
+                          &Fic760xUpgradeStage::receiveUpgradeProgress);
+    vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this,
+                          &Fic760xUpgradeStage::onUpgradeComplete);
     connect(&restartTimer_, &vn::ClockTimer::timeout, this, &Fic760xUpgradeStage::waitRestartTimeout);
 }
 
@@ -223,8 +195,8 @@ ListenUpgradeStage::ListenUpgradeStage(QObject* parent, int chipVariant, Upgrade
     control_ = chipVariant == 2 ? new ListenUpgradeControl(true, false, 0xA00000, nullptr)
                                 : new ListenUpgradeControl(false, true, 0x700000, nullptr);
     wireFlasher(this, "[UPGRADE][Listen upgrade]");
-    connectHandedOver(control_, &ListenUpgradeControl::sigUpgradeStopComplete, static_cast<UpgradeStage*>(this),
-                      &UpgradeStage::sigStopComplete);
+    vn::connectHandedOver(control_, &ListenUpgradeControl::sigUpgradeStopComplete, static_cast<UpgradeStage*>(this),
+                          &UpgradeStage::sigStopComplete);
 }
 
 bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)
