@@ -725,6 +725,7 @@ vn_public_headers(vn_tool
   VnClock.h
   VnClockTimer.h
   VnFrameGapMonitor.h
+  VnHandedOverConnect.h
   VnLogLimiter.h
   VnSlowCallGuard.h
   VnStageTimer.h
@@ -783,6 +784,8 @@ vn_public_headers(pictora_cnn
 vn_public_headers(vn_thread_annotations
   include/VnLockedAccess.h
   include/VnMutex.h
+  include/VnTsanHandover.h
+  include/VnTsanUnrecorded.h
   include/vn_thread_annotations.h)
 vn_public_headers(vn_whiteboard
   include/pictora_cnn/matrix.h

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -14,14 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for the thread checker: the pool's hand-over of a task (its own
-// locking) is invisible to it.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:libQt6Core.so.6\n";
-}
-#endif
+#include <mutex>
 
 using namespace vn::os::network;
 using Info = NetworkUtils::InterfaceInfo;
@@ -133,19 +125,19 @@ TEST(NetworkUtils, TasksAnswerThroughTheSinksOnAPoolThread)
 {
     SimWifiScope s;
     s.sim->setActive(WifiNetwork{"Lab", "WPA3"});
-    QMutex m;
+    std::mutex m;  // the tool sees it, so the sinks' hand-over is checked
     QStringList names;
     QList<bool> encrypt;
     bool offThread = true;
     QThread* const main = QThread::currentThread();
     NetworkTask::setSinks(
         [&](const QString& n) {
-            QMutexLocker l(&m);
+            std::lock_guard<std::mutex> l(m);
             names << n;
             offThread = offThread && QThread::currentThread() != main;
         },
         [&](bool e) {
-            QMutexLocker l(&m);
+            std::lock_guard<std::mutex> l(m);
             encrypt << e;
         });
     vn::test::LogCapture log;
@@ -153,11 +145,11 @@ TEST(NetworkUtils, TasksAnswerThroughTheSinksOnAPoolThread)
     NetworkUtils::instance()->asyncGetWifiName();  // no de-duplication
     NetworkUtils::instance()->asyncCheckWifiEncrypt();
     EXPECT_TRUE(vn::test::waitUntil([&] {
-        QMutexLocker l(&m);
+        std::lock_guard<std::mutex> l(m);
         return names.size() == 2 && encrypt.size() == 1;
     }));
     {
-        QMutexLocker l(&m);
+        std::lock_guard<std::mutex> l(m);
         EXPECT_EQ(names, QStringList({"Lab", "Lab"}));
         EXPECT_TRUE(encrypt.at(0));
         EXPECT_TRUE(offThread);
@@ -168,11 +160,11 @@ TEST(NetworkUtils, TasksAnswerThroughTheSinksOnAPoolThread)
     s.sim->setActive(std::nullopt);
     NetworkUtils::instance()->asyncGetWifiName();
     EXPECT_TRUE(vn::test::waitUntil([&] {
-        QMutexLocker l(&m);
+        std::lock_guard<std::mutex> l(m);
         return names.size() == 3;
     }));
     QThreadPool::globalInstance()->waitForDone();
     NetworkTask::setSinks({}, {});
-    QMutexLocker l(&m);
+    std::lock_guard<std::mutex> l(m);
     EXPECT_EQ(names.last(), "");
 }

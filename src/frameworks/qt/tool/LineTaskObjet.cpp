@@ -1,10 +1,19 @@
 #include "LineTaskObjet.h"
 
+#include "VnTsanUnrecorded.h"
+
 #include <QDebug>
 
 namespace {
 
 std::atomic<vn::Clock> g_clock{vn::Clock()};
+
+// The tasks themselves are handed over under mutex_; the post only wakes the owner's
+// loop, and its bookkeeping (the call event, the thread's posted-event list) is Qt's.
+void postProcessTasks(LineTaskObjet* self)
+{
+    vn::tsanUnrecorded([self] { QMetaObject::invokeMethod(self, "processTasks", Qt::QueuedConnection); });
+}
 
 }  // namespace
 
@@ -31,7 +40,7 @@ void LineTaskObjet::enqueueTask(std::function<void()> task)
             return;
         tasks_.append(std::move(task));
     }
-    QMetaObject::invokeMethod(this, "processTasks", Qt::QueuedConnection);
+    postProcessTasks(this);
 }
 
 void LineTaskObjet::processTasks()
@@ -60,5 +69,5 @@ void LineTaskObjet::processTasks()
         left = tasks_.size();
     }
     if (left != 0)
-        QMetaObject::invokeMethod(this, "processTasks", Qt::QueuedConnection);
+        postProcessTasks(this);
 }

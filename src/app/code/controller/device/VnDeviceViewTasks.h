@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnTaskWorker.h"
+#include "VnTsanUnrecorded.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -42,11 +43,13 @@ public:
     // Runs what is still queued, then ends the task thread.
     void stopUvcTasks() { uvcTaskPool_.reset(); }
 
-    // Runs `call` on the controller's thread (from the task threads). The call object is
-    // made in here, so the posting frame names it for the sanitizer's suppressions.
+    // Runs `call` on the controller's thread (from the task threads). What the poster did
+    // before is handed over to the call for the race detector too; Qt's own posting is
+    // not recorded (its lock is invisible to the tool).
     template <typename Call> void postToGui(Call&& call)
     {
-        QMetaObject::invokeMethod(&gui_, std::forward<Call>(call), Qt::QueuedConnection);
+        auto handed = vn::tsanHandedOver(std::forward<Call>(call));
+        vn::tsanUnrecorded([&] { QMetaObject::invokeMethod(&gui_, std::move(handed), Qt::QueuedConnection); });
     }
     // Announces the end of a reset (a VnDeviceViewController::ResetType) from the
     // controller's thread.

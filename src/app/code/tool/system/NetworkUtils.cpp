@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -95,14 +96,28 @@ bool NetworkUtils::isWifiEncrypt()
     return net->isProtected();
 }
 
+namespace {
+
+// A task is made and handed to the pool under this lock and taken under it again where it
+// runs: the pool's own hand-over is a lock inside QtCore that the race detector cannot see.
+std::mutex g_taskHandOver;
+
+void startTask(NetworkTask::TaskType type)
+{
+    std::lock_guard<std::mutex> lock(g_taskHandOver);
+    QThreadPool::globalInstance()->start(new NetworkTask(type));
+}
+
+}  // namespace
+
 void NetworkUtils::asyncGetWifiName()
 {
-    QThreadPool::globalInstance()->start(new NetworkTask(NetworkTask::WifiName));
+    startTask(NetworkTask::WifiName);
 }
 
 void NetworkUtils::asyncCheckWifiEncrypt()
 {
-    QThreadPool::globalInstance()->start(new NetworkTask(NetworkTask::WifiEncrypt));
+    startTask(NetworkTask::WifiEncrypt);
 }
 
 NetworkTask::NetworkTask(TaskType type) : type_(type)
@@ -110,7 +125,8 @@ NetworkTask::NetworkTask(TaskType type) : type_(type)
     setAutoDelete(true);
 }
 
-void NetworkTask::setSinks(std::function<void(const QString&)> wifiNameReady, std::function<void(bool)> wifiEncryptReady)
+void NetworkTask::setSinks(std::function<void(const QString&)> wifiNameReady,
+                           std::function<void(bool)> wifiEncryptReady)
 {
     QMutexLocker lock(&g_sinkMutex);
     g_wifiNameSink = std::move(wifiNameReady);
@@ -119,6 +135,9 @@ void NetworkTask::setSinks(std::function<void(const QString&)> wifiNameReady, st
 
 void NetworkTask::run()
 {
+    {
+        std::lock_guard<std::mutex> handedOver(g_taskHandOver);
+    }
     if (type_ == WifiEncrypt) {
         const bool encrypted = NetworkUtils::instance()->isWifiEncrypt();
         std::function<void(bool)> sink;

@@ -3,6 +3,7 @@
 #include "PostDeviceClientSevice.h"
 #include "UsbUartCtrl.h"
 #include "VnDeviceUpgrade.h"
+#include "VnHandedOverConnect.h"
 #include "VnHidChecksum.h"
 #include "VnThreadName.h"
 
@@ -48,8 +49,8 @@ UartUpgradeController::UartUpgradeController(QObject* parent, const VnUsbDevice*
         return;
     }
     uartCtrl_ = std::make_shared<UsbUartCtrl>(*record, kBaudRate);
-    connect(uartCtrl_.get(), &UsbUartCtrl::resCreateSig, this, &UartUpgradeController::onUartCreate);
-    connect(uartCtrl_.get(), &UsbUartCtrl::cmdRecvSig, this, &UartUpgradeController::onCmdRecv);
+    vn::connectHandedOver(uartCtrl_.get(), &UsbUartCtrl::resCreateSig, this, &UartUpgradeController::onUartCreate);
+    vn::connectHandedOver(uartCtrl_.get(), &UsbUartCtrl::cmdRecvSig, this, &UartUpgradeController::onCmdRecv);
     uartCtrl_->setStreamAckRecvCallback([this](bool ok) { onStreamAckRecv(ok); });
 
     threadMy_ = new QThread();

@@ -4,6 +4,7 @@
 #include "ListenUpgradeControl.h"
 #include "MotorUpgradeControl.h"
 #include "VnDeviceUpgradeInfo.h"
+#include "VnHandedOverConnect.h"
 #include "VnThreadName.h"
 
 #include <QDebug>
@@ -75,11 +76,11 @@ void ArmedFlasherStage<Control>::wireFlasher(Stage* stage, const char* threadNam
     makeThread(threadName);
     connect(thread_, &QThread::started, control_, &Control::triggerUpgrade);
     if (env_.controlHidThread)
-        connect(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
+        vn::connectHandedOver(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
     if (env_.sendHidCmd)
-        connect(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
-    connect(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
-    connect(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
+        vn::connectHandedOver(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
+    vn::connectHandedOver(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
+    vn::connectHandedOver(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
 }
 
 // FIC760x
@@ -91,8 +92,10 @@ Fic760xUpgradeStage::Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeS
     control_ = new Fic760xUpgradeControl(nullptr, snOffset);
     makeThread("[UPGRADE][FIC760x upgrade]");
     connect(thread_, &QThread::started, control_, &Fic760xUpgradeControl::startUpgrade);
-    connect(control_, &Fic760xUpgradeControl::sigFic760xProgress, this, &Fic760xUpgradeStage::receiveUpgradeProgress);
-    connect(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this, &Fic760xUpgradeStage::onUpgradeComplete);
+    vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigFic760xProgress, this,
+                          &Fic760xUpgradeStage::receiveUpgradeProgress);
+    vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this,
+                          &Fic760xUpgradeStage::onUpgradeComplete);
     connect(&restartTimer_, &vn::ClockTimer::timeout, this, &Fic760xUpgradeStage::waitRestartTimeout);
 }
 
@@ -192,7 +195,8 @@ ListenUpgradeStage::ListenUpgradeStage(QObject* parent, int chipVariant, Upgrade
     control_ = chipVariant == 2 ? new ListenUpgradeControl(true, false, 0xA00000, nullptr)
                                 : new ListenUpgradeControl(false, true, 0x700000, nullptr);
     wireFlasher(this, "[UPGRADE][Listen upgrade]");
-    connect(control_, &ListenUpgradeControl::sigUpgradeStopComplete, this, &UpgradeStage::sigStopComplete);
+    vn::connectHandedOver(control_, &ListenUpgradeControl::sigUpgradeStopComplete, static_cast<UpgradeStage*>(this),
+                          &UpgradeStage::sigStopComplete);
 }
 
 bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)

@@ -209,9 +209,7 @@ void UsbDeviceManager::channelLostTask(quint16 vid, quint16 pid, QString sn, QSt
         std::shared_lock<std::shared_mutex> gate(life->gate);
         if (!life->alive)
             return;
-        QMetaObject::invokeMethod(
-            this, [this, vid, pid, sn, realProductId] { scheduleHidRebuild(vid, pid, sn, realProductId, 0, -1, 0); },
-            Qt::QueuedConnection);
+        enqueueTask([this, vid, pid, sn, realProductId] { scheduleHidRebuild(vid, pid, sn, realProductId, 0, -1, 0); });
     };
     if (!failed) {
         post();

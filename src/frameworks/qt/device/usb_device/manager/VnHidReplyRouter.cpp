@@ -1,5 +1,7 @@
 #include "VnHidReplyRouter.h"
 
+#include "VnTsanUnrecorded.h"
+
 #include <algorithm>
 
 VnHidReplyRouter::VnHidReplyRouter() : state_(std::make_shared<State>()) {}
@@ -40,8 +42,8 @@ void VnHidReplyRouter::route(const VnHidReport& report) const
         if (!c.heads.empty() &&
             std::none_of(c.heads.begin(), c.heads.end(), [&](const VnHidCmdV2Head& h) { return report.reply.is(h); }))
             continue;
-        QMetaObject::invokeMethod(
-            c.receiver, [handler = c.handler, report] { handler(report); }, Qt::QueuedConnection);
+        auto deliver = vn::tsanHandedOver([handler = c.handler, report] { handler(report); });
+        vn::tsanUnrecorded([&] { QMetaObject::invokeMethod(c.receiver, std::move(deliver), Qt::QueuedConnection); });
     }
 }
 

@@ -8,19 +8,14 @@
 
 #include <gtest/gtest.h>
 
-// The PulseAudio client libraries are not built with the thread checker, nor is the
-// QMutex of the task queue and of the log capture (both in libQt6Core).
+// The PulseAudio client libraries are not built with the thread checker; local-time
+// conversions re-read the time zone under the C library's own lock.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n"
-           "race:LineTaskObjet::enqueueTask\n"
-           "race:LineTaskObjet::processTasks\n"
-           "race:LineTaskObjet::~LineTaskObjet\n"
-           "race:tzset_internal\n"
-           "race:QWaitCondition::~QWaitCondition\n"
-           "race:vn::test::LogCapture::handler\n";
+           "race:tzset_internal\n";
 }
 #endif
 
