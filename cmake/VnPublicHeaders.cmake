@@ -783,6 +783,8 @@ vn_public_headers(pictora_cnn
 vn_public_headers(vn_thread_annotations
   include/VnLockedAccess.h
   include/VnMutex.h
+  include/VnTsanHandover.h
+  include/VnTsanPostedCall.h
   include/vn_thread_annotations.h)
 vn_public_headers(vn_whiteboard
   include/pictora_cnn/matrix.h

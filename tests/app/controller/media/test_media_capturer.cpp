@@ -24,6 +24,39 @@ using vn::test::waitUntil;
 
 namespace {
 
+// A signal's emissions with their arguments, recorded under a lock on the emitting thread
+// (the capturer's task and engine threads): QSignalSpy's list and wait flag are unguarded.
+class Recorder {
+public:
+    template <typename Obj, typename... Args> Recorder(Obj* obj, void (Obj::*sig)(Args...))
+    {
+        connection_ = QObject::connect(
+            obj, sig, obj,
+            [this](const Args&... a) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.append(QVariantList{QVariant::fromValue(a)...});
+            },
+            Qt::DirectConnection);
+    }
+    ~Recorder() { QObject::disconnect(connection_); }
+    qsizetype count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.size();
+    }
+    QList<QVariantList> calls() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    QVariantList at(qsizetype i) const { return calls().at(i); }
+
+private:
+    mutable std::mutex mutex_;
+    QList<QVariantList> calls_;
+    QMetaObject::Connection connection_;
+};
+
 // Counts what reaches it and keeps nothing, so pool frames go back at once.
 class Counter final : public vn::StreamSender<vn::FramePointer> {
 public:
@@ -107,12 +140,12 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     auto audio = std::make_shared<Counter>();
     c->insertVideoSender(video);
     c->insertAudioSender(audio);
-    QSignalSpy started(c.get(), &MediaCapturer::sigStart);
-    QSignalSpy degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
-    QSignalSpy statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
+    Recorder started(c.get(), &MediaCapturer::sigStart);
+    Recorder degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
+    Recorder statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
     RistSender sender(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c->startWork();
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << log.messages().join("\n").toStdString();
     EXPECT_TRUE(log.contains("MediaCapturer::open succeeded"));
     EXPECT_TRUE(c->hasAudioStream());
@@ -124,7 +157,7 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     // Statistics of the real flow, attributed to this camera.
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const auto& args : statsUpdated)
+            for (const auto& args : statsUpdated.calls())
                 if (args.at(1).toLongLong() == 5)
                     return true;
             return false;
@@ -166,12 +199,12 @@ TEST(MediaCapturer, WatchdogClosesAndReconnectsWhenTheSenderReturns)
     MediaCapturer c(6, info(port), nullptr, timing);
     auto video = std::make_shared<Counter>();
     c.insertVideoSender(video);
-    QSignalSpy started(&c, &MediaCapturer::sigStart);
-    QSignalSpy closed(&c, &MediaCapturer::sigClose);
-    QSignalSpy timeout(&c, &MediaCapturer::sigRistTimeout);
+    Recorder started(&c, &MediaCapturer::sigStart);
+    Recorder closed(&c, &MediaCapturer::sigClose);
+    Recorder timeout(&c, &MediaCapturer::sigRistTimeout);
     auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c.startWork();
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return video->count >= 10; }, 20000));
     sender.reset();
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 20000)) << log.messages().join("\n").toStdString();
