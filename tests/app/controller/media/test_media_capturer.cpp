@@ -4,6 +4,7 @@
 #include "RistTestUtil.h"
 #include "VnClock.h"
 #include "VnFFmpegHelper.h"
+#include "VnSignalRecorder.h"
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
@@ -20,42 +21,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+using vn::test::SignalRecorder;
 using vn::test::waitUntil;
 
 namespace {
-
-// A signal's emissions with their arguments, recorded under a lock on the emitting thread
-// (the capturer's task and engine threads): QSignalSpy's list and wait flag are unguarded.
-class Recorder {
-public:
-    template <typename Obj, typename... Args> Recorder(Obj* obj, void (Obj::*sig)(Args...))
-    {
-        connection_ = QObject::connect(
-            obj, sig, obj,
-            [this](const Args&... a) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                calls_.append(QVariantList{QVariant::fromValue(a)...});
-            },
-            Qt::DirectConnection);
-    }
-    ~Recorder() { QObject::disconnect(connection_); }
-    qsizetype count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_.size();
-    }
-    QList<QVariantList> calls() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-    QVariantList at(qsizetype i) const { return calls().at(i); }
-
-private:
-    mutable std::mutex mutex_;
-    QList<QVariantList> calls_;
-    QMetaObject::Connection connection_;
-};
 
 // Counts what reaches it and keeps nothing, so pool frames go back at once.
 class Counter final : public vn::StreamSender<vn::FramePointer> {
@@ -140,9 +109,9 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     auto audio = std::make_shared<Counter>();
     c->insertVideoSender(video);
     c->insertAudioSender(audio);
-    Recorder started(c.get(), &MediaCapturer::sigStart);
-    Recorder degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
-    Recorder statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
+    SignalRecorder started(c.get(), &MediaCapturer::sigStart);
+    SignalRecorder degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
+    SignalRecorder statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
     RistSender sender(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c->startWork();
     ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
@@ -199,9 +168,9 @@ TEST(MediaCapturer, WatchdogClosesAndReconnectsWhenTheSenderReturns)
     MediaCapturer c(6, info(port), nullptr, timing);
     auto video = std::make_shared<Counter>();
     c.insertVideoSender(video);
-    Recorder started(&c, &MediaCapturer::sigStart);
-    Recorder closed(&c, &MediaCapturer::sigClose);
-    Recorder timeout(&c, &MediaCapturer::sigRistTimeout);
+    SignalRecorder started(&c, &MediaCapturer::sigStart);
+    SignalRecorder closed(&c, &MediaCapturer::sigClose);
+    SignalRecorder timeout(&c, &MediaCapturer::sigRistTimeout);
     auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c.startWork();
     ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
