@@ -785,6 +785,7 @@ vn_public_headers(vn_thread_annotations
   include/VnLockedAccess.h
   include/VnMutex.h
   include/VnTsanHandover.h
+  include/VnTsanPostedCall.h
   include/VnTsanUnrecorded.h
   include/vn_thread_annotations.h)
 vn_public_headers(vn_whiteboard

@@ -28,9 +28,7 @@ extern "C" {
 }
 
 // Qt's PulseAudio backend probes for a server at start-up; libpulse's own threads are
-// not ours to check. The player's queued calls (invokeMethod<VnQaudioOutput::...>) are
-// handed to its thread under Qt's own lock in libQt6Core, not built with the tool. At
-// exit the main thread frees the Qt thread data of libpulse's "threaded-ml" thread, made
+// not ours to check. At exit the main thread frees the Qt thread data of libpulse's "threaded-ml" thread, made
 // by its first queued call and ordered by Qt's own lock (frames: operator new in
 // QMetaMethod::invoke, QCoreApplicationPrivate::cleanupThreadData).
 #if defined(__SANITIZE_THREAD__)
@@ -38,8 +36,7 @@ extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
            "race:QCoreApplicationPrivate::cleanupThreadData\n"
-           "race:libpulse.so.0\n"
-           "race:invokeMethod<VnQaudioOutput::\n";
+           "race:libpulse.so.0\n";
 }
 #endif
 

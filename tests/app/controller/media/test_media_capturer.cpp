@@ -4,6 +4,7 @@
 #include "RistTestUtil.h"
 #include "VnClock.h"
 #include "VnFFmpegHelper.h"
+#include "VnSignalRecorder.h"
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+using vn::test::SignalRecorder;
 using vn::test::waitUntil;
 
 namespace {
@@ -107,12 +109,12 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     auto audio = std::make_shared<Counter>();
     c->insertVideoSender(video);
     c->insertAudioSender(audio);
-    QSignalSpy started(c.get(), &MediaCapturer::sigStart);
-    QSignalSpy degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
-    QSignalSpy statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
+    SignalRecorder started(c.get(), &MediaCapturer::sigStart);
+    SignalRecorder degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
+    SignalRecorder statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
     RistSender sender(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c->startWork();
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << log.messages().join("\n").toStdString();
     EXPECT_TRUE(log.contains("MediaCapturer::open succeeded"));
     EXPECT_TRUE(c->hasAudioStream());
@@ -124,7 +126,7 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     // Statistics of the real flow, attributed to this camera.
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const auto& args : statsUpdated)
+            for (const auto& args : statsUpdated.calls())
                 if (args.at(1).toLongLong() == 5)
                     return true;
             return false;
@@ -166,12 +168,12 @@ TEST(MediaCapturer, WatchdogClosesAndReconnectsWhenTheSenderReturns)
     MediaCapturer c(6, info(port), nullptr, timing);
     auto video = std::make_shared<Counter>();
     c.insertVideoSender(video);
-    QSignalSpy started(&c, &MediaCapturer::sigStart);
-    QSignalSpy closed(&c, &MediaCapturer::sigClose);
-    QSignalSpy timeout(&c, &MediaCapturer::sigRistTimeout);
+    SignalRecorder started(&c, &MediaCapturer::sigStart);
+    SignalRecorder closed(&c, &MediaCapturer::sigClose);
+    SignalRecorder timeout(&c, &MediaCapturer::sigRistTimeout);
     auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c.startWork();
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return video->count >= 10; }, 20000));
     sender.reset();
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 20000)) << log.messages().join("\n").toStdString();

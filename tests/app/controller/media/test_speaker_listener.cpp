@@ -3,6 +3,7 @@
 #include "MacSpeakerListener.h"
 #include "PrivatePulse.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnSignalRecorder.h"
 #include "VnSimAudioBackend.h"
 #include "VnTestSupport.h"
 
@@ -18,43 +19,7 @@ extern "C" const char* __tsan_default_suppressions()
 }
 #endif
 
-namespace {
-
-// A signal's emissions, recorded under a lock in the emitting thread (PulseAudio's, for
-// the daemon): the first argument as text, empty for a signal without one.
-class Recorder {
-public:
-    template <typename Obj, typename... Args> Recorder(Obj* obj, void (Obj::*sig)(Args...))
-    {
-        connection_ = QObject::connect(
-            obj, sig, obj,
-            [this](const Args&... a) {
-                QString first;
-                ((first = QVariant::fromValue(a).toString()), ...);
-                std::lock_guard<std::mutex> lock(mutex_);
-                calls_.append(first);
-            },
-            Qt::DirectConnection);
-    }
-    ~Recorder() { QObject::disconnect(connection_); }
-    qsizetype count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_.size();
-    }
-    QString at(qsizetype i) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_.at(i);
-    }
-
-private:
-    QMetaObject::Connection connection_;
-    mutable std::mutex mutex_;
-    QStringList calls_;
-};
-
-}  // namespace
+using Recorder = vn::test::SignalRecorder;
 
 TEST(MacSpeakerListener, FollowsNullSinksOfThePrivateDaemon)
 {
@@ -78,8 +43,8 @@ TEST(MacSpeakerListener, FollowsNullSinksOfThePrivateDaemon)
 
         ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_second"}), 0);
         ASSERT_TRUE(vn::test::waitUntil([&] { return own.count() == 1 && system.count() == 1; }, 10000));
-        EXPECT_EQ(own.at(0), "Desk");
-        EXPECT_EQ(system.at(0), "Desk");
+        EXPECT_EQ(own.at(0).value(0).toString(), "Desk");
+        EXPECT_EQ(system.at(0).value(0).toString(), "Desk");
     }
 }
 
@@ -104,7 +69,7 @@ TEST(MacSpeakerListener, ScriptedOutputsAndAnUnreadableName)
         EXPECT_EQ(log.count("Failed to get device name.", QtWarningMsg), 1);
         EXPECT_TRUE(sim->setDefaultOutput("sink_a"));
         ASSERT_EQ(own.count(), 1);
-        EXPECT_EQ(own.at(0), "Speakers");
+        EXPECT_EQ(own.at(0).value(0).toString(), "Speakers");
         EXPECT_EQ(system.count(), 1);
         // The default removed: no default to name.
         EXPECT_TRUE(sim->removeOutputDevice(1));

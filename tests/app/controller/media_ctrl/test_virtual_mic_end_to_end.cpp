@@ -40,16 +40,15 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-// libpulse's own threads, and the player's queued calls handed over under Qt's lock in
-// libQt6Core, which is not built with the tool. Real-time playback: not part of the
-// thread-checker stage.
+// libpulse's own threads, and Qt's wait conditions destroyed after their last wake-up under
+// Qt's futex lock in libQt6Core, which is not built with the tool. Real-time playback: not
+// part of the thread-checker stage.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n"
-           "race:QWaitCondition::~QWaitCondition\n"
-           "race:invokeMethod<VnQaudioOutput::\n";
+           "race:QWaitCondition::~QWaitCondition\n";
 }
 #endif
 

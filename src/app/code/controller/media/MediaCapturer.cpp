@@ -6,6 +6,7 @@
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
 #include "VnThreadName.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDebug>
 
@@ -94,10 +95,6 @@ MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInf
         uuid_ = info_->uuid;
     gapMonitor_ = std::make_unique<VnFrameGapMonitor>(QStringLiteral("RIST采集 dev=%1").arg(deviceIndex_));
     gapMonitor_->onWindow = [this](const VnFrameWindowStat& s) { onWindow(s.fps, s.minGapMs, s.recentMaxGapMs); };
-    connect(this, &MediaCapturer::sigVideoFrameComingInternal, this, &MediaCapturer::onVideoFrameComing,
-            Qt::QueuedConnection);
-    connect(this, &MediaCapturer::sigAudioFrameComingInternal, this, &MediaCapturer::onAudioFrameComing,
-            Qt::QueuedConnection);
     linkHealthTimer_ = new vn::ClockTimer(timing_.clock, this);
     connect(linkHealthTimer_, &vn::ClockTimer::timeout, this, &MediaCapturer::onLinkHealthSample);
     connect(this, &MediaCapturer::sigStart, this, &MediaCapturer::onStarted, Qt::QueuedConnection);
@@ -154,13 +151,19 @@ void MediaCapturer::startWork()
             // The record owns the pool frame from here: dropped undelivered, it still goes back.
             auto record = vn_capturer::makeRecord(deviceIndex_, vn::Frame::VIDEO, frame);
             record->fromPool = true;
-            emit sigVideoFrameComingInternal(NetVideoHandOver{record});
+            QMetaObject::invokeMethod(this,
+                                      vn::tsanPosted([this, h = NetVideoHandOver{record}] { onVideoFrameComing(h); }),
+                                      Qt::QueuedConnection);
         });
         captureImpl_->registerAudioCallback([this](AVFrame* frame) {
             ++audioFrameCount_;
             AVFrame* clone = av_frame_clone(frame);
             if (clone)
-                emit sigAudioFrameComingInternal(AVFramePtr(clone, [](AVFrame* f) { av_frame_free(&f); }));
+                QMetaObject::invokeMethod(
+                    this, vn::tsanPosted([this, f = AVFramePtr(clone, [](AVFrame* a) { av_frame_free(&a); })] {
+                        onAudioFrameComing(f);
+                    }),
+                    Qt::QueuedConnection);
         });
         captureImpl_->registerScreenshotCallback([this](const std::string& path, bool ok) {
             emit sigScreenshotSaved(deviceIndex_, ok, QString::fromUtf8(path.c_str()));

@@ -107,9 +107,6 @@ signals:
     void sigRawPreviewFrame(uint deviceIndex, AVFramePtr frame);
     void sigWirelessLinkDegraded(uint deviceIndex, double degradedRatio, double actualFps);
 
-    void sigVideoFrameComingInternal(NetVideoHandOver frame);
-    void sigAudioFrameComingInternal(AVFramePtr frame);
-
 private slots:
     void onSyncOpenStream();
     void onSyncCloseStream();

@@ -9,6 +9,7 @@
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
 #include "VnThreadName.h"
+#include "VnTsanPostedCall.h"
 #include "VnUsbDevice.h"
 
 #include <QDebug>
@@ -257,8 +258,8 @@ void VideoCapturer::armFirstFrameWatchdog()
     firstFrameSeen_ = false;
     openTimeMs_ = clock_.nowMs();
     // The timer lives in the capturer's thread, whichever thread arms it.
-    QMetaObject::invokeMethod(
-        this, [this, generation] { startWatchdogTimer(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vn::tsanPosted([this, generation] { startWatchdogTimer(generation); }),
+                              Qt::QueuedConnection);
 }
 
 void VideoCapturer::startWatchdogTimer(int generation)

@@ -9,6 +9,7 @@
 #include "VnMediaTool.h"
 #include "VnStream.h"
 #include "VnStreamInterfaces.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -79,7 +80,7 @@ protected:
             tasksDone_.notify_all();
         };
         if (taskThread_ == TaskThread::GlobalPool)
-            QThreadPool::globalInstance()->start(std::move(run));
+            QThreadPool::globalInstance()->start(vn::tsanPosted(std::move(run)));
         else
             std::thread(std::move(run)).detach();
     }

@@ -6,6 +6,7 @@
 #include "VnGlobalSignalSlot.h"
 #include "VnMacMonitorDevice.h"
 #include "VnMediaTool.h"
+#include "VnTsanPostedCall.h"
 
 #include <QAudioSink>
 #include <QCoreApplication>
@@ -323,8 +324,7 @@ void VnQaudioOutput::scheduleStormRebuild()
     qCritical() << "[VnQaudioOutput] [SINK-STORM] rebuilding audio sink"
                 << "(destroy+recreate, fresh resampler; stop/start proven useless by V2 experiment)"
                 << "| next backoff ms:" << rebuildBackoffMs_;
-    QMetaObject::invokeMethod(
-        this, [this] { init(device_); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vn::tsanPosted([this] { init(device_); }), Qt::QueuedConnection);
 }
 
 int VnQaudioOutput::play(const vn::FramePointer& frame)
@@ -364,14 +364,13 @@ int VnQaudioOutput::play(const vn::FramePointer& frame)
         }
     } else if (!unavailable_.load() &&
                pullBuffer_->available() >= size_t(frameSize_) * size_t(watermarkDepth_.load())) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                std::lock_guard<std::mutex> lock(outputMutex_);
-                if (pullBuffer_->available() >= size_t(frameSize_) * size_t(watermarkDepth_.load()))
-                    startMacMonitor();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vn::tsanPosted([this] {
+                                      std::lock_guard<std::mutex> lock(outputMutex_);
+                                      if (pullBuffer_->available() >=
+                                          size_t(frameSize_) * size_t(watermarkDepth_.load()))
+                                          startMacMonitor();
+                                  }),
+                                  Qt::QueuedConnection);
     }
     return int(stored);
 }
@@ -449,16 +448,14 @@ void VnQaudioOutput::stopAndReset()
         qInfo() << "[VnQaudioOutput] stopAndReset | watermark:" << bytes / size_t(frameSize_) << "frames (" << bytes
                 << "bytes)";
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            std::lock_guard<std::mutex> lock(outputMutex_);
-            if (!running_.load() && sink_ && sink_->state() != QAudio::StoppedState) {
-                sink_->stop();
-                qInfo() << "[VnQaudioOutput] stopAndReset: audioSink stopped";
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vn::tsanPosted([this] {
+                                  std::lock_guard<std::mutex> lock(outputMutex_);
+                                  if (!running_.load() && sink_ && sink_->state() != QAudio::StoppedState) {
+                                      sink_->stop();
+                                      qInfo() << "[VnQaudioOutput] stopAndReset: audioSink stopped";
+                                  }
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void VnQaudioOutput::reenterBuffering()

@@ -29,6 +29,7 @@
 #include "VnMediaRecorder.h"
 #include "VnStreamPusher.h"
 #include "VnThreadName.h"
+#include "VnTsanHandover.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -304,6 +305,9 @@ void VnMediaController::threadFinishedSlot()
     }
     virtual_->deleteMicrophone();
     qInfo() << "[Thread] VnMediaController stopped 2";
+    // The thread's last work; QThread::wait orders it before shutdown's teardown under
+    // QtCore's own lock, which the race detector cannot see.
+    vn::tsanRelease(this);
 }
 
 void VnMediaController::shutdown()
@@ -328,6 +332,7 @@ void VnMediaController::shutdown()
             qInfo() << "VnMediaController shutdown: end (timeout)";
             return;
         }
+        vn::tsanAcquire(this);
     }
     clearCapturers();
     qInfo() << "VnMediaController shutdown: end";

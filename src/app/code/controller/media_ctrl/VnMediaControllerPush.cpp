@@ -11,6 +11,7 @@
 #include "VnMediaGraph.h"
 #include "VnOutputNames.h"
 #include "VnStreamPusher.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -88,10 +89,10 @@ void VnMediaControllerPush::add(const QString& url)
     qInfo() << "rate = " << ctx.bitrate;
     qInfo() << "PushInfo:colorSpace:" << ctx.colorSpace << ",colorRange:" << ctx.colorRange;
     // The RTMP connection blocks: never on this thread.
-    QThreadPool::globalInstance()->start([pusher = graph_.pusher, url, ctx] {
+    QThreadPool::globalInstance()->start(vn::tsanPosted([pusher = graph_.pusher, url, ctx] {
         pusher->setEncoderContext(ctx);
         pusher->addPusher(url);
-    });
+    }));
 }
 
 void VnMediaControllerPush::remove(const QString& url)

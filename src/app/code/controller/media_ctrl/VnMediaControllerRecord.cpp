@@ -11,6 +11,7 @@
 #include "VnMediaControllerVntp.h"
 #include "VnMediaGraph.h"
 #include "VnMediaRecorder.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -161,8 +162,8 @@ void VnMediaControllerRecord::stop()
     if (graph_.mixer)
         graph_.mixer->removeAudioSender(graph_.recorder->getAudioSender());
     graph_.recorder->stopWork();
-    QMetaObject::invokeMethod(
-        &graph_.owner, [this] { graph_.canvas.updateCaptureState(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&graph_.owner, vn::tsanPosted([this] { graph_.canvas.updateCaptureState(); }),
+                              Qt::QueuedConnection);
 }
 
 void VnMediaControllerRecord::onStop(const QString& url)

@@ -9,12 +9,21 @@
 #include "VideoCapturer.h"
 #include "VnMediaControllerRist.h"
 #include "VnMediaGraph.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDebug>
 
 namespace {
 constexpr int64_t kStalledMs = 3000;
 const QString kNoDevice = QStringLiteral("-1");
+
+// Runs call on owner's thread. The capturer reports from its task and capture threads; the
+// hand-over is a posted call the race detector sees, not a queued signal whose call event
+// QtCore makes.
+template <typename Call> void postTo(QObject& owner, Call&& call)
+{
+    QMetaObject::invokeMethod(&owner, vn::tsanPosted(std::forward<Call>(call)), Qt::QueuedConnection);
+}
 }  // namespace
 
 VnMediaControllerVideo::VnMediaControllerVideo(VnMediaGraph& graph, const VnMediaController::Hooks& hooks,
@@ -239,13 +248,16 @@ void VnMediaControllerVideo::startCapturer(quint32 index, const std::shared_ptr<
     const quint64 serial = capturers_.add(index, c);
     QObject& owner = graph_.owner;
     QObject::connect(
-        c.get(), &VideoCapturer::sigStart, &owner, [this, serial](bool ok) { onStarted(serial, ok); },
-        Qt::QueuedConnection);
+        c.get(), &VideoCapturer::sigStart, &owner,
+        [this, serial, &owner](bool ok) { postTo(owner, [this, serial, ok] { onStarted(serial, ok); }); },
+        Qt::DirectConnection);
     QObject::connect(
-        c.get(), &VideoCapturer::sigClose, &owner, [this, serial] { onStopped(serial); }, Qt::QueuedConnection);
+        c.get(), &VideoCapturer::sigClose, &owner,
+        [this, serial, &owner] { postTo(owner, [this, serial] { onStopped(serial); }); }, Qt::DirectConnection);
     QObject::connect(
-        c.get(), &VideoCapturer::cameraInUse, &owner, [this](uint i, bool inUse) { events_.cameraInUse(i, inUse); },
-        Qt::QueuedConnection);
+        c.get(), &VideoCapturer::cameraInUse, &owner,
+        [this, &owner](uint i, bool inUse) { postTo(owner, [this, i, inUse] { events_.cameraInUse(i, inUse); }); },
+        Qt::DirectConnection);
     // Relayed for the capturer's whole life: registerRawPreview needs no connection of its own.
     QObject::connect(
         c.get(), &VideoCapturer::sigRawPreviewFrame, &owner,

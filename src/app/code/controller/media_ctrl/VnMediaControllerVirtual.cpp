@@ -7,6 +7,7 @@
 #include "UIToAVConverter.h"
 #include "VnAudioMixer.h"
 #include "VnMediaGraph.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDebug>
 
@@ -98,9 +99,9 @@ void VnMediaControllerVirtual::enable(bool enabled)
         if (!graph_.canvas.isWorking())
             graph_.canvas.start(0, 0);
         if (cam) {
-            QObject::connect(
-                cam, &VnVirtualCameraDevice::sigStarted, &graph_.owner, [this] { onCameraStarted(); },
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QObject::connect(cam, &VnVirtualCameraDevice::sigStarted, &graph_.owner,
+                             vn::tsanPosted([this] { onCameraStarted(); }),
+                             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
             openCamera();
         }
         openMicrophone();

@@ -4,6 +4,7 @@
 #include "SRCDriftCompensator.h"
 #include "VirtualAudioManager.h"
 #include "VnThreadName.h"
+#include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -59,8 +60,8 @@ MacVirtualMicrophone::~MacVirtualMicrophone()
         if (!app || QThread::currentThread() == app->thread())
             VirtualAudioManager::shared().stopAudio();
         else  // never waits for the GUI thread, which may be waiting for this one
-            QMetaObject::invokeMethod(
-                app, [] { VirtualAudioManager::shared().stopAudio(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, vn::tsanPosted([] { VirtualAudioManager::shared().stopAudio(); }),
+                                      Qt::QueuedConnection);
     }
     {
         vn::LockGuard lock(convMutex_);
@@ -109,8 +110,8 @@ void MacVirtualMicrophone::startWork()
         stream_->start([this](vn::FramePointer&& frame) { consume(std::move(frame)); });
     }
     running_.store(true);
-    QMetaObject::invokeMethod(
-        this, [] { VirtualAudioManager::shared().startAudio(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vn::tsanPosted([] { VirtualAudioManager::shared().startAudio(); }),
+                              Qt::QueuedConnection);
 }
 
 void MacVirtualMicrophone::consume(vn::FramePointer&& frame)
@@ -139,7 +140,7 @@ void MacVirtualMicrophone::stopWork()
         return;
     running_.store(false);
     stopStream(*shared_, *stream_);
-    QThreadPool::globalInstance()->start([shared = shared_, stream = stream_, self = this] {
+    QThreadPool::globalInstance()->start(vn::tsanPosted([shared = shared_, stream = stream_, self = this] {
         vnSetThreadName("[AV][MacVMic close]");
         qDebug() << "onClose";
         stopStream(*shared, *stream);
@@ -151,7 +152,7 @@ void MacVirtualMicrophone::stopWork()
                 emit self->sigClose();
         }
         vnSetThreadName("[Qt][ThreadPool]");
-    });
+    }));
 }
 
 bool MacVirtualMicrophone::isWorking() const

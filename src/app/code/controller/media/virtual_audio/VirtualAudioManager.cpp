@@ -1,5 +1,7 @@
 #include "VirtualAudioManager.h"
 
+#include "VnTsanPostedCall.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -55,13 +57,11 @@ void runOnGuiThreadAndWait(std::function<void()> fn)
     }
     {
         auto notifier = std::make_shared<Notifier>(waiter);
-        QMetaObject::invokeMethod(
-            app,
-            [call, claimed, notifier] {
-                if (!claimed->exchange(true))
-                    (*call)();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, vn::tsanPosted([call, claimed, notifier] {
+                                      if (!claimed->exchange(true))
+                                          (*call)();
+                                  }),
+                                  Qt::QueuedConnection);
     }
     std::unique_lock<std::mutex> lock(waiter->mutex);
     while (!waiter->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return waiter->done; })) {
@@ -103,7 +103,7 @@ void VirtualAudioManager::startAudio()
             audioRender_->play();
     };
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, run, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, vn::tsanPosted(run), Qt::QueuedConnection);
     else
         run();
 }

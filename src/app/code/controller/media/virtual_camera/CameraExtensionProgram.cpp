@@ -4,6 +4,7 @@
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
 #include "VnTaskInbox.h"
+#include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -104,7 +105,7 @@ void CameraExtensionProgram::postToGui(std::function<void()> f)
     if (to)
         to->post(std::move(f));
     else
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, vn::tsanPosted(std::move(f)), Qt::QueuedConnection);
 }
 
 void CameraExtensionProgram::answer(std::function<void()> f) const

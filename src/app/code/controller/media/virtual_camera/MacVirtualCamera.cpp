@@ -2,6 +2,7 @@
 
 #include "GlobalSettingManage.h"
 #include "UIToAVConverter.h"
+#include "VnTsanPostedCall.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -119,8 +120,7 @@ void MacVirtualCamera::startWork()
         }
         starting_.store(false);
         if (manager_->isRunning())
-            QMetaObject::invokeMethod(
-                this, [this] { streamReady(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, vn::tsanPosted([this] { streamReady(); }), Qt::QueuedConnection);
         else
             qCritical() << "startCameraExtension failed after" << kStartAttempts << "attempts";
     });
