@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VnTsanPostedCall.h"
 #include "VnTsanUnrecorded.h"
 
 #include <QMetaObject>
@@ -21,7 +22,7 @@ QMetaObject::Connection connectHandedOver(Sender* sender, void (Owner::*signal)(
     return QObject::connect(
         sender, signal, receiver,
         [receiver, slot](Args... args) {
-            auto call = tsanHandedOver([receiver, slot, args...] {
+            auto call = tsanPosted([receiver, slot, args...] {
                 if constexpr (std::is_member_function_pointer_v<Slot>)
                     std::invoke(slot, receiver, args...);
                 else

@@ -1,11 +1,9 @@
 // Hand-overs through a queue ThreadSanitizer cannot see (Qt's event queue, whose lock lives
 // in an uninstrumented QtCore): the posting thread releases on an address before it posts,
 // the thread that runs the posted call acquires on the same address before it touches the
-// data. Without the tool both compile to nothing.
+// data (VnTsanPostedCall.h wraps a posted call so). Without the tool both compile to
+// nothing.
 #pragma once
-
-#include <memory>
-#include <utility>
 
 #if defined(__SANITIZE_THREAD__)
 #define VN_TSAN_HANDOVER 1
@@ -33,22 +31,6 @@ inline void tsanAcquire([[maybe_unused]] const void* addr)
 {
 #ifdef VN_TSAN_HANDOVER
     __tsan_acquire(const_cast<void*>(addr));
-#endif
-}
-
-// Wraps a call posted to another thread: everything the poster did before the wrap
-// happens before the call, for the tool as for the queue.
-template <typename Call> auto tsanHandedOver(Call&& call)
-{
-#ifdef VN_TSAN_HANDOVER
-    auto token = std::make_shared<char>();
-    tsanRelease(token.get());
-    return [token, call = std::forward<Call>(call)]() mutable {
-        tsanAcquire(token.get());
-        return call();
-    };
-#else
-    return std::forward<Call>(call);
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnTaskWorker.h"
+#include "VnTsanPostedCall.h"
 #include "VnTsanUnrecorded.h"
 
 #include <QList>
@@ -48,7 +49,7 @@ public:
     // not recorded (its lock is invisible to the tool).
     template <typename Call> void postToGui(Call&& call)
     {
-        auto handed = vn::tsanHandedOver(std::forward<Call>(call));
+        auto handed = vn::tsanPosted(std::forward<Call>(call));
         vn::tsanUnrecorded([&] { QMetaObject::invokeMethod(&gui_, std::move(handed), Qt::QueuedConnection); });
     }
     // Announces the end of a reset (a VnDeviceViewController::ResetType) from the

@@ -1,5 +1,6 @@
 #include "VnHidReplyRouter.h"
 
+#include "VnTsanPostedCall.h"
 #include "VnTsanUnrecorded.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void VnHidReplyRouter::route(const VnHidReport& report) const
         if (!c.heads.empty() &&
             std::none_of(c.heads.begin(), c.heads.end(), [&](const VnHidCmdV2Head& h) { return report.reply.is(h); }))
             continue;
-        auto deliver = vn::tsanHandedOver([handler = c.handler, report] { handler(report); });
+        auto deliver = vn::tsanPosted([handler = c.handler, report] { handler(report); });
         vn::tsanUnrecorded([&] { QMetaObject::invokeMethod(c.receiver, std::move(deliver), Qt::QueuedConnection); });
     }
 }
