@@ -34,4 +34,4 @@ inline void tsanAcquire([[maybe_unused]] const void* addr)
 #endif
 }
 
-} // namespace vn
+}  // namespace vn
