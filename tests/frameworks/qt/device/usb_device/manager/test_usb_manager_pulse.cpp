@@ -9,13 +9,15 @@
 #include <gtest/gtest.h>
 
 // The PulseAudio client libraries are not built with the thread checker; local-time
-// conversions re-read the time zone under the C library's own lock.
+// conversions re-read the time zone under the C library's own lock; at exit QtCore destroys
+// the wait condition an idle pool worker last waited on, ordered by its own futex lock.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n"
-           "race:tzset_internal\n";
+           "race:tzset_internal\n"
+           "race:QWaitCondition::~QWaitCondition\n";
 }
 #endif
 
