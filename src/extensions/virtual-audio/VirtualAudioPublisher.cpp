@@ -708,21 +708,34 @@ Result VirtualAudioPublisher::unloadRun(int* count, std::string* error)
         return Result::Failed;
     }
     // The stand-in first: a fallback the server makes once ours are gone then finds its
-    // name free.
-    std::vector<uint32_t> standIns, others;
-    for (const ModuleEntry& m : *modules) {
-        if (!isOurs(m) || valueIn(m.argument, kLifetimeProperty) != "run")
-            continue;
-        (valueIn(m.argument, kRoleProperty) == "stand-in" ? standIns : others).push_back(m.index);
-    }
-    if (!unloadAndWait(*pulse_, standIns, deadline) || !unloadAndWait(*pulse_, others, deadline)) {
-        if (error)
-            *error = lastError(pulse_->context, "cannot unload the modules");
-        return Result::Failed;
+    // name free. Done only once the server lists none of them.
+    int unloaded = 0;
+    for (std::vector<ModuleEntry> listed = *modules;;) {
+        std::vector<uint32_t> standIns, others;
+        for (const ModuleEntry& m : listed) {
+            if (!isOurs(m) || valueIn(m.argument, kLifetimeProperty) != "run")
+                continue;
+            (valueIn(m.argument, kRoleProperty) == "stand-in" ? standIns : others).push_back(m.index);
+        }
+        if (standIns.empty() && others.empty())
+            break;
+        if (!unloadAndWait(*pulse_, standIns, deadline) || !unloadAndWait(*pulse_, others, deadline)) {
+            if (error)
+                *error = lastError(pulse_->context, "cannot unload the modules");
+            return Result::Failed;
+        }
+        unloaded += int(standIns.size() + others.size());
+        auto now = listModules(*pulse_, deadline);
+        if (!now) {
+            if (error)
+                *error = lastError(pulse_->context, "cannot list the modules");
+            return Result::Failed;
+        }
+        listed = std::move(*now);
     }
     if (count)
-        *count = int(standIns.size() + others.size());
-    if (standIns.empty() && others.empty())
+        *count = unloaded;
+    if (unloaded == 0)
         return Result::Ok;
     // Some servers drop the sinks, and bring their fallback and defaults back, a moment
     // after the modules went: what publishes next sees the server's own defaults.

@@ -230,8 +230,8 @@ TEST_P(VirtualMicProgram, AMicrophoneForOthersThatNeverTakesTheSoundSetUp)
     EXPECT_FALSE(app_.output().contains("Follow System(VANTREL"));
 
     ASSERT_TRUE(app_.terminatesWith(0, 30000)) << app_.tail();
-    EXPECT_TRUE(app_.output().contains("[VirtualAudio] device unpublished"));
-    EXPECT_EQ(ourModules(), QStringList());
+    EXPECT_TRUE(app_.output().contains("[VirtualAudio] device unpublished")) << audioLines();
+    EXPECT_EQ(ourModules(), QStringList()) << audioLines();
     EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
 
     // A crashed run leaves its modules; the next run removes them, and its own at its exit.
@@ -245,7 +245,8 @@ TEST_P(VirtualMicProgram, AMicrophoneForOthersThatNeverTakesTheSoundSetUp)
     EXPECT_TRUE(app_.output().contains("modules left by an earlier run")) << audioLines();
     EXPECT_EQ(defaults(), before) << audioLines() << ourModules().join("\n").toStdString();
     ASSERT_TRUE(app_.terminatesWith(0, 30000)) << app_.tail();
-    EXPECT_EQ(ourModules(), QStringList());
+    EXPECT_TRUE(app_.output().contains("[VirtualAudio] device unpublished")) << audioLines();
+    EXPECT_EQ(ourModules(), QStringList()) << audioLines();
     EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
 }
 
