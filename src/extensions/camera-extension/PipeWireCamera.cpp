@@ -78,6 +78,16 @@ struct PipeWireCamera::Impl {
     int fps = 30;
     bool streaming = false;
 
+    // What became of the frames of one consumer's session, for its closing line.
+    struct SessionStats {
+        int frames = 0;         // handed over by the device
+        int triggerFailed = 0;  // the stream refused to run a cycle for one
+        int cycles = 0;         // process calls
+        int otherSize = 0;      // dropped: not the negotiated size
+        int noBuffer = 0;       // dropped: the consumer held every buffer
+        int sent = 0;
+    } stats;
+
     std::mutex frameMutex;
     SampleBuffer latest;  // guarded by frameMutex
     bool haveFrame = false;
@@ -173,7 +183,16 @@ struct PipeWireCamera::Impl {
             self->startSource();
         } else if (state != PW_STREAM_STATE_STREAMING && self->streaming) {
             self->streaming = false;
-            log(QStringLiteral("PipeWire consumer disconnected"));
+            const SessionStats& st = self->stats;
+            log(QStringLiteral("PipeWire consumer disconnected, session stats: %1 frames in, %2 cycles, %3 sent, "
+                               "%4 of another size, %5 without a buffer, %6 not triggered")
+                    .arg(st.frames)
+                    .arg(st.cycles)
+                    .arg(st.sent)
+                    .arg(st.otherSize)
+                    .arg(st.noBuffer)
+                    .arg(st.triggerFailed));
+            self->stats = {};
             self->connection->stopStream(ExtensionDeviceSource::kSourceStreamID);
             std::lock_guard<std::mutex> lock(self->frameMutex);
             self->latest = {};
@@ -217,6 +236,7 @@ struct PipeWireCamera::Impl {
     static void onProcess(void* data)
     {
         auto* self = static_cast<Impl*>(data);
+        ++self->stats.cycles;
         SampleBuffer frame;
         {
             std::lock_guard<std::mutex> lock(self->frameMutex);
@@ -228,11 +248,15 @@ struct PipeWireCamera::Impl {
         }
         // A frame of another size (sent before the client's format took effect) is dropped:
         // an empty buffer would reach the client as a picture of its own, black.
-        if (!frame.image || frame.image->width() != self->width || frame.image->height() != self->height)
+        if (!frame.image || frame.image->width() != self->width || frame.image->height() != self->height) {
+            ++self->stats.otherSize;
             return;
+        }
         pw_buffer* b = pw_stream_dequeue_buffer(self->stream);
-        if (!b)
+        if (!b) {
+            ++self->stats.noBuffer;
             return;
+        }
         spa_buffer* buf = b->buffer;
         spa_data& d = buf->datas[0];
         if (!d.data) {
@@ -258,6 +282,7 @@ struct PipeWireCamera::Impl {
         d.chunk->stride = stride;
         d.chunk->size = uint32_t(stride * self->height);
         pw_stream_queue_buffer(self->stream, b);
+        ++self->stats.sent;
     }
 
     void onFrame(const SampleBuffer& b)
@@ -268,8 +293,11 @@ struct PipeWireCamera::Impl {
             haveFrame = true;
         }
         pw_thread_loop_lock(loop);
-        if (streaming)
-            pw_stream_trigger_process(stream);
+        if (streaming) {
+            ++stats.frames;
+            if (pw_stream_trigger_process(stream) < 0)
+                ++stats.triggerFailed;
+        }
         pw_thread_loop_unlock(loop);
     }
 
