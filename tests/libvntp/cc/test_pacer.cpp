@@ -268,6 +268,22 @@ TEST(Pacer, ProbeCountsAndLatenessAtTheirBounds)
     }
 }
 
+// A late cluster that is abandoned while another is pending hands the pass to that one: the
+// pass sends its probe, not the whole queue at once.
+TEST(Pacer, AbandonedLateClusterHandsThePassToTheNext)
+{
+    ProbeRig r(3, 100);
+    vntp_pacer_create_probe_cluster(r.x.p, 8, 8000000, 3000, 1000, 3, 0);
+    r.x.process(0);  // cluster 7's first probe; its next is due at 1000
+    ASSERT_EQ(r.x.sent.size(), 1u);
+    r.x.process(12000);  // 11 ms late: 7 goes, 8 sends bytes(8 Mbit/s, 1 ms) = 1000
+    ASSERT_EQ(r.x.sent.size(), 2u) << "the late pass sent " << r.x.sent.size() - 1 << " packets";
+    EXPECT_EQ(r.x.sent[1].cluster, 8);
+    EXPECT_EQ(r.x.p->cluster_count, 1);
+    EXPECT_EQ(r.head().id, 8);
+    EXPECT_EQ(vntp_pacer_next_send_time(r.x.p, 12000), 13000);  // started + time(1000 bytes)
+}
+
 // Clusters: a min probe delta of 0 or less is refused; a head exactly 5 s old stays.
 TEST(Pacer, ClusterDeltaAndAgeAtTheirBounds)
 {

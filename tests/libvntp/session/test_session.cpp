@@ -2861,16 +2861,46 @@ struct Arrival {
     std::vector<uint8_t> bytes;
 };
 
+// One datagram and when the kernel took it in, on the steady clock: a reader that runs late
+// on a busy machine still sees the times on the wire.
+ssize_t receiveStamped(int fd, uint8_t *b, size_t size, std::chrono::steady_clock::time_point *at)
+{
+    iovec iov{b, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &m, 0);
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto wallNow = std::chrono::system_clock::now();
+    *at = steadyNow;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&m); n > 0 && c; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec ts{};
+            std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+            const auto stamped =
+                std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+            *at = steadyNow - (wallNow - stamped);
+        }
+    return n;
+}
+
 // RTP of one payload type until the packet with the marker and the given timestamp, or the timeout.
 std::vector<Arrival> receiveUntil(Udp &u, std::vector<Arrival> &other, uint32_t last_ts, int timeout_ms)
 {
     std::vector<Arrival> video;
+    const int on = 1;
+    EXPECT_EQ(setsockopt(u.fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on), 0);
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         uint8_t b[2048];
-        ssize_t n = recv(u.fd, b, sizeof b, 0);
+        std::chrono::steady_clock::time_point at;
+        ssize_t n = receiveStamped(u.fd, b, sizeof b, &at);
         if (n <= 0) continue;
-        Arrival a{std::chrono::steady_clock::now(), std::vector<uint8_t>(b, b + n)};
+        Arrival a{at, std::vector<uint8_t>(b, b + n)};
         if (vntp_rtcp_is_rtcp(b, size_t(n))) continue;
         vntp_rtp_header_s h;
         size_t off = 0, plen = 0;

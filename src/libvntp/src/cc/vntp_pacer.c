@@ -326,7 +326,11 @@ void vntp_pacer_process(vntp_pacer_s *p, int64_t now)
             now - p->next_probe_us > PROBE_LATE_US) {
             drop_head_cluster(p);
             if (!p->cluster_count) p->probe_state = VNTP_PROBE_INACTIVE;
-        } else if (c->id != -1) {
+            /* The next cluster takes this pass: the late probe time would otherwise stay the
+             * target, and a paced pass would send the whole queue at once. */
+            c = head_cluster(p);
+        }
+        if (c && c->id != -1) {
             probing = 1;
             cid = c->id;
             cmin_probes = c->min_probes;
