@@ -16,7 +16,7 @@ using vn::vaudio::Result;
 using vn::vaudio::VirtualAudioPublisher;
 }  // namespace
 
-vn::startup::Step virtualAudioDevice(int timeoutMs)
+vn::startup::Step virtualAudioDevice(int timeoutMs, int unpublishTimeoutMs)
 {
     auto worker = std::make_shared<std::thread>();
     return vn::startup::Step(
@@ -37,10 +37,10 @@ vn::startup::Step virtualAudioDevice(int timeoutMs)
             });
             return true;
         },
-        [worker, timeoutMs] {
+        [worker, unpublishTimeoutMs] {
             if (worker->joinable())
                 worker->join();
-            VirtualAudioPublisher publisher({}, timeoutMs, Lifetime::Run);
+            VirtualAudioPublisher publisher({}, unpublishTimeoutMs, Lifetime::Run);
             std::string error;
             int unloaded = 0;
             if (publisher.unloadRun(&unloaded, &error) != Result::Ok)

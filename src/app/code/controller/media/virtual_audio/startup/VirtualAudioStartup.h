@@ -10,7 +10,8 @@ inline constexpr const char* kVirtualAudioDevice = "virtual audio device";
 // Publishes the device for this run in the user's sound server on a thread of its own,
 // after removing what a crashed run left, each call to the server limited to timeoutMs;
 // start-up never waits for it and never fails on it. The stop half waits for that
-// thread and unloads what the run loaded.
-vn::startup::Step virtualAudioDevice(int timeoutMs = 2000);
+// thread and unloads what the run loaded, limited to unpublishTimeoutMs: a busy server
+// takes longer to drop modules, and what it keeps outlives the run.
+vn::startup::Step virtualAudioDevice(int timeoutMs = 2000, int unpublishTimeoutMs = 10000);
 
 }  // namespace vaudio_startup
