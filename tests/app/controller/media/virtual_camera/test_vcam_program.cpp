@@ -169,6 +169,10 @@ protected:
     }
     void TearDown() override
     {
+        // A reader still there is stopped first, then the extension: its log ends with the
+        // session's end.
+        stop(reader_);
+        stop(extension_);
         // The whole program output, for a failed run.
         const QString run = GetParam() ? "button" : "property";
         QFile log(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program_" + run + ".log");
@@ -178,15 +182,12 @@ protected:
         QDirIterator logs(home_.dataHome(), {"VNSTUDIO_vcam.log"}, QDir::Files, QDirIterator::Subdirectories);
         const QString extensionLog = QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_extension_" + run + ".log";
         QFile::remove(extensionLog);
-        if (logs.hasNext())
-            QFile::copy(logs.next(), extensionLog);
-        for (vn::test::ChildProcess* p : {&reader_, &extension_}) {
-            if (p->running()) {
-                p->terminate();
-                if (!p->waitForFinished(10000))
-                    p->kill();
-                p->waitForFinished();
-            }
+        if (logs.hasNext()) {
+            const QString path = logs.next();
+            QFile::copy(path, extensionLog);
+            QFile text(path);
+            if (HasFailure() && text.open(QIODevice::ReadOnly))
+                std::printf("the extension's log, last lines:\n%s\n", text.readAll().right(3000).constData());
         }
         if (app_.running()) {
             app_.kill();
@@ -197,6 +198,15 @@ protected:
             pipewire_.waitForFinished(5000);
         }
         qputenv("XDG_RUNTIME_DIR", saved_);
+    }
+    static void stop(vn::test::ChildProcess& p)
+    {
+        if (!p.running())
+            return;
+        p.terminate();
+        if (!p.waitForFinished(10000))
+            p.kill();
+        p.waitForFinished();
     }
     bool nodeListed()
     {
@@ -280,8 +290,11 @@ protected:
                 return !reader_.running();
             },
             60000);
-        if (!reader_.waitForFinished(1000) || reader_.exitCode() != 0)
+        if (!reader_.waitForFinished(1000) || reader_.exitCode() != 0) {
+            // One that gave up leaves the node to the next.
+            stop(reader_);
             return {};
+        }
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
