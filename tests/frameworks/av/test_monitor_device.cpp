@@ -144,7 +144,7 @@ TEST(VnMacMonitorDevice, ConsumeWithoutSpeakerDrainsOneChunk)
 TEST(VnMacMonitorDevice, CandidatesOfTheNullSink)
 {
     EXPECT_TRUE(VnMacMonitorDevice::supportedFormats(QAudioDevice(), mixFormat()).isEmpty());
-    PrivatePulse pulse;
+    PrivatePulse& pulse = privatePulseForQtMultimedia();
     ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
     ASSERT_FALSE(speaker.isNull());

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
 {
-    PrivatePulse pulse;
+    PrivatePulse& pulse = privatePulseForQtMultimedia();
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     ASSERT_TRUE(
         vn::test::waitUntil([] { return listed("vn_test_sink") || !QMediaDevices::audioOutputs().isEmpty(); }, 10000));
@@ -168,7 +168,7 @@ TEST_F(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
 
 TEST_F(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
 {
-    PrivatePulse pulse;
+    PrivatePulse& pulse = privatePulseForQtMultimedia();
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     ASSERT_FALSE(loadSink("vn_c").isEmpty());
     ASSERT_TRUE(vn::test::waitUntil([] { return listed("vn_c"); }, 10000));
@@ -202,7 +202,7 @@ TEST_F(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
 // offered: monitoring into it would loop the mix into the virtual microphone.
 TEST_F(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
 {
-    PrivatePulse pulse;
+    PrivatePulse& pulse = privatePulseForQtMultimedia();
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     const QString byId = pactlOutput({"load-module", "module-null-sink", "sink_name=VANTREL_VirtualAudio_next_UID",
                                       "sink_properties=device.description=vn_own_by_id"})
@@ -239,7 +239,7 @@ TEST_F(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
 // real sink instead, and the speaker handed on is that one.
 TEST_F(AudioVMSpeakers, FollowSystemSkipsTheOwnVirtualSinkAsDefault)
 {
-    PrivatePulse pulse;
+    PrivatePulse& pulse = privatePulseForQtMultimedia();
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     ASSERT_FALSE(pactlOutput({"load-module", "module-null-sink", "sink_name=VANTREL_VirtualAudio_next_UID",
                               "sink_properties=device.description=vn_own_default"})

@@ -102,6 +102,16 @@ private:
     bool started_ = false;
 };
 
+// The test process's one private daemon, made on first use. Qt Multimedia's PulseAudio
+// engine (Qt 6.4) drops its connection at exit without its mainloop's lock; a daemon gone
+// just before sets the loop thread running then, and libpulse aborts ("pstream.c ...
+// io_callback()"). Made before the engine, this daemon outlives it.
+inline PrivatePulse& privatePulseForQtMultimedia()
+{
+    static PrivatePulse pulse;
+    return pulse;
+}
+
 // Output of a pactl command (empty when it failed).
 inline QString pactlOutput(const QStringList& args)
 {
