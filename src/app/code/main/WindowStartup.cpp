@@ -12,6 +12,7 @@
 #include "SettingStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
+#include "VirtualAudioStartup.h"
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
@@ -148,6 +149,8 @@ Step closeHandlers(AppContext& ctx)
                         media_startup::closingStopOutputs();
                         if (VnApplication* app = VnApplication::Instance())
                             app->runQuitFlushes();
+                        // The sound server keeps what a run loaded: take the device out.
+                        vaudio_startup::closingUnpublish();
                         // The log writer's queue would be lost with the process: write it out.
                         LogShutdown();
                         std::fflush(nullptr);

@@ -272,6 +272,36 @@ TEST_P(VirtualMicProgram, TermDuringStartUpEndsThereAndLeavesNoModule)
     EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
 }
 
+// A close while a camera's open is still running leaves at once, running no stops: the
+// device goes out of the sound server all the same.
+TEST_P(VirtualMicProgram, ACloseDuringAStalledCameraOpenLeavesNoModule)
+{
+    const Defaults before = defaults();
+    ASSERT_TRUE(ourModules().isEmpty());
+    // The gimbal camera of the shipped scenario, whose capture never delivers.
+    const QString scenario = home_.tmpFile("stalled.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
+  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
+  "video": {"node": "/dev/video0", "stalls": true,
+            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
+    }
+    home_.setScenario(scenario);
+    ASSERT_TRUE(app_.start());
+    ASSERT_TRUE(waitForLine("[VirtualAudio] device published")) << audioLines();
+    ASSERT_TRUE(waitForLine("<USB> Opening stream index=")) << app_.tail();
+    ASSERT_FALSE(app_.output().contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    ASSERT_TRUE(app_.terminatesWith(0, 30000)) << app_.tail();
+    EXPECT_TRUE(home_.logText().contains("] [main] abnormal exit: in-flight/stuck video open exists"))
+        << home_.logText().right(2000).toStdString();
+    EXPECT_TRUE(app_.output().contains("[VirtualAudio] device unpublished")) << audioLines();
+    EXPECT_EQ(ourModules(), QStringList()) << audioLines();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, VirtualMicProgram,
                          ::testing::Values(Server::PipeWire, Server::PulseFallback, Server::PulseSink), serverName);
 

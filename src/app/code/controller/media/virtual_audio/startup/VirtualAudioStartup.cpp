@@ -5,7 +5,9 @@
 #include <QDebug>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace vaudio_startup {
@@ -14,15 +16,30 @@ namespace {
 using vn::vaudio::Lifetime;
 using vn::vaudio::Result;
 using vn::vaudio::VirtualAudioPublisher;
+
+// The stop half of the started step, run once: by the step's stop, or by an exit that
+// runs no stops.
+std::mutex unpublishMutex;
+std::function<void()> pendingUnpublish;  // guarded by unpublishMutex
+
+void unpublishOnce()
+{
+    std::function<void()> unpublish;
+    {
+        std::lock_guard<std::mutex> lock(unpublishMutex);
+        unpublish.swap(pendingUnpublish);
+    }
+    if (unpublish)
+        unpublish();
+}
 }  // namespace
 
 vn::startup::Step virtualAudioDevice(int timeoutMs, int unpublishTimeoutMs)
 {
-    auto worker = std::make_shared<std::thread>();
     return vn::startup::Step(
         kVirtualAudioDevice,
-        [worker, timeoutMs] {
-            *worker = std::thread([timeoutMs] {
+        [timeoutMs, unpublishTimeoutMs] {
+            auto worker = std::make_shared<std::thread>([timeoutMs] {
                 VirtualAudioPublisher publisher({}, timeoutMs, Lifetime::Run);
                 std::string error;
                 // Single instance: whatever a run left is a crashed run's.
@@ -35,19 +52,26 @@ vn::startup::Step virtualAudioDevice(int timeoutMs, int unpublishTimeoutMs)
                 else
                     qWarning().noquote() << "[VirtualAudio] device not published:" << QString::fromStdString(error);
             });
+            std::lock_guard<std::mutex> lock(unpublishMutex);
+            pendingUnpublish = [worker, unpublishTimeoutMs] {
+                if (worker->joinable())
+                    worker->join();
+                VirtualAudioPublisher publisher({}, unpublishTimeoutMs, Lifetime::Run);
+                std::string error;
+                int unloaded = 0;
+                if (publisher.unloadRun(&unloaded, &error) != Result::Ok)
+                    qWarning().noquote() << "[VirtualAudio] device not unpublished:" << QString::fromStdString(error);
+                else if (unloaded > 0)
+                    qInfo().noquote() << QString("[VirtualAudio] device unpublished (%1 modules)").arg(unloaded);
+            };
             return true;
         },
-        [worker, unpublishTimeoutMs] {
-            if (worker->joinable())
-                worker->join();
-            VirtualAudioPublisher publisher({}, unpublishTimeoutMs, Lifetime::Run);
-            std::string error;
-            int unloaded = 0;
-            if (publisher.unloadRun(&unloaded, &error) != Result::Ok)
-                qWarning().noquote() << "[VirtualAudio] device not unpublished:" << QString::fromStdString(error);
-            else if (unloaded > 0)
-                qInfo().noquote() << QString("[VirtualAudio] device unpublished (%1 modules)").arg(unloaded);
-        });
+        [] { unpublishOnce(); });
+}
+
+void closingUnpublish()
+{
+    unpublishOnce();
 }
 
 }  // namespace vaudio_startup

@@ -14,4 +14,7 @@ inline constexpr const char* kVirtualAudioDevice = "virtual audio device";
 // takes longer to drop modules, and what it keeps outlives the run.
 vn::startup::Step virtualAudioDevice(int timeoutMs = 2000, int unpublishTimeoutMs = 10000);
 
+// The stop half now, for an exit that runs no stops; the step's own stop then does nothing.
+void closingUnpublish();
+
 }  // namespace vaudio_startup
