@@ -72,6 +72,9 @@ TEST(RetouchWiring, SetBeautyParamsDrivesTheRealFilter)
     EXPECT_FALSE(obs_source_enabled(beauty));
     beauty = nullptr;
     // As the program does on its way out: the filter, and its render thread with it, goes
-    // before the process ends (a thread still drawing while the GL driver unloads crashes).
+    // before the process ends (a thread still drawing while the GL driver unloads crashes);
+    // then libobs, whose graphics thread would otherwise still use EGL while the process
+    // exits.
     host->teardownForExit();
+    host->shutdownLibobs();
 }
