@@ -116,6 +116,20 @@ void ProgramHome::setNoDevices()
     setScenario(writeFile("no-devices.json", R"({ "version": 1, "name": "no-devices", "devices": [] })"));
 }
 
+bool ProgramHome::setStalledCamera()
+{
+    const QString path = writeFile(
+        "stalled.json", R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
+  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
+  "video": {"node": "/dev/video0", "stalls": true,
+            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
+    if (path.isEmpty())
+        return false;
+    setScenario(path);
+    return true;
+}
+
 bool ProgramHome::setDriver(const QByteArray& qml, const QString& name)
 {
     const QString path = writeFile(name, qml);

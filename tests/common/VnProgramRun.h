@@ -72,6 +72,9 @@ public:
     void setScenario(const QString& scenario);
     // A scenario file without devices.
     void setNoDevices();
+    // The shipped scenario's gimbal camera, whose capture never delivers: its open waits for
+    // the open time-out; false when the file was not written.
+    bool setStalledCamera();
     // A QML file run in the program's root context (VN_QML_DRIVER); false when it was not written.
     bool setDriver(const QByteArray& qml, const QString& name = QStringLiteral("driver.qml"));
     void setEnv(const QString& name, const QString& value);

@@ -767,19 +767,9 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
 
 TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
 {
-    // The gimbal camera of the shipped scenario, whose capture never delivers: its open
-    // waits for the open time-out (3 s), and the program is closed meanwhile.
-    const QString scenario = home_.tmpFile("stalled.json");
-    {
-        QFile f(scenario);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
-  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
-  "video": {"node": "/dev/video0", "stalls": true,
-            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
-  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
-    }
-    home_.setScenario(scenario);
+    // The stalled camera's open waits for the open time-out (3 s), and the program is
+    // closed meanwhile.
+    ASSERT_TRUE(home_.setStalledCamera());
     auto p = start();
     const QByteArray& out = p->output();
     ASSERT_TRUE(p->waitForOutput("<USB> Opening stream index=", 30000)) << p->tail();

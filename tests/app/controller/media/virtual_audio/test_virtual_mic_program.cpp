@@ -278,18 +278,7 @@ TEST_P(VirtualMicProgram, ACloseDuringAStalledCameraOpenLeavesNoModule)
 {
     const Defaults before = defaults();
     ASSERT_TRUE(ourModules().isEmpty());
-    // The gimbal camera of the shipped scenario, whose capture never delivers.
-    const QString scenario = home_.tmpFile("stalled.json");
-    {
-        QFile f(scenario);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
-  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
-  "video": {"node": "/dev/video0", "stalls": true,
-            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
-  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
-    }
-    home_.setScenario(scenario);
+    ASSERT_TRUE(home_.setStalledCamera());
     ASSERT_TRUE(app_.start());
     ASSERT_TRUE(waitForLine("[VirtualAudio] device published")) << audioLines();
     ASSERT_TRUE(waitForLine("<USB> Opening stream index=")) << app_.tail();
