@@ -1055,13 +1055,18 @@ struct Udp {
         a.sin_port = htons(to);
         sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof a);
     }
+    // The datagrams that arrive within max_wait_ms, and no longer: callers pace streams by it.
     std::vector<std::vector<uint8_t>> drain(int max_wait_ms)
     {
         std::vector<std::vector<uint8_t>> out;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_wait_ms);
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, int(left.count())) <= 0) continue;
             uint8_t b[2048];
-            ssize_t n = recv(fd, b, sizeof b, 0);
+            ssize_t n = recv(fd, b, sizeof b, MSG_DONTWAIT);
             if (n > 0) out.emplace_back(b, b + n);
         }
         return out;
@@ -1827,12 +1832,13 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
     };
     std::vector<App> apps;
     std::vector<std::vector<uint8_t>> reports;
+    std::vector<int64_t> sent_at_us;
     auto t0 = std::chrono::steady_clock::now();
     auto elapsed_us = [&] {
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     };
     uint16_t seq = 0;
-    while (elapsed_us() < 4500000) {
+    while (apps.size() < 2 && elapsed_us() < 20000000) {
         vntp_rtp_header_s h{};
         h.payload_type = 98;
         h.sequence = seq;
@@ -1847,6 +1853,7 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
         ASSERT_GT(hl, 0);
         pkt.resize(size_t(hl));
         pkt.insert(pkt.end(), kAacFrame.begin(), kAacFrame.end());
+        sent_at_us.push_back(elapsed_us());
         camera.send(port, pkt);
         seq++;
         for (auto &d : camera.drain(20)) {  // the stream's pace: one packet per 20 ms
@@ -1871,13 +1878,16 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
     int64_t corr = 0;
     for (int i = 0; i < 8; i++) corr = corr << 8 | d[off + 16 + size_t(i)];
     EXPECT_NEAR(double(corr), double(ahead_us), 20000.0);
-    // The next one follows the 2 s quiet period, from an estimator restarted after it: few samples.
+    // The next one follows the 2 s quiet period, from an estimator restarted after it: it counts
+    // only packets sent after the quiet period (less half a second for their delivery).
     const auto &d1 = apps[1].dgram;
     size_t off1 = 0;
     while (d1[off1 + 1] != 204) off1 += (size_t(d1[off1 + 2]) << 8 | d1[off1 + 3]) * 4 + 4;
     unsigned samples1 = unsigned(d1[off1 + 24]) << 8 | d1[off1 + 25];
     EXPECT_GE(apps[1].at_us - apps[0].at_us, 1900000) << "a correction inside the quiet period";
-    EXPECT_LT(samples1, 40u);
+    auto after_quiet = std::count_if(sent_at_us.begin(), sent_at_us.end(),
+                                     [&](int64_t t) { return t >= apps[0].at_us + 1500000 && t <= apps[1].at_us; });
+    EXPECT_LE(samples1, unsigned(after_quiet)) << "of " << sent_at_us.size() << " packets";
 
     // The send role follows the correction it receives from its receiver.
     vntp_session_destroy(rx);
