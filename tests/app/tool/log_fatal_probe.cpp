@@ -2,12 +2,15 @@
 // message. With a third argument "exit": shuts the log down and returns, while a
 // static object logs from its destructor after main. With "stalled": standard output is a
 // pipe that nobody reads; threads log with the echo on, then the log shuts down. With
-// "relayed": the same through the output relay, with one more thread that prints.
+// "relayed": the same through the output relay, with one more thread that prints. With
+// "hard-exit": standard output, read by the caller, goes through the relay; a burst is
+// printed and logged, then the log shuts down and the process ends with _Exit.
 #include "VnLog.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +37,20 @@ int main(int argc, char** argv)
         return 2;
     const bool exitMode = argc > 3 && std::strcmp(argv[3], "exit") == 0;
     const bool relayed = argc > 3 && std::strcmp(argv[3], "relayed") == 0;
+    if (argc > 3 && std::strcmp(argv[3], "hard-exit") == 0) {
+        if (!LogRelayOutput(STDOUT_FILENO))
+            return 4;
+        QCoreApplication app(argc, argv);
+        vnlog::testing::setConfigPath(QString::fromLocal8Bit(argv[2]));
+        vnlog::testing::setEcho(true);
+        LogInit(QString::fromLocal8Bit(argv[1]), "probe");
+        for (int i = 0; i < 10000; ++i)
+            std::printf("printed %05d %0300d\n", i, i);  // 3 MB: less than the relay holds
+        std::fflush(stdout);
+        qWarning("all logged");
+        LogShutdown();
+        std::_Exit(0);
+    }
     if (relayed || (argc > 3 && std::strcmp(argv[3], "stalled") == 0)) {
         int fds[2];
         if (::pipe(fds) != 0 || ::dup2(fds[1], STDOUT_FILENO) < 0)

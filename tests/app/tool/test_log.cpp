@@ -687,6 +687,25 @@ TEST_F(LogTest, NeverReadStdoutPipeBlocksNoLogger)
     EXPECT_GT(m.captured(2).toInt(), 0);
 }
 
+// The program's exit with a camera open still running: _Exit right after the log shuts
+// down. What went through the output relay has reached standard output by then.
+TEST_F(LogTest, RelayedOutputReachesTheStreamBeforeAHardExit)
+{
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.start(probe, {logDir_, xml_, "hard-exit"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    int next = 0;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("printed ") && line.mid(8, 5).toInt() == next)
+            ++next;
+    EXPECT_EQ(next, 10000) << out.right(300).toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith("] all logged")) << out.right(300).toStdString();
+}
+
 // A full queue drops the newest lines and counts them; the count follows the kept lines.
 TEST_F(LogTest, FullQueueDropsAndCountsLines)
 {

@@ -28,6 +28,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -430,12 +431,19 @@ void writeStdout(const QByteArray& bytes)
 // libraries) never waits on whoever should read it; what does not fit is dropped.
 struct OutputRelay {
     int realFd = -1;
+    int readFd = -1;  // non-blocking; read only under mu
     std::mutex mu;
     std::condition_variable cv;
+    std::condition_variable writtenCv;
     QByteArray buf;         // under mu
+    quint64 taken = 0;      // bytes put in buf; under mu
+    quint64 written = 0;    // bytes of buf written to the real stream; under mu
     quint64 dropped = 0;    // bytes, since the last report; under mu
     qint64 reportedMs = 0;  // under mu
 };
+
+std::mutex relaysMu;
+std::vector<OutputRelay*> relays;  // under relaysMu; they live as long as the process
 
 constexpr qsizetype kRelayLimit = qsizetype(4) << 20;
 
@@ -449,6 +457,11 @@ void relayWrite(OutputRelay* r)
             out.swap(r->buf);
         }
         writeAll(r->realFd, out.constData(), size_t(out.size()));
+        {
+            std::lock_guard<std::mutex> lk(r->mu);
+            r->written += quint64(out.size());
+        }
+        r->writtenCv.notify_all();
         if (out.capacity() > kRelayLimit)
             out = QByteArray();
         else
@@ -456,18 +469,26 @@ void relayWrite(OutputRelay* r)
     }
 }
 
-void relayRead(int readFd, OutputRelay* r)
+// Reads under mu, so that the pipe and the buffer together tell what has not been written
+// yet (relayFlush).
+void relayRead(OutputRelay* r)
 {
     std::vector<char> chunk(size_t(1) << 16);
     for (;;) {
-        const ssize_t n = ::read(readFd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        pollfd pfd{r->readFd, POLLIN, 0};
+        if (::poll(&pfd, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
+        }
         quint64 report = 0;
         {
             std::lock_guard<std::mutex> lk(r->mu);
+            const ssize_t n = ::read(r->readFd, chunk.data(), chunk.size());
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                return;
             if (r->buf.size() + n > kRelayLimit) {
                 r->dropped += quint64(n);
                 const qint64 now = nowMs();
@@ -478,11 +499,38 @@ void relayRead(int readFd, OutputRelay* r)
                 }
             } else {
                 r->buf.append(chunk.data(), n);
+                r->taken += quint64(n);
                 r->cv.notify_one();
             }
         }
         if (report)
             qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
+    }
+}
+
+// Waits until what the relayed streams were given has reached the real ones, or until
+// `deadline`: an exit that follows would lose it with the relay's threads.
+void relayFlush(std::chrono::steady_clock::time_point deadline)
+{
+    std::vector<OutputRelay*> list;
+    {
+        std::lock_guard<std::mutex> lk(relaysMu);
+        list = relays;
+    }
+    for (OutputRelay* r : list) {
+        std::unique_lock<std::mutex> lk(r->mu);
+        for (;;) {
+            int inPipe = 0;
+            if (::ioctl(r->readFd, FIONREAD, &inPipe) != 0)
+                break;
+            if (inPipe == 0 && r->written == r->taken)
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return;
+            // The reader is woken by the pipe, not by this: look again shortly.
+            r->writtenCv.wait_until(lk, std::min(deadline, now + std::chrono::milliseconds(2)));
+        }
     }
 }
 
@@ -1573,10 +1621,16 @@ bool LogRelayOutput(int fd)
         return false;
     }
     ::close(fds[1]);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     auto* relay = new OutputRelay;  // lives as long as the process, as do its threads
     relay->realFd = real;
+    relay->readFd = fds[0];
+    {
+        std::lock_guard<std::mutex> lk(relaysMu);
+        relays.push_back(relay);
+    }
     std::thread(relayWrite, relay).detach();
-    std::thread(relayRead, fds[0], relay).detach();
+    std::thread(relayRead, relay).detach();
     return true;
 }
 
@@ -1607,5 +1661,8 @@ void LogShutdown()
     }
     // A loaded machine can keep the echo thread from the pipe for a while; a reader that
     // takes nothing has marked the echo stuck already and is not waited for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
     echoWait(echoed, 5000);
+    // The relay's threads go with the process too: what they hold reaches the stream first.
+    relayFlush(deadline);
 }
