@@ -7,6 +7,7 @@
 #include "VmProperty.h"
 #include "VmSettingsFile.h"
 #include "VnSlowCallGuard.h"
+#include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -822,7 +823,7 @@ void AudioVM::startOutputDeviceEnumAsync()
     outputEnumPending_ = false;
     QPointer<AudioVM> guard(this);
     auto enumerate = n_.enumerateOutputs;
-    QThreadPool::globalInstance()->start([guard, enumerate] {
+    QThreadPool::globalInstance()->start(vn::tsanPosted([guard, enumerate] {
         QElapsedTimer watch;
         watch.start();
         const auto result = enumerate ? enumerate() : std::pair<QAudioDevice, QList<QAudioDevice>>{};
@@ -834,14 +835,12 @@ void AudioVM::startOutputDeviceEnumAsync()
             qWarning() << "[耗时] AudioVM::startOutputDeviceEnumAsync | 工作线程枚举扬声器 =>" << ms
                        << "ms（已移出 GUI 线程）, count:" << result.second.size();
         // The guard is only read on the GUI thread, where the view model lives.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, result] {
-                if (guard)
-                    guard->applyOutputDeviceList(result.first, result.second);
-            },
-            Qt::QueuedConnection);
-    });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), vn::tsanPosted([guard, result] {
+                                      if (guard)
+                                          guard->applyOutputDeviceList(result.first, result.second);
+                                  }),
+                                  Qt::QueuedConnection);
+    }));
 }
 
 void AudioVM::applyOutputDeviceList(const QAudioDevice& defaultDevice, const QList<QAudioDevice>& devices)
