@@ -12,6 +12,7 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "DisplayLoss.h"
 #include "EffectStartup.h"
 #include "ProgramMain.h"
 #ifdef VN_FAULT_HOOKS
@@ -187,6 +188,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             window::windowSetup(ctx),
             window::geometryHandler(ctx),
             window::closeHandlers(ctx),
+            shell::displayLoss(ctx),
             window::widthRequests(ctx),
             window::showWindow(ctx),
             analytics::appLaunch(ctx),
@@ -206,6 +208,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             obs::exitLog(ctx),
         },
         {
+            shell::kDisplayLoss,
             media_startup::kMediaController,
             beauty_perf::kLatencyStatus,
             beauty_perf::kNetworkStatus,
