@@ -53,14 +53,24 @@ Step displayLoss(AppContext& ctx)
             [&ctx] {
                 g_engine.store(ctx.engine);
                 g_guiThread.store(QCoreApplication::instance()->thread());
+                g_lost.store(false);
                 if (!g_hooked.exchange(true)) {
+                    // Stored before installing, so that a message on another thread finds the chain.
                     g_previous.store(qInstallMessageHandler(nullptr));
                     qInstallMessageHandler(&hook);
                 }
                 g_active.store(true);
                 return true;
             },
-            [] { g_active.store(false); }};
+            [] {
+                g_active.store(false);
+                // Out of the chain unless a handler installed after it still calls it.
+                const QtMessageHandler current = qInstallMessageHandler(g_previous.load());
+                if (current != &hook)
+                    qInstallMessageHandler(current);
+                else
+                    g_hooked.store(false);
+            }};
 }
 
 }  // namespace shell

@@ -3,10 +3,9 @@
 // and the thread dies on it, taking the program down before it can end in order. The
 // program's own definition of the call, exported so that it takes libobs' place, answers a
 // lost connection with an empty key map (no key down) and passes everything else through.
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 extern "C" [[gnu::visibility("default")]] xcb_query_keymap_reply_t*
 xcb_query_keymap_reply(xcb_connection_t* c, xcb_query_keymap_cookie_t cookie, xcb_generic_error_t** e)
