@@ -1,8 +1,9 @@
 // The program with the simulated gimbal camera on an X server and a sound server of the
 // test's own, recording with its virtual microphone published: the X server is killed a few
 // seconds into the recording. The program ends through its own exit with a non-zero status
-// (no signal), the recording plays up to within 1 s of the kill as ffmpeg reads it, and none
-// of the program's modules is left in the sound server (pactl).
+// (no signal), the recording plays up to within 1 s of the kill as ffmpeg reads it, the
+// settings file holds the last change, and none of the program's modules is left in the
+// sound server (pactl).
 
 #include "PrivatePulse.h"
 #include "VnProgramRun.h"
@@ -10,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,7 +39,8 @@ QStringList ourModules()
 }
 
 // The virtual camera (and with it the virtual microphone) on; 3 s after the camera is up,
-// the record click, with its wall-clock time.
+// the record click, with its wall-clock time; then a settings change on every tick, each
+// within the 500 ms after which the settings file is saved.
 constexpr char kDriver[] = R"(import QtQuick
 QtObject {
   id: d
@@ -56,6 +60,10 @@ QtObject {
       if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks; vCameraVM.running = true }
       else if (d.phase === 1 && d.ticks - d.mark >= 30) {
         d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms'); outputFlowVM.toggleRecording()
+      } else if (d.phase === 2) {
+        var id = 1 + d.ticks % 2
+        cppGlobalViewModel.changeLiveBitrate(id)
+        console.info('[drive] live bitrate ' + id)
       }
     }
   }
@@ -207,6 +215,19 @@ TEST_F(DisplayLossProgram, XServerKilledUnderARecordingEndsWithoutASignalKeeping
     EXPECT_TRUE(home_.logText().contains("] [main] display connection lost: ending as on a termination signal"))
         << home_.logText().right(3000).toStdString();
     EXPECT_EQ(ourModules(), QStringList()) << app_.tail(4000);
+    // The settings file holds the last change.
+    static const QRegularExpression bitrateLine("\\[drive\\] live bitrate (\\d)");
+    QRegularExpressionMatch last;
+    for (auto it = bitrateLine.globalMatch(QString::fromUtf8(out)); it.hasNext();)
+        last = it.next();
+    ASSERT_TRUE(last.hasMatch()) << app_.tail(4000);
+    QFile saved(home_.appDataDir() + "/globalSettingConfig.json");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject settings = QJsonDocument::fromJson(saved.readAll()).object();
+    std::printf("last live bitrate set %s, in the settings file %d\n", qPrintable(last.captured(1)),
+                settings.value("liveBitrate").toInt(-1));
+    EXPECT_EQ(settings.value("liveBitrate").toInt(-1), last.captured(1).toInt());
+    EXPECT_EQ(settings.value("recordFilePath").toString(), folder_);
 
     const QStringList files = QDir(folder_).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << app_.tail(4000);
