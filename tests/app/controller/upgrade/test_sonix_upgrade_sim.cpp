@@ -150,8 +150,9 @@ TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
         vn::test::LogCapture log;
         QStringList refused;
         EXPECT_EQ(r.run(image, &refused), UpgradeFailed);
-        ASSERT_EQ(refused.size(), 1);
-        EXPECT_TRUE(refused[0].contains(QString::fromUtf8(why))) << refused[0].toStdString();
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(why)))
+            << refused.join('|').toStdString();
         EXPECT_FALSE(log.contains("blockEraseSF begin:"));
         EXPECT_EQ(r.cam->erases().size(), 0u);
     }

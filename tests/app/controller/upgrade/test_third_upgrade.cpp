@@ -410,8 +410,9 @@ TEST(DfuUpgrade, FilesThatAreNotFirmwareForThisDeviceNeverReachDfuUtil)
         c.startUpgradeDevice();
         ASSERT_TRUE(vn::test::waitUntil([&] { return spies.ended(); }, 20000));
         EXPECT_EQ(spies.state(), UpgradeFailed);
-        ASSERT_EQ(refused.size(), 1);
-        EXPECT_TRUE(refused[0].contains(QString::fromUtf8(k.why))) << refused[0].toStdString();
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(k.why)))
+            << refused.join('|').toStdString();
         // dfu-util never ran: nothing reached the device.
         EXPECT_FALSE(QFile::exists(r.fake.argsFile()));
     }

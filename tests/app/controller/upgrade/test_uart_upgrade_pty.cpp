@@ -393,10 +393,11 @@ TEST(UartUpgradePty, FilesThatAreNotTheRecordsAreRefusedBeforeTheLinkOpens)
         QObject::connect(&c, &BaseDeviceUpgradeController::sigImageRefused,
                          [&refused](const QString& why) { refused << why; });
         EXPECT_FALSE(c.initUpgradeModel(m.model.get()));
-        ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }));
+        EXPECT_TRUE(vn::test::waitUntil([&] { return w.ended(); }));
         EXPECT_EQ(w.states, QList<int>({2}));
-        ASSERT_EQ(refused.size(), 1);
-        EXPECT_TRUE(refused[0].contains("is not the file of the firmware record")) << refused[0].toStdString();
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains("is not the file of the firmware record"))
+            << refused.join('|').toStdString();
         EXPECT_EQ(lookups.load(), 0);
         EXPECT_TRUE(dev.commands().isEmpty());
     }

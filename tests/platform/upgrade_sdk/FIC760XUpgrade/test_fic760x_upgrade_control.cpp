@@ -242,10 +242,11 @@ TEST(Fic760xControlTest, ImagesThatAreNotFirmwareForThisCameraEraseNothing)
         {"the record's file cut at half", Bytes(good.begin(), good.begin() + long(good.size() / 2)), goodMd5,
          "is not the file of the firmware record"},
     };
-    ChipBench bench;
     Files files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A chip of its own for each: an image written by mistake changes what the next finds.
+        ChipBench bench;
         Fic760xUpgradeControl control(nullptr, kSnOffset);
         control.initFilePath(files.write("fw.bin", c.image), 0x328F, 0x0123, 0, "A123456789012345", 0);
         control.setRecordedMd5(c.recordMd5);
@@ -254,19 +255,20 @@ TEST(Fic760xControlTest, ImagesThatAreNotFirmwareForThisCameraEraseNothing)
                          [&refused](const QString& why) { refused.push_back(why); });
         const ControlRun r = runControl(control);
         EXPECT_EQ(r.complete, std::vector<bool>{false});
-        ASSERT_EQ(refused.size(), 1u);
-        EXPECT_TRUE(refused[0].contains(QString::fromUtf8(c.why))) << refused[0].toStdString();
+        EXPECT_EQ(refused.size(), 1u);
+        EXPECT_TRUE(!refused.empty() && refused[0].contains(QString::fromUtf8(c.why)))
+            << (refused.empty() ? std::string() : refused[0].toStdString());
         EXPECT_EQ(bench.chip->flashBytesErased(), 0u);
         EXPECT_EQ(bench.chip->flashBytesWritten(), 0u);
+        // The same chip takes the good image after it, checked against its record.
+        Fic760xUpgradeControl next(nullptr, kSnOffset);
+        next.initFilePath(files.write("fw.bin", good), 0x328F, 0x0123, 0, "A123456789012345", 0);
+        next.setRecordedMd5(goodMd5);
+        EXPECT_EQ(runControl(next).complete, std::vector<bool>{true});
+        EXPECT_GT(bench.chip->flashBytesErased(), 0u);
+        EXPECT_EQ(bench.chip->readFlash(0x1000, 0x100),
+                  Bytes(good.begin() + 1024 + 0x1000, good.begin() + 1024 + 0x1100));
     }
-    // The same chip takes the good image after them, checked against its record.
-    Fic760xUpgradeControl control(nullptr, kSnOffset);
-    control.initFilePath(files.write("fw.bin", good), 0x328F, 0x0123, 0, "A123456789012345", 0);
-    control.setRecordedMd5(goodMd5);
-    const ControlRun r = runControl(control);
-    EXPECT_EQ(r.complete, std::vector<bool>{true});
-    EXPECT_GT(bench.chip->flashBytesErased(), 0u);
-    EXPECT_EQ(bench.chip->readFlash(0x1000, 0x100), Bytes(good.begin() + 1024 + 0x1000, good.begin() + 1024 + 0x1100));
 }
 
 TEST(Fic760xControlTest, BootModeDeviceFoundAndRestoredWithItsHandle)

@@ -399,11 +399,18 @@ TEST(ListenUpgradeControl, SetsThatAreNotFirmwareForThisChipEraseNothing)
         c.initFilePathList(fw.files);
         if (k.withRecord)
             c.setRecordedMd5({{fw.dir.filePath("csk_ap.bin"), apMd5}});
+        QSignalSpy cmds(&c, &ListenUpgradeControl::sigSendHidCmd);
         c.initCskHandle(rig.handle.get());
         c.triggerUpgrade();
+        // What the session does with a start command: forward it and run the flasher.
+        if (!cmds.isEmpty()) {
+            rig.send(cmds.at(0).at(0).toByteArray());
+            c.startUpgrade();
+        }
         EXPECT_EQ(r.get(), (std::vector<std::string>{"done-"}));
-        ASSERT_EQ(refused.size(), 1);
-        EXPECT_TRUE(refused[0].contains(QString::fromUtf8(k.why))) << refused[0].toStdString();
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(k.why)))
+            << refused.join('|').toStdString();
         EXPECT_EQ(rig.csk->erasedBytes() - erasedBefore, 0u);
         EXPECT_EQ(rig.csk->opcodes().size(), 0u);
     }

@@ -349,12 +349,12 @@ TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
                 rig.send(s.cmds.at(0).at(0).toByteArray());
                 c->startUpgrade();
             }
-            ASSERT_EQ(s.done.size(), 1);
-            EXPECT_FALSE(s.done.at(0).at(0).toBool());
+            EXPECT_EQ(s.done.size(), 1);
+            EXPECT_TRUE(s.done.size() == 1 && !s.done.at(0).at(0).toBool());
             EXPECT_EQ(s.cmds.size(), 0);
-            ASSERT_EQ(refused.size(), 1);
-            EXPECT_TRUE(refused.at(0).at(0).toString().contains(QString::fromUtf8(k.why)))
-                << refused.at(0).at(0).toString().toStdString();
+            EXPECT_EQ(refused.size(), 1);
+            EXPECT_TRUE(refused.size() == 1 && refused.at(0).at(0).toString().contains(QString::fromUtf8(k.why)))
+                << (refused.isEmpty() ? std::string() : refused.at(0).at(0).toString().toStdString());
             EXPECT_EQ(rig.loader->erasedBytes() - erasedBefore, 0u);
         }
         // The same chip takes the good package after them.
