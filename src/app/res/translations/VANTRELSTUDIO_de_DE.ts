@@ -1524,6 +1524,10 @@
         <translation>Die Kamera hat die Firmware nicht übernommen. Lassen Sie sie angeschlossen und starten Sie das Update erneut.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Diese Datei ist keine Firmware für diese Kamera; es wurde nichts geschrieben. Wählen Sie die Firmware-Datei für dieses Modell (oder laden Sie sie erneut herunter) und starten Sie das Update erneut.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Zeitüberschreitung: Die Kamera antwortet nicht mehr. Trennen Sie sie, schließen Sie sie wieder an und starten Sie das Update erneut.</translation>
     </message>

@@ -1556,6 +1556,10 @@
         <translation>The camera did not take the firmware. Keep it plugged in and start the upgrade again.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>This file is not firmware for this camera; nothing was written. Choose the firmware file made for this model (or download it again), then start the upgrade again.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Timed out: the camera stopped answering. Unplug it, plug it in again, then start the upgrade again.</translation>
     </message>

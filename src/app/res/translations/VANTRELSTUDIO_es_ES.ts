@@ -1508,6 +1508,10 @@
         <translation>La cámara no aceptó el firmware. Manténgala conectada e inicie de nuevo la actualización.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Este archivo no es firmware para esta cámara; no se ha escrito nada. Elija el archivo de firmware de este modelo (o descárguelo de nuevo) e inicie otra vez la actualización.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tiempo de espera agotado: la cámara dejó de responder. Desconéctela, vuelva a conectarla e inicie de nuevo la actualización.</translation>
     </message>

@@ -1500,6 +1500,10 @@
         <translation>Hindi tinanggap ng camera ang firmware. Panatilihin itong nakasaksak at simulan muli ang upgrade.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Ang file na ito ay hindi firmware para sa camera na ito; walang naisulat. Piliin ang firmware file para sa modelong ito (o i-download itong muli), saka simulan muli ang upgrade.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Nag-time out: tumigil sa pagsagot ang camera. Tanggalin ito, isaksak muli, pagkatapos ay simulan muli ang upgrade.</translation>
     </message>

@@ -1508,6 +1508,10 @@
         <translation>La caméra n'a pas accepté le firmware. Laissez-la branchée et relancez la mise à jour.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Ce fichier n'est pas un firmware pour cette caméra ; rien n'a été écrit. Choisissez le fichier de firmware de ce modèle (ou téléchargez-le à nouveau), puis relancez la mise à jour.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Délai dépassé : la caméra ne répond plus. Débranchez-la, rebranchez-la, puis relancez la mise à jour.</translation>
     </message>

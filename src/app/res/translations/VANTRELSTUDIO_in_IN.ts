@@ -1500,6 +1500,10 @@
         <translation>Kamera tidak menerima firmware. Biarkan tetap tercolok dan mulai pembaruan lagi.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>File ini bukan firmware untuk kamera ini; tidak ada yang ditulis. Pilih file firmware untuk model ini (atau unduh lagi), lalu mulai pembaruan lagi.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Waktu habis: kamera berhenti merespons. Cabut, colokkan kembali, lalu mulai pembaruan lagi.</translation>
     </message>

@@ -1508,6 +1508,10 @@
         <translation>La videocamera non ha accettato il firmware. Lasciala collegata e avvia di nuovo l'aggiornamento.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Questo file non è un firmware per questa videocamera; non è stato scritto nulla. Scegli il file firmware di questo modello (o scaricalo di nuovo), poi avvia di nuovo l'aggiornamento.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tempo scaduto: la videocamera ha smesso di rispondere. Scollegala, ricollegala e avvia di nuovo l'aggiornamento.</translation>
     </message>

@@ -1508,6 +1508,10 @@
         <translation>カメラがファームウェアを受け付けませんでした。接続したまま、アップグレードをやり直してください。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>このファイルはこのカメラのファームウェアではありません。何も書き込まれていません。このモデル用のファームウェアファイルを選ぶ（または再ダウンロードする）と、アップグレードをやり直してください。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>タイムアウト：カメラが応答しなくなりました。取り外して再接続してから、アップグレードをやり直してください。</translation>
     </message>

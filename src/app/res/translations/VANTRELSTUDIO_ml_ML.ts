@@ -1500,6 +1500,10 @@
         <translation>Kamera tidak menerima perisian tegar. Biarkan ia dipalamkan dan mulakan naik taraf sekali lagi.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Fail ini bukan perisian tegar untuk kamera ini; tiada apa-apa ditulis. Pilih fail perisian tegar untuk model ini (atau muat turun sekali lagi), kemudian mulakan naik taraf sekali lagi.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tamat masa: kamera berhenti menjawab. Cabut, palamkan semula, kemudian mulakan naik taraf sekali lagi.</translation>
     </message>

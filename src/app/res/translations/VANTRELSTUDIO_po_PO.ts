@@ -1508,6 +1508,10 @@
         <translation>A câmara não aceitou o firmware. Mantenha-a ligada e inicie novamente a atualização.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Este ficheiro não é firmware para esta câmara; nada foi escrito. Escolha o ficheiro de firmware deste modelo (ou transfira-o novamente) e inicie novamente a atualização.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tempo esgotado: a câmara deixou de responder. Desligue-a, volte a ligá-la e inicie novamente a atualização.</translation>
     </message>

@@ -1500,6 +1500,10 @@
         <translation>กล้องไม่รับเฟิร์มแวร์ เสียบกล้องค้างไว้แล้วเริ่มอัปเกรดอีกครั้ง</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>ไฟล์นี้ไม่ใช่เฟิร์มแวร์ของกล้องนี้ ไม่มีการเขียนข้อมูลใด ๆ เลือกไฟล์เฟิร์มแวร์ของรุ่นนี้ (หรือดาวน์โหลดใหม่) แล้วเริ่มอัปเกรดอีกครั้ง</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>หมดเวลา: กล้องหยุดตอบสนอง ถอดออก เสียบกลับเข้าไปใหม่ แล้วเริ่มอัปเกรดอีกครั้ง</translation>
     </message>

@@ -1500,6 +1500,10 @@
         <translation>Camera không nhận firmware. Hãy giữ camera được cắm và bắt đầu nâng cấp lại.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Tệp này không phải firmware cho camera này; chưa có gì được ghi. Hãy chọn tệp firmware dành cho mẫu này (hoặc tải lại), rồi bắt đầu nâng cấp lại.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Hết thời gian chờ: camera đã ngừng phản hồi. Hãy rút ra, cắm lại rồi bắt đầu nâng cấp lại.</translation>
     </message>

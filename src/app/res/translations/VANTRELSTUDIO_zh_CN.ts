@@ -1508,6 +1508,10 @@
         <translation>相机未能接受固件。请保持连接并再次开始升级。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>此文件不是这台相机的固件，未写入任何内容。请选择此型号的固件文件（或重新下载），然后再次开始升级。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>超时：相机已停止响应。请拔下后重新插入，再次开始升级。</translation>
     </message>

@@ -1508,6 +1508,10 @@
         <translation>相機未能接受韌體。請保持連線並再次開始升級。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>此檔案不是這台相機的韌體，未寫入任何內容。請選擇此型號的韌體檔案（或重新下載），然後再次開始升級。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>逾時：相機已停止回應。請拔下後重新插入，再次開始升級。</translation>
     </message>
