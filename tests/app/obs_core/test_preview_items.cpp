@@ -38,6 +38,7 @@
 #include <mutex>
 #include <obs.h>
 #include <obs.hpp>
+#include <thread>
 
 using vn::test::LogCapture;
 
@@ -518,6 +519,7 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
 // counts the paint passes that end meanwhile.
 class HeldDrawItem : public CanvasPreviewItemMac {
 public:
+    ~HeldDrawItem() override { shutdownObsSide(); }
     void hold()
     {
         std::lock_guard lock(m_);
@@ -580,8 +582,58 @@ TEST_F(PreviewItems, PaintPassesGoOnWhileAFrameIsDrawn)
     const bool stillDrawing = item->inside();
     item->release();
     EXPECT_TRUE(stillDrawing) << "the paint passes waited for the frame being drawn";
-    EXPECT_EQ(item->paintsWhileDrawing.load(), 3);
+    // The three asked for, and any the repaint pump asked for meanwhile.
+    EXPECT_GE(item->paintsWhileDrawing.load(), 3);
     // The held frame is written and shown after all.
+    ASSERT_TRUE(waitShown(item, 2));
+    item->shutdownObsSide();
+}
+
+// Holds a paint pass inside its upload of a frame's pixels (copy path) until the OBS side
+// has come round to that slot: it either waits there or writes past it. The paint pass
+// blocks the GUI thread (the scene graph's sync), so the render thread watches.
+class HeldUploadItem : public CanvasPreviewItemMac {
+public:
+    ~HeldUploadItem() override { shutdownObsSide(); }
+    void hold() { armed_ = true; }
+    bool done() const { return done_.load(); }
+    qint64 heldSeq = -1;
+    qint64 written = -1;
+    int waited = -1;
+
+protected:
+    bool uploadPixels(uint32_t texture, int width, int height, const uint8_t* pixels, int stride, qint64 seq) override
+    {
+        if (armed_.exchange(false)) {
+            const int waits = slotWaits();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (slotWaits() == waits && writeSeq() <= seq + kSlots && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldSeq = seq;
+            written = writeSeq();
+            waited = slotWaits() - waits;
+            done_ = true;
+        }
+        return CanvasPreviewItemMac::uploadPixels(texture, width, height, pixels, stride, seq);
+    }
+
+private:
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> done_{false};
+};
+
+// The OBS side, come round to the slot a paint pass still uploads from, waits for the upload
+// instead of taking the pixels away under it.
+TEST_F(PreviewItems, WriterWaitsForTheSlotAPaintPassUploads)
+{
+    ASSERT_TRUE(CanvasPreviewItemBase::copyFrames()) << "the pixels are uploaded only on the copy path";
+    auto* item = makeCanvasItem<HeldUploadItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    item->hold();
+    item->update();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->done(); }, 30000));
+    EXPECT_EQ(item->waited, 1) << "the writer did not wait for the slot being uploaded";
+    EXPECT_EQ(item->written, item->heldSeq + CanvasPreviewItemMac::kSlots) << "frames written past the held slot";
     ASSERT_TRUE(waitShown(item, 2));
     item->shutdownObsSide();
 }

@@ -5,6 +5,8 @@
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
+#include "VnTsanHandover.h"
+#include "VnTsanPostedCall.h"
 
 #include <QColor>
 #include <QDebug>
@@ -36,6 +38,10 @@ CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(pa
 
 CanvasPreviewItemBase::~CanvasPreviewItemBase()
 {
+    // The window's render thread has handed the item back (its frame-swapped calls are
+    // ordered before the item goes by Qt's render loop, whose locks the race detector
+    // does not see).
+    vn::tsanAcquire(this);
     for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
         disconnect(c);
     for (const QMetaObject::Connection& c : std::as_const(probeConnections_))
@@ -183,6 +189,11 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
 
 void CanvasPreviewItemBase::onWindowFrameSwapped()
 {
+    vn::tsanAcquire(this);
+    struct Handback {
+        const void* item;
+        ~Handback() { vn::tsanRelease(item); }
+    } handback{this};
     lastFrameSwappedMs_ = nowMs();
     const qint64 steady = vn::Clock::steadyNowMs();
     const double refresh = refreshRate_.load();
@@ -295,8 +306,9 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
     }
     if (change == ItemSceneChange && data.window) {
         QQuickWindow* win = data.window;
+        // Called on the render thread: the call is marked as handed over by the connect.
         windowConnections_.append(connect(win, &QQuickWindow::sceneGraphInvalidated, this,
-                                          &CanvasPreviewItemBase::cleanupRenderResources, Qt::DirectConnection));
+                                          vn::tsanPosted([this] { cleanupRenderResources(); }), Qt::DirectConnection));
         if (hookedWindows().insert(win).second) {
             connect(win, &QObject::destroyed, win, [win] { hookedWindows().erase(win); });
             vnprobe::start();
@@ -305,6 +317,12 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
             vn_probe_event("window hooked");
             vnprobe::traceFirstFrame(win);
         }
+        // What the item holds so far is handed to the render thread that calls it from now on,
+        // and before each sync what the GUI thread changed (the render loop's own locks are
+        // QtCore's, which the race detector does not see).
+        vn::tsanRelease(this);
+        windowConnections_.append(connect(
+            win, &QQuickWindow::afterAnimating, this, [this] { vn::tsanRelease(this); }, Qt::DirectConnection));
         windowConnections_.append(connect(win, &QQuickWindow::frameSwapped, this,
                                           &CanvasPreviewItemBase::onWindowFrameSwapped, Qt::DirectConnection));
     }

@@ -287,6 +287,43 @@ TEST(VnEncoder, LateJoinedMuxerStartsAtForcedKeyframe)
     EXPECT_TRUE(decodesCleanly(dir.file("b.mp4")));
 }
 
+// A muxer that joins late takes nothing before the first key picture: an audio packet, a key
+// packet of its own kind, does not start it.
+TEST(VnMuxer, LateJoinWaitsForAKeyPictureNotAKeyAudioPacket)
+{
+    TempDir dir;
+    LogSink log;
+    VnEncoder enc;
+    const std::string file = dir.file("late.mp4");
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, file));
+    auto m = std::make_shared<VnMuxer>();
+    ASSERT_TRUE(m->init(file, enc));
+    ASSERT_EQ(m->start(), 0);
+    m->setWaitKeyframe();
+    auto push = [&](int64_t pts, bool isVideo, bool key) {
+        AVPacket* pkt = fakePacket(pts, key, isVideo ? 2000 : 300);
+        const int r =
+            isVideo ? m->pushPacket(pkt, true, AVRational{1, 30}) : m->pushPacket(pkt, false, AVRational{1, 48000});
+        av_packet_free(&pkt);
+        return r;
+    };
+    // Audio packets are all key packets; the pictures before the key one are not.
+    ASSERT_EQ(push(0, false, true), 0);
+    ASSERT_EQ(push(0, true, false), 0);
+    ASSERT_EQ(push(1600, false, true), 0);
+    ASSERT_EQ(push(1, true, false), 0);
+    for (int i = 2; i < 12; ++i) {
+        ASSERT_EQ(push(i, true, i == 2), 0);
+        ASSERT_EQ(push(int64_t(i) * 1600, false, true), 0);
+    }
+    EXPECT_EQ(m->stop(), 0);
+    EXPECT_EQ(log.count("[MUX-Q] late join started at keyframe"), 1);
+    EXPECT_EQ(log.count("droppedBeforeKey=4"), 1) << log.first("late join");
+    const auto v = probeVideoPackets(file);
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_TRUE(v.front().key);
+}
+
 namespace {
 std::atomic<int64_t> g_fakeNow{0};
 int64_t fakeNow()
