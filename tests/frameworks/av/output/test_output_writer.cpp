@@ -108,8 +108,8 @@ TEST(VnEncoder, OptionTableBySizeAndPushType)
     const OptionCase cases[] = {
         {3840, 2160, "a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 192000,
          " ref=1 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=2 "},
-        {1920, 1080, "a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000,
-         " ref=1 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=2 "},
+        {1920, 1080, "a.mp4", "preset=faster(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000,
+         " ref=2 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=4 "},
         {1280, 720, "a.mp4", "preset=slow(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000,
          " ref=5 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=8 "},
         {1920, 1080, "rtmp://127.0.0.1/live/k", "preset=fast(rtmp)", "rc=abr", "tune=zerolatency(rtmp)", 128000,
