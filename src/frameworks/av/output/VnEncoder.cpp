@@ -20,9 +20,7 @@ void log(const std::string& text, int code = 0)
     VnCommonTools::printLog(text, code);
 }
 
-// x264 preset of a file output by the smaller side of the picture. At 1080 lines
-// "faster" does not keep up with 30 fps on a busy machine, and what the encoder falls
-// behind is lost when the recording is cut short.
+// x264 preset of a file output by the smaller side of the picture.
 const char* filePreset(int width, int height)
 {
     const int side = std::min(width, height);
@@ -31,7 +29,7 @@ const char* filePreset(int width, int height)
     if (side >= 1440)
         return "fast";
     if (side >= 1080)
-        return "veryfast";
+        return "faster";
     return "slow";
 }
 
