@@ -1699,9 +1699,20 @@ TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
     ASSERT_EQ(vntp_get_stats_sized(rx, &s0, sizeof s0), 0);
     EXPECT_EQ(s0.av_status, 2);
     EXPECT_EQ(counters(rx).rx_sr[1], 0u);
-    // An audio report is what A/V sync waited for: the next tick goes past status 2.
+    // An audio report is what A/V sync waited for: the next tick goes past status 2. The
+    // audio comes from another port than FFmpeg's, so it sends (one packet each 20 ms) until
+    // the session takes it as the restarted sender; only then is its report taken.
     Udp camera;
-    camera.send(port, rtp(rc.audio_ssrc, 1, 48000, 98, kAacFrame));
+    uint16_t aseq = 1;
+    auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(waitFor([&] {
+        if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(20)) {
+            last = std::chrono::steady_clock::now();
+            camera.send(port, rtp(rc.audio_ssrc, aseq, 48000u + 1024u * (aseq - 1u), 98, kAacFrame));
+            ++aseq;
+        }
+        return counters(rx).rx_audio_packets >= 1;
+    }));
     vntp_rtcp_sr_s sr{};
     sr.ssrc = rc.audio_ssrc;
     sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
@@ -2015,6 +2026,52 @@ TEST(VntpSession, FirSequenceNumbers)
         if (d.size() > 1 && d[1] == 206) firs.push_back(d);
     auto rows = tsharkFields(firs, "-e rtcp.psfb.fir.fci.csn");
     EXPECT_EQ(rows, (std::vector<std::string>{"1", "2", "3"}));
+    vntp_session_destroy(rx);
+}
+
+// The receiver as the program configures it: the camera's address, no port. While the camera
+// sends, sender reports from another port of that address are refused, before and after the
+// camera's own report, which alone is booked.
+TEST(VntpSession, RtcpFromAnotherPortOfTheCamerasAddressChangesNothing)
+{
+    auto rc = recvConfig();
+    strcpy(rc.remote_ip, "127.0.0.1");
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera, other;
+    ASSERT_NE(camera.port, other.port);
+    auto report = [&](uint32_t rtpTs) {
+        vntp_rtcp_sr_s sr{};
+        sr.ssrc = rc.audio_ssrc;
+        sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+        sr.rtp_ts = rtpTs;
+        std::vector<uint8_t> b(28);
+        EXPECT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+        return b;
+    };
+    uint16_t seq = 1;
+    auto cameraSends = [&](uint64_t packets) {
+        camera.send(port, rtp(rc.audio_ssrc, seq, uint32_t(seq) * 1024, 98, kAacFrame));
+        ++seq;
+        return waitFor([&] { return counters(rx).rx_packets == packets; });
+    };
+    ASSERT_TRUE(cameraSends(1));
+    // Handled in the order they came: the camera's next packet follows the other's report.
+    other.send(port, report(999000));
+    ASSERT_TRUE(cameraSends(2));
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
+    EXPECT_EQ(counters(rx).rx_foreign_peer, 1u);
+    camera.send(port, report(2048));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[1] == 1; }));
+    other.send(port, report(999000));
+    ASSERT_TRUE(cameraSends(3));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_sr[1], 1u);
+    EXPECT_EQ(c.rx_foreign_peer, 2u);
+    EXPECT_EQ(c.rx_audio_packets, 3u);
     vntp_session_destroy(rx);
 }
 

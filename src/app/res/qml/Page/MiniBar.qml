@@ -109,7 +109,7 @@ Window {
                 required property int index
                 objectName: "miniLiveItem" + index
                 Layout.fillWidth: true
-                text: modelData.name + (modelData.playing ? " ● " + modelData.playTimeStr : "")
+                text: Theme.noMnemonic(modelData.name + (modelData.playing ? " ● " + modelData.playTimeStr : ""))
                 onClicked: outputFlowVM.toggleLive(index)
             }
         }

@@ -341,11 +341,11 @@ Item {
             delegate: MenuItem {
                 id: layerItem
                 required property var modelData
-                text: qsTranslate("VANTRELSTUDIO", modelData.name)
+                text: Theme.noMnemonic(qsTranslate("VANTRELSTUDIO", modelData.name))
                 // A camera's name is shown as it is, never as markup.
                 contentItem: Text {
                     textFormat: Text.PlainText
-                    text: layerItem.text
+                    text: Theme.shownText(layerItem.text)
                     font: layerItem.font
                     color: Theme.text
                     elide: Text.ElideRight
@@ -383,10 +383,10 @@ Item {
                 height: modelData.show ? implicitHeight : 0
                 visible: modelData.show
                 enabled: modelData.enable
-                text: modelData.name
+                text: Theme.noMnemonic(modelData.name)
                 contentItem: Text {
                     textFormat: Text.PlainText
-                    text: cameraItem.text
+                    text: Theme.shownText(cameraItem.text)
                     font: cameraItem.font
                     color: Theme.text
                     elide: Text.ElideRight

@@ -276,7 +276,7 @@ Item {
             VnButton {
                 objectName: "hostNetwork"
                 visible: wirelessNetworkModel.isComputerUseWifi && wirelessNetworkModel.hostWifiName !== ""
-                text: wirelessNetworkModel.hostWifiName
+                text: Theme.noMnemonic(wirelessNetworkModel.hostWifiName)
                 onClicked: wifi.join(wifi.deviceKey, wirelessNetworkModel.hostWifiName, wirelessNetworkModel.isComputerWifiEncrypt)
             }
             BusyIndicator { visible: networks.loading; running: visible; height: 32; width: 32 }
