@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -190,9 +191,13 @@ TEST(ConfigFullDiskProgram, AJsonSettingsFileKeepsItsBytesWhenTheDiskFillsUnderT
     ASSERT_TRUE(run.waitForOutput("[drive] step 2 end", 30000)) << run.tail();
     ASSERT_TRUE(run.stop());
     const QByteArray out = run.output().mid(from);
+    const QByteArray now = bytesOf(config);
+    std::printf("%s: %lld bytes before the full disk, %lld after its save; %d failure line(s)\n", qPrintable(config),
+                static_cast<long long>(before.size()), static_cast<long long>(now.size()),
+                countLines(out, "Saving " + QFile::encodeName(config) + " failed ("));
     EXPECT_EQ(countLines(out, "Saving " + QFile::encodeName(config) + " failed ("), 1) << run.tail();
     EXPECT_EQ(countLines(out, QFile::encodeName(config)), 1) << run.tail();
-    EXPECT_EQ(bytesOf(config), before);
+    EXPECT_EQ(now, before);
     EXPECT_EQ(QDir(data).entryList({"appConfig.json*"}, QDir::AllEntries | QDir::Hidden),
               QStringList{"appConfig.json"});
     ::umount(QFile::encodeName(data).constData());
