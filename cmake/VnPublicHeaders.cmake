@@ -727,6 +727,7 @@ vn_public_headers(vn_tool
   VnFrameGapMonitor.h
   VnHandedOverConnect.h
   VnLogLimiter.h
+  VnSafeFile.h
   VnSlowCallGuard.h
   VnStageTimer.h
   VnThreadName.h)

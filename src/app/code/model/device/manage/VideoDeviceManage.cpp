@@ -598,10 +598,7 @@ void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
     // Queued under the lock so that saves from several threads keep their order; written by
     // the file store's writer, off the caller's thread.
     std::lock_guard lock(saveMutex_);
-    FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(root), [path](bool ok) {
-        if (!ok)
-            qWarning() << "onSaveWiressDeviceListToJson, write failed:" << path;
-    });
+    FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(root));  // a failure is logged
 }
 
 void VideoDeviceManage::flushPendingSave()
