@@ -1780,6 +1780,70 @@ TEST(VntpSession, AvSyncMeasuresTheAudioLag)
     EXPECT_NEAR(rs.av_rel_ms, -lag_us / 1000, 30);
 }
 
+// A video packet whose timestamp runs 300 ms ahead of the clock, the last before the streams'
+// next reports: A/V sync keeps measuring from the packets that agree with the clock.
+TEST(VntpSession, AvSyncIgnoresATimestampThatDisagreesWithTheClock)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264"), aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    const auto smallest =
+        *std::min_element(vunits.begin(), vunits.end(), [](const auto &a, const auto &b) { return a.size < b.size; });
+    ASSERT_LT(smallest.size, 1000u) << "a picture that fits one packet";
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+    const int64_t lag_us = 200000;
+    const int64_t t0 = vntp_plat_wallclock_us();
+    size_t vi = 0, ai = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    vntp_stats_s rs{};
+    bool measured = false;
+    int64_t damagedAt = 0;
+    std::vector<int32_t> after;
+    while (vntp_plat_wallclock_us() - t0 < 12000000 &&
+           (damagedAt == 0 || vntp_plat_wallclock_us() - damagedAt < 3000000)) {
+        const int64_t now = vntp_plat_wallclock_us();
+        // Pictures until the lag is measured, then one packet (the fixture's smallest picture)
+        // whose timestamp is 300 ms ahead, then none.
+        while (damagedAt == 0 && t0 + int64_t(vi) * 33333 <= now) {
+            const auto &u = measured ? smallest : vunits[vi % vunits.size()];
+            const uint32_t ts = uint32_t(vi * 3000) + (measured ? 27000u : 0u);
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), ts,
+                                              t0 + int64_t(vi) * 33333, 0, measured ? 0 : u.key),
+                      0);
+            vi++;
+            if (measured) damagedAt = now;
+        }
+        while (ai < aunits.size() && t0 + int64_t(ai) * 21333 + lag_us <= now) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+        }
+        ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+        if (!measured) measured = rs.av_status == 0 || rs.av_status == 6;
+        else if (damagedAt != 0 && (rs.av_status == 0 || rs.av_status == 6)) after.push_back(rs.av_rel_ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the streams' own pace
+    }
+    ASSERT_TRUE(measured) << "status " << rs.av_status;
+    ASSERT_NE(damagedAt, 0);
+    ASSERT_FALSE(after.empty());
+    for (int32_t rel : after) EXPECT_NEAR(rel, -lag_us / 1000, 30);
+}
+
 // The send role's capture clock under the receiver's corrections: the first one steps it at
 // once, corrections within 25 s of a step are ignored, a small residual moves the target by a
 // quarter and the clock slews there at 1 µs per 500 µs, a residual above 100 ms steps again.
