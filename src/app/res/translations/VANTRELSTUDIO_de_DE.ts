@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>Schlecht</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Verbindung wird hergestellt…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Diese Kamera ist im Upgrade-Modus und zeigt kein Bild, bis ihre Firmware installiert ist. Öffnen Sie „Geräte“, um sie zu aktualisieren.</translation>
+    </message>
 </context>
 </TS>

@@ -2267,5 +2267,13 @@
         <source>AIModelGenerationFailed</source>
         <translation>Generation failed, please try again</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>This camera is in upgrade mode and shows no picture until its firmware is installed. Open Devices to upgrade it.</translation>
+    </message>
 </context>
 </TS>

@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>Deficiente</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Esta cámara está en modo de actualización y no muestra imagen hasta que se instale su firmware. Abra Dispositivos para actualizarla.</translation>
+    </message>
 </context>
 </TS>

@@ -2243,5 +2243,13 @@
         <source>PerfLevelBad</source>
         <translation>Mahina</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Kumokonekta…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Nasa upgrade mode ang camera na ito at walang larawan hangga't hindi naka-install ang firmware nito. Buksan ang Mga Device para i-upgrade ito.</translation>
+    </message>
 </context>
 </TS>

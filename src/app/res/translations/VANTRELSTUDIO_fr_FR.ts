@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>Faible</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Cette caméra est en mode de mise à jour et n’affiche aucune image tant que son micrologiciel n’est pas installé. Ouvrez Appareils pour la mettre à jour.</translation>
+    </message>
 </context>
 </TS>

@@ -2243,5 +2243,13 @@
         <source>PerfLevelBad</source>
         <translation>Buruk</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambungkan…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mode pembaruan dan tidak menampilkan gambar sampai firmware-nya terpasang. Buka Perangkat untuk memperbaruinya.</translation>
+    </message>
 </context>
 </TS>

@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>Scarso</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connessione…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Questa fotocamera è in modalità aggiornamento e non mostra immagini finché il firmware non è installato. Apri Dispositivi per aggiornarla.</translation>
+    </message>
 </context>
 </TS>

@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>不良</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>このカメラはアップグレードモードです。ファームウェアがインストールされるまで映像は表示されません。「デバイス」を開いてアップグレードしてください。</translation>
+    </message>
 </context>
 </TS>

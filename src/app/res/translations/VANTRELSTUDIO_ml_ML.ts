@@ -2243,5 +2243,13 @@
         <source>PerfLevelBad</source>
         <translation>Lemah</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambung…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mod naik taraf dan tidak menunjukkan gambar sehingga perisian tegarnya dipasang. Buka Peranti untuk menaik tarafnya.</translation>
+    </message>
 </context>
 </TS>

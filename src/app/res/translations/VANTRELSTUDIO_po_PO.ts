@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>Fraco</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>A ligar…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Esta câmara está em modo de atualização e não mostra imagem até o firmware ser instalado. Abra Dispositivos para a atualizar.</translation>
+    </message>
 </context>
 </TS>

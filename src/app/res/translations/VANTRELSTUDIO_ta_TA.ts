@@ -2243,5 +2243,13 @@
         <source>PerfLevelBad</source>
         <translation>แย่</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>กำลังเชื่อมต่อ…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>กล้องนี้อยู่ในโหมดอัปเกรดและจะไม่แสดงภาพจนกว่าจะติดตั้งเฟิร์มแวร์ เปิด อุปกรณ์ เพื่ออัปเกรด</translation>
+    </message>
 </context>
 </TS>

@@ -2243,5 +2243,13 @@
         <source>PerfLevelBad</source>
         <translation>Kém</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Đang kết nối…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Camera này đang ở chế độ nâng cấp và không hiển thị hình ảnh cho đến khi cài đặt firmware. Mở Thiết bị để nâng cấp.</translation>
+    </message>
 </context>
 </TS>

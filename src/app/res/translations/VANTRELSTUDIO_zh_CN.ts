@@ -2263,5 +2263,13 @@
         <source>AIModelGenerationFailed</source>
         <translation>生成失败，请重试</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此摄像头处于升级模式，安装固件前没有画面。请打开“设备”进行升级。</translation>
+    </message>
 </context>
 </TS>

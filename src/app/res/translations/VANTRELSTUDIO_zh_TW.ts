@@ -2251,5 +2251,13 @@
         <source>PerfLevelBad</source>
         <translation>較差</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在連線…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此攝影機處於升級模式，安裝韌體前沒有畫面。請開啟「裝置」進行升級。</translation>
+    </message>
 </context>
 </TS>

@@ -53,6 +53,16 @@ Item {
                 readonly property var info: modelData.avDeviceInfo
                 readonly property bool single: page.vm && page.vm.singleViewModel
                 readonly property real aspect: canvas.height > 0 ? canvas.height / canvas.width : 9 / 16
+                // The camera waits in its chip's upgrade mode: it has no picture to give.
+                readonly property bool upgradeMode: {
+                    if (!info || info.deviceKey === "" || typeof videoDeviceVM === "undefined")
+                        return false
+                    const rows = videoDeviceVM.deviceGroupData
+                    for (let i = 0; i < rows.length; ++i)
+                        if (rows[i].buttonKey === info.deviceKey)
+                            return rows[i].isUpgradeMode === true
+                    return false
+                }
                 visible: single ? index === 0 : modelData.multiVisible
                 x: canvas.x + (single || !info ? 0 : info.previewX * canvas.width)
                 y: canvas.y + (single || !info ? 0 : info.previewY * canvas.height)
@@ -63,10 +73,11 @@ Item {
 
                 // A stream that failed to start: offer to open it again.
                 Rectangle {
+                    id: failureOverlay
                     objectName: "failureOverlay"
                     anchors.fill: parent
                     color: "#cc1e1f24"
-                    visible: slot.info && slot.info.isStreamStartFailed
+                    visible: !!slot.info && slot.info.isStreamStartFailed && !slot.upgradeMode
                     Column {
                         anchors.centerIn: parent
                         spacing: 12
@@ -89,6 +100,7 @@ Item {
                 // The camera left (unplugged, or its network link lost), or its firmware is being
                 // upgraded: the picture stops, and says why.
                 Rectangle {
+                    id: stateNotice
                     objectName: "cameraStateNotice"
                     anchors.fill: parent
                     color: "#e61e1f24"
@@ -113,10 +125,11 @@ Item {
 
                 // The camera is held by its other transport or another program.
                 Rectangle {
+                    id: occupiedMask
                     objectName: "occupiedMask"
                     anchors.fill: parent
                     color: "#e61e1f24"
-                    visible: slot.info && !slot.info.isStreamStartFailed
+                    visible: !!slot.info && !slot.info.isStreamStartFailed
                              && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
                     Label {
                         textFormat: Text.PlainText
@@ -124,6 +137,42 @@ Item {
                         text: qsTranslate("VANTRELSTUDIO", "CameraOccupiedText")
                         color: Theme.text
                         font.pixelSize: Theme.fontSize
+                    }
+                }
+
+                // No picture yet, or none to come, and no other notice says why: a camera
+                // waiting in its chip's upgrade mode, or one whose capture is still opening
+                // (plugged in again, switched to, retried).
+                Rectangle {
+                    id: canvasNotice
+                    objectName: "canvasNotice"
+                    anchors.fill: parent
+                    color: "#e61e1f24"
+                    readonly property bool upgradeMode: slot.upgradeMode
+                    readonly property bool connecting: !!slot.info && slot.info.deviceKey !== "" && slot.info.isConnected
+                                                       && slot.info.userVisible && !slot.info.isOutPut
+                    visible: !failureOverlay.visible && !stateNotice.visible && !occupiedMask.visible
+                             && (upgradeMode || connecting)
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        spacing: 12
+                        BusyIndicator {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: !canvasNotice.upgradeMode
+                            running: visible && canvasNotice.visible
+                        }
+                        Label {
+                            objectName: "canvasNoticeText"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            text: canvasNotice.upgradeMode ? qsTranslate("VANTRELSTUDIO", "PreviewUpgradeModeText")
+                                                           : qsTranslate("VANTRELSTUDIO", "PreviewConnectingText")
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                        }
                     }
                 }
 
