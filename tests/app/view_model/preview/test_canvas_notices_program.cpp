@@ -1,10 +1,11 @@
-// The program itself under Xvfb: what the canvas says while it has no picture. A QML driver
-// reports, on every change, the canvas's notices, the crop editor and the shown camera's
-// stored crop, and where the crop's buttons are.
+// The program itself under Xvfb: what the canvas says while it has no picture, and the area
+// crop's ways back. A QML driver reports, on every change, the canvas's notices, the crop
+// editor and the shown camera's stored crop, and where the crop's buttons are.
 //  - chip-cameras: the camera waits in upgrade mode: the canvas says so, also once the opens
 //    have failed, and never offers a refresh that cannot help;
 //  - replug: after the camera is plugged in again the canvas says "Connecting…" until its
 //    frames flow again, and then nothing;
+//  - area crop: Escape and the Cancel button each leave the choice with the crop unchanged.
 // Pictures at 1440x760 and 1124x580 land in the build folder (canvas-notices/).
 #include "VnDesktopTools.h"
 #include "VnProgramRun.h"
@@ -266,6 +267,48 @@ TEST_F(CanvasNoticesProgram, ReplugSaysConnectingUntilTheFramesFlow)
             EXPECT_TRUE(connectingSeen) << "a black canvas without words after the plug:\n" << shownLines();
     }
     EXPECT_TRUE(connectingSeen) << shownLines();
+    std::printf("%s", shownLines().c_str());
+    ASSERT_TRUE(run_.terminatesWith(0));
+}
+
+TEST_F(CanvasNoticesProgram, EscapeAndCancelLeaveTheAreaCropUnchanged)
+{
+    home_.setScenario(QStringLiteral("gimbal-camera"));
+    ASSERT_TRUE(run_.start());
+    Shown s;
+    // The camera's capture open and its frames flowing: a reopen renews the record.
+    ASSERT_TRUE(await(
+        0, s, [](const Shown& t) { return flowing(t) && t.notice == "-" && t.cropButton.x() > 0; }, 90000))
+        << shownLines();
+    const QString before = s.clip;
+    ASSERT_TRUE(before.startsWith("false ")) << before.toStdString();
+
+    int cancelled = 0;
+    for (const QSize size : {QSize(1440, 760), QSize(1124, 580)}) {
+        for (const char* way : {"escape", "cancel"}) {
+            SCOPED_TRACE(way);
+            ASSERT_TRUE(resize(size));
+            // The picture back at this size: nothing over the canvas.
+            ASSERT_TRUE(await(0, s, [&](const Shown& t) { return t.window == size && t.notice == "-" && flowing(t); }))
+                << shownLines();
+            qsizetype from = run_.output().size();
+            ASSERT_TRUE(clickAt(s.cropButton));
+            ASSERT_TRUE(await(from, s, [](const Shown& t) { return t.editor && t.cancelButton.x() > 0; }))
+                << shownLines();
+            if (std::string(way) == "escape")
+                shot(QStringLiteral("area-crop-%1x%2").arg(size.width()).arg(size.height()), size);
+            from = run_.output().size();
+            if (std::string(way) == "escape")
+                ASSERT_TRUE(xdotool({"key", "Escape"}));
+            else
+                ASSERT_TRUE(clickAt(s.cancelButton));
+            ASSERT_TRUE(await(
+                from, s, [](const Shown& t) { return !t.editor; }, 15000))
+                << shownLines();
+            EXPECT_EQ(s.clip, before) << shownLines();
+            EXPECT_EQ(vn::test::loggedCount(run_.output(), "[AreaClip] choice cancelled"), ++cancelled);
+        }
+    }
     std::printf("%s", shownLines().c_str());
     ASSERT_TRUE(run_.terminatesWith(0));
 }

@@ -181,8 +181,23 @@ Item {
                     id: clipEditor
                     objectName: "areaClipEditor"
                     anchors.fill: parent
-                    visible: slot.info && slot.info.areaClipSelecting
-                    property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                    visible: !!slot.info && slot.info.areaClipSelecting
+                    readonly property var defaultCorners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                    property var corners: defaultCorners
+                    // Each choice starts from the default frame; the stored crop is written only by Confirm.
+                    function reset() { corners = defaultCorners }
+                    // Leaves the choice with the stored crop as it was.
+                    function cancel() {
+                        console.info("[AreaClip] choice cancelled")
+                        slot.info.areaClipSelecting = false
+                    }
+                    onVisibleChanged: {
+                        if (visible) {
+                            reset()
+                            forceActiveFocus()
+                        }
+                    }
+                    Keys.onEscapePressed: cancel()
                     // The outline's canvas holds a picture the size of the preview: it exists only
                     // while the corners are being chosen.
                     Loader {
@@ -233,8 +248,15 @@ Item {
                     }
                     // Bottom left: the zoom panel holds the bottom right.
                     Button {
-                        objectName: "areaClipApply"
+                        id: clipCancel
+                        objectName: "areaClipCancel"
                         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
+                        text: qsTranslate("VANTRELSTUDIO", "Cancel")
+                        onClicked: clipEditor.cancel()
+                    }
+                    Button {
+                        objectName: "areaClipApply"
+                        anchors { left: clipCancel.right; leftMargin: 8; bottom: parent.bottom; bottomMargin: 12 }
                         text: qsTranslate("VANTRELSTUDIO", "Confirm")
                         onClicked: {
                             var c = clipEditor.corners
