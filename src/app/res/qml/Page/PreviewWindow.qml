@@ -23,6 +23,16 @@ Window {
 
     onVisibleChanged: console.info("[CanvasWindow] window " + (visible ? "shown" : "hidden"))
 
+    // Where the user leaves it, for the next opening and the next start.
+    function keepPlace() {
+        if (visible && typeof windowPlaces !== "undefined")
+            windowPlaces.setPlace("previewWindow", Qt.rect(x, y, width, height))
+    }
+    onXChanged: keepPlace()
+    onYChanged: keepPlace()
+    onWidthChanged: keepPlace()
+    onHeightChanged: keepPlace()
+
     onClosing: close => {
         if (cppGlobalViewModel.appQuitting)
             return
