@@ -552,7 +552,7 @@ void CanvasPreviewItemMac::onObsFrame()
     if (!drawn) {
         if (n < 59 || (n + 1) % 300 == 0)
             qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                       << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
+                       << "  renderToTexrender() returned false — this frame skips the shared-texture write";
     } else if (!rendered) {
         if ((n + 1) % 300 == 0)
             qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
@@ -643,7 +643,8 @@ void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, int n)
     writeSeq_ = seq + 1;
     if (!firstFrameWritten_) {
         firstFrameWritten_ = true;
-        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                << "  firstFrameWritten=true — the shared textures hold a valid frame";
     }
     if ((n + 1) % 300 == 0)
         qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  texrender+copy OK  preview=" << previewWidth_ << "x"
@@ -874,7 +875,7 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         qWarning() << "[CanvasPreviewMac] updatePaintNode  OpenGL context changed! old="
                    << static_cast<const void*>(qtContext_)
                    << "  new=" << static_cast<const void*>(QOpenGLContext::currentContext())
-                   << "  — 场景图重建了上下文，强制重建 Qt 侧资源";
+                   << "  — the scene graph made a new context: the Qt-side resources are made again";
         cleanupLocked();
     }
     if (obsReady_.load() && !qtSideReady_.load()) {
