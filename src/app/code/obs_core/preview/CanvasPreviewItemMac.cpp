@@ -71,7 +71,10 @@ void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orph
                                   qInfo() << "[CanvasPreviewMac] textures deleted in their own context:"
                                           << orphans.textures.size();
                               }),
-                              QQuickWindow::NoStage);
+                              // After the window's next sync, which drops the item's old node: a
+                              // frame drawn without a sync (a render-thread animation) still uses
+                              // the node and its textures.
+                              QQuickWindow::AfterSynchronizingStage);
 }
 
 void CanvasPreviewItemMac::releaseResources()
