@@ -157,11 +157,6 @@ Item {
                         anchors.centerIn: parent
                         width: parent.width - 32
                         spacing: 12
-                        BusyIndicator {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            visible: !canvasNotice.upgradeMode
-                            running: visible && canvasNotice.visible
-                        }
                         Label {
                             objectName: "canvasNoticeText"
                             textFormat: Text.PlainText
