@@ -49,6 +49,18 @@ Window {
     onVisibleChanged: {
         liveOpen = false
         console.info("[MiniMode] bar " + (visible ? "shown" : "hidden"))
+        applyAppearance()
+    }
+
+    // The window tells the desktop its dark or light variant when shown and when the theme
+    // changes (1 is the dark theme).
+    function applyAppearance() {
+        if (visible && typeof titleExpandWindow !== "undefined" && typeof cppGlobalViewModel !== "undefined")
+            titleExpandWindow.configWindowThemeAppearance(bar, cppGlobalViewModel.themeModeId === 1)
+    }
+    Connections {
+        target: typeof cppGlobalViewModel !== "undefined" ? cppGlobalViewModel : null
+        function onThemeModeIdChanged() { bar.applyAppearance() }
     }
 
     onClosing: close => {
