@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "FileStoreManager.h"
 #include "InFlightVideoOpens.h"
 #include "MediaStartup.h"
 #include "ObsStartup.h"
@@ -17,7 +18,9 @@
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnLog.h"
+#include "WindowPlaces.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -52,6 +55,15 @@ Step titleBarWindow(AppContext& ctx)
                 // and serves the window-platform operations to QML.
                 ctx.titleWindow = new TitleExpandWindow(ctx.engine);
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("titleExpandWindow"), ctx.titleWindow);
+                // The separate preview window's place, kept across restarts.
+                ctx.windowPlaces = new WindowPlaces(
+                    FileStoreManager::getConfigPath() + QStringLiteral("/WindowPlaces.json"), ctx.engine);
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("windowPlaces"), ctx.windowPlaces);
+                if (VnApplication* app = VnApplication::Instance())
+                    app->addQuitFlush([places = QPointer<WindowPlaces>(ctx.windowPlaces)] {
+                        if (places)
+                            places->flush();
+                    });
                 return true;
             }};
 }

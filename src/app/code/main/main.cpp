@@ -15,6 +15,7 @@
 #include "DisplayLoss.h"
 #include "EffectStartup.h"
 #include "ProgramMain.h"
+#include "VnLog.h"
 #ifdef VN_FAULT_HOOKS
 #include "FaultHooks.h"
 #endif
@@ -76,6 +77,8 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
 {
     // Every service is made by its start-up step and installed; none on first use.
     vn::setMakeOnFirstUse(false);
+    // Until the log starts, messages wait for it instead of going to the terminal.
+    LogHoldEarlyMessages();
     // Everything the program writes (settings, device lists, logs, caches) is the user's
     // alone: files 0600, folders 0700.
     ::umask(077);

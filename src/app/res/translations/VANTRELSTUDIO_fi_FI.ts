@@ -2247,5 +2247,21 @@
         <source>PerfLevelBad</source>
         <translation>Mahina</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Kumokonekta…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Nasa upgrade mode ang camera na ito at walang larawan hangga't hindi naka-install ang firmware nito. Buksan ang Mga Device para i-upgrade ito.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Tinanggihan ng network na “%1” ang password. Suriin ang password (mga titik at laki ng titik gaya sa router), saka subukang muli; o kanselahin at gamitin ang camera sa USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Tinanggap ng camera ang password pero hindi ito nakasali sa “%1” sa takdang oras. Ilapit ang camera sa router at tiyaking naka-on ang network, saka subukang muli; o kanselahin at gamitin ang camera sa USB.</translation>
+    </message>
 </context>
 </TS>

@@ -2255,5 +2255,21 @@
         <source>PerfLevelBad</source>
         <translation>Faible</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Cette caméra est en mode de mise à jour et n’affiche aucune image tant que son micrologiciel n’est pas installé. Ouvrez Appareils pour la mettre à jour.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Le réseau « %1 » a refusé le mot de passe. Vérifiez le mot de passe (caractères et majuscules comme sur le routeur), puis réessayez ; ou annulez et utilisez la caméra en USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>La caméra a pris le mot de passe mais n’a pas rejoint « %1 » à temps. Rapprochez la caméra du routeur et vérifiez que le réseau est actif, puis réessayez ; ou annulez et utilisez la caméra en USB.</translation>
+    </message>
 </context>
 </TS>

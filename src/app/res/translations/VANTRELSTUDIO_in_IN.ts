@@ -2247,5 +2247,21 @@
         <source>PerfLevelBad</source>
         <translation>Buruk</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambungkan…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mode pembaruan dan tidak menampilkan gambar sampai firmware-nya terpasang. Buka Perangkat untuk memperbaruinya.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Jaringan “%1” menolak kata sandi. Periksa kata sandi (huruf dan besar-kecilnya seperti pada router), lalu coba lagi; atau batalkan dan gunakan kamera melalui USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Kamera menerima kata sandi tetapi tidak bergabung ke “%1” tepat waktu. Dekatkan kamera ke router dan pastikan jaringan aktif, lalu coba lagi; atau batalkan dan gunakan kamera melalui USB.</translation>
+    </message>
 </context>
 </TS>

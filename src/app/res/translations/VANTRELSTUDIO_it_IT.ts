@@ -2255,5 +2255,21 @@
         <source>PerfLevelBad</source>
         <translation>Scarso</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connessione…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Questa fotocamera è in modalità aggiornamento e non mostra immagini finché il firmware non è installato. Apri Dispositivi per aggiornarla.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>La rete “%1” ha rifiutato la password. Controlla la password (caratteri e maiuscole come sul router) e riprova, oppure annulla e usa la fotocamera via USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>La fotocamera ha accettato la password ma non si è collegata a “%1” in tempo. Avvicina la fotocamera al router e verifica che la rete sia attiva, poi riprova; oppure annulla e usa la fotocamera via USB.</translation>
+    </message>
 </context>
 </TS>

@@ -2255,5 +2255,21 @@
         <source>PerfLevelBad</source>
         <translation>不良</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>このカメラはアップグレードモードです。ファームウェアがインストールされるまで映像は表示されません。「デバイス」を開いてアップグレードしてください。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>ネットワーク「%1」がパスワードを拒否しました。パスワード（ルーターと同じ文字と大文字・小文字）を確認して再試行するか、キャンセルして USB でカメラを使用してください。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>カメラはパスワードを受け取りましたが、時間内に「%1」に接続できませんでした。カメラをルーターに近づけ、ネットワークが有効か確認してから再試行するか、キャンセルして USB でカメラを使用してください。</translation>
+    </message>
 </context>
 </TS>

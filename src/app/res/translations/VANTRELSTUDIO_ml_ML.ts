@@ -2247,5 +2247,21 @@
         <source>PerfLevelBad</source>
         <translation>Lemah</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambung…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mod naik taraf dan tidak menunjukkan gambar sehingga perisian tegarnya dipasang. Buka Peranti untuk menaik tarafnya.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Rangkaian “%1” menolak kata laluan. Semak kata laluan (huruf dan huruf besar/kecil seperti pada penghala), kemudian cuba semula; atau batal dan gunakan kamera melalui USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Kamera menerima kata laluan tetapi tidak menyertai “%1” dalam masa. Dekatkan kamera dengan penghala dan pastikan rangkaian dihidupkan, kemudian cuba semula; atau batal dan gunakan kamera melalui USB.</translation>
+    </message>
 </context>
 </TS>

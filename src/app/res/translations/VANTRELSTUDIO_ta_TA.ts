@@ -2247,5 +2247,21 @@
         <source>PerfLevelBad</source>
         <translation>แย่</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>กำลังเชื่อมต่อ…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>กล้องนี้อยู่ในโหมดอัปเกรดและจะไม่แสดงภาพจนกว่าจะติดตั้งเฟิร์มแวร์ เปิด อุปกรณ์ เพื่ออัปเกรด</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>เครือข่าย “%1” ปฏิเสธรหัสผ่าน ตรวจสอบรหัสผ่าน (ตัวอักษรและตัวพิมพ์ตามเราเตอร์) แล้วลองอีกครั้ง หรือยกเลิกแล้วใช้กล้องผ่าน USB</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>กล้องรับรหัสผ่านแล้วแต่ไม่ได้เข้าร่วม “%1” ภายในเวลาที่กำหนด ย้ายกล้องให้ใกล้เราเตอร์และตรวจสอบว่าเครือข่ายเปิดอยู่ แล้วลองอีกครั้ง หรือยกเลิกแล้วใช้กล้องผ่าน USB</translation>
+    </message>
 </context>
 </TS>

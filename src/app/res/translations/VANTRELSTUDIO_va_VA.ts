@@ -2247,5 +2247,21 @@
         <source>PerfLevelBad</source>
         <translation>Kém</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Đang kết nối…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Camera này đang ở chế độ nâng cấp và không hiển thị hình ảnh cho đến khi cài đặt firmware. Mở Thiết bị để nâng cấp.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Mạng “%1” đã từ chối mật khẩu. Kiểm tra mật khẩu (ký tự và chữ hoa/thường như trên bộ định tuyến) rồi thử lại; hoặc hủy và dùng camera qua USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Camera đã nhận mật khẩu nhưng không kết nối được “%1” kịp thời. Đưa camera lại gần bộ định tuyến và kiểm tra mạng đang bật, rồi thử lại; hoặc hủy và dùng camera qua USB.</translation>
+    </message>
 </context>
 </TS>

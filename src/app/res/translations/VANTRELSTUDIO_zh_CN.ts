@@ -2267,5 +2267,21 @@
         <source>AIModelGenerationFailed</source>
         <translation>生成失败，请重试</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此摄像头处于升级模式，安装固件前没有画面。请打开“设备”进行升级。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>网络“%1”拒绝了该密码。请检查密码（字符和大小写与路由器一致）后重试；或取消并通过 USB 使用摄像头。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>摄像头已接受密码，但未能及时加入“%1”。请将摄像头靠近路由器并确认网络已开启后重试；或取消并通过 USB 使用摄像头。</translation>
+    </message>
 </context>
 </TS>

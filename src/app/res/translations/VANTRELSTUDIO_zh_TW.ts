@@ -2255,5 +2255,21 @@
         <source>PerfLevelBad</source>
         <translation>較差</translation>
     </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在連線…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此攝影機處於升級模式，安裝韌體前沒有畫面。請開啟「裝置」進行升級。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>網路「%1」拒絕了此密碼。請檢查密碼（字元與大小寫與路由器相同）後重試；或取消並透過 USB 使用攝影機。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>攝影機已接受密碼，但未能及時加入「%1」。請將攝影機移近路由器並確認網路已開啟後重試；或取消並透過 USB 使用攝影機。</translation>
+    </message>
 </context>
 </TS>

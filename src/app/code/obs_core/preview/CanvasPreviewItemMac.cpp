@@ -73,7 +73,10 @@ void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orph
                                   qInfo() << "[CanvasPreviewMac] textures deleted in their own context:"
                                           << orphans.textures.size();
                               })),
-                              QQuickWindow::NoStage);
+                              // After the window's next sync, which drops the item's old node: a
+                              // frame drawn without a sync (a render-thread animation) still uses
+                              // the node and its textures.
+                              QQuickWindow::AfterSynchronizingStage);
 }
 
 void CanvasPreviewItemMac::releaseResources()
@@ -558,7 +561,7 @@ void CanvasPreviewItemMac::onObsFrame()
     if (!drawn) {
         if (n < 59 || (n + 1) % 300 == 0)
             qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                       << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
+                       << "  renderToTexrender() returned false — this frame skips the shared-texture write";
     } else if (!rendered) {
         if ((n + 1) % 300 == 0)
             qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
@@ -666,7 +669,8 @@ void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, int n)
     writeSeq_ = seq + 1;
     if (!firstFrameWritten_) {
         firstFrameWritten_ = true;
-        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                << "  firstFrameWritten=true — the shared textures hold a valid frame";
     }
     if ((n + 1) % 300 == 0)
         qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  texrender+copy OK  preview=" << previewWidth_.load()
