@@ -999,6 +999,10 @@ void VnSyncer::sendVFrame()
         }
     }
     const int64_t h = outVFrame_->pts;
+    if (fps_ > 0) {
+        videoSentEndSample_ = av_rescale_q(absolute + 1, AVRational{1, fps_}, AVRational{1, outSampleRate_});
+        audioCv_.notify_all();
+    }
     for (const auto& [url, muxer] : senders) {
         auto base = timeStartPts_.try_emplace(url, h).first->second;
         auto it = timeLastReportPts_.find(url);
@@ -1203,8 +1207,12 @@ void VnSyncer::stop()
         "  avDiff(audio-video):" + std::to_string(aDur - vFrm) + "ms");
 }
 
-void VnSyncer::stopFollowupWork()
+void VnSyncer::stopFollowupWork() VN_NO_THREAD_SAFETY_ANALYSIS
 {
+    {
+        vn::LockGuard a(audioMtx_);
+        retireTail();
+    }
     drainRetireQueue();
     std::vector<std::shared_ptr<VnMuxer>> writers;
     std::shared_ptr<VnEncoder> encoder;
@@ -1253,6 +1261,9 @@ void VnSyncer::release()
 void VnSyncer::clearFrames() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     videoFrames_.clear();
+    for (AVFrame*& f : preRoll_)
+        av_frame_free(&f);
+    preRoll_.clear();
     if (audioFifo_)
         av_audio_fifo_reset(audioFifo_);
 }

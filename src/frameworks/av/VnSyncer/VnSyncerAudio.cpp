@@ -87,6 +87,39 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
     }
 
     vn::UniqueLock lock(audioMtx_);
+    if (fromStart_ && audioEnable_ && started_ && sendRunning_ && videoPtsFirst_ == 0) {
+        // Sound from before the first picture waits for it: its part from the picture on
+        // belongs to the file.
+        preRoll_.push_back(frame);
+        while (preRoll_.size() > kPreRollFrames) {
+            av_frame_free(&preRoll_.front());
+            preRoll_.pop_front();
+        }
+        return;
+    }
+    std::deque<AVFrame*> waiting;
+    waiting.swap(preRoll_);
+    waiting.push_back(frame);
+    for (AVFrame* f : waiting)
+        acceptAudioFrame(f, wallNow);
+}
+
+void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
+{
+    if (fromStart_ && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_ && frame->sample_rate > 0 &&
+        frame->format == inSampleFmt_ && frame->ch_layout.nb_channels > 0) {
+        // The samples before the first picture are not the file's.
+        const int64_t cut = (videoPtsFirst_ - frame->pts) * frame->sample_rate / 1000;
+        if (cut < frame->nb_samples) {
+            const int bytes =
+                av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) * frame->ch_layout.nb_channels;
+            frame->data[0] += cut * bytes;
+            frame->nb_samples -= int(cut);
+            frame->pts = videoPtsFirst_;
+        }
+    }
+    const int64_t pts = frame->pts;
+    const int64_t nb = frame->nb_samples;
     if (!audioEnable_ || !started_ || !sendRunning_ || videoPtsFirst_ == 0 || pts < videoPtsFirst_) {
         av_frame_free(&frame);
         return;
@@ -505,22 +538,32 @@ void VnSyncer::audioSendThread() VN_NO_THREAD_SAFETY_ANALYSIS
         // encoder_ changes only under both locks.
         audioCv_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS {
             const bool go = !sendRunning_ || (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
-                                              (!sharedOrigin() || encoder_));
+                                              (!sharedOrigin() || encoder_) && audioMayGo());
             audioSendWaiting_ = !go;
             return go;
         });
-        if (sendRunning_ && !consumeAudioFifo(lock))
+        if (sendRunning_ && !consumeAudioFifo(lock, true))
             return;
     }
-    if (!consumeAudioFifo(lock))
+    if (!consumeAudioFifo(lock, false))
         return;
     lock.unlock();
     log("========Thread [audioSendThread] exited!");
 }
 
-bool VnSyncer::consumeAudioFifo(vn::UniqueLock& lock)
+bool VnSyncer::audioMayGo() const
 {
-    while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_) {
+    if (!countsSamples() || segmentDurationMs_ <= 0)
+        return true;
+    // A stall of the pictures holds the sound back for at most this long.
+    constexpr int64_t kHoldSamples = 2 * 48000;
+    const int64_t end = videoSentEndSample_.load();
+    return (end >= 0 && audioWriteNbSamples_ < end) || (audioFifo_ && av_audio_fifo_size(audioFifo_) > kHoldSamples);
+}
+
+bool VnSyncer::consumeAudioFifo(vn::UniqueLock& lock, bool gated)
+{
+    while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ && (!gated || audioMayGo())) {
         if (!readAudioFrame()) {
             failAudioSend(AVERROR(EIO));
             return false;
@@ -607,6 +650,7 @@ bool VnSyncer::audioResample(AVFrame* input, int count)
     // Counter mode stamps the frame with its first sample: the encoder's packets then put
     // its priming before zero, where the file's edit list leaves it out of the playback.
     const int64_t firstSample = audioWriteNbSamples_;
+    lastFirstSample_ = firstSample;
     audioWriteNbSamples_ += converted;
     const int64_t left = av_audio_fifo_size(audioFifo_);
     int64_t pts = 0;
@@ -632,8 +676,20 @@ void VnSyncer::sendAFrame(vn::UniqueLock* lock) VN_NO_THREAD_SAFETY_ANALYSIS
     // encoder_, senders_ and the callback change only under both locks, so audioMtx_
     // (held here) is enough to read them.
     std::shared_ptr<VnEncoder> encoder = encoder_;
-    const auto senders = senders_;
+    auto senders = senders_;
     const EventCallback cb = eventCallback_;
+    if (tailEncoder_ && countsSamples()) {
+        if (lastFirstSample_ < audioCutSample_) {
+            // Captured before the cut: the sound of the file before it.
+            encoder = tailEncoder_;
+            senders.clear();
+            if (tailMuxer_)
+                senders[tailUrl_] = tailMuxer_;
+            outAFrame_->pts = lastFirstSample_ - tailBaseSamples_;
+        } else {
+            retireTail();
+        }
+    }
     if (senders.empty() || !encoder) {
         if (droppedBeforeAttach_++ < 5) {
             log("[NO-ENC-DROP] audio chunk dropped, no encoder attached, pts=" + s(outAFrame_ ? outAFrame_->pts : -1) +
@@ -696,6 +752,19 @@ void VnSyncer::sendAFrame(vn::UniqueLock* lock) VN_NO_THREAD_SAFETY_ANALYSIS
         log("[SEG-A#" + std::to_string(segIndex_) + "] frame#" + s(nFrame) + " pts=" + s(pts) + " (" + s(ms48(pts)) +
             "ms)");
     }
+}
+
+void VnSyncer::retireTail()
+{
+    if (!tailEncoder_ && !tailMuxer_)
+        return;
+    log("[SEG-TAIL] file before the cut complete: " + tailUrl_ + " cutSample=" + s(audioCutSample_) +
+        " lastFirstSample=" + s(lastFirstSample_));
+    enqueueRetireJob(SegmentRetireJob{std::move(tailEncoder_), std::move(tailMuxer_), tailUrl_});
+    tailEncoder_.reset();
+    tailMuxer_.reset();
+    tailUrl_.clear();
+    audioCutSample_ = -1;
 }
 
 bool VnSyncer::audioSendIdleForTest()
