@@ -1213,6 +1213,8 @@ void VnSyncer::stopFollowupWork() VN_NO_THREAD_SAFETY_ANALYSIS
         vn::LockGuard a(audioMtx_);
         retireTail();
     }
+    if (!isOnSendThread())
+        discardPreparedOutput();
     drainRetireQueue();
     std::vector<std::shared_ptr<VnMuxer>> writers;
     std::shared_ptr<VnEncoder> encoder;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,15 @@ private:
     bool segmentStep();
     bool openFirstSegment();
     void rotateSegment();
+    // The next file's encoder, started on a thread of its own ahead of the cut so that the
+    // pictures do not wait for it (video send thread only).
+    struct PreparedOutput {
+        int rc = -1;
+        std::shared_ptr<VnEncoder> encoder;
+    };
+    void prepareNextOutput(int64_t elapsedMs);
+    void discardPreparedOutput();
+    std::future<PreparedOutput> nextOutput_;
     std::string segmentStamp() const;
     std::string freeSegmentPath(const std::string& wanted);
     bool writeToAudioFifo(AVFrame* frame) VN_REQUIRES(audioMtx_);

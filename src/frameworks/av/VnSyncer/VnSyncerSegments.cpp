@@ -25,6 +25,7 @@ std::string s(int64_t v)
 }
 
 constexpr int64_t kTailWaitMs = 3000;
+constexpr int64_t kPrepareAheadMs = 3000;
 
 }  // namespace
 
@@ -66,10 +67,12 @@ std::string VnSyncer::freeSegmentPath(const std::string& wanted)
 int VnSyncer::createSegmentOutput(const std::string& path, std::shared_ptr<VnEncoder>& encoder,
                                   std::shared_ptr<VnMuxer>& muxer)
 {
-    encoder = std::make_shared<VnEncoder>();
-    if (!encoder->init(segParams_, VnCommonTools::getPushType(path), path)) {
-        log("[SEGMENT] encoder init failed url=" + path, -1);
-        return -1;
+    if (!encoder) {
+        encoder = std::make_shared<VnEncoder>();
+        if (!encoder->init(segParams_, VnCommonTools::getPushType(path), path)) {
+            log("[SEGMENT] encoder init failed url=" + path, -1);
+            return -1;
+        }
     }
     muxer = std::make_shared<VnMuxer>();
     if (!muxer->init(path, *encoder)) {
@@ -99,8 +102,10 @@ bool VnSyncer::segmentStep()
             retireTail();
     }
     const int64_t elapsedMs = (outVFrame_->pts - videoSegBasePts_) * 1000 / fps_;
-    if (elapsedMs < segmentDurationMs_)
+    if (elapsedMs < segmentDurationMs_) {
+        prepareNextOutput(elapsedMs);
         return true;
+    }
     bool ready = false;
     {
         vn::LockGuard v(videoMtx_);
@@ -152,12 +157,38 @@ bool VnSyncer::openFirstSegment() VN_NO_THREAD_SAFETY_ANALYSIS
     return true;
 }
 
+void VnSyncer::prepareNextOutput(int64_t elapsedMs)
+{
+    const int64_t ahead = std::min<int64_t>(kPrepareAheadMs, segmentDurationMs_ / 2);
+    if (nextOutput_.valid() || elapsedMs < segmentDurationMs_ - ahead)
+        return;
+    // The encoder's start is the slow part; the file itself is made at the cut, with its name.
+    const std::string ext = segExt_;
+    nextOutput_ = std::async(std::launch::async, [this, ext] {
+        PreparedOutput p;
+        p.encoder = std::make_shared<VnEncoder>();
+        p.rc = p.encoder->init(segParams_, VnCommonTools::getPushType(ext), segDirHead_ + ext) ? 0 : -1;
+        if (p.rc != 0)
+            p.encoder.reset();
+        return p;
+    });
+}
+
+// An encoder made for a cut that never came.
+void VnSyncer::discardPreparedOutput()
+{
+    if (nextOutput_.valid())
+        nextOutput_.get();
+}
+
 void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     const int64_t t0 = av_gettime_relative();
     const std::string newPath = freeSegmentPath(segDirHead_ + segmentStamp() + segExt_);
     std::shared_ptr<VnEncoder> newEncoder;
     std::shared_ptr<VnMuxer> newMuxer;
+    if (nextOutput_.valid())
+        newEncoder = nextOutput_.get().encoder;  // null when it failed: made again below
     const int r = createSegmentOutput(newPath, newEncoder, newMuxer);
     if (r != 0) {
         fatal_ = true;
