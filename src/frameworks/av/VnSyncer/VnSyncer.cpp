@@ -787,7 +787,10 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
     f->time_base = timeBase;
     if (outVFrame_) {
         const int64_t d = outVFrame_->pts;
-        if (p == d && raw > lastRawVideoPts_) {
+        // In a recording, a picture a millisecond or two after the last one is that picture
+        // shown again (its stamp only raised to keep the order): it has no slot of its own,
+        // and a slot left empty is filled.
+        if (p == d && raw > lastRawVideoPts_ + (videoCompensate_ ? kRepeatedPictureMs : 0)) {
             p = d + 1;
         } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1) {
             p = d + 1;

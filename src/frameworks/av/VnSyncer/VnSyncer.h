@@ -198,6 +198,8 @@ private:
     void establishAudioBaseline(int64_t pts) VN_REQUIRES(audioMtx_);
     // One frame into the time line (the intake's rules), taking it.
     void acceptAudioFrame(AVFrame* frame, int64_t wallNow) VN_REQUIRES(audioMtx_);
+    // Drops a packed frame's first `ms` of samples; false when nothing would be left.
+    bool trimAudioHead(AVFrame* frame, int64_t ms) VN_REQUIRES(audioMtx_);
     void audioLedgerLine(int64_t pts) VN_REQUIRES(audioMtx_);
     void audioSendThread();
     void audioCheckFunc();
@@ -383,6 +385,8 @@ private:
     int64_t lastFirstSample_ = 0;
     // A recording's sound that came before its first picture (at most kPreRollFrames).
     static constexpr size_t kPreRollFrames = 100;
+    // Stamps this close to the last picture's mark a repeat of it.
+    static constexpr int64_t kRepeatedPictureMs = 2;
     std::deque<AVFrame*> preRoll_ VN_GUARDED_BY(audioMtx_);
     // End of the last picture sent, in samples of the recording's time line (-1: none yet).
     std::atomic<int64_t> videoSentEndSample_{-1};

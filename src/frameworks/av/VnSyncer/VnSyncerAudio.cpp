@@ -28,6 +28,7 @@ constexpr int64_t kAvDeltaCapMs = 200;
 constexpr int64_t kLedgerPeriodMs = 2000;
 constexpr int64_t kHeadWindowMs = 3000;
 constexpr int64_t kAudioTimeoutMs = 1500;
+constexpr int64_t kHeadGraceMs = 300;
 constexpr int64_t kTimeoutFillMs = 1000;
 constexpr int64_t kRebuildWindowMs = 4999;
 
@@ -104,18 +105,33 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
         acceptAudioFrame(f, wallNow);
 }
 
+bool VnSyncer::trimAudioHead(AVFrame* frame, int64_t ms)
+{
+    if (frame->sample_rate <= 0 || frame->format != inSampleFmt_ || frame->ch_layout.nb_channels <= 0 ||
+        av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)))
+        return true;
+    const int64_t cut = ms * frame->sample_rate / 1000;
+    if (cut >= frame->nb_samples)
+        return false;
+    const int bytes =
+        av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) * frame->ch_layout.nb_channels;
+    frame->data[0] += cut * bytes;
+    frame->nb_samples -= int(cut);
+    frame->pts += ms;
+    return true;
+}
+
 void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
 {
-    if (fromStart_ && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_ && frame->sample_rate > 0 &&
-        frame->format == inSampleFmt_ && frame->ch_layout.nb_channels > 0) {
+    if (fromStart_ && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_)
         // The samples before the first picture are not the file's.
-        const int64_t cut = (videoPtsFirst_ - frame->pts) * frame->sample_rate / 1000;
-        if (cut < frame->nb_samples) {
-            const int bytes =
-                av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) * frame->ch_layout.nb_channels;
-            frame->data[0] += cut * bytes;
-            frame->nb_samples -= int(cut);
-            frame->pts = videoPtsFirst_;
+        trimAudioHead(frame, videoPtsFirst_ - frame->pts);
+    if (fromStart_ && baselineSet_ && realSamples_ == 0 && sharedOrigin()) {
+        // Silence already stands for the start of this sound: the sound keeps its own time.
+        const int64_t over = audioEndMs_ - (frame->pts - audioPtsBegin_);
+        if (over > 0 && !trimAudioHead(frame, over)) {
+            av_frame_free(&frame);
+            return;
         }
     }
     const int64_t pts = frame->pts;
@@ -188,8 +204,14 @@ void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
         onPusherEventRaw("", PUSHER_EVENT_AUDIO_FIRST_ACCEPTED, 0);
     }
     audioLastActiveTime_ = clock_.nowMs() + 1;
-    if (!baselineSet_)
+    if (!baselineSet_) {
         establishAudioBaseline(pts);
+        if (fromStart_ && sharedOrigin() && pts - audioPtsBegin_ < audioEndMs_) {
+            // The head silence outran the sound: its first samples go under it.
+            acceptAudioFrame(frame, wallNow);
+            return;
+        }
+    }
     const int64_t rebased = pts - audioPtsBegin_;
     const uint64_t n = ++g_leadHoleFrames;
     if (n <= 5) {
@@ -249,7 +271,9 @@ void VnSyncer::establishAudioBaseline(int64_t pts)
             if (writeSilenceToAudioFifo(head))
                 audioEndMs_ += head;
         }
-        audioPtsBegin_ = pts - audioEndMs_;
+        // A sound later than the cap keeps its distance; one that the head silence outran
+        // still starts at its own time after the first picture.
+        audioPtsBegin_ = std::max(pts - audioEndMs_, videoPtsFirst_);
         log("[VNTP-REC-ORIGIN] skewMs=" + s(skew) + " audioStartMs=" + s(audioEndMs_) +
             " headSilenceMs=" + s(fillHeadMs_) + " videoPts=" + s(videoPtsFirst_) + " audioPts=" + s(pts));
     } else if (recAnchorVideo_ && videoPtsFirst_ > 0 && pts >= videoPtsFirst_) {
@@ -479,8 +503,9 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
                 // Neither a kept video frame nor accepted audio yet.
             } else if (fromStart_ && !baselineSet_ && audioEnable_ && videoPtsFirst_ > 0) {
                 // A recording before its first sound: silence keeps up with the pictures,
-                // so that the writer never waits for a sound track that has not begun.
-                const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - audioEndMs_;
+                // so that the writer never waits for a sound track that has not begun. It
+                // stays a little behind them: sound already captured may still be on its way.
+                const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - kHeadGraceMs - audioEndMs_;
                 if (behind > 0 && writeSilenceToAudioFifo(behind)) {
                     if (outSampleRate_ > 0)
                         audioEndMs_ = fifoWriteSamples_ * 1000 / outSampleRate_;
