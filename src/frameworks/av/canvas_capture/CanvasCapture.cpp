@@ -382,8 +382,10 @@ bool CanvasCapture::isDisplayingVntpSource()
 bool CanvasCapture::usbSourceAxisEnabled()
 {
     static const bool enabled = [] {
+        // On unless set to a value starting with "0": a USB camera's pictures keep their
+        // capture time, the clock its microphone's sound is stamped with.
         const char* v = std::getenv("VN_CANVAS_USB_SRC_PTS");
-        return v && v[0] == '1';
+        return !v || v[0] != '0';
     }();
     return enabled;
 }

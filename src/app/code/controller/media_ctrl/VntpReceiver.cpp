@@ -351,8 +351,10 @@ struct VntpReceiver::Impl {
             return;
         }
         ++mix.blocks;
-        if (audioBaseUs == 0)
-            audioBaseUs = wallClockOffsetUs + info.t_us;
+        if (audioBaseUs == 0) {
+            const int64_t tag = (info.lanes == 1 && info.items && info.items[0].tag_us > 0) ? info.items[0].tag_us : 0;
+            audioBaseUs = wallClockOffsetUs + (tag > 0 ? tag : info.t_us);
+        }
         const int64_t ptsMs = (audioBaseUs + int64_t(samplePosition * 1000000 / 48000)) / 1000;
         const uint64_t sequence = uint64_t(info.pull);
 
@@ -433,7 +435,7 @@ struct VntpReceiver::Impl {
             if (!clone)
                 continue;
             lane.lastPictureId = entry.beat;
-            clone->pts = (lastPicturePullUs + wallClockOffsetUs) / 1000;
+            clone->pts = ((entry.capture_us > 0 ? entry.capture_us : lastPicturePullUs) + wallClockOffsetUs) / 1000;
             clone->time_base = AVRational{1, 1000};
             if (callbacks.onDeliveryTiming && lanes.size() == 1) {
                 timing.vCaptureUs = entry.capture_us;
