@@ -92,7 +92,8 @@ struct Entry {
     QString text;
 };
 
-// The entries the driver reported so far, by the entry's text.
+// The entries the driver reported so far, by the entry's text as its row shows it (a row's
+// text has its & doubled, so that it registers no shortcut).
 std::map<QString, Entry> entries(const QByteArray& out)
 {
     static const QRegularExpression re(
@@ -102,7 +103,7 @@ std::map<QString, Entry> entries(const QByteArray& out)
         const auto m = it.next();
         const QJsonArray both =
             QJsonDocument::fromJson(("[" + m.captured(4) + "," + m.captured(5) + "]").toUtf8()).array();
-        found[both.at(1).toString()] = {m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+        found[both.at(1).toString().replace(QStringLiteral("&&"), QStringLiteral("&"))] = {m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                                         both.at(0).toString()};
     }
     return found;
