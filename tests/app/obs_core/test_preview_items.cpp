@@ -515,6 +515,43 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
     item->shutdownObsSide();
 }
 
+// Draws only every fourth canvas frame: the item gets a quarter of the canvas's pictures.
+class SparseDrawItem : public CanvasPreviewItemMac {
+public:
+    ~SparseDrawItem() override { shutdownObsSide(); }
+
+protected:
+    bool renderToTexrender() override { return calls_++ % 4 == 0 && CanvasPreviewItemMac::renderToTexrender(); }
+
+private:
+    int calls_ = 0;  // the OBS graphics thread's
+};
+
+// Fewer new pictures than the canvas rate: the unthrottled pump repaints about as often
+// as they arrive, not at the canvas rate.
+TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAsOftenAsPicturesArrive)
+{
+    auto* item = makeCanvasItem<SparseDrawItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    const double interval = item->pacedIntervalMs();
+    ASSERT_GT(interval, 0.0) << "software renderer " << CanvasPreviewItemBase::copyFrames();
+    std::atomic<int> arrived{0};
+    QObject::connect(
+        item, &CanvasPreviewItemBase::frameReady, item, [&arrived] { ++arrived; }, Qt::DirectConnection);
+    QElapsedTimer t;
+    t.start();
+    const int paints = item->paintCount();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return t.elapsed() >= 2000; }, 5000));
+    const int painted = item->paintCount() - paints;
+    const int pictures = arrived.load();
+    const double seconds = double(t.elapsed()) / 1000.0;
+    std::printf("%d paint passes for %d new pictures in %.2f s (pace %.1f ms)\n", painted, pictures, seconds, interval);
+    EXPECT_GE(pictures, 2);
+    // A picture that arrived just before the start may still be painted.
+    EXPECT_LE(painted, pictures + 2);
+    item->shutdownObsSide();
+}
+
 // Holds the OBS graphics thread inside the drawing of a frame until released (or 5 s);
 // counts the paint passes that end meanwhile.
 class HeldDrawItem : public CanvasPreviewItemMac {

@@ -122,6 +122,7 @@ void CanvasPreviewItemBase::onFrameReady()
         PerfMonitor::instance()->reportPreviewFps(0, -1, -1);
     }
     newFrame_ = true;
+    ++arrivedSeq_;
     vnprobe::noteUpdateRequested(win);
     const qint64 now = nowMs();
     lastFrameReadyMs_ = now;
@@ -160,6 +161,7 @@ void CanvasPreviewItemBase::requestRepaint()
         if (paceTimer_)
             paceTimer_->stop();
         cadence_.repainted(now, interval);
+        repaintedSeq_ = arrivedSeq_;
         update();
         return;
     }
@@ -168,6 +170,7 @@ void CanvasPreviewItemBase::requestRepaint()
         paceTimer_->setSingleShot(true);
         connect(paceTimer_, &vn::ClockTimer::timeout, this, [this] {
             cadence_.repainted(double(vn_probe_now_ns()) / 1e6, pacedIntervalMs());
+            repaintedSeq_ = arrivedSeq_;
             update();
         });
     }
@@ -179,6 +182,12 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
 {
     if (!vsyncPumpArmed_)
         return;
+    // Unthrottled, a repaint without a new picture only costs: the pump rests until the
+    // next picture arrives, so it repaints at most as often as pictures do.
+    if (repaintedSeq_ == arrivedSeq_ && pacedIntervalMs() > 0) {
+        vsyncPumpArmed_ = false;
+        return;
+    }
     QQuickWindow* win = window();
     if (win && win->isExposed() && isVisible() && (lastFrameReadyMs_ < 1 || nowMs() - lastFrameReadyMs_ < 501)) {
         requestRepaint();

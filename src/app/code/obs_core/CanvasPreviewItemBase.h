@@ -69,8 +69,8 @@ public:
     static bool copyFrames();
     // Ms between the pump's repaints where the display does not throttle the window's
     // swaps (software renderer, no swap interval, or swaps seen faster than the screen
-    // refreshes): 1000 / min(screen refresh rate, canvas rate). 0 where it does (the pump
-    // then repaints at each swap).
+    // refreshes): 1000 / min(screen refresh rate, canvas rate), and only for a picture that
+    // arrived since the last repaint. 0 where it does (the pump then repaints at each swap).
     double pacedIntervalMs() const;
     // Due times of the paced repaints, one interval apart: a repaint that comes late (a
     // timer's slack, a busy event loop) does not push the next one back, so the pace keeps
@@ -144,6 +144,9 @@ private:
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
     bool vsyncPumpArmed_ = false;
+    // GUI thread: pictures announced, and the count the last requested repaint covered.
+    quint64 arrivedSeq_ = 0;
+    quint64 repaintedSeq_ = 0;
     // A repaint now, or, where the display does not pace swaps, at the pump's pace.
     void requestRepaint();
     std::atomic<double> canvasRate_{0.0};

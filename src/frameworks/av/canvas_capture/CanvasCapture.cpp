@@ -153,7 +153,8 @@ void CanvasCapture::stopWork()
         return;
     obs_remove_raw_video_callback(&CanvasCapture::rawVideoCallback, this);
     disconnect(this, &CanvasCapture::sigVideoFrameComing, this, &CanvasCapture::onVideoFrameComing);
-    FramePoolManager::instance()->reset(kSourceIndex);
+    // Only the outputs take the canvas's frames: what they took is given back with them.
+    FramePoolManager::instance()->release(kSourceIndex);
     width_.store(0);
     height_.store(0);
     log("CanvasCapture stopped, total frames: " + std::to_string(frameCount_.load()) +

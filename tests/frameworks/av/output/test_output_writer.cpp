@@ -124,6 +124,12 @@ TEST(VnEncoder, OptionTableBySizeAndPushType)
         EXPECT_NE(line.find(c.preset), std::string::npos) << line;
         EXPECT_NE(line.find(c.rc), std::string::npos) << line;
         EXPECT_NE(line.find(c.bframes), std::string::npos) << line;
+        // What the benches' references are given: the lookahead, the tree and the threads.
+        const bool file = c.x264 != nullptr;
+        for (const char* want :
+             {file ? " x264_params=rc-lookahead=0:sync-lookahead=0 " : " x264_params=none ",
+              file ? " mbtree=0 " : " mbtree=", file ? " thread_type(ctx)=2 " : " thread_type(ctx)="})
+            EXPECT_NE(line.find(want), std::string::npos) << want << " in " << line;
         EXPECT_NE(log.first("[ENC-AUDIO-PARAMS]").find("bitrate=" + std::to_string(c.aacBitrate)), std::string::npos);
         EXPECT_EQ(enc.audioContext()->bit_rate, c.aacBitrate);
         if (!c.x264)
