@@ -1,12 +1,12 @@
 #include "WindowPlaces.h"
 
+#include "VnSafeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <optional>
@@ -74,15 +74,18 @@ void WindowPlaces::flush()
 
 void WindowPlaces::read()
 {
-    QFile file(filePath_);
-    if (!file.exists())
+    QByteArray bytes;
+    QString why;
+    // A few windows' places: a larger file, or anything but a regular file, is not ours.
+    const vn::ReadResult read = vn::readRegularFile(filePath_, bytes, &why, 64 * 1024);
+    if (read == vn::ReadResult::Missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "[WindowPlaces] cannot read" << filePath_ << ":" << file.errorString();
+    if (read != vn::ReadResult::Ok) {
+        qWarning().noquote() << "[WindowPlaces] cannot read" << filePath_ << ":" << why;
         return;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (!doc.isObject()) {
         qWarning().noquote() << "[WindowPlaces] ignoring" << filePath_ << ":" << error.errorString();
         return;
@@ -108,7 +111,6 @@ void WindowPlaces::write()
         root.insert(it.key(),
                     QJsonObject{{"x", it->x()}, {"y", it->y()}, {"width", it->width()}, {"height", it->height()}});
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
-        qWarning().noquote() << "[WindowPlaces] cannot write" << filePath_ << ":" << file.errorString();
+    // The writer logs a failure once and keeps the old file.
+    vn::SafeFileWriter::save(filePath_, QJsonDocument(root).toJson());
 }
