@@ -34,8 +34,8 @@ const MarkupSink kSinks[] = {
 };
 
 // Reports where the speaker list is, and while its popup is open, every text item of every
-// entry: its text format, its implicit width, the width TextMetrics gives the entry's text
-// in that item's font, its text and the entry's.
+// entry: its text format, its implicit width, the width TextMetrics gives that text as plain
+// text in that item's font, its text and the entry's.
 const QByteArray kDriver = QByteArray(R"(import QtQuick
 QtObject {
   id: d
@@ -73,7 +73,7 @@ QtObject {
         var t = d.texts(e, [])
         for (var j = 0; j < t.length; ++j) {
           d.metrics.font = t[j].font
-          d.metrics.text = e.text
+          d.metrics.text = t[j].text
           var l = "format " + t[j].textFormat + " width " + t[j].implicitWidth.toFixed(1) + " plain "
                   + d.metrics.advanceWidth.toFixed(1) + " text " + JSON.stringify(t[j].text) + " entry "
                   + JSON.stringify(e.text)
