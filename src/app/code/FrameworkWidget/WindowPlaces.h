@@ -8,7 +8,7 @@
 
 // Where the user left the program's secondary windows (by name), kept across restarts in a
 // JSON file: {"<name>": {"x", "y", "width", "height"}}. Writes are coalesced for 500 ms and
-// go through QSaveFile; flush() writes a pending change at once. GUI thread.
+// go through the one safe writer; flush() writes a pending change at once. GUI thread.
 class WindowPlaces : public QObject {
     Q_OBJECT
 public:
