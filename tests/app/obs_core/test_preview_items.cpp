@@ -11,6 +11,7 @@
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
 #include "VnTestSupport.h"
+#include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -536,8 +537,9 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAsOftenAsPicturesArrive)
     const double interval = item->pacedIntervalMs();
     ASSERT_GT(interval, 0.0) << "software renderer " << CanvasPreviewItemBase::copyFrames();
     std::atomic<int> arrived{0};
-    QObject::connect(
-        item, &CanvasPreviewItemBase::frameReady, item, [&arrived] { ++arrived; }, Qt::DirectConnection);
+    // Called on libobs's graphics thread: the call is marked as handed over by the connect.
+    QObject::connect(item, &CanvasPreviewItemBase::frameReady, item, vn::tsanPosted([&arrived] { ++arrived; }),
+                     Qt::DirectConnection);
     QElapsedTimer t;
     t.start();
     const int paints = item->paintCount();

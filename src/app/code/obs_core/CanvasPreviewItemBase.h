@@ -112,7 +112,7 @@ protected:
     std::unique_ptr<VnFrameGapMonitor> makeGapMonitor(const QString& label, bool reportToPerf);
     // Render thread: a new frame was put on screen.
     void notePaintFrame();
-    bool vsyncPumpArmed() const { return vsyncPumpArmed_; }
+    bool vsyncPumpArmed() const { return vsyncPumpArmed_.load(); }
     qint64 nowMs() const { return clock_.nowMs(); }
     // The frame-swap handler (render thread).
     void onWindowFrameSwapped();
@@ -143,7 +143,8 @@ private:
     qint64 lifeStartMs_ = 0;
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
-    bool vsyncPumpArmed_ = false;
+    // Set and cleared on the GUI thread, read by the render thread's paint pass.
+    std::atomic<bool> vsyncPumpArmed_{false};
     // GUI thread: pictures announced, and the count the last requested repaint covered.
     quint64 arrivedSeq_ = 0;
     quint64 repaintedSeq_ = 0;

@@ -1266,9 +1266,13 @@ void VnSyncer::release()
 void VnSyncer::clearFrames() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     videoFrames_.clear();
-    for (AVFrame*& f : preRoll_)
-        av_frame_free(&f);
-    preRoll_.clear();
+    {
+        // A producer may still be handing sound in.
+        vn::LockGuard a(audioMtx_);
+        for (AVFrame*& f : preRoll_)
+            av_frame_free(&f);
+        preRoll_.clear();
+    }
     if (audioFifo_)
         av_audio_fifo_reset(audioFifo_);
 }
