@@ -214,7 +214,7 @@ void CanvasPreviewItemBase::onWindowFrameSwapped()
     }
     lastSwapSteadyMs_ = steady;
     if (vsyncDriven())
-        QMetaObject::invokeMethod(this, &CanvasPreviewItemBase::pumpVsyncDrivenFrame, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vn::tsanPosted([this] { pumpVsyncDrivenFrame(); }), Qt::QueuedConnection);
 }
 
 void CanvasPreviewItemBase::notePaintFrame()
