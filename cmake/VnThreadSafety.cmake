@@ -42,6 +42,7 @@ set(VN_THREADED_LIBS
   vn_retouch_effect
   vn_framework_widget
   vn_preview_items
+  vn_log
 )
 
 # Libraries that link vn_thread_annotations only for the race detector's hand-over marks
