@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     if (argc > 3 && std::strcmp(argv[3], "hard-exit") == 0) {
         if (!LogRelayOutput(STDOUT_FILENO))
             return 4;
+        // One write a line: the log's echo of its start lines, late on a loaded machine,
+        // goes into the same pipe and would split a line cut at a buffer's end.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         QCoreApplication app(argc, argv);
         vnlog::testing::setConfigPath(QString::fromLocal8Bit(argv[2]));
         vnlog::testing::setEcho(true);

@@ -401,7 +401,9 @@ qint64 echoBytes(const QByteArray& bytes, int lines)
         s.echoDropped += quint64(std::max(lines, 1));
         return -1;
     }
-    s.echoBuf += bytes;
+    // Copied, never shared: the echo thread owns what it swaps out, and a shared buffer
+    // would be handed over through QtCore's reference count.
+    s.echoBuf.append(bytes.constData(), bytes.size());
     s.echoQueued += bytes.size();
     s.echoCv.notify_one();
     return s.echoQueued;
