@@ -591,6 +591,7 @@ int vntp_recv_build(vntp_session_s *s)
         s->avs = vntp_av_sync_create(s->cfg.video_ssrc, s->cfg.audio_ssrc);
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_guard_init(&s->r2n_guard);
         vntp_r2n_init(&s->r2n_audio_pub);
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
@@ -1006,6 +1007,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
     if (!s->cfg.av_sync_off) {
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_guard_init(&s->r2n_guard);
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
         s->av_valid[0] = s->av_valid[1] = 0;
@@ -1216,8 +1218,8 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
             vntp_av_sync_on_sr(s->avs, &info);
         }
         if (!s->cfg.av_sync_off) {
-            vntp_r2n_update(&s->r2n[slot], sr.ntp, sr.rtp_ts);
-            if (slot == 1 && s->snap_lock) {
+            vntp_r2n_guarded_update(s->r2n, &s->r2n_guard, slot, sr.ntp, sr.rtp_ts, rate);
+            if (s->snap_lock) {
                 vntp_mutex_lock(s->snap_lock);
                 s->r2n_audio_pub = s->r2n[1];
                 vntp_mutex_unlock(s->snap_lock);
@@ -1504,7 +1506,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
-    if (!is_fec && vntp_srd_on_packet(&s->srd[is_audio], h.sequence, h.timestamp) == 1)
+    if (!is_fec && vntp_srd_on_packet_at(&s->srd[is_audio], h.sequence, h.timestamp, now) == 1)
         recv_restart_if_due(s, is_audio, now);
     if (is_fec) {
         s->c.fec_rx_packets++;
