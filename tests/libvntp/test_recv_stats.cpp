@@ -304,6 +304,20 @@ TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
         EXPECT_EQ(uint32_t(got), c.restarts) << c.name;
         EXPECT_EQ(d.restarts, c.restarts) << c.name;
     }
+    // One packet with a damaged number far ahead leaves the stream's numbers where they were: a
+    // jump ahead of the arrival clock right after it is still found.
+    vntp_srd_s d;
+    vntp_srd_init(&d, 48000);
+    int64_t t = 1000000;
+    uint32_t ts = 0;
+    uint16_t seq = 7;
+    int got = 0;
+    for (int i = 0; i < 10; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
+    got += vntp_srd_on_packet_at(&d, uint16_t(seq + 20000), ts, t);
+    for (int i = 0; i < 10; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
+    EXPECT_EQ(got, 0);
+    for (int i = 0; i < 3; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts + 3 * 48000, t);
+    EXPECT_EQ(got, 1);
 }
 
 TEST(StreamSync, RelativeDelayAndSteps)

@@ -215,6 +215,16 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
         return 0;
     }
     d->cand = 0;
+    if (step > 16) {
+        /* A number far ahead moves the stream's numbers only once the next packet follows it:
+         * one damaged header must not leave the real ones behind. */
+        int follows = d->have_seq_cand && (uint16_t)(seq - (uint16_t)d->seq_cand) >= 1 &&
+                      (uint16_t)(seq - (uint16_t)d->seq_cand) <= 16;
+        d->seq_cand = seq;
+        d->have_seq_cand = 1;
+        if (!follows) return 0;
+    }
+    d->have_seq_cand = 0;
     d->last_seq = seq;
     if (dts > 0) {
         d->last_ts = (int32_t)rtp_ts;

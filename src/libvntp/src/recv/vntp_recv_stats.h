@@ -65,8 +65,10 @@ typedef struct vntp_srd_s {
     int32_t sr_cand; /* a report off the packets' time line, awaiting a packet that agrees */
     uint64_t sr_cand_ntp_us;
     int32_t sr_cand_ts;
-    int64_t last_us; /* arrival of the packet that set last_ts; 0 unknown */
-    int64_t cand_us; /* arrival of the candidate */
+    int64_t last_us;  /* arrival of the packet that set last_ts; 0 unknown */
+    int64_t cand_us;  /* arrival of the candidate */
+    int32_t seq_cand; /* a number more than 16 ahead on the same time line, awaiting the next */
+    int32_t have_seq_cand;
 } vntp_srd_s;
 
 void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
