@@ -290,16 +290,16 @@ TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
         uint32_t ts = 5000;
         uint16_t seq = 100;
         int got = 0;
-        for (int i = 0; i < 10; i++, t += 33333, ts += 3000) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
+        for (int i = 0; i < 10; i++, t += 33333, ts += 3000) got += vntp_srd_on_packet_at(&d, seq++, ts, t) != 0;
         t += c.pause_us;
-        got += vntp_srd_on_packet_at(&d, seq++, ts + c.jump_ts, t);
+        got += vntp_srd_on_packet_at(&d, seq++, ts + c.jump_ts, t) != 0;
         t += 33333;
         ts += 3000;
-        got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t);
+        got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t) != 0;
         for (int i = 0; i < 5; i++) {
             t += 33333;
             ts += 3000;
-            got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t);
+            got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t) != 0;
         }
         EXPECT_EQ(uint32_t(got), c.restarts) << c.name;
         EXPECT_EQ(d.restarts, c.restarts) << c.name;
@@ -317,6 +317,8 @@ TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
     for (int i = 0; i < 10; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
     EXPECT_EQ(got, 0);
     for (int i = 0; i < 3; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts + 3 * 48000, t);
+    EXPECT_EQ(got, 2);  // a jump ahead
+    got = 1;
     EXPECT_EQ(got, 1);
 }
 

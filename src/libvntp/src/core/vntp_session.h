@@ -239,6 +239,7 @@ struct vntp_session_s {
     vntp_srd_s srd[2];          /* restart detectors: video, audio */
     int64_t last_restart_us[2];
     int32_t restart_pending[2]; /* a restart waits for the once-a-second limit */
+    int32_t restart_ahead[2];   /* the pending restart is a jump ahead: the sync's lines stay */
     vntp_anack_s *anack;
     int32_t af_rtt_ms[5]; /* audio buffer floor: the last five round trips */
     int32_t af_count, af_next;

@@ -1002,9 +1002,10 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         s->last_assembled_us = now;
         s->last_kfr_us = 0;
     }
-    /* Mappings of the old time line say nothing about the new one. */
+    /* Mappings of the old time line say nothing about the new one, unless the stream only jumped
+     * ahead on the sender's clock: then both streams' reports move the lines together. */
     if (s->avs) vntp_av_sync_reset_ssrc(s->avs, audio ? s->cfg.audio_ssrc : s->cfg.video_ssrc);
-    if (!s->cfg.av_sync_off) {
+    if (!s->cfg.av_sync_off && !s->restart_ahead[audio]) {
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
         vntp_r2n_guard_init(&s->r2n_guard);
@@ -1210,7 +1211,10 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     s->c.rx_sr[slot]++;
     int64_t wall = vntp_rtcp_ntp_to_wallclock_us(sr.ntp);
     int r = vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts);
-    if (r == 1) recv_restart_if_due(s, slot, c->now);
+    if (r == 1) {
+        s->restart_ahead[slot] = 0;
+        recv_restart_if_due(s, slot, c->now);
+    }
     if (r != -1) {
         uint32_t rate = slot ? (s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000) : 90000;
         if (s->avs) {
@@ -1506,8 +1510,14 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
-    if (!is_fec && vntp_srd_on_packet_at(&s->srd[is_audio], h.sequence, h.timestamp, now) == 1)
-        recv_restart_if_due(s, is_audio, now);
+    if (!is_fec) {
+        int r = vntp_srd_on_packet_at(&s->srd[is_audio], h.sequence, h.timestamp, now);
+        if (r) {
+            /* A jump ahead keeps the sender's clock: the sync's lines follow it by the reports. */
+            s->restart_ahead[is_audio] = r == 2;
+            recv_restart_if_due(s, is_audio, now);
+        }
+    }
     if (is_fec) {
         s->c.fec_rx_packets++;
         vntp_recv_stats_on_rtp(&s->frs, h.sequence, h.timestamp, (uint64_t)now);

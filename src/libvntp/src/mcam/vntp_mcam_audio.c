@@ -162,7 +162,7 @@ void vntp_mcam_asrc_session(vntp_mcam_asrc_s *src, vntp_session_s *s)
 /* A capture time keeps to the RTP timeline within this (us); capture times off the arrival
  * clock become the anchor only after agreeing with each other this long. */
 #define TL_RTP_US 50000
-#define TL_HOLD_US 2000000
+#define TL_HOLD_US 10000000
 #define TL_PEER_US 3000000
 
 static void tl_anchor(vntp_mcam_tl_s *tl, uint32_t rtp, int64_t cap, int64_t local)

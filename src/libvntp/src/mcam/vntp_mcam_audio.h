@@ -53,7 +53,7 @@ typedef struct vntp_mcam_tl_s {
  * arrival clock. Refused times that agree with each other become the anchor: at once when
  * they keep to the arrival clock (the RTP timeline restarted) or step as the lane's other
  * stream (peer, may be NULL) stepped within the last 3 s (the camera's clock stepped), else
- * after 2 s. cap 0 (none) gives 0 and changes nothing. */
+ * after 10 s. cap 0 (none) gives 0 and changes nothing. */
 int64_t vntp_mcam_tl_take(vntp_mcam_tl_s *tl, const vntp_mcam_tl_s *peer, uint32_t rtp, int32_t rate_hz,
                           int64_t cap, int64_t local, int64_t local_tol_us);
 

@@ -149,9 +149,9 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
                 d->started && (int64_t)(int32_t)((uint32_t)d->sr_cand_ts - (uint32_t)d->last_ts) < -second;
             /* Or ahead of the arrival clock by more than a second: a new time line as well. */
             int64_t jump = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
-            if (d->started && jump > second && arrival_us && d->last_us && arrival_us >= d->last_us &&
-                jump * 1000000 / second - (arrival_us - d->last_us) > 1000000)
-                back = 1;
+            int ahead = !back && d->started && jump > second && arrival_us && d->last_us &&
+                        arrival_us >= d->last_us &&
+                        jump * 1000000 / second - (arrival_us - d->last_us) > 1000000;
             d->have_sr = 1;
             d->sr_ntp_us = d->sr_cand_ntp_us;
             d->sr_ts = d->sr_cand_ts;
@@ -160,9 +160,9 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
             d->last_seq = seq;
             d->last_ts = (int32_t)rtp_ts;
             d->last_us = arrival_us;
-            if (!back) return 0;
+            if (!back && !ahead) return 0;
             d->restarts++;
-            return 1;
+            return ahead ? 2 : 1;
         }
     }
     if (!d->started) {
@@ -189,7 +189,7 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
             d->sr_ntp_us = 0;
             d->sr_ts = 0;
             d->restarts++;
-            return 1;
+            return 2;
         }
         if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second) {
             d->cand = 0;

@@ -77,8 +77,9 @@ void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
  * kept aside and the packet after it. Only a jump back is a restart. */
 int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
 /* As vntp_srd_on_packet, with the packet's arrival time (us, 0 unknown): a jump ahead is a
- * restart too when it is more than a second ahead of the time that passed since the packet
- * before it and the packet that agrees with it keeps to the arrival clock. */
+ * restart too (2: ahead, the stream went on) when it is more than a second ahead of the time
+ * that passed since the packet before it and the packet that agrees with it keeps to the
+ * arrival clock. */
 int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t arrival_us);
 /* 1 restarted, -1 stale report or one more than 2 s from the last packet's timestamp (ignore it;
  * the next packet restarts the stream when it agrees with the report), else 0. */
