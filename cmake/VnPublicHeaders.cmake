@@ -10,7 +10,8 @@ vn_public_headers(vn_legacy_migration
 vn_public_headers(vn_framework_widget
   RenderFailureNotifier.h)
 vn_public_headers(vn_title_expand_window
-  TitleExpandWindow.h)
+  TitleExpandWindow.h
+  WindowPlaces.h)
 vn_public_headers(vn_support_device_config
   BackdoorDeviceConfig.h
   SupportDeviceConfig.h)
@@ -727,6 +728,7 @@ vn_public_headers(vn_tool
   VnFrameGapMonitor.h
   VnHandedOverConnect.h
   VnLogLimiter.h
+  VnSafeFile.h
   VnSlowCallGuard.h
   VnStageTimer.h
   VnThreadName.h)

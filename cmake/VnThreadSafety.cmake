@@ -41,6 +41,15 @@ set(VN_THREADED_LIBS
   vn_vntp_receiver
   vn_retouch_effect
   vn_framework_widget
+  vn_preview_items
+)
+
+# Libraries that link vn_thread_annotations only for the race detector's hand-over marks
+# (VnTsanHandover.h, VnTsanPostedCall.h) and hold no annotated lock.
+set(VN_TSAN_MARK_LIBS
+  vn_live_base
+  vn_obs_core
+  vn_render_probe
 )
 
 # Controllers and engines that own threads but are not compiled with -Wthread-safety:
@@ -109,7 +118,7 @@ function(_vn_collect_targets dir out)
 endfunction()
 
 function(vn_thread_safety_apply)
-  foreach(lib IN LISTS VN_THREADED_LIBS VN_THREAD_OWNERS)
+  foreach(lib IN LISTS VN_THREADED_LIBS VN_THREAD_OWNERS VN_TSAN_MARK_LIBS)
     if(NOT TARGET ${lib})
       message(FATAL_ERROR "${lib} in cmake/VnThreadSafety.cmake is not a target")
     endif()
@@ -122,7 +131,8 @@ function(vn_thread_safety_apply)
     endif()
     foreach(t IN LISTS all)
       get_target_property(type ${t} TYPE)
-      if(type MATCHES "LIBRARY$" AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT t IN_LIST VN_THREADED_LIBS)
+      if(type MATCHES "LIBRARY$" AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT t IN_LIST VN_THREADED_LIBS
+         AND NOT t IN_LIST VN_TSAN_MARK_LIBS)
         get_target_property(deps ${t} LINK_LIBRARIES)
         if(vn_thread_annotations IN_LIST deps)
           message(FATAL_ERROR "${t} links vn_thread_annotations: add it to VN_THREADED_LIBS in cmake/VnThreadSafety.cmake")

@@ -6,15 +6,50 @@
 # screenshot of that screen once the canvas preview has shown frames (with VN_SIMULATE, of
 # the scenario's camera; at the latest after VN_RUN_SCREENSHOT_WAIT seconds, default 30),
 # then ends the program. With VANTREL_TEST_PATTERN=<image> the canvas shows that image.
+#
+# The dependency step and the configure step run only when what they depend on changed
+# (scripts/install-deps.sh; the CMake files): stamps in build/default/.run-stamps/ hold the
+# hash each last ran for. VN_RUN_FORCE=1 runs both. The lines "[run.sh] ..." on standard
+# error give the seconds since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+start_ns=$(date +%s%N)
+say() { printf '[run.sh] %s (%s s)\n' "$1" "$(awk -v a="$start_ns" -v b="$(date +%s%N)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')" >&2; }
 
-cmake --preset default
-cmake --build --preset default -j "${JOBS:-$(nproc)}" --target vantrel_studio
+BUILD=build/default
+STAMPS=$BUILD/.run-stamps
+# True when the stamp `name` holds `hash` (the step ran for these inputs and succeeded).
+fresh() { [ -z "${VN_RUN_FORCE:-}" ] && [ -f "$STAMPS/$1" ] && [ "$(cat "$STAMPS/$1")" = "$2" ]; }
+stamp() { mkdir -p "$STAMPS" && printf '%s\n' "$2" >"$STAMPS/$1"; }
 
-BIN="build/default/bin/vantrel-studio"
+deps_hash=$(sha256sum scripts/install-deps.sh | cut -d' ' -f1)
+if fresh deps "$deps_hash"; then
+  say "dependencies: unchanged since the last install, skipped"
+else
+  bash scripts/install-deps.sh
+  stamp deps "$deps_hash"
+  say "dependencies installed"
+fi
+
+# Every CMake input of the tree (the build folder aside); ninja also configures again by
+# itself when one of them changes.
+cmake_hash=$(find . -path ./build -prune -o \( -name CMakeLists.txt -o -name '*.cmake' -o -name CMakePresets.json \) \
+  -type f -print | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -d' ' -f1)
+if [ -f "$BUILD/build.ninja" ] && fresh configure "$cmake_hash"; then
+  say "configure: CMake files unchanged, skipped"
+else
+  cmake --preset default
+  stamp configure "$cmake_hash"
+  say "configured"
+fi
+
+# The program and the two programs the README names beside it.
+cmake --build --preset default -j "${JOBS:-$(nproc)}" --target vantrel_studio vn_devsim vantrel_vcam
+say "built"
+
+BIN="$BUILD/bin/vantrel-studio"
+say "starting the program"
 if [ -n "${VN_RUN_SCREENSHOT:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     set -u

@@ -24,7 +24,9 @@
 #            bare_preview figure (the floor under ours' preview row; not a bar).
 #   record   ffmpeg reading the camera's picture (lavfi testsrc2 of the camera's size, rate
 #            and pixel format, paced by realtime) and a sine, encoding with libx264 with the
-#            values of the program's [ENC-PARAMS] line of its file and AAC, WINDOW_S
+#            values of the program's [ENC-PARAMS] line of its file (preset, profile, rate
+#            control, GOP, B-frames, threads and their kind, macroblock tree and the x264
+#            parameters, the lookahead among them) and AAC, WINDOW_S
 #            seconds into an MP4; its CPU and max RSS from /usr/bin/time, its frames by
 #            ffprobe. CYCLES times.
 #   live     the same ffmpeg, the same input decoded once, writing the MP4 as above and
@@ -50,22 +52,25 @@
 # seconds into the null muxer, before each cycle). Per encoded frame of the recording
 # (live: the file's frames; its push encodes the same frames again). Median (min-max)
 # over the cycles.
-# Targets: preview at most 1.15 times libobs's canvas alone plus bare_preview per shown
-# frame and ours at 29 fps shown or more; recording and live at most 1.2 times the reference per encoded frame
+# Targets: preview at most 1.10 times libobs's canvas alone plus bare_preview per shown
+# frame and ours at 29.5 fps shown or more; recording and live at most 1.0 times the
+# reference per encoded frame, with the file's x264 options the same on both sides. All of
+# it RUNS times; the last table gives each judged figure of every run and their spread.
 # (ours by threads, medians).
 # The CPU of each side's X server is printed apart (not in the ratios).
 #
-#   taskset -c 10-14 bash bench/av/bench_program_cpu.sh       (about 9 min per scenario)
-#   CYCLES=1 WINDOW_S=10 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
+#   taskset -c 9-14 bash bench/av/bench_program_cpu.sh        (about 9 min per scenario and run)
+#   RUNS=1 CYCLES=1 WINDOW_S=10 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
 # Environment: BUILD (default build/default), BARE (bare_preview to use), CANVAS
 # (obs_reference_pipeline to use), SCENARIOS,
-# CYCLES (3), WINDOW_S (15), PREVIEW_S (40, bare_preview), WARM_S (10), SOURCE_S (10),
+# RUNS (3), CYCLES (3), WINDOW_S (15), PREVIEW_S (40, bare_preview), WARM_S (10), SOURCE_S (10),
 # KEEP_WORK=1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/av/program_driver.sh
 
 CYCLES=${CYCLES:-3}
+RUNS=${RUNS:-3}
 WINDOW_S=${WINDOW_S:-15}
 PREVIEW_S=${PREVIEW_S:-40}
 WARM_S=${WARM_S:-10}
@@ -91,12 +96,15 @@ for f in "$PROGRAM" "$BARE" "$CANVAS" /usr/bin/time $NGINX; do
 done
 export TZ=UTC
 
-work=$(mktemp -d)
-[ -n "${KEEP_WORK:-}" ] && echo "work folder: $work"
+root=$(mktemp -d)
+[ -n "${KEEP_WORK:-}" ] && echo "work folder: $root"
+# Each run's files in a folder of its own; the nginx's recordings in one for all.
+work=$root/run1
+rtmp=$root/rtmp
 nginx_pid=
 cleanup() {
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$root"
 }
 trap cleanup EXIT
 
@@ -135,33 +143,6 @@ wait_for() {
 
 # "<ms> <cpu ms> <X server cpu ms>" of the process $1 under X server $2.
 sample() { echo "$(now_ms) $(cpu_ms "$1") $([ "$2" != 0 ] && cpu_ms "$2" || echo 0)"; }
-
-# A private nginx with the RTMP module on a free loopback port, recording every stream
-# published to "live" into $work/rtmp/live (one file per publication).
-start_nginx() {
-  local dir="$work/rtmp"
-  mkdir -p "$dir/live"
-  rtmp_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  cat >"$dir/nginx.conf" <<EOF_CONF
-load_module $RTMP_MODULE;
-daemon off;
-master_process off;
-pid $dir/nginx.pid;
-error_log $dir/error.log;
-events { worker_connections 64; }
-rtmp { server { listen 127.0.0.1:$rtmp_port; max_message 64M;
-  application live { live on; record all; record_path $dir/live; record_unique on; } } }
-EOF_CONF
-  taskset -c "$(taskset -pc $$ | sed 's/.*: //')" $NGINX -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" &
-  nginx_pid=$!
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$rtmp_port") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "nginx did not listen on $rtmp_port" >&2
-  cat "$dir/error.log" >&2
-  return 1
-}
 
 # The windows: CYCLES times preview, record, preview, live, then preview. Each window is
 # logged "[drive] window <kind> <n> begin|end"; a recording or push is stopped 1 s after
@@ -259,11 +240,11 @@ run_program() {
     echo "$kind $n $(probe_frames "$log" "$b" "$e")"
   done <"$dir/windows" >"$dir/frames"
   ls "$dir/rec"/*.mp4 2>/dev/null | LC_ALL=C sort >"$dir/files" || true
-  ls "$work/rtmp/live"/KEY*.flv 2>/dev/null | LC_ALL=C sort >"$dir/pushes" || true
-  mkdir -p "$work/rtmp/done-$scenario"
+  ls "$rtmp/live"/KEY*.flv 2>/dev/null | LC_ALL=C sort >"$dir/pushes" || true
+  mkdir -p "$rtmp/done-$scenario-$run"
   local push
-  while read -r push; do mv "$push" "$work/rtmp/done-$scenario/"; done <"$dir/pushes"
-  sed -i "s|$work/rtmp/live|$work/rtmp/done-$scenario|" "$dir/pushes"
+  while read -r push; do mv "$push" "$rtmp/done-$scenario-$run/"; done <"$dir/pushes"
+  sed -i "s|$rtmp/live|$rtmp/done-$scenario-$run|" "$dir/pushes"
 }
 
 # "<shown> <swaps> <seconds> <windows>" of the frame probe's 5 s summaries in the log $1
@@ -383,6 +364,12 @@ encoder_options() {
   v=$(field gop); [ -n "$v" ] && [ "$v" -gt 0 ] 2>/dev/null && echo "-g $v"
   v=$(field 'max_b_frames'); echo "-bf ${v:-0}"
   v=$(field 'thread_count'); [ -n "$v" ] && echo "-threads $v"
+  # The threads' kind (libavcodec's flags: 1 frame, 2 slice), the macroblock tree and the
+  # x264 parameters past the wrapper's options (the lookahead).
+  v=$(field 'thread_type')
+  case "$v" in 1) echo "-thread_type frame" ;; 2) echo "-thread_type slice" ;; 3) echo "-thread_type slice+frame" ;; esac
+  v=$(field mbtree); case "$v" in 0 | 1) echo "-mbtree $v" ;; esac
+  v=$(field x264_params); [ -n "$v" ] && [ "$v" != none ] && echo "-x264-params $v"
   v=$(field pix_fmt); echo "-pix_fmt ${v:-yuv420p}"
 }
 
@@ -409,7 +396,7 @@ run_ffmpeg() {
   /usr/bin/time -f '%e %U %S %M' -o "$dir/live-$tag$i.time" ffmpeg "${in[@]}" -t "$WINDOW_S" \
     -map 0:v -map 1:a -c:v libx264 $(cat "$dir/options") -c:a aac -y "$dir/live-$tag$i.mp4" \
     -map 0:v -map 1:a -c:v libx264 $(cat "$dir/options-rtmp") -c:a aac -t "$WINDOW_S" -f flv \
-    "rtmp://127.0.0.1:$rtmp_port/live/REF-$scenario-$tag$i" 2>"$dir/live-$tag$i.log"
+    "rtmp://127.0.0.1:$rtmp_port/live/REF-$scenario-r$run-$tag$i" 2>"$dir/live-$tag$i.log"
   echo "$scenario ffmpeg $i: load $(loadavg) (end)"
 }
 
@@ -465,16 +452,25 @@ reference_figure() {
 row() { printf '%-14s %-24s %24s %24s %7s  %-26s %s\n' "$@" >>"$rows"; }
 mib() { calc "printf \"%.0f\", $1 / 1024"; }
 
-start_nginx
+start_rtmp_server "$rtmp"
+status=0
+cores=$(nproc)
+# "<scenario>|<measure>|<figure>|<ok or over>" of every run, for the spread over the runs.
+verdicts=$root/verdicts
+: >"$verdicts"
+judged() { echo "$1|$2|$3|$4" >>"$verdicts"; }
+for run in $(seq "$RUNS"); do
+work=$root/run$run
+mkdir -p "$work"
 rows="$work/rows"
 : >"$rows"
 : >"$work/details"
-status=0
-cores=$(nproc)
+echo "run $run of $RUNS: load $(loadavg)"
 for scenario in $SCENARIOS; do
   p="$work/program-$scenario" b="$work/bare-$scenario" f="$work/ffmpeg-$scenario"
   if ! run_program "$scenario"; then
-    row "$scenario" "-" "the program's run failed" "" "" "" ""; status=1; continue
+    row "$scenario" "-" "the program's run failed" "" "" "" ""; status=1
+    judged "$scenario" "the program's run" n/a over; continue
   fi
   run_bare "$scenario" || true
   run_bare_canvas "$scenario" || true
@@ -518,9 +514,11 @@ for scenario in $SCENARIOS; do
   floor_pre=$(calc "printf \"%.2f\", $canvas_pre + $bare_pre")
   pre_ratio=$(ratio "$ours_pre" "$floor_pre")
   pre_verdict=ok
-  { [ "$canvas_pre" != 0 ] && [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.15 && $ours_fps >= 29)"; } ||
+  { [ "$canvas_pre" != 0 ] && [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.10 && $ours_fps >= 29.5)"; } ||
     { pre_verdict=over; status=1; }
-  row "$scenario" "preview ms/shown frame" "$ours_pre" "$floor_pre" "$pre_ratio" "<= 1.15, ours >= 29 fps" \
+  judged "$scenario" "preview ms/shown frame" "$pre_ratio" "$pre_verdict"
+  judged "$scenario" "preview shown fps" "$ours_fps" "$pre_verdict"
+  row "$scenario" "preview ms/shown frame" "$ours_pre" "$floor_pre" "$pre_ratio" "<= 1.10, ours >= 29.5 fps" \
     "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps; reference = canvas + bare window)"
   row "$scenario" "bare window ms/shown" "$ours_pre" "$bare_pre" "$(ratio "$ours_pre" "$bare_pre")" "(not a bar)" \
     "(the bare window alone)"
@@ -536,14 +534,19 @@ for scenario in $SCENARIOS; do
     read -r tm tl th <<<"$thr"; read -r sm sl sh <<<"$same"; read -r fm fl fh <<<"$full"; read -r em el eh <<<"$tree"
     r=$(ratio "$tm" "$sm")
     verdict=ok
-    { [ "$r" != n/a ] && calc "exit !($r <= 1.2)"; } || { verdict=over; status=1; }
+    { [ "$r" != n/a ] && calc "exit !($r <= 1.0)"; } || { verdict=over; status=1; }
+    # Like for like only if both files carry the same x264 options.
+    differ=none
+    [ "$kind" = record ] && differ=$(x264_options_differ "$(head -n 1 "$p/files")" "$f/record-same1.mp4")
+    [ "$differ" = none ] || { verdict="over; not like for like: $differ"; status=1; }
+    judged "$scenario" "$kind ms/encoded frame" "$r" "${verdict%% *}"
     # Sound only if the spreads are small against the gap to the bar.
     calc "exit !($tm > 0 && ($th - $tl) / $tm > 0.25)" && verdict="$verdict (ours spread over 25 %)"
     calc "exit !($sm > 0 && ($sh - $sl) / $sm > 0.25)" && verdict="$verdict (reference spread over 25 %)"
     [ "$kind" = live ] && [ "$npushes" != "$CYCLES" ] &&
       verdict="$verdict; not sound: $npushes publications of the push in $CYCLES windows (it reconnected)"
     [ "$kind" = record ] && [ "$nfiles" != $((2 * CYCLES)) ] && verdict="$verdict; not sound: $nfiles files"
-    row "$scenario" "$kind ms/encoded frame" "$tm ($tl-$th)" "$sm ($sl-$sh)" "$r" "<= 1.2" "$verdict"
+    row "$scenario" "$kind ms/encoded frame" "$tm ($tl-$th)" "$sm ($sl-$sh)" "$r" "<= 1.0" "$verdict"
     {
       echo "  $scenario $kind: ours by tree $em ($el-$eh) ms/frame; reference with $fps new pictures/s $fm ($fl-$fh) ms/frame, ratio $(ratio "$tm" "$fm")"
       awk -v k="$kind" -v s="$scenario" -v c="$cores" '$1 == k {
@@ -579,7 +582,7 @@ for scenario in $SCENARIOS; do
     echo "  $scenario ffmpeg ${width}x${height}@$fps options: file $(cat "$f/options" 2>/dev/null); push $(cat "$f/options-rtmp" 2>/dev/null)"
     echo "  $scenario shared threads' CPU, ms per s by window kind: $(head -n 8 "$p/shared" | tr '\n' ';')"
     echo "  $scenario x264 options of the file, ours | reference where they differ: $(x264_options_differ "$(head -n 1 "$p/files")" "$f/record-same1.mp4")"
-    echo "  $scenario x264 options of the push, ours | reference where they differ: $(x264_options_differ "$(head -n 1 "$p/pushes")" "$(ls "$work/rtmp/live"/REF-"$scenario"-same1*.flv 2>/dev/null | head -n 1)")"
+    echo "  $scenario x264 options of the push, ours | reference where they differ: $(x264_options_differ "$(head -n 1 "$p/pushes")" "$(ls "$rtmp/live"/REF-"$scenario"-r"$run"-same1*.flv 2>/dev/null | head -n 1)")"
   } >>"$work/details"
 done
 
@@ -590,4 +593,16 @@ echo "(median (min-max) over $CYCLES cycles of $WINDOW_S s windows, after $WARM_
 echo " recording or push started plus the rise of libobs' video and graphics threads; the reference with ours' new pictures a second; $cores cores;"
 echo " load at the end $(loadavg))"
 cat "$work/details"
+done
+
+# Each judged row over the runs: every run's figure, their spread, and ok only if every
+# run was.
+echo
+echo "over $RUNS runs:"
+awk -F'|' '{ k = $1 "|" $2; if (!(k in seen)) { seen[k] = 1; order[++n] = k }
+    v[k] = v[k] " " $3; if ($3 != "n/a" && (!(k in lo) || $3 + 0 < lo[k])) lo[k] = $3 + 0
+    if ($3 != "n/a" && (!(k in hi) || $3 + 0 > hi[k])) hi[k] = $3 + 0; if ($4 != "ok") bad[k] = 1 }
+  END { for (i = 1; i <= n; i++) { k = order[i]; split(k, a, "|")
+      printf "%-14s %-24s runs%s; spread %s-%s; %s\n", a[1], a[2], v[k], (k in lo ? lo[k] : "n/a"),
+        (k in hi ? hi[k] : "n/a"), (k in bad ? "over in some run" : "ok in every run") } }' "$verdicts"
 exit $status

@@ -77,3 +77,30 @@ x264_options_differ() {
   LC_ALL=C join -a 1 -a 2 -t= -e - -o 0,1.2,2.2 <(x264_options "$1" || true) <(x264_options "$2" || true) |
     awk -F= '$2 != $3 { printf "%s=%s|%s ", $1, $2, $3; n++ } END { if (!n) print "none" }'
 }
+
+# A private nginx with the RTMP module on a free loopback port, recording every stream
+# published to "live" into $1/live (one file per publication); sets rtmp_port and nginx_pid.
+start_rtmp_server() {
+  local dir=$1 module=/usr/lib/nginx/modules/ngx_rtmp_module.so
+  mkdir -p "$dir/live"
+  rtmp_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  cat >"$dir/nginx.conf" <<EOF_CONF
+load_module $module;
+daemon off;
+master_process off;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 64; }
+rtmp { server { listen 127.0.0.1:$rtmp_port; max_message 64M;
+  application live { live on; record all; record_path $dir/live; record_unique on; } } }
+EOF_CONF
+  taskset -c "$(taskset -pc $$ | sed 's/.*: //')" /usr/sbin/nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$rtmp_port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "nginx did not listen on $rtmp_port" >&2
+  cat "$dir/error.log" >&2
+  return 1
+}

@@ -38,7 +38,7 @@ public:
         if (!unique_)
             apps.replace(QStringLiteral("record_unique on"), QStringLiteral("record_unique off"));
         const QString conf = QStringLiteral("load_module %1;\ndaemon off;\nmaster_process off;\npid %2/nginx.pid;\n"
-                                            "error_log %2/error.log;\nevents { worker_connections 64; }\n"
+                                            "error_log %2/error.log info;\nevents { worker_connections 64; }\n"
                                             "rtmp { server { listen 127.0.0.1:%3; max_message 64M;\n%4} }\n")
                                  .arg(modulePath(), dir_.path())
                                  .arg(port_)
@@ -73,6 +73,8 @@ public:
     void setUniqueRecordings(bool on) { unique_ = on; }
     quint16 port() const { return port_; }
     QString folder(const QString& app) const { return dir_.filePath(app); }
+    // nginx's log (its info level: each client's commands and disconnect).
+    QString logFile() const { return dir_.filePath(QStringLiteral("error.log")); }
     QString recording(const QString& app, const QString& name) const
     {
         return dir_.filePath(app + QLatin1Char('/') + name + QStringLiteral(".flv"));

@@ -53,9 +53,9 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(),
-              (std::vector<std::string>{"colour-grading", "device-extras", "device-page", "fill-light-camera",
-                                        "gimbal-camera", "image-parameters", "ptz-tracking-camera", "two-cameras"}));
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"colour-grading", "device-extras", "device-page",
+                                                            "fill-light-camera", "gimbal-camera", "image-parameters",
+                                                            "lip-sync-camera", "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -666,9 +666,11 @@ TEST(SimScenario, NamesAndFiles)
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: colour-grading, device-extras, device-page, "
-                             "fill-light-camera, gimbal-camera, image-parameters, ptz-tracking-camera, two-cameras)"),
-                  std::string::npos)
+        EXPECT_NE(
+            error.find(
+                "no shipped scenario of that name (shipped: colour-grading, device-extras, device-page, "
+                "fill-light-camera, gimbal-camera, image-parameters, lip-sync-camera, ptz-tracking-camera, two-cameras)"),
+            std::string::npos)
             << error;
     }
     // Anything with a slash is a file; a missing file, a folder and a pipe are refused.

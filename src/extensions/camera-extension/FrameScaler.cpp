@@ -44,10 +44,18 @@ LetterboxRegion letterboxRegion(int sw, int sh, int dw, int dh)
     return {(dw - fw) / 2, (dh - fh) / 2, fw, fh};
 }
 
+namespace {
+constexpr uint32_t kOpaqueBlack = 0xff000000u;  // BGRA 0, 0, 0, 255 in memory
+}  // namespace
+
 void drawPlaceholder(uint8_t* dst, int width, int height, int bytesPerRow, const QImage& icon)
 {
-    for (int y = 0; y < height; ++y)
-        std::memset(dst + size_t(y) * size_t(bytesPerRow), 0, size_t(bytesPerRow));
+    // Opaque black: a consumer that honours alpha shows the border as the live frames' black.
+    for (int y = 0; y < height; ++y) {
+        uint8_t* line = dst + size_t(y) * size_t(bytesPerRow);
+        std::memset(line, 0, size_t(bytesPerRow));
+        std::fill_n(reinterpret_cast<uint32_t*>(line), width, kOpaqueBlack);
+    }
     if (icon.isNull())
         return;
     const QImage img = icon.format() == QImage::Format_ARGB32_Premultiplied
@@ -70,7 +78,8 @@ void drawPlaceholder(uint8_t* dst, int width, int height, int bytesPerRow, const
             const int col = width - 1 - x0 - c;
             if (col < 0 || col >= width)
                 continue;
-            out[col] = in[c];
+            // Premultiplied over opaque black: the colour stays, the alpha is full.
+            out[col] = in[c] | kOpaqueBlack;
         }
     }
 }

@@ -36,6 +36,6 @@ bool needsLetterbox(int sw, int sh, int tw, int th);
 // The fitted region of an sw x sh picture in a dw x dh frame, centred.
 LetterboxRegion letterboxRegion(int sw, int sh, int dw, int dh);
 
-// Black frame with `icon` (premultiplied BGRA) unscaled, mirrored left to right and
+// Opaque black frame with `icon` (premultiplied BGRA) unscaled, mirrored left to right and
 // centred; a larger icon is cut at the edges.
 void drawPlaceholder(uint8_t* dst, int width, int height, int bytesPerRow, const QImage& icon);

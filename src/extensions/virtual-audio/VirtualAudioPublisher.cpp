@@ -1,13 +1,14 @@
 #include "VirtualAudioPublisher.h"
 
 #include "VirtualAudioVolume.h"
+#include "VnSafeFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -19,6 +20,22 @@
 namespace vn::vaudio {
 
 namespace {
+
+// The storage file holds one switch; anything larger is not ours.
+constexpr qint64 kMaxStorageBytes = qint64(1) << 16;
+
+// The storage file as a JSON object; empty when it is missing or not a readable regular file.
+QJsonObject readStorage(const QString& path, bool* present = nullptr)
+{
+    QByteArray bytes;
+    QString error;
+    const ReadResult r = vn::readRegularFile(path, bytes, &error, kMaxStorageBytes);
+    if (present)
+        *present = r == ReadResult::Ok;
+    if (r != ReadResult::Ok && r != ReadResult::Missing)
+        qWarning().noquote() << QStringLiteral("Storage file %1 not used (%2)").arg(path, error);
+    return r == ReadResult::Ok ? QJsonDocument::fromJson(bytes).object() : QJsonObject();
+}
 
 struct SinkInfo {
     bool found = false;
@@ -119,10 +136,10 @@ QString VirtualAudioPublisher::defaultStoragePath()
 
 bool VirtualAudioPublisher::acquired() const
 {
-    QFile f(storagePath_);
-    if (!f.open(QIODevice::ReadOnly))
+    bool present = false;
+    const QJsonValue v = readStorage(storagePath_, &present).value(QLatin1String(kAcquiredKey));
+    if (!present)
         return true;
-    const QJsonValue v = QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String(kAcquiredKey));
     if (v.isBool())
         return v.toBool();
     if (v.isDouble())
@@ -132,16 +149,11 @@ bool VirtualAudioPublisher::acquired() const
 
 bool VirtualAudioPublisher::storeAcquired(bool acquired, std::string* error)
 {
-    QJsonObject all;
-    {
-        QFile f(storagePath_);
-        if (f.open(QIODevice::ReadOnly))
-            all = QJsonDocument::fromJson(f.readAll()).object();
-    }
+    QJsonObject all = readStorage(storagePath_);
     all.insert(QLatin1String(kAcquiredKey), acquired);
     QDir().mkpath(QFileInfo(storagePath_).absolutePath());
-    QSaveFile out(storagePath_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(all).toJson()) < 0 || !out.commit()) {
+    SafeFileWriter out(storagePath_);
+    if (!(out.open() && out.write(QJsonDocument(all).toJson()) && out.commit())) {
         if (error)
             *error = storagePath_.toStdString() + ": " + out.errorString().toStdString();
         return false;

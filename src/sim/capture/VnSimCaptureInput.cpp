@@ -1,6 +1,7 @@
 #include "VnSimCaptureInput.h"
 
 #include "VnLockedAccess.h"
+#include "VnSimFlashBeep.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -116,6 +117,12 @@ int SimScriptedSource::read(uint8_t* buffer, int size, const std::function<bool(
 VN_LOCKED_DO(SimCaptureInputBackend::addCamera(const std::string& uniqueId), mutex_,
              cameras_.push_back({uniqueId, nullptr}))
 
+VN_LOCKED_DO(SimCaptureInputBackend::addFlashCamera(const std::string& uniqueId), mutex_,
+             cameras_.push_back({uniqueId, nullptr, true}))
+
+VN_LOCKED_DO(SimCaptureInputBackend::addBeepMicrophone(const std::string& uid), mutex_,
+             mics_.push_back({uid, 0, nullptr, SimFlashBeepPattern::kSampleRate, true}))
+
 VN_LOCKED_DO(SimCaptureInputBackend::addScriptedCamera(const std::string& uniqueId,
                                                        std::shared_ptr<SimScriptedSource> source),
              mutex_, cameras_.push_back({uniqueId, std::move(source)}))
@@ -158,6 +165,18 @@ std::optional<CaptureInput> SimCaptureInputBackend::videoInput(const std::string
         return std::nullopt;
     const int rate = fps > 0 ? fps : 30;
     CaptureInput in;
+    if (it->flash) {
+        const int w = width > 0 ? width : 1280;
+        const int h = height > 0 ? height : 720;
+        in.format = "rawvideo";
+        in.reader = std::make_shared<SimFlashCamera>(w, h, rate);
+        in.options = {{"video_size", std::to_string(w) + "x" + std::to_string(h)},
+                      {"pixel_format", "nv12"},
+                      {"framerate", std::to_string(rate)},
+                      {"fpsprobesize", "0"},
+                      {"max_ts_probe", "0"}};
+        return in;
+    }
     if (it->source) {
         in.format = "rawvideo";
         in.reader = it->source;
@@ -183,6 +202,12 @@ std::optional<CaptureInput> SimCaptureInputBackend::audioInput(const std::string
     if (uid.empty() || it == mics_.end())
         return std::nullopt;
     CaptureInput in;
+    if (it->beep) {
+        in.format = "f32le";
+        in.reader = std::make_shared<SimBeepMicrophone>();
+        in.options = {{"sample_rate", std::to_string(it->sampleRate)}, {"ch_layout", "mono"}};
+        return in;
+    }
     if (it->source) {
         in.format = "f32le";
         in.reader = it->source;

@@ -62,10 +62,14 @@ class SimCaptureInputBackend final : public CaptureInputBackend {
 public:
     // A camera of generated frames.
     void addCamera(const std::string& uniqueId);
+    // A camera showing the flash of the flash-and-beep pattern, at the size and rate asked.
+    void addFlashCamera(const std::string& uniqueId);
     // A camera read from a scripted source (at the source's size, whatever is asked).
     void addScriptedCamera(const std::string& uniqueId, std::shared_ptr<SimScriptedSource> source);
     // A microphone: a tone of `frequency` Hz.
     void addMicrophone(const std::string& uid, int frequency = 1000);
+    // A microphone hearing the beep of the flash-and-beep pattern.
+    void addBeepMicrophone(const std::string& uid);
     // A microphone read from a byte source: mono float32 little-endian at `sampleRate`.
     void addScriptedMicrophone(const std::string& uid, std::shared_ptr<CaptureInputReader> source,
                                int sampleRate = 44100);
@@ -80,12 +84,14 @@ private:
     struct Camera {
         std::string id;
         std::shared_ptr<SimScriptedSource> source;
+        bool flash = false;
     };
     struct Mic {
         std::string uid;
         int frequency = 1000;
         std::shared_ptr<CaptureInputReader> source;
         int sampleRate = 44100;
+        bool beep = false;
     };
     mutable std::mutex mutex_;
     std::vector<Camera> cameras_;

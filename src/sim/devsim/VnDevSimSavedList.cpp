@@ -15,7 +15,7 @@ std::string savedCameraKey(const std::string &id, int type)
 }
 
 bool addSavedCameraRecord(const std::string &path, const std::string &id, const std::string &name, std::string *error,
-                          int type)
+                          int type, const std::string &address)
 {
     auto fail = [error](const std::string &text) {
         if (error)
@@ -46,6 +46,8 @@ bool addSavedCameraRecord(const std::string &path, const std::string &id, const 
     record.insert("deviceType", type);
     record.insert("productId", type);
     record.insert("connectedType", 2);
+    if (!address.empty())
+        record.insert("netLinkAddress", QString::fromStdString(address));
     root.insert(key, record);
 
     QDir().mkpath(QFileInfo(file).absolutePath());

@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         std::string error;
         // A camera of the vntp model is saved with the vntp type.
         const int type = base.model == "R4721" ? 0x0117 : vn::sim::kSavedWifiType;
-        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error, type)) {
+        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error, type, base.address)) {
             std::fprintf(stderr, "vn-devsim: %s\n", error.c_str());
             return 1;
         }

@@ -166,6 +166,8 @@ void SimFic760xChip::setFaults(const SimChipFaults& faults)
 
 VN_LOCKED_GETTER(uint64_t SimFic760xChip::flashBytesWritten, mutex_, flashWritten_)
 
+VN_LOCKED_GETTER(uint64_t SimFic760xChip::flashBytesErased, mutex_, flashErased_)
+
 VN_LOCKED_GETTER(uint64_t SimFic760xChip::requestCount, mutex_, requests_)
 
 VN_LOCKED_SETTER(SimFic760xChip::setRunObserver, std::function<void(uint32_t version)>, mutex_, runObserver_)
@@ -513,6 +515,8 @@ IOReturn SimFic760xChip::answerLocked(uint8_t selector, uint8_t request, uint8_t
             const uint32_t from = t.address / 4096 * 4096;
             const uint64_t to = std::min<uint64_t>(flash_.size(), (uint64_t(t.address) + t.size + 4095) / 4096 * 4096);
             std::fill(flash_.begin() + from, flash_.begin() + long(to), 0xFF);
+            if (to > from)
+                flashErased_ += to - from;
             if (from < kFirstBlock && t.size > 0)
                 bootBlockValid_ = false;
             eraseBusyPending_ = eraseBusy_;

@@ -97,6 +97,8 @@ public:
     // after a number of extension-unit requests.
     void setFaults(const SimChipFaults& faults) VN_EXCLUDES(mutex_);
     uint64_t flashBytesWritten() const VN_EXCLUDES(mutex_);
+    // Bytes of flash erased by the writes' sector erases since construction.
+    uint64_t flashBytesErased() const VN_EXCLUDES(mutex_);
     uint64_t requestCount() const VN_EXCLUDES(mutex_);
 
     // The extension unit, as a camera's handler calls it.
@@ -156,6 +158,7 @@ private:
     uint8_t parameter_ VN_GUARDED_BY(mutex_) = 0;
     Transfer transfer_ VN_GUARDED_BY(mutex_);
     uint64_t flashWritten_ VN_GUARDED_BY(mutex_) = 0;
+    uint64_t flashErased_ VN_GUARDED_BY(mutex_) = 0;
     uint64_t requests_ VN_GUARDED_BY(mutex_) = 0;
     uint64_t lossAtByte_ VN_GUARDED_BY(mutex_) = 0;  // absolute count, 0 none
     uint64_t lossAtRequest_ VN_GUARDED_BY(mutex_) = 0;

@@ -150,6 +150,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
     d->ports = std::to_string(index + 1);
     if (!readText(o, "ports", &d->ports) || vn::os::usb::locationIdFromPortPath(d->bus, d->ports) == 0)
         return m.failAt("ports", "not a port path such as \"2.1\"");
+    if (o.contains(QLatin1String("pattern"))) {
+        if (o.value(QLatin1String("pattern")).toString() != QLatin1String("flash-beep"))
+            return m.failAt("pattern", "not \"flash-beep\"");
+        d->flashBeep = true;
+    }
 
     if (o.contains(QLatin1String("video"))) {
         const QJsonObject video = o.value(QLatin1String("video")).toObject();

@@ -26,6 +26,9 @@
 //            "sdFormats": [ { "width", "height", "fps", "bitrate" }, ... ] the recording
 //            formats its SD card offers, default the model's)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
+//   "pattern": "flash-beep"        optional: its camera flashes and its microphone beeps at
+//            each whole second of the wall clock (see VnSimFlashBeep.h), in place of the
+//            colour pattern and the tone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
 //            device's ids are the model's (in the chip's flash). In boot mode a FIC760x
@@ -111,6 +114,8 @@ struct ScenarioDevice {
     bool hasMicrophone = false;
     std::string micName;
     std::string micSource;
+    // Camera and microphone carry the flash-and-beep pattern.
+    bool flashBeep = false;
     // Colour link (USB CDC serial port) answered from its own state.
     bool hasColorLink = false;
     bool colorLinkLegacy = false;  // answers reads in the 36-byte form

@@ -402,8 +402,14 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
         const auto stalls = std::find_if(s.devices.begin(), s.devices.end(), [&v](const ScenarioDevice& d) {
             return d.videoStalls && d.videoNode == v.node;
         });
+        const auto flashes = std::find_if(s.devices.begin(), s.devices.end(), [&v](const ScenarioDevice& d) {
+            return d.flashBeep && d.videoNode == v.node;
+        });
         if (stalls == s.devices.end()) {
-            input->addCamera(v.uniqueId);
+            if (flashes != s.devices.end())
+                input->addFlashCamera(v.uniqueId);
+            else
+                input->addCamera(v.uniqueId);
             continue;
         }
         // Nothing is ever pushed: each read waits until the reader gives up.
@@ -411,8 +417,16 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
         source->setBlocking(true);
         input->addScriptedCamera(v.uniqueId, std::move(source));
     }
-    for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices())
-        input->addMicrophone(m.uid);
+    for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices()) {
+        const bool beeps = std::any_of(s.devices.begin(), s.devices.end(), [&m](const ScenarioDevice& d) {
+            return d.flashBeep && d.hasMicrophone &&
+                   m.uid == vn::os::audio::makeUsbAudioUid(d.vendorId, d.productId, d.serial, d.micSource);
+        });
+        if (beeps)
+            input->addBeepMicrophone(m.uid);
+        else
+            input->addMicrophone(m.uid);
+    }
     return input;
 }
 

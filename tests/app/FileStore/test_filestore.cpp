@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -122,10 +123,83 @@ TEST(FileStoreJson, WriteFailuresReturnFalseWithWarning)
         EXPECT_FALSE(FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(QJsonObject{{"k", 1}})));
         ASSERT_EQ(log.lines().size(), 1) << path.toStdString();
         EXPECT_EQ(log.lines()[0].type, QtWarningMsg);
-        EXPECT_TRUE(log.lines()[0].message.startsWith("\"Unable to open file " + path + " for writing, error: "))
+        EXPECT_TRUE(log.lines()[0].message.startsWith("Saving " + path + " failed ("))
             << log.lines()[0].message.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/no"));
+}
+
+namespace {
+
+// A pipe, a folder holding one file, and a character device with the numbers of the null
+// device, all made in `dir` (a private folder of the test).
+struct OwnNodes {
+    QString pipe, folder, device;
+    explicit OwnNodes(const QString& dir) : pipe(dir + "/pipe"), folder(dir + "/folder"), device(dir + "/device")
+    {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        writeBytes(folder + "/inside", "kept");
+        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EXPECT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)), 0)
+            << "making a device node needs root";
+    }
+    QStringList all() const { return {pipe, folder, device}; }
+};
+
+struct NodeState {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    dev_t rdev = 0;
+    bool operator==(const NodeState&) const = default;
+};
+
+NodeState nodeState(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_mode, st.st_rdev};
+}
+
+}  // namespace
+
+// A save whose path is, or links to, a pipe, a folder or a device writes nothing, leaves
+// the node and the link as they were, and is logged once with the path.
+TEST(FileStoreJson, SavesOverAPipeAFolderOrADeviceAreRefused)
+{
+    vn::test::PrivateHome home;
+    const QString nodesDir = home.path() + "/nodes";
+    ASSERT_TRUE(QDir().mkpath(nodesDir));
+    const OwnNodes nodes(nodesDir);
+    const QString settings = home.path() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    for (const QString& target : nodes.all()) {
+        for (const bool viaLink : {true, false}) {
+            SCOPED_TRACE(target.toStdString() + (viaLink ? " through a link" : ""));
+            const QString path = viaLink ? settings + "/" + QFileInfo(target).fileName() + ".json" : target;
+            if (viaLink) {
+                ASSERT_TRUE(QFile::link(target, path));
+            }
+            const NodeState before = nodeState(target);
+            const NodeState linkBefore = nodeState(path);
+            vn::test::LogCapture log;
+            EXPECT_FALSE(FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(QJsonObject{{"k", 1}})));
+            EXPECT_FALSE(FileStoreManager::writeFileAtomically(path, "raw"));
+            EXPECT_EQ(log.count("Saving " + path + " failed ("), 2) << log.messages().join('\n').toStdString();
+            EXPECT_EQ(log.lines().size(), 2);
+            EXPECT_EQ(nodeState(target), before);
+            EXPECT_EQ(nodeState(path), linkBefore);
+            if (viaLink) {
+                EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
+            }
+        }
+    }
+    EXPECT_EQ(readBytes(nodes.folder + "/inside"), "kept");
+    EXPECT_EQ(QDir(nodesDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{"device", "folder", "pipe"}));
+    EXPECT_EQ(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
+              3);
 }
 
 namespace {

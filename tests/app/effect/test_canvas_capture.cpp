@@ -328,7 +328,9 @@ TEST_F(CanvasTap, EmptyPoolDropsAndReportsFirstThenEveryFiveSeconds)
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_NE(stopped[0].text.find("frames: 16, frame pool empty total: "), std::string::npos) << stopped[0].text;
     hog->take();
-    EXPECT_EQ(FramePoolManager::instance()->inUseCount(CanvasCapture::kSourceIndex), 0);
+    // The canvas pool went with the tap's stop; the pictures the sender held are freed as they
+    // come back, and no pool of the canvas is left.
+    EXPECT_EQ(FramePoolManager::instance()->inUseCount(CanvasCapture::kSourceIndex), -1);
 }
 
 TEST_F(CanvasTap, ScreenshotOnIdleCaptureWritesFileAndStopsAgain)

@@ -18,7 +18,10 @@ class Timing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(qgetenv("VN_CANVAS_USB_SRC_PTS"), QByteArray());
+        // Run as is (the switch's default) and with VN_CANVAS_USB_SRC_PTS=0 (see CMakeLists).
+        const QByteArray sw = qgetenv("VN_CANVAS_USB_SRC_PTS");
+        ASSERT_TRUE(sw.isEmpty() || sw == "0");
+        ASSERT_EQ(CanvasCapture::usbSourceAxisEnabled(), sw.isEmpty());
         CanvasCapture::resetRecordsForTest();
         VnNetLagGauge::resetForTest();
         VnNetLagGauge::setClock(wall_.clock());
@@ -56,7 +59,8 @@ TEST_F(Timing, UsbOnlyCanvasFollowsComposeWallClockStrictlyIncreasing)
     EXPECT_EQ(timing_.mode(), -1);
     EXPECT_EQ(frame(5), kWall0 - 5);
     EXPECT_EQ(timing_.mode(), CanvasFrameTiming::ComposeWall);
-    EXPECT_TRUE(lines_.empty());
+    // With the USB source axis on, its line is due at the first frame.
+    EXPECT_EQ(lines_.empty(), !CanvasCapture::usbSourceAxisEnabled());
     EXPECT_EQ(timing_.bridge(), 0);
     // Same wall time again: raised to the last pts + 1.
     EXPECT_EQ(frame(5), kWall0 - 4);
@@ -65,6 +69,26 @@ TEST_F(Timing, UsbOnlyCanvasFollowsComposeWallClockStrictlyIncreasing)
     EXPECT_EQ(frame(5), kWall0 + 28);
     EXPECT_EQ(timing_.counters().fallback, 4u);
     EXPECT_EQ(timing_.counters().monoGuard, 2u);
+}
+
+// A USB camera on display: its pictures keep their capture time by default; with the switch
+// off they take the compose wall clock.
+TEST_F(Timing, UsbCanvasWithFreshDisplayedTimestampTakesItsCaptureTime)
+{
+    const bool axis = CanvasCapture::usbSourceAxisEnabled();
+    CanvasCapture::pushRenderedPts(wall_.nowMs() - 40, kWall0 - 120);
+    EXPECT_EQ(frame(5), axis ? kWall0 - 120 : kWall0 - 5);
+    EXPECT_EQ(timing_.mode(), axis ? CanvasFrameTiming::UsbSourceAxis : CanvasFrameTiming::ComposeWall);
+    // The same source frame shown again: one millisecond later, strictly increasing.
+    step(33);
+    EXPECT_EQ(frame(5), axis ? kWall0 - 119 : kWall0 + 28);
+    // The next one, tapped in the tick of this frame.
+    CanvasCapture::pushRenderedPts(wall_.nowMs() - 5, kWall0 - 87);
+    step(33);
+    EXPECT_EQ(frame(5), axis ? kWall0 - 87 : kWall0 + 61);
+    EXPECT_EQ(timing_.counters().usbFrames, axis ? 3u : 0u);
+    EXPECT_EQ(timing_.counters().fallback, 3u);
+    EXPECT_EQ(timing_.bridge(), 0);
 }
 
 TEST_F(Timing, FreshDisplayedTimestampGivesDisplayAxisPlus30)

@@ -748,10 +748,11 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
     const qsizetype net = log.indexOf("][initialize] ntpPort_:");
     EXPECT_GT(usb, shown);
     EXPECT_GT(net, shown);
-    // The camera-extension request is made before logging starts: it is on standard error
-    // and not in the log file.
-    EXPECT_TRUE(err.contains("installCameraExtension: requesting camera extension activation")) << err.toStdString();
-    EXPECT_FALSE(log.contains("installCameraExtension: requesting"));
+    // The camera-extension request is made before logging starts: it waits for the log and
+    // goes into it, in its order; an ordinary start writes nothing to standard error.
+    EXPECT_TRUE(log.contains("installCameraExtension: requesting camera extension activation")) << log.toStdString();
+    EXPECT_LT(log.indexOf("installCameraExtension: requesting"), log.indexOf("] av模块 专用日志\n"));
+    EXPECT_EQ(err.toStdString(), "");
 
     // Release mode (the shipped configuration) shows the bare title; the window is
     // 1440 x 760 with a 1124 x 580 minimum.

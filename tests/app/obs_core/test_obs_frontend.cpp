@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <obs.h>
 #include <string>
+#include <sys/resource.h>
+#include <util/config-file.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -411,4 +414,36 @@ TEST(ObsFrontend, SceneCollectionCacheAndCreation)
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(scenes + "/a2.json"));
     EXPECT_EQ(app.savingBlockDepth(), 1);
+}
+
+// A save that reaches the disk cut short inside its last line, as a write limit leaves it
+// while libobs reports success: the previous file stays and the failure is logged.
+TEST(ObsFrontend, IniSaveCutInsideItsLastLineKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = (dir.path() + "/global.ini").toStdString();
+    const QByteArray before = "[General]\nName=old\n";
+    touch(QString::fromStdString(path), before);
+    config_t* config = nullptr;
+    ASSERT_EQ(config_open(&config, path.c_str(), CONFIG_OPEN_EXISTING), CONFIG_SUCCESS);
+    config_set_string(config, "General", "Name", "new");
+    config_set_string(config, "Video", "Comment", std::string(400, 'x').c_str());
+    // Every section is whole; only the last line's value is cut.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    vn::test::LogCapture log;
+    const bool saved = vn::obs::saveConfigFile(config, path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    config_close(config);
+    EXPECT_FALSE(saved);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(log.count(QStringLiteral("the previous file is kept")), 1);
 }

@@ -11,6 +11,7 @@
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
 #include "VnTestSupport.h"
+#include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@
 #include <mutex>
 #include <obs.h>
 #include <obs.hpp>
+#include <thread>
 
 using vn::test::LogCapture;
 
@@ -514,10 +516,49 @@ TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAtTheCanvasRate)
     item->shutdownObsSide();
 }
 
+// Draws only every fourth canvas frame: the item gets a quarter of the canvas's pictures.
+class SparseDrawItem : public CanvasPreviewItemMac {
+public:
+    ~SparseDrawItem() override { shutdownObsSide(); }
+
+protected:
+    bool renderToTexrender() override { return calls_++ % 4 == 0 && CanvasPreviewItemMac::renderToTexrender(); }
+
+private:
+    int calls_ = 0;  // the OBS graphics thread's
+};
+
+// Fewer new pictures than the canvas rate: the unthrottled pump repaints about as often
+// as they arrive, not at the canvas rate.
+TEST_F(PreviewItems, UnthrottledPumpRepaintsAtMostAsOftenAsPicturesArrive)
+{
+    auto* item = makeCanvasItem<SparseDrawItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    const double interval = item->pacedIntervalMs();
+    ASSERT_GT(interval, 0.0) << "software renderer " << CanvasPreviewItemBase::copyFrames();
+    std::atomic<int> arrived{0};
+    // Called on libobs's graphics thread: the call is marked as handed over by the connect.
+    QObject::connect(item, &CanvasPreviewItemBase::frameReady, item, vn::tsanPosted([&arrived] { ++arrived; }),
+                     Qt::DirectConnection);
+    QElapsedTimer t;
+    t.start();
+    const int paints = item->paintCount();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return t.elapsed() >= 2000; }, 5000));
+    const int painted = item->paintCount() - paints;
+    const int pictures = arrived.load();
+    const double seconds = double(t.elapsed()) / 1000.0;
+    std::printf("%d paint passes for %d new pictures in %.2f s (pace %.1f ms)\n", painted, pictures, seconds, interval);
+    EXPECT_GE(pictures, 2);
+    // A picture that arrived just before the start may still be painted.
+    EXPECT_LE(painted, pictures + 2);
+    item->shutdownObsSide();
+}
+
 // Holds the OBS graphics thread inside the drawing of a frame until released (or 5 s);
 // counts the paint passes that end meanwhile.
 class HeldDrawItem : public CanvasPreviewItemMac {
 public:
+    ~HeldDrawItem() override { shutdownObsSide(); }
     void hold()
     {
         std::lock_guard lock(m_);
@@ -580,8 +621,58 @@ TEST_F(PreviewItems, PaintPassesGoOnWhileAFrameIsDrawn)
     const bool stillDrawing = item->inside();
     item->release();
     EXPECT_TRUE(stillDrawing) << "the paint passes waited for the frame being drawn";
-    EXPECT_EQ(item->paintsWhileDrawing.load(), 3);
+    // The three asked for, and any the repaint pump asked for meanwhile.
+    EXPECT_GE(item->paintsWhileDrawing.load(), 3);
     // The held frame is written and shown after all.
+    ASSERT_TRUE(waitShown(item, 2));
+    item->shutdownObsSide();
+}
+
+// Holds a paint pass inside its upload of a frame's pixels (copy path) until the OBS side
+// has come round to that slot: it either waits there or writes past it. The paint pass
+// blocks the GUI thread (the scene graph's sync), so the render thread watches.
+class HeldUploadItem : public CanvasPreviewItemMac {
+public:
+    ~HeldUploadItem() override { shutdownObsSide(); }
+    void hold() { armed_ = true; }
+    bool done() const { return done_.load(); }
+    qint64 heldSeq = -1;
+    qint64 written = -1;
+    int waited = -1;
+
+protected:
+    bool uploadPixels(uint32_t texture, int width, int height, const uint8_t* pixels, int stride, qint64 seq) override
+    {
+        if (armed_.exchange(false)) {
+            const int waits = slotWaits();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (slotWaits() == waits && writeSeq() <= seq + kSlots && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldSeq = seq;
+            written = writeSeq();
+            waited = slotWaits() - waits;
+            done_ = true;
+        }
+        return CanvasPreviewItemMac::uploadPixels(texture, width, height, pixels, stride, seq);
+    }
+
+private:
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> done_{false};
+};
+
+// The OBS side, come round to the slot a paint pass still uploads from, waits for the upload
+// instead of taking the pixels away under it.
+TEST_F(PreviewItems, WriterWaitsForTheSlotAPaintPassUploads)
+{
+    ASSERT_TRUE(CanvasPreviewItemBase::copyFrames()) << "the pixels are uploaded only on the copy path";
+    auto* item = makeCanvasItem<HeldUploadItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    item->hold();
+    item->update();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->done(); }, 30000));
+    EXPECT_EQ(item->waited, 1) << "the writer did not wait for the slot being uploaded";
+    EXPECT_EQ(item->written, item->heldSeq + CanvasPreviewItemMac::kSlots) << "frames written past the held slot";
     ASSERT_TRUE(waitShown(item, 2));
     item->shutdownObsSide();
 }

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sched.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -209,11 +211,14 @@ TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
     VnNtpServer server(nullptr, wall, steady);
     camerasOnLoopback(server);
     const int senders = VnNtpServer::kMaxPeers + 300;
+    // Spaced so that all of them stay within the answers to all senders a second.
+    const qint64 step = VnNtpServer::kTotalWindowMs / VnNtpServer::kTotalPerSecond + 1;
+    const qint64 span = senders * step;
     QList<QString> addresses;
     for (int i = 0; i < senders; ++i) {
         const QString a = QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250);
         addresses << a;
-        steady.advance(1);
+        steady.advance(step);
         ASSERT_EQ(exchange(server.localPort_, request(1.0), QHostAddress(a)).size(), 32) << a.toStdString();
         ASSERT_LE(VnNtpServer::peerCount(), VnNtpServer::kMaxPeers);
     }
@@ -221,14 +226,14 @@ TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.first()), -1);
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.at(senders - VnNtpServer::kMaxPeers - 1)), -1);
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.at(senders - VnNtpServer::kMaxPeers)),
-              base + senders - VnNtpServer::kMaxPeers + 1);
-    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.last()), base + senders);
+              base + (senders - VnNtpServer::kMaxPeers + 1) * step);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.last()), base + span);
     EXPECT_EQ(log.count("[NTP-SYNC]"), 1);
 
     // The rest of the first interval, with nothing after it.
-    steady.advance(VnNtpServer::kSummaryIntervalMs - senders);
+    steady.advance(VnNtpServer::kSummaryIntervalMs - span);
     EXPECT_EQ(log.count("[NTP-SYNC]"), 1);
-    steady.advance(senders);
+    steady.advance(span);
     ASSERT_TRUE(log.waitFor(
         QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=-1 | deviceClockDiffMs=").arg(addresses.last())));
     EXPECT_EQ(log.count(QStringLiteral("| answered=%1 | refused=0").arg(senders - 1)), 1);
@@ -278,6 +283,51 @@ TEST(VnNtpServer, BurstFromOneSenderGetsTheBound)
     steady.advance(VnNtpServer::kSummaryIntervalMs);
     EXPECT_EQ(log.count(QStringLiteral("| limited=%1").arg(total + 3 - VnNtpServer::kBurst - 1)), 1)
         << log.messages().join('\n').toStdString();
+}
+
+// Spoofed senders, each one request and so each within its own allowance: in any second all
+// of them together get at most kTotalPerSecond answers, and the next second opens only once a
+// full second has passed since the first answer.
+TEST(VnNtpServer, SpoofedSendersGetAtMostTheTotalCapASecond)
+{
+    vn::ManualClock wall(1700000000000), steady(qint64(1) << 50);
+    VnNtpServer server(nullptr, wall, steady);
+    camerasOnLoopback(server);
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    const auto spoof = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto s = std::make_unique<QUdpSocket>();
+            const int n = int(senders.size());
+            if (!s->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(20 + n / 200).arg(1 + n % 200)), 0))
+                return false;
+            s->writeDatagram(request(1.0), QHostAddress::LocalHost, server.localPort_);
+            senders.push_back(std::move(s));
+        }
+        return true;
+    };
+    const auto answered = [&] {
+        int n = 0;
+        for (const auto& s : senders)
+            while (s->hasPendingDatagrams()) {
+                s->receiveDatagram();
+                ++n;
+            }
+        return n;
+    };
+    // Loopback has queued a request once it is written: the server has read them all once
+    // its socket holds none (its answers are queued at their senders by then).
+    auto* socket = server.findChild<QUdpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    const auto handled = [&] { return vn::test::waitUntil([&] { return !socket->hasPendingDatagrams(); }); };
+    ASSERT_TRUE(spoof(3 * VnNtpServer::kTotalPerSecond));
+    ASSERT_TRUE(handled());
+    steady.advance(VnNtpServer::kTotalWindowMs - 1);
+    ASSERT_TRUE(spoof(VnNtpServer::kTotalPerSecond));
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(answered(), VnNtpServer::kTotalPerSecond);
+    // A full second after the first answers there is room again.
+    steady.advance(1);
+    EXPECT_EQ(exchange(server.localPort_, request(1.0), QHostAddress("127.0.19.1")).size(), 32);
 }
 
 // Loopback faces cameras only when a camera was found on one of its addresses.

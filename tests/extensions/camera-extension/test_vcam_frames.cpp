@@ -333,7 +333,7 @@ TEST_F(FrameTest, PlaceholderMirroredAndCentred)
     ASSERT_TRUE(last_.image);
     ASSERT_EQ(last_.image->width(), 1280);
     const QByteArray ref =
-        ffmpeg({"-i", VN_VCAM_PLACEHOLDER, "-vf", "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip",
+        ffmpeg({"-i", VN_VCAM_PLACEHOLDER, "-vf", "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black,hflip",
                 "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
     ASSERT_EQ(ref.size(), 1280 * 720 * 4);
     EXPECT_TRUE(packed(last_.image) == ref);

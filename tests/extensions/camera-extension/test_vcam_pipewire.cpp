@@ -98,7 +98,7 @@ protected:
         vn::test::ChildProcess ref;
         if (!ref.start("ffmpeg",
                        {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
-                        QString("format=bgra,pad=%1:%2:(ow-iw)/2:(oh-ih)/2:color=black@0").arg(width).arg(height),
+                        QString("format=bgra,pad=%1:%2:(ow-iw)/2:(oh-ih)/2:color=black").arg(width).arg(height),
                         "-pix_fmt", "bgra", "-f", "rawvideo", "-"}) ||
             !ref.waitForFinished(30000))
             return {};

@@ -157,6 +157,31 @@ TEST(MediaGraphStream, StoppedStreamDropsQueuedFramesWithoutConsumer)
     EXPECT_EQ(calls.load(), 0);
 }
 
+// A sink's senders stay attached for a while after its stop: what they push then is
+// released at once, not held until the next start and delivered first.
+TEST(MediaGraphStream, StoppedStreamHoldsNothingPushedAfterItsStop)
+{
+    vn::FrameStream stream;
+    std::atomic<int64_t> sum{0};
+    stream.start([&](vn::FramePointer&& f) { sum += f->pts; });
+    stream.push(makeFrame(1));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return sum.load() == 1; }, 2000));
+    stream.stop();
+    std::weak_ptr<vn::Frame> late;
+    {
+        auto f = makeFrame(100);
+        late = f;
+        stream.push(f);
+    }
+    EXPECT_TRUE(late.expired()) << "a frame pushed after the stop is still held";
+    EXPECT_TRUE(stream.empty());
+    stream.start([&](vn::FramePointer&& f) { sum += f->pts; });
+    stream.push(makeFrame(5));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return sum.load() >= 6; }, 2000));
+    stream.stop();
+    EXPECT_EQ(sum.load(), 6) << "the frame pushed while stopped came out at the restart";
+}
+
 TEST(MediaGraphStream, StopAlwaysReturnsUnderLoad)
 {
     for (int round = 0; round < 50; ++round) {

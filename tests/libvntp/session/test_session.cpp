@@ -1809,9 +1809,20 @@ TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
     ASSERT_EQ(vntp_get_stats_sized(rx, &s0, sizeof s0), 0);
     EXPECT_EQ(s0.av_status, 2);
     EXPECT_EQ(counters(rx).rx_sr[1], 0u);
-    // An audio report is what A/V sync waited for: the next tick goes past status 2.
+    // An audio report is what A/V sync waited for: the next tick goes past status 2. The
+    // audio comes from another port than FFmpeg's, so it sends (one packet each 20 ms) until
+    // the session takes it as the restarted sender; only then is its report taken.
     Udp camera;
-    camera.send(port, rtp(rc.audio_ssrc, 1, 48000, 98, kAacFrame));
+    uint16_t aseq = 1;
+    auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(waitFor([&] {
+        if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(20)) {
+            last = std::chrono::steady_clock::now();
+            camera.send(port, rtp(rc.audio_ssrc, aseq, 48000u + 1024u * (aseq - 1u), 98, kAacFrame));
+            ++aseq;
+        }
+        return counters(rx).rx_audio_packets >= 1;
+    }));
     vntp_rtcp_sr_s sr{};
     sr.ssrc = rc.audio_ssrc;
     sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
@@ -1877,6 +1888,70 @@ TEST(VntpSession, AvSyncMeasuresTheAudioLag)
     }
     ASSERT_TRUE(measured) << "status " << rs.av_status;
     EXPECT_NEAR(rs.av_rel_ms, -lag_us / 1000, 30);
+}
+
+// A video packet whose timestamp runs 300 ms ahead of the clock, the last before the streams'
+// next reports: A/V sync keeps measuring from the packets that agree with the clock.
+TEST(VntpSession, AvSyncIgnoresATimestampThatDisagreesWithTheClock)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264"), aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    const auto smallest =
+        *std::min_element(vunits.begin(), vunits.end(), [](const auto &a, const auto &b) { return a.size < b.size; });
+    ASSERT_LT(smallest.size, 1000u) << "a picture that fits one packet";
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+    const int64_t lag_us = 200000;
+    const int64_t t0 = vntp_plat_wallclock_us();
+    size_t vi = 0, ai = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    vntp_stats_s rs{};
+    bool measured = false;
+    int64_t damagedAt = 0;
+    std::vector<int32_t> after;
+    while (vntp_plat_wallclock_us() - t0 < 12000000 &&
+           (damagedAt == 0 || vntp_plat_wallclock_us() - damagedAt < 3000000)) {
+        const int64_t now = vntp_plat_wallclock_us();
+        // Pictures until the lag is measured, then one packet (the fixture's smallest picture)
+        // whose timestamp is 300 ms ahead, then none.
+        while (damagedAt == 0 && t0 + int64_t(vi) * 33333 <= now) {
+            const auto &u = measured ? smallest : vunits[vi % vunits.size()];
+            const uint32_t ts = uint32_t(vi * 3000) + (measured ? 27000u : 0u);
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), ts,
+                                              t0 + int64_t(vi) * 33333, 0, measured ? 0 : u.key),
+                      0);
+            vi++;
+            if (measured) damagedAt = now;
+        }
+        while (ai < aunits.size() && t0 + int64_t(ai) * 21333 + lag_us <= now) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+        }
+        ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+        if (!measured) measured = rs.av_status == 0 || rs.av_status == 6;
+        else if (damagedAt != 0 && (rs.av_status == 0 || rs.av_status == 6)) after.push_back(rs.av_rel_ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the streams' own pace
+    }
+    ASSERT_TRUE(measured) << "status " << rs.av_status;
+    ASSERT_NE(damagedAt, 0);
+    ASSERT_FALSE(after.empty());
+    for (int32_t rel : after) EXPECT_NEAR(rel, -lag_us / 1000, 30);
 }
 
 // The send role's capture clock under the receiver's corrections: the first one steps it at
@@ -2125,6 +2200,52 @@ TEST(VntpSession, FirSequenceNumbers)
         if (d.size() > 1 && d[1] == 206) firs.push_back(d);
     auto rows = tsharkFields(firs, "-e rtcp.psfb.fir.fci.csn");
     EXPECT_EQ(rows, (std::vector<std::string>{"1", "2", "3"}));
+    vntp_session_destroy(rx);
+}
+
+// The receiver as the program configures it: the camera's address, no port. While the camera
+// sends, sender reports from another port of that address are refused, before and after the
+// camera's own report, which alone is booked.
+TEST(VntpSession, RtcpFromAnotherPortOfTheCamerasAddressChangesNothing)
+{
+    auto rc = recvConfig();
+    strcpy(rc.remote_ip, "127.0.0.1");
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera, other;
+    ASSERT_NE(camera.port, other.port);
+    auto report = [&](uint32_t rtpTs) {
+        vntp_rtcp_sr_s sr{};
+        sr.ssrc = rc.audio_ssrc;
+        sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+        sr.rtp_ts = rtpTs;
+        std::vector<uint8_t> b(28);
+        EXPECT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+        return b;
+    };
+    uint16_t seq = 1;
+    auto cameraSends = [&](uint64_t packets) {
+        camera.send(port, rtp(rc.audio_ssrc, seq, uint32_t(seq) * 1024, 98, kAacFrame));
+        ++seq;
+        return waitFor([&] { return counters(rx).rx_packets == packets; });
+    };
+    ASSERT_TRUE(cameraSends(1));
+    // Handled in the order they came: the camera's next packet follows the other's report.
+    other.send(port, report(999000));
+    ASSERT_TRUE(cameraSends(2));
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
+    EXPECT_EQ(counters(rx).rx_foreign_peer, 1u);
+    camera.send(port, report(2048));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[1] == 1; }));
+    other.send(port, report(999000));
+    ASSERT_TRUE(cameraSends(3));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_sr[1], 1u);
+    EXPECT_EQ(c.rx_foreign_peer, 2u);
+    EXPECT_EQ(c.rx_audio_packets, 3u);
     vntp_session_destroy(rx);
 }
 

@@ -1,12 +1,13 @@
 #include "FileStoreManager.h"
 
+#include "VnSafeFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -74,17 +75,7 @@ QString pathKey(const QString& path)
 // Atomic write (temporary file, then rename); false with a warning when it fails.
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << QStringLiteral("Unable to open file %1 for writing, error: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << QStringLiteral("Unable to write file %1, error: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return vn::SafeFileWriter::save(path, bytes);
 }
 
 // The settings writes that must not hold their caller (each ends in an fsync): one thread,
@@ -253,45 +244,13 @@ FileStoreManager::ReadResult FileStoreManager::readRegularFile(const QString& pa
 {
     out.clear();
     JsonWriter::instance().waitFor(path);
-    // Non-blocking, so that opening a named pipe does not wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
-    if (fd < 0) {
-        const int e = errno;
-        if (error)
-            *error = e == ELOOP && noFollow ? QStringLiteral("%1 is a symbolic link").arg(path) : qt_error_string(e);
-        return e == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    switch (vn::readRegularFile(path, out, error, maxBytes, noFollow)) {
+    case vn::ReadResult::Ok: return ReadResult::Ok;
+    case vn::ReadResult::Missing: return ReadResult::Missing;
+    case vn::ReadResult::NotRegular: return ReadResult::NotRegular;
+    case vn::ReadResult::Failed: break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (error)
-            *error = QStringLiteral("%1 is not a regular file").arg(path);
-        return ReadResult::NotRegular;
-    }
-    if (st.st_size > maxBytes) {
-        ::close(fd);
-        if (error)
-            *error = QStringLiteral("%1 has %2 bytes, more than %3").arg(path).arg(qint64(st.st_size)).arg(maxBytes);
-        return ReadResult::Failed;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = file.errorString();
-        return ReadResult::Failed;
-    }
-    // One byte more than allowed tells a file that grew after fstat.
-    out = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || out.size() > maxBytes) {
-        if (error)
-            *error = out.size() > maxBytes ? QStringLiteral("%1 grew past %2 bytes").arg(path).arg(maxBytes)
-                                           : file.errorString();
-        out.clear();
-        return ReadResult::Failed;
-    }
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 FileStoreManager::SettingsRead FileStoreManager::readSettingsFile(const QString& path, QByteArray& out, qint64 maxBytes)

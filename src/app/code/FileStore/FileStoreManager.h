@@ -23,7 +23,9 @@ public:
     static QString getApplicationConfigPath();
 
     // Atomic write (temporary file, then rename): false when the file cannot be
-    // opened or the write or the rename fails; the old content then stays.
+    // opened or the write, the flush or the rename fails, or when the path is (or links
+    // to) anything but a regular file; the old content then stays and the failure is
+    // logged once with the file's name.
     // Waits for the queued writes of `path` first.
     static bool writeJsonDocumentToFile(const QString& path, QJsonDocument document);
     // The same write, queued: returns at once and the writer thread writes the queued

@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -356,11 +355,7 @@ void AnalyticsManager::persistFailedEvents(const QList<AnalyticsEvent>& events)
         array.append(e.toJson());
     }
     // Replaced whole: a crash mid-write leaves the previous file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    out.commit();
+    FileStoreManager::writeFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void AnalyticsManager::loadPersistedEvents()

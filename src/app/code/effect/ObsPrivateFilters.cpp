@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <util/platform.h>
 
 namespace {
 
@@ -265,8 +266,14 @@ obs_source_frame* tapFilterVideo(void* data, obs_source_frame* frame)
     const long long ptsMs = static_cast<long long>(frame->timestamp / 1000000);
     if (const auto report = g_tapLatencyReport.load(std::memory_order_relaxed))
         report(7, ptsMs);
-    if (t->writePts.load())
-        CanvasCapture::pushRenderedPts(g_tapWall.load().nowMs(), ptsMs, obs_filter_get_parent(t->context));
+    if (t->writePts.load()) {
+        // Keyed by the wall time of the video tick that shows the frame, the time the canvas
+        // frame of that tick carries; the filter itself may run some way into the tick.
+        long long key = g_tapWall.load().nowMs();
+        if (const uint64_t tick = obs_get_video_frame_time(); tick > 0)
+            key += (static_cast<long long>(tick) - static_cast<long long>(os_gettime_ns())) / 1000000;
+        CanvasCapture::pushRenderedPts(key, ptsMs, obs_filter_get_parent(t->context));
+    }
     return frame;
 }
 

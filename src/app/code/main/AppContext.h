@@ -50,6 +50,7 @@ class RenderFailureNotifier;
 class RunGuardMac;
 class TimeStrUtils;
 class TitleExpandWindow;
+class WindowPlaces;
 class NetConfigManage;
 class NetDeviceManager;
 class NetworkManage;
@@ -203,6 +204,8 @@ struct AppContext {
     std::unique_ptr<LatencyStatusVM> latencyStatus;
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
+    // Where the secondary windows were left; a child of the engine.
+    WindowPlaces* windowPlaces = nullptr;
     // The live platforms' app credentials and manager, installed behind their accessors.
     std::unique_ptr<ThirdPartyKeyService> thirdPartyKeys;
     std::unique_ptr<LivePlatform::LiveEndpoints> liveEndpoints;

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "FileStoreManager.h"
 #include "InFlightVideoOpens.h"
 #include "MediaStartup.h"
 #include "ObsStartup.h"
@@ -17,7 +18,9 @@
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnLog.h"
+#include "WindowPlaces.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -52,6 +55,15 @@ Step titleBarWindow(AppContext& ctx)
                 // and serves the window-platform operations to QML.
                 ctx.titleWindow = new TitleExpandWindow(ctx.engine);
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("titleExpandWindow"), ctx.titleWindow);
+                // The separate preview window's place, kept across restarts.
+                ctx.windowPlaces = new WindowPlaces(
+                    FileStoreManager::getConfigPath() + QStringLiteral("/WindowPlaces.json"), ctx.engine);
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("windowPlaces"), ctx.windowPlaces);
+                if (VnApplication* app = VnApplication::Instance())
+                    app->addQuitFlush([places = QPointer<WindowPlaces>(ctx.windowPlaces)] {
+                        if (places)
+                            places->flush();
+                    });
                 return true;
             }};
 }
@@ -118,6 +130,41 @@ Step geometryHandler(AppContext& ctx)
             }};
 }
 
+bool closingFirstSteps(QQmlEngine* engine, bool displayLost)
+{
+    static bool closed = false;
+    if (closed)
+        return false;
+    closed = true;
+    setting_vm::closingSetQuitting();
+    preview_vm::closingNullifyContext(engine);
+    // A recording ends on the last picture shown, before the canvas stops.
+    media_startup::closingStopOutputs();
+    obs::closingStopCanvas();
+    // The preview items wait for the render thread through the event loop, which a lost
+    // display ends at once.
+    if (!displayLost)
+        preview::closingShutdown();
+    obs::closingExit();
+    vcam_startup::closingStopWork();
+    return true;
+}
+
+void closingHardExit(int status)
+{
+    // No destructor runs after this: close a recording's file first, and write the saves
+    // still waiting (camera list, view values).
+    media_startup::closingStopOutputs();
+    if (VnApplication* app = VnApplication::Instance())
+        app->runQuitFlushes();
+    // The sound server keeps what a run loaded: take the device out.
+    vaudio_startup::closingUnpublish();
+    // The log writer's queue would be lost with the process: write it out.
+    LogShutdown();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 Step closeHandlers(AppContext& ctx)
 {
     return {kCloseHandlers, [&ctx] {
@@ -126,35 +173,15 @@ Step closeHandlers(AppContext& ctx)
                                  [titleWindow] { titleWindow->close(); });
                 QQmlEngine* engine = ctx.engine;
                 QObject::connect(ctx.window, &QQuickWindow::closing, ctx.app.get(), [engine] {
-                    static bool closed = false;
-                    if (closed)
+                    if (!closingFirstSteps(engine, false))
                         return;
-                    closed = true;
-                    setting_vm::closingSetQuitting();
-                    preview_vm::closingNullifyContext(engine);
-                    // A recording ends on the last picture shown, before the canvas stops.
-                    media_startup::closingStopOutputs();
-                    obs::closingStopCanvas();
-                    preview::closingShutdown();
-                    obs::closingExit();
-                    vcam_startup::closingStopWork();
                     // A camera open still running would hold the media teardown: leave at once.
                     const int inFlight = vn_shutdown::inFlightVideoOpenCount();
                     if (inFlight > 0) {
                         qWarning().nospace()
                             << "[main] abnormal exit: in-flight/stuck video open exists (count=" << inFlight
                             << "), hard-exit via std::_Exit(0) to avoid crash/hang";
-                        // No destructor runs after this: close a recording's file first, and
-                        // write the saves still waiting (camera list, view values).
-                        media_startup::closingStopOutputs();
-                        if (VnApplication* app = VnApplication::Instance())
-                            app->runQuitFlushes();
-                        // The sound server keeps what a run loaded: take the device out.
-                        vaudio_startup::closingUnpublish();
-                        // The log writer's queue would be lost with the process: write it out.
-                        LogShutdown();
-                        std::fflush(nullptr);
-                        std::_Exit(0);
+                        closingHardExit(0);
                     }
                     qInfo() << "[main] normal exit: no in-flight video open (count=0), graceful app.quit()";
                     av_startup::detachLatencyProbes();

@@ -12,8 +12,10 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "DisplayLoss.h"
 #include "EffectStartup.h"
 #include "ProgramMain.h"
+#include "VnLog.h"
 #ifdef VN_FAULT_HOOKS
 #include "FaultHooks.h"
 #endif
@@ -75,6 +77,8 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
 {
     // Every service is made by its start-up step and installed; none on first use.
     vn::setMakeOnFirstUse(false);
+    // Until the log starts, messages wait for it instead of going to the terminal.
+    LogHoldEarlyMessages();
     // Everything the program writes (settings, device lists, logs, caches) is the user's
     // alone: files 0600, folders 0700.
     ::umask(077);
@@ -187,6 +191,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             window::windowSetup(ctx),
             window::geometryHandler(ctx),
             window::closeHandlers(ctx),
+            shell::displayLoss(ctx),
             window::widthRequests(ctx),
             window::showWindow(ctx),
             analytics::appLaunch(ctx),
@@ -206,6 +211,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             obs::exitLog(ctx),
         },
         {
+            shell::kDisplayLoss,
             media_startup::kMediaController,
             beauty_perf::kLatencyStatus,
             beauty_perf::kNetworkStatus,

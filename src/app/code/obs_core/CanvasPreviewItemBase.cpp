@@ -5,6 +5,8 @@
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
+#include "VnTsanHandover.h"
+#include "VnTsanPostedCall.h"
 
 #include <QColor>
 #include <QDebug>
@@ -36,6 +38,10 @@ CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(pa
 
 CanvasPreviewItemBase::~CanvasPreviewItemBase()
 {
+    // The window's render thread has handed the item back (its frame-swapped calls are
+    // ordered before the item goes by Qt's render loop, whose locks the race detector
+    // does not see).
+    vn::tsanAcquire(this);
     for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
         disconnect(c);
     for (const QMetaObject::Connection& c : std::as_const(probeConnections_))
@@ -116,6 +122,7 @@ void CanvasPreviewItemBase::onFrameReady()
         PerfMonitor::instance()->reportPreviewFps(0, -1, -1);
     }
     newFrame_ = true;
+    ++arrivedSeq_;
     vnprobe::noteUpdateRequested(win);
     const qint64 now = nowMs();
     lastFrameReadyMs_ = now;
@@ -154,6 +161,7 @@ void CanvasPreviewItemBase::requestRepaint()
         if (paceTimer_)
             paceTimer_->stop();
         cadence_.repainted(now, interval);
+        repaintedSeq_ = arrivedSeq_;
         update();
         return;
     }
@@ -162,6 +170,7 @@ void CanvasPreviewItemBase::requestRepaint()
         paceTimer_->setSingleShot(true);
         connect(paceTimer_, &vn::ClockTimer::timeout, this, [this] {
             cadence_.repainted(double(vn_probe_now_ns()) / 1e6, pacedIntervalMs());
+            repaintedSeq_ = arrivedSeq_;
             update();
         });
     }
@@ -173,6 +182,12 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
 {
     if (!vsyncPumpArmed_)
         return;
+    // Unthrottled, a repaint without a new picture only costs: the pump rests until the
+    // next picture arrives, so it repaints at most as often as pictures do.
+    if (repaintedSeq_ == arrivedSeq_ && pacedIntervalMs() > 0) {
+        vsyncPumpArmed_ = false;
+        return;
+    }
     QQuickWindow* win = window();
     if (win && win->isExposed() && isVisible() && (lastFrameReadyMs_ < 1 || nowMs() - lastFrameReadyMs_ < 501)) {
         requestRepaint();
@@ -183,6 +198,11 @@ void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
 
 void CanvasPreviewItemBase::onWindowFrameSwapped()
 {
+    vn::tsanAcquire(this);
+    struct Handback {
+        const void* item;
+        ~Handback() { vn::tsanRelease(item); }
+    } handback{this};
     lastFrameSwappedMs_ = nowMs();
     const qint64 steady = vn::Clock::steadyNowMs();
     const double refresh = refreshRate_.load();
@@ -194,7 +214,7 @@ void CanvasPreviewItemBase::onWindowFrameSwapped()
     }
     lastSwapSteadyMs_ = steady;
     if (vsyncDriven())
-        QMetaObject::invokeMethod(this, &CanvasPreviewItemBase::pumpVsyncDrivenFrame, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vn::tsanPosted([this] { pumpVsyncDrivenFrame(); }), Qt::QueuedConnection);
 }
 
 void CanvasPreviewItemBase::notePaintFrame()
@@ -295,8 +315,9 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
     }
     if (change == ItemSceneChange && data.window) {
         QQuickWindow* win = data.window;
+        // Called on the render thread: the call is marked as handed over by the connect.
         windowConnections_.append(connect(win, &QQuickWindow::sceneGraphInvalidated, this,
-                                          &CanvasPreviewItemBase::cleanupRenderResources, Qt::DirectConnection));
+                                          vn::tsanPosted([this] { cleanupRenderResources(); }), Qt::DirectConnection));
         if (hookedWindows().insert(win).second) {
             connect(win, &QObject::destroyed, win, [win] { hookedWindows().erase(win); });
             vnprobe::start();
@@ -305,6 +326,12 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
             vn_probe_event("window hooked");
             vnprobe::traceFirstFrame(win);
         }
+        // What the item holds so far is handed to the render thread that calls it from now on,
+        // and before each sync what the GUI thread changed (the render loop's own locks are
+        // QtCore's, which the race detector does not see).
+        vn::tsanRelease(this);
+        windowConnections_.append(connect(
+            win, &QQuickWindow::afterAnimating, this, [this] { vn::tsanRelease(this); }, Qt::DirectConnection));
         windowConnections_.append(connect(win, &QQuickWindow::frameSwapped, this,
                                           &CanvasPreviewItemBase::onWindowFrameSwapped, Qt::DirectConnection));
     }

@@ -69,8 +69,8 @@ public:
     static bool copyFrames();
     // Ms between the pump's repaints where the display does not throttle the window's
     // swaps (software renderer, no swap interval, or swaps seen faster than the screen
-    // refreshes): 1000 / min(screen refresh rate, canvas rate). 0 where it does (the pump
-    // then repaints at each swap).
+    // refreshes): 1000 / min(screen refresh rate, canvas rate), and only for a picture that
+    // arrived since the last repaint. 0 where it does (the pump then repaints at each swap).
     double pacedIntervalMs() const;
     // Due times of the paced repaints, one interval apart: a repaint that comes late (a
     // timer's slack, a busy event loop) does not push the next one back, so the pace keeps
@@ -112,7 +112,7 @@ protected:
     std::unique_ptr<VnFrameGapMonitor> makeGapMonitor(const QString& label, bool reportToPerf);
     // Render thread: a new frame was put on screen.
     void notePaintFrame();
-    bool vsyncPumpArmed() const { return vsyncPumpArmed_; }
+    bool vsyncPumpArmed() const { return vsyncPumpArmed_.load(); }
     qint64 nowMs() const { return clock_.nowMs(); }
     // The frame-swap handler (render thread).
     void onWindowFrameSwapped();
@@ -143,7 +143,11 @@ private:
     qint64 lifeStartMs_ = 0;
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
-    bool vsyncPumpArmed_ = false;
+    // Set and cleared on the GUI thread, read by the render thread's paint pass.
+    std::atomic<bool> vsyncPumpArmed_{false};
+    // GUI thread: pictures announced, and the count the last requested repaint covered.
+    quint64 arrivedSeq_ = 0;
+    quint64 repaintedSeq_ = 0;
     // A repaint now, or, where the display does not pace swaps, at the pump's pace.
     void requestRepaint();
     std::atomic<double> canvasRate_{0.0};

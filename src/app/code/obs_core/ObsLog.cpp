@@ -259,6 +259,13 @@ void logHandler(int level, const char* format, va_list args, void* param)
     writeLines(*file, text);
 }
 
+void closeLogFile(std::fstream& file)
+{
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    if (file.is_open())
+        file.close();
+}
+
 bool waitForEcho(int timeoutMs)
 {
     EchoQueue& q = echoQueue();

@@ -26,6 +26,9 @@ void deleteOldestLog(const std::string& folder, uint64_t maxLogs);
 // the count of those dropped goes to the file), drops everything once `setExiting` ran.
 using LogHandlerFn = void (*)(int, const char*, va_list, void*);
 void installLogHandler(std::fstream* file, LogHandlerFn defaultHandler);
+// Closes the handler's file between two of its writes: a libobs thread may still be inside
+// the handler after it was removed.
+void closeLogFile(std::fstream& file);
 void logHandler(int level, const char* format, va_list args, void* param);
 // True once every message handed on has been through the default handler (tests).
 bool waitForEcho(int timeoutMs);

@@ -1,6 +1,7 @@
 #include "RenderFrameProbe.h"
 
 #include "VnLogLimiter.h"
+#include "VnTsanPostedCall.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -233,13 +234,12 @@ void traceFirstFrame(QQuickWindow* window)
     for (const Stage& stage : kStages) {
         auto once = std::make_shared<std::atomic<bool>>(false);
         const char* name = stage.name;
-        QObject::connect(
-            window, stage.signal, window,
-            [once, name] {
-                if (!once->exchange(true))
-                    vn_probe_event(name);
-            },
-            Qt::DirectConnection);
+        // Called on the render thread: the call is marked as handed over by the connect.
+        QObject::connect(window, stage.signal, window, vn::tsanPosted([once, name] {
+                             if (!once->exchange(true))
+                                 vn_probe_event(name);
+                         }),
+                         Qt::DirectConnection);
     }
 }
 

@@ -73,8 +73,7 @@ VnOBSApp::~VnOBSApp()
     config_close(userConfig_);
     config_close(globalConfig_);
     basicConfig_ = userConfig_ = globalConfig_ = nullptr;
-    if (logFile_.is_open())
-        logFile_.close();
+    vn::obs::closeLogFile(logFile_);
 }
 
 void VnOBSApp::initBeforeUI()

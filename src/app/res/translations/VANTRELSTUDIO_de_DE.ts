@@ -1524,6 +1524,10 @@
         <translation>Die Kamera hat die Firmware nicht übernommen. Lassen Sie sie angeschlossen und starten Sie das Update erneut.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Diese Datei ist keine Firmware für diese Kamera; es wurde nichts geschrieben. Wählen Sie die Firmware-Datei für dieses Modell (oder laden Sie sie erneut herunter) und starten Sie das Update erneut.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Zeitüberschreitung: Die Kamera antwortet nicht mehr. Trennen Sie sie, schließen Sie sie wieder an und starten Sie das Update erneut.</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Schlecht</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Verbindung wird hergestellt…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Diese Kamera ist im Upgrade-Modus und zeigt kein Bild, bis ihre Firmware installiert ist. Öffnen Sie „Geräte“, um sie zu aktualisieren.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Das Netzwerk „%1“ hat das Passwort abgelehnt. Prüfen Sie das Passwort (Zeichen und Groß-/Kleinschreibung wie am Router) und versuchen Sie es erneut, oder brechen Sie ab und nutzen Sie die Kamera über USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Die Kamera hat das Passwort übernommen, sich aber nicht rechtzeitig mit „%1“ verbunden. Bringen Sie die Kamera näher an den Router und prüfen Sie, ob das Netzwerk eingeschaltet ist; versuchen Sie es dann erneut, oder brechen Sie ab und nutzen Sie die Kamera über USB.</translation>
     </message>
 </context>
 </TS>

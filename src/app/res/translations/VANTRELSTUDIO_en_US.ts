@@ -1556,6 +1556,10 @@
         <translation>The camera did not take the firmware. Keep it plugged in and start the upgrade again.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>This file is not firmware for this camera; nothing was written. Choose the firmware file made for this model (or download it again), then start the upgrade again.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Timed out: the camera stopped answering. Unplug it, plug it in again, then start the upgrade again.</translation>
     </message>
@@ -2266,6 +2270,22 @@
     <message>
         <source>AIModelGenerationFailed</source>
         <translation>Generation failed, please try again</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>This camera is in upgrade mode and shows no picture until its firmware is installed. Open Devices to upgrade it.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>The network “%1” refused the password. Check the password (letters and case as on the router), then retry; or cancel and use the camera over USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>The camera took the password but did not join “%1” in time. Move the camera closer to the router and check that the network is on, then retry; or cancel and use the camera over USB.</translation>
     </message>
 </context>
 </TS>

@@ -1508,6 +1508,10 @@
         <translation>La cámara no aceptó el firmware. Manténgala conectada e inicie de nuevo la actualización.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Este archivo no es firmware para esta cámara; no se ha escrito nada. Elija el archivo de firmware de este modelo (o descárguelo de nuevo) e inicie otra vez la actualización.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tiempo de espera agotado: la cámara dejó de responder. Desconéctela, vuelva a conectarla e inicie de nuevo la actualización.</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Deficiente</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Esta cámara está en modo de actualización y no muestra imagen hasta que se instale su firmware. Abra Dispositivos para actualizarla.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>La red «%1» rechazó la contraseña. Compruebe la contraseña (caracteres y mayúsculas como en el router) y vuelva a intentarlo, o cancele y use la cámara por USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>La cámara aceptó la contraseña pero no se unió a «%1» a tiempo. Acerque la cámara al router y compruebe que la red está activa; luego vuelva a intentarlo, o cancele y use la cámara por USB.</translation>
     </message>
 </context>
 </TS>

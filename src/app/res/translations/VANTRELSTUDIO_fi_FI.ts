@@ -1500,6 +1500,10 @@
         <translation>Hindi tinanggap ng camera ang firmware. Panatilihin itong nakasaksak at simulan muli ang upgrade.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Ang file na ito ay hindi firmware para sa camera na ito; walang naisulat. Piliin ang firmware file para sa modelong ito (o i-download itong muli), saka simulan muli ang upgrade.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Nag-time out: tumigil sa pagsagot ang camera. Tanggalin ito, isaksak muli, pagkatapos ay simulan muli ang upgrade.</translation>
     </message>
@@ -2242,6 +2246,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Mahina</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Kumokonekta…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Nasa upgrade mode ang camera na ito at walang larawan hangga't hindi naka-install ang firmware nito. Buksan ang Mga Device para i-upgrade ito.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Tinanggihan ng network na “%1” ang password. Suriin ang password (mga titik at laki ng titik gaya sa router), saka subukang muli; o kanselahin at gamitin ang camera sa USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Tinanggap ng camera ang password pero hindi ito nakasali sa “%1” sa takdang oras. Ilapit ang camera sa router at tiyaking naka-on ang network, saka subukang muli; o kanselahin at gamitin ang camera sa USB.</translation>
     </message>
 </context>
 </TS>

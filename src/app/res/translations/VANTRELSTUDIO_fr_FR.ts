@@ -1508,6 +1508,10 @@
         <translation>La caméra n'a pas accepté le firmware. Laissez-la branchée et relancez la mise à jour.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Ce fichier n'est pas un firmware pour cette caméra ; rien n'a été écrit. Choisissez le fichier de firmware de ce modèle (ou téléchargez-le à nouveau), puis relancez la mise à jour.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Délai dépassé : la caméra ne répond plus. Débranchez-la, rebranchez-la, puis relancez la mise à jour.</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Faible</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Cette caméra est en mode de mise à jour et n’affiche aucune image tant que son micrologiciel n’est pas installé. Ouvrez Appareils pour la mettre à jour.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Le réseau « %1 » a refusé le mot de passe. Vérifiez le mot de passe (caractères et majuscules comme sur le routeur), puis réessayez ; ou annulez et utilisez la caméra en USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>La caméra a pris le mot de passe mais n’a pas rejoint « %1 » à temps. Rapprochez la caméra du routeur et vérifiez que le réseau est actif, puis réessayez ; ou annulez et utilisez la caméra en USB.</translation>
     </message>
 </context>
 </TS>

@@ -1500,6 +1500,10 @@
         <translation>Kamera tidak menerima firmware. Biarkan tetap tercolok dan mulai pembaruan lagi.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>File ini bukan firmware untuk kamera ini; tidak ada yang ditulis. Pilih file firmware untuk model ini (atau unduh lagi), lalu mulai pembaruan lagi.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Waktu habis: kamera berhenti merespons. Cabut, colokkan kembali, lalu mulai pembaruan lagi.</translation>
     </message>
@@ -2242,6 +2246,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Buruk</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambungkan…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mode pembaruan dan tidak menampilkan gambar sampai firmware-nya terpasang. Buka Perangkat untuk memperbaruinya.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Jaringan “%1” menolak kata sandi. Periksa kata sandi (huruf dan besar-kecilnya seperti pada router), lalu coba lagi; atau batalkan dan gunakan kamera melalui USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Kamera menerima kata sandi tetapi tidak bergabung ke “%1” tepat waktu. Dekatkan kamera ke router dan pastikan jaringan aktif, lalu coba lagi; atau batalkan dan gunakan kamera melalui USB.</translation>
     </message>
 </context>
 </TS>

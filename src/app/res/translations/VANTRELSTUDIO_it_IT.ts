@@ -1508,6 +1508,10 @@
         <translation>La videocamera non ha accettato il firmware. Lasciala collegata e avvia di nuovo l'aggiornamento.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Questo file non è un firmware per questa videocamera; non è stato scritto nulla. Scegli il file firmware di questo modello (o scaricalo di nuovo), poi avvia di nuovo l'aggiornamento.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tempo scaduto: la videocamera ha smesso di rispondere. Scollegala, ricollegala e avvia di nuovo l'aggiornamento.</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Scarso</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Connessione…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Questa fotocamera è in modalità aggiornamento e non mostra immagini finché il firmware non è installato. Apri Dispositivi per aggiornarla.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>La rete “%1” ha rifiutato la password. Controlla la password (caratteri e maiuscole come sul router) e riprova, oppure annulla e usa la fotocamera via USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>La fotocamera ha accettato la password ma non si è collegata a “%1” in tempo. Avvicina la fotocamera al router e verifica che la rete sia attiva, poi riprova; oppure annulla e usa la fotocamera via USB.</translation>
     </message>
 </context>
 </TS>

@@ -1508,6 +1508,10 @@
         <translation>カメラがファームウェアを受け付けませんでした。接続したまま、アップグレードをやり直してください。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>このファイルはこのカメラのファームウェアではありません。何も書き込まれていません。このモデル用のファームウェアファイルを選ぶ（または再ダウンロードする）と、アップグレードをやり直してください。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>タイムアウト：カメラが応答しなくなりました。取り外して再接続してから、アップグレードをやり直してください。</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>不良</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>このカメラはアップグレードモードです。ファームウェアがインストールされるまで映像は表示されません。「デバイス」を開いてアップグレードしてください。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>ネットワーク「%1」がパスワードを拒否しました。パスワード（ルーターと同じ文字と大文字・小文字）を確認して再試行するか、キャンセルして USB でカメラを使用してください。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>カメラはパスワードを受け取りましたが、時間内に「%1」に接続できませんでした。カメラをルーターに近づけ、ネットワークが有効か確認してから再試行するか、キャンセルして USB でカメラを使用してください。</translation>
     </message>
 </context>
 </TS>

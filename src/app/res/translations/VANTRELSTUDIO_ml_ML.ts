@@ -1500,6 +1500,10 @@
         <translation>Kamera tidak menerima perisian tegar. Biarkan ia dipalamkan dan mulakan naik taraf sekali lagi.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Fail ini bukan perisian tegar untuk kamera ini; tiada apa-apa ditulis. Pilih fail perisian tegar untuk model ini (atau muat turun sekali lagi), kemudian mulakan naik taraf sekali lagi.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tamat masa: kamera berhenti menjawab. Cabut, palamkan semula, kemudian mulakan naik taraf sekali lagi.</translation>
     </message>
@@ -2242,6 +2246,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Lemah</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Menyambung…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Kamera ini dalam mod naik taraf dan tidak menunjukkan gambar sehingga perisian tegarnya dipasang. Buka Peranti untuk menaik tarafnya.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Rangkaian “%1” menolak kata laluan. Semak kata laluan (huruf dan huruf besar/kecil seperti pada penghala), kemudian cuba semula; atau batal dan gunakan kamera melalui USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Kamera menerima kata laluan tetapi tidak menyertai “%1” dalam masa. Dekatkan kamera dengan penghala dan pastikan rangkaian dihidupkan, kemudian cuba semula; atau batal dan gunakan kamera melalui USB.</translation>
     </message>
 </context>
 </TS>

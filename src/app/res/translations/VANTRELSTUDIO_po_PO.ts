@@ -1508,6 +1508,10 @@
         <translation>A câmara não aceitou o firmware. Mantenha-a ligada e inicie novamente a atualização.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Este ficheiro não é firmware para esta câmara; nada foi escrito. Escolha o ficheiro de firmware deste modelo (ou transfira-o novamente) e inicie novamente a atualização.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Tempo esgotado: a câmara deixou de responder. Desligue-a, volte a ligá-la e inicie novamente a atualização.</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Fraco</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>A ligar…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Esta câmara está em modo de atualização e não mostra imagem até o firmware ser instalado. Abra Dispositivos para a atualizar.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>A rede “%1” recusou a palavra-passe. Verifique a palavra-passe (carateres e maiúsculas como no router) e tente novamente; ou cancele e use a câmara por USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>A câmara aceitou a palavra-passe mas não se ligou a “%1” a tempo. Aproxime a câmara do router e verifique se a rede está ligada; depois tente novamente, ou cancele e use a câmara por USB.</translation>
     </message>
 </context>
 </TS>

@@ -1500,6 +1500,10 @@
         <translation>กล้องไม่รับเฟิร์มแวร์ เสียบกล้องค้างไว้แล้วเริ่มอัปเกรดอีกครั้ง</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>ไฟล์นี้ไม่ใช่เฟิร์มแวร์ของกล้องนี้ ไม่มีการเขียนข้อมูลใด ๆ เลือกไฟล์เฟิร์มแวร์ของรุ่นนี้ (หรือดาวน์โหลดใหม่) แล้วเริ่มอัปเกรดอีกครั้ง</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>หมดเวลา: กล้องหยุดตอบสนอง ถอดออก เสียบกลับเข้าไปใหม่ แล้วเริ่มอัปเกรดอีกครั้ง</translation>
     </message>
@@ -2242,6 +2246,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>แย่</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>กำลังเชื่อมต่อ…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>กล้องนี้อยู่ในโหมดอัปเกรดและจะไม่แสดงภาพจนกว่าจะติดตั้งเฟิร์มแวร์ เปิด อุปกรณ์ เพื่ออัปเกรด</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>เครือข่าย “%1” ปฏิเสธรหัสผ่าน ตรวจสอบรหัสผ่าน (ตัวอักษรและตัวพิมพ์ตามเราเตอร์) แล้วลองอีกครั้ง หรือยกเลิกแล้วใช้กล้องผ่าน USB</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>กล้องรับรหัสผ่านแล้วแต่ไม่ได้เข้าร่วม “%1” ภายในเวลาที่กำหนด ย้ายกล้องให้ใกล้เราเตอร์และตรวจสอบว่าเครือข่ายเปิดอยู่ แล้วลองอีกครั้ง หรือยกเลิกแล้วใช้กล้องผ่าน USB</translation>
     </message>
 </context>
 </TS>

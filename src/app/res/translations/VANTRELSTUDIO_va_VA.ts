@@ -1500,6 +1500,10 @@
         <translation>Camera không nhận firmware. Hãy giữ camera được cắm và bắt đầu nâng cấp lại.</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>Tệp này không phải firmware cho camera này; chưa có gì được ghi. Hãy chọn tệp firmware dành cho mẫu này (hoặc tải lại), rồi bắt đầu nâng cấp lại.</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>Hết thời gian chờ: camera đã ngừng phản hồi. Hãy rút ra, cắm lại rồi bắt đầu nâng cấp lại.</translation>
     </message>
@@ -2242,6 +2246,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>Kém</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>Đang kết nối…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>Camera này đang ở chế độ nâng cấp và không hiển thị hình ảnh cho đến khi cài đặt firmware. Mở Thiết bị để nâng cấp.</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>Mạng “%1” đã từ chối mật khẩu. Kiểm tra mật khẩu (ký tự và chữ hoa/thường như trên bộ định tuyến) rồi thử lại; hoặc hủy và dùng camera qua USB.</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>Camera đã nhận mật khẩu nhưng không kết nối được “%1” kịp thời. Đưa camera lại gần bộ định tuyến và kiểm tra mạng đang bật, rồi thử lại; hoặc hủy và dùng camera qua USB.</translation>
     </message>
 </context>
 </TS>

@@ -1508,6 +1508,10 @@
         <translation>相机未能接受固件。请保持连接并再次开始升级。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>此文件不是这台相机的固件，未写入任何内容。请选择此型号的固件文件（或重新下载），然后再次开始升级。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>超时：相机已停止响应。请拔下后重新插入，再次开始升级。</translation>
     </message>
@@ -2262,6 +2266,22 @@
     <message>
         <source>AIModelGenerationFailed</source>
         <translation>生成失败，请重试</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此摄像头处于升级模式，安装固件前没有画面。请打开“设备”进行升级。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>网络“%1”拒绝了该密码。请检查密码（字符和大小写与路由器一致）后重试；或取消并通过 USB 使用摄像头。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>摄像头已接受密码，但未能及时加入“%1”。请将摄像头靠近路由器并确认网络已开启后重试；或取消并通过 USB 使用摄像头。</translation>
     </message>
 </context>
 </TS>

@@ -1508,6 +1508,10 @@
         <translation>相機未能接受韌體。請保持連線並再次開始升級。</translation>
     </message>
     <message>
+        <source>FirmwareUpgradeNotFirmware</source>
+        <translation>此檔案不是這台相機的韌體，未寫入任何內容。請選擇此型號的韌體檔案（或重新下載），然後再次開始升級。</translation>
+    </message>
+    <message>
         <source>FirmwareUpgradeTimedOut</source>
         <translation>逾時：相機已停止回應。請拔下後重新插入，再次開始升級。</translation>
     </message>
@@ -2250,6 +2254,22 @@
     <message>
         <source>PerfLevelBad</source>
         <translation>較差</translation>
+    </message>
+    <message>
+        <source>PreviewConnectingText</source>
+        <translation>正在連線…</translation>
+    </message>
+    <message>
+        <source>PreviewUpgradeModeText</source>
+        <translation>此攝影機處於升級模式，安裝韌體前沒有畫面。請開啟「裝置」進行升級。</translation>
+    </message>
+    <message>
+        <source>WirelessKeyRefusedTips</source>
+        <translation>網路「%1」拒絕了此密碼。請檢查密碼（字元與大小寫與路由器相同）後重試；或取消並透過 USB 使用攝影機。</translation>
+    </message>
+    <message>
+        <source>WirelessNeverJoinedTips</source>
+        <translation>攝影機已接受密碼，但未能及時加入「%1」。請將攝影機移近路由器並確認網路已開啟後重試；或取消並透過 USB 使用攝影機。</translation>
     </message>
 </context>
 </TS>

@@ -787,7 +787,10 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
     f->time_base = timeBase;
     if (outVFrame_) {
         const int64_t d = outVFrame_->pts;
-        if (p == d && raw > lastRawVideoPts_) {
+        // In a recording, a picture a millisecond or two after the last one is that picture
+        // shown again (its stamp only raised to keep the order): it has no slot of its own,
+        // and a slot left empty is filled.
+        if (p == d && raw > lastRawVideoPts_ + (videoCompensate_ ? kRepeatedPictureMs : 0)) {
             p = d + 1;
         } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1) {
             p = d + 1;
@@ -999,6 +1002,10 @@ void VnSyncer::sendVFrame()
         }
     }
     const int64_t h = outVFrame_->pts;
+    if (fps_ > 0) {
+        videoSentEndSample_ = av_rescale_q(absolute + 1, AVRational{1, fps_}, AVRational{1, outSampleRate_});
+        audioCv_.notify_all();
+    }
     for (const auto& [url, muxer] : senders) {
         auto base = timeStartPts_.try_emplace(url, h).first->second;
         auto it = timeLastReportPts_.find(url);
@@ -1203,8 +1210,14 @@ void VnSyncer::stop()
         "  avDiff(audio-video):" + std::to_string(aDur - vFrm) + "ms");
 }
 
-void VnSyncer::stopFollowupWork()
+void VnSyncer::stopFollowupWork() VN_NO_THREAD_SAFETY_ANALYSIS
 {
+    {
+        vn::LockGuard a(audioMtx_);
+        retireTail();
+    }
+    if (!isOnSendThread())
+        discardPreparedOutput();
     drainRetireQueue();
     std::vector<std::shared_ptr<VnMuxer>> writers;
     std::shared_ptr<VnEncoder> encoder;
@@ -1253,6 +1266,13 @@ void VnSyncer::release()
 void VnSyncer::clearFrames() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     videoFrames_.clear();
+    {
+        // A producer may still be handing sound in.
+        vn::LockGuard a(audioMtx_);
+        for (AVFrame*& f : preRoll_)
+            av_frame_free(&f);
+        preRoll_.clear();
+    }
     if (audioFifo_)
         av_audio_fifo_reset(audioFifo_);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,15 @@ private:
     bool segmentStep();
     bool openFirstSegment();
     void rotateSegment();
+    // The next file's encoder, started on a thread of its own ahead of the cut so that the
+    // pictures do not wait for it (video send thread only).
+    struct PreparedOutput {
+        int rc = -1;
+        std::shared_ptr<VnEncoder> encoder;
+    };
+    void prepareNextOutput(int64_t elapsedMs);
+    void discardPreparedOutput();
+    std::future<PreparedOutput> nextOutput_;
     std::string segmentStamp() const;
     std::string freeSegmentPath(const std::string& wanted);
     bool writeToAudioFifo(AVFrame* frame) VN_REQUIRES(audioMtx_);
@@ -186,13 +196,24 @@ private:
     int audioFifoLimit() const { return frameSize_ * 1000; }
     int64_t runGapRules(bool xrun, int64_t pts, int64_t dur, int64_t half) VN_REQUIRES(audioMtx_);
     void establishAudioBaseline(int64_t pts) VN_REQUIRES(audioMtx_);
+    // One frame into the time line (the intake's rules), taking it.
+    void acceptAudioFrame(AVFrame* frame, int64_t wallNow) VN_REQUIRES(audioMtx_);
+    // Drops a packed frame's first `ms` of samples; false when nothing would be left.
+    bool trimAudioHead(AVFrame* frame, int64_t ms) VN_REQUIRES(audioMtx_);
     void audioLedgerLine(int64_t pts) VN_REQUIRES(audioMtx_);
     void audioSendThread();
     void audioCheckFunc();
-    bool consumeAudioFifo(vn::UniqueLock& lock) VN_REQUIRES(audioMtx_);
+    // gated: only the frames that begin before the end of the pictures sent (see audioMayGo).
+    bool consumeAudioFifo(vn::UniqueLock& lock, bool gated) VN_REQUIRES(audioMtx_);
+    // A segmented recording encodes no sound ahead of its pictures, so that a cut finds the
+    // sound after it still in the FIFO, for the next file.
+    bool audioMayGo() const VN_REQUIRES(audioMtx_);
     bool readAudioFrame() VN_REQUIRES(audioMtx_);
     bool audioResample(AVFrame* input, int count) VN_REQUIRES(audioMtx_);
     void sendAFrame(vn::UniqueLock* lock) VN_REQUIRES(audioMtx_);
+    // Hands the file that a cut left waiting for its last sound to the retire worker.
+    void retireTail() VN_REQUIRES(audioMtx_);
+    bool countsSamples() const { return sharedOrigin() && (audioCompFlags_ & 4u); }
     void failAudioSend(int code) VN_REQUIRES(audioMtx_);
     int64_t ms48(int64_t samples) const { return outSampleRate_ < 1 ? 0 : samples * 1000 / outSampleRate_; }
     int prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase);
@@ -360,6 +381,23 @@ private:
     int64_t fifoWriteSamples_ = 0;
     int64_t audioLastActiveTime_ = 0;  // clock ms + 1, 0 = not yet
     int64_t audioSegBaseSamples_ = 0;
+    // The sample the last frame read from the FIFO began with, on the recording's time line.
+    int64_t lastFirstSample_ = 0;
+    // A recording's sound that came before its first picture (at most kPreRollFrames).
+    static constexpr size_t kPreRollFrames = 100;
+    // Stamps this close to the last picture's mark a repeat of it.
+    static constexpr int64_t kRepeatedPictureMs = 2;
+    std::deque<AVFrame*> preRoll_ VN_GUARDED_BY(audioMtx_);
+    // End of the last picture sent, in samples of the recording's time line (-1: none yet).
+    std::atomic<int64_t> videoSentEndSample_{-1};
+    // After a cut, the file before it keeps the sound captured before its last picture: the
+    // frames that begin before audioCutSample_ still go to its encoder, until one does not.
+    int64_t audioCutSample_ = -1;
+    std::shared_ptr<VnEncoder> tailEncoder_;
+    std::shared_ptr<VnMuxer> tailMuxer_;
+    std::string tailUrl_;
+    int64_t tailBaseSamples_ = 0;
+    int64_t tailSinceMs_ = 0;
     int64_t segAudioFrames_ = 0;
     int64_t droppedBeforeAttach_ = 0;
     bool audioSendWaiting_ = false;

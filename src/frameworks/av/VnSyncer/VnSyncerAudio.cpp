@@ -28,6 +28,7 @@ constexpr int64_t kAvDeltaCapMs = 200;
 constexpr int64_t kLedgerPeriodMs = 2000;
 constexpr int64_t kHeadWindowMs = 3000;
 constexpr int64_t kAudioTimeoutMs = 1500;
+constexpr int64_t kHeadGraceMs = 300;
 constexpr int64_t kTimeoutFillMs = 1000;
 constexpr int64_t kRebuildWindowMs = 4999;
 
@@ -87,6 +88,54 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
     }
 
     vn::UniqueLock lock(audioMtx_);
+    if (fromStart_ && audioEnable_ && started_ && sendRunning_ && videoPtsFirst_ == 0) {
+        // Sound from before the first picture waits for it: its part from the picture on
+        // belongs to the file.
+        preRoll_.push_back(frame);
+        while (preRoll_.size() > kPreRollFrames) {
+            av_frame_free(&preRoll_.front());
+            preRoll_.pop_front();
+        }
+        return;
+    }
+    std::deque<AVFrame*> waiting;
+    waiting.swap(preRoll_);
+    waiting.push_back(frame);
+    for (AVFrame* f : waiting)
+        acceptAudioFrame(f, wallNow);
+}
+
+bool VnSyncer::trimAudioHead(AVFrame* frame, int64_t ms)
+{
+    if (frame->sample_rate <= 0 || frame->format != inSampleFmt_ || frame->ch_layout.nb_channels <= 0 ||
+        av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)))
+        return true;
+    const int64_t cut = ms * frame->sample_rate / 1000;
+    if (cut >= frame->nb_samples)
+        return false;
+    const int bytes =
+        av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) * frame->ch_layout.nb_channels;
+    frame->data[0] += cut * bytes;
+    frame->nb_samples -= int(cut);
+    frame->pts += ms;
+    return true;
+}
+
+void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
+{
+    if (fromStart_ && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_)
+        // The samples before the first picture are not the file's.
+        trimAudioHead(frame, videoPtsFirst_ - frame->pts);
+    if (fromStart_ && baselineSet_ && realSamples_ == 0 && sharedOrigin()) {
+        // Silence already stands for the start of this sound: the sound keeps its own time.
+        const int64_t over = audioEndMs_ - (frame->pts - audioPtsBegin_);
+        if (over > 0 && !trimAudioHead(frame, over)) {
+            av_frame_free(&frame);
+            return;
+        }
+    }
+    const int64_t pts = frame->pts;
+    const int64_t nb = frame->nb_samples;
     if (!audioEnable_ || !started_ || !sendRunning_ || videoPtsFirst_ == 0 || pts < videoPtsFirst_) {
         av_frame_free(&frame);
         return;
@@ -155,8 +204,14 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
         onPusherEventRaw("", PUSHER_EVENT_AUDIO_FIRST_ACCEPTED, 0);
     }
     audioLastActiveTime_ = clock_.nowMs() + 1;
-    if (!baselineSet_)
+    if (!baselineSet_) {
         establishAudioBaseline(pts);
+        if (fromStart_ && sharedOrigin() && pts - audioPtsBegin_ < audioEndMs_) {
+            // The head silence outran the sound: its first samples go under it.
+            acceptAudioFrame(frame, wallNow);
+            return;
+        }
+    }
     const int64_t rebased = pts - audioPtsBegin_;
     const uint64_t n = ++g_leadHoleFrames;
     if (n <= 5) {
@@ -216,7 +271,9 @@ void VnSyncer::establishAudioBaseline(int64_t pts)
             if (writeSilenceToAudioFifo(head))
                 audioEndMs_ += head;
         }
-        audioPtsBegin_ = pts - audioEndMs_;
+        // A sound later than the cap keeps its distance; one that the head silence outran
+        // still starts at its own time after the first picture.
+        audioPtsBegin_ = std::max(pts - audioEndMs_, videoPtsFirst_);
         log("[VNTP-REC-ORIGIN] skewMs=" + s(skew) + " audioStartMs=" + s(audioEndMs_) +
             " headSilenceMs=" + s(fillHeadMs_) + " videoPts=" + s(videoPtsFirst_) + " audioPts=" + s(pts));
     } else if (recAnchorVideo_ && videoPtsFirst_ > 0 && pts >= videoPtsFirst_) {
@@ -446,8 +503,9 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
                 // Neither a kept video frame nor accepted audio yet.
             } else if (fromStart_ && !baselineSet_ && audioEnable_ && videoPtsFirst_ > 0) {
                 // A recording before its first sound: silence keeps up with the pictures,
-                // so that the writer never waits for a sound track that has not begun.
-                const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - audioEndMs_;
+                // so that the writer never waits for a sound track that has not begun. It
+                // stays a little behind them: sound already captured may still be on its way.
+                const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - kHeadGraceMs - audioEndMs_;
                 if (behind > 0 && writeSilenceToAudioFifo(behind)) {
                     if (outSampleRate_ > 0)
                         audioEndMs_ = fifoWriteSamples_ * 1000 / outSampleRate_;
@@ -505,22 +563,32 @@ void VnSyncer::audioSendThread() VN_NO_THREAD_SAFETY_ANALYSIS
         // encoder_ changes only under both locks.
         audioCv_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS {
             const bool go = !sendRunning_ || (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
-                                              (!sharedOrigin() || encoder_));
+                                              (!sharedOrigin() || encoder_) && audioMayGo());
             audioSendWaiting_ = !go;
             return go;
         });
-        if (sendRunning_ && !consumeAudioFifo(lock))
+        if (sendRunning_ && !consumeAudioFifo(lock, true))
             return;
     }
-    if (!consumeAudioFifo(lock))
+    if (!consumeAudioFifo(lock, false))
         return;
     lock.unlock();
     log("========Thread [audioSendThread] exited!");
 }
 
-bool VnSyncer::consumeAudioFifo(vn::UniqueLock& lock)
+bool VnSyncer::audioMayGo() const
 {
-    while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_) {
+    if (!countsSamples() || segmentDurationMs_ <= 0)
+        return true;
+    // A stall of the pictures holds the sound back for at most this long.
+    constexpr int64_t kHoldSamples = 2 * 48000;
+    const int64_t end = videoSentEndSample_.load();
+    return (end >= 0 && audioWriteNbSamples_ < end) || (audioFifo_ && av_audio_fifo_size(audioFifo_) > kHoldSamples);
+}
+
+bool VnSyncer::consumeAudioFifo(vn::UniqueLock& lock, bool gated)
+{
+    while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ && (!gated || audioMayGo())) {
         if (!readAudioFrame()) {
             failAudioSend(AVERROR(EIO));
             return false;
@@ -607,6 +675,7 @@ bool VnSyncer::audioResample(AVFrame* input, int count)
     // Counter mode stamps the frame with its first sample: the encoder's packets then put
     // its priming before zero, where the file's edit list leaves it out of the playback.
     const int64_t firstSample = audioWriteNbSamples_;
+    lastFirstSample_ = firstSample;
     audioWriteNbSamples_ += converted;
     const int64_t left = av_audio_fifo_size(audioFifo_);
     int64_t pts = 0;
@@ -632,8 +701,20 @@ void VnSyncer::sendAFrame(vn::UniqueLock* lock) VN_NO_THREAD_SAFETY_ANALYSIS
     // encoder_, senders_ and the callback change only under both locks, so audioMtx_
     // (held here) is enough to read them.
     std::shared_ptr<VnEncoder> encoder = encoder_;
-    const auto senders = senders_;
+    auto senders = senders_;
     const EventCallback cb = eventCallback_;
+    if (tailEncoder_ && countsSamples()) {
+        if (lastFirstSample_ < audioCutSample_) {
+            // Captured before the cut: the sound of the file before it.
+            encoder = tailEncoder_;
+            senders.clear();
+            if (tailMuxer_)
+                senders[tailUrl_] = tailMuxer_;
+            outAFrame_->pts = lastFirstSample_ - tailBaseSamples_;
+        } else {
+            retireTail();
+        }
+    }
     if (senders.empty() || !encoder) {
         if (droppedBeforeAttach_++ < 5) {
             log("[NO-ENC-DROP] audio chunk dropped, no encoder attached, pts=" + s(outAFrame_ ? outAFrame_->pts : -1) +
@@ -696,6 +777,19 @@ void VnSyncer::sendAFrame(vn::UniqueLock* lock) VN_NO_THREAD_SAFETY_ANALYSIS
         log("[SEG-A#" + std::to_string(segIndex_) + "] frame#" + s(nFrame) + " pts=" + s(pts) + " (" + s(ms48(pts)) +
             "ms)");
     }
+}
+
+void VnSyncer::retireTail()
+{
+    if (!tailEncoder_ && !tailMuxer_)
+        return;
+    log("[SEG-TAIL] file before the cut complete: " + tailUrl_ + " cutSample=" + s(audioCutSample_) +
+        " lastFirstSample=" + s(lastFirstSample_));
+    enqueueRetireJob(SegmentRetireJob{std::move(tailEncoder_), std::move(tailMuxer_), tailUrl_});
+    tailEncoder_.reset();
+    tailMuxer_.reset();
+    tailUrl_.clear();
+    audioCutSample_ = -1;
 }
 
 bool VnSyncer::audioSendIdleForTest()

@@ -24,6 +24,9 @@ std::string s(int64_t v)
     return std::to_string(v);
 }
 
+constexpr int64_t kTailWaitMs = 3000;
+constexpr int64_t kPrepareAheadMs = 3000;
+
 }  // namespace
 
 std::string VnSyncer::segmentStamp() const
@@ -64,10 +67,12 @@ std::string VnSyncer::freeSegmentPath(const std::string& wanted)
 int VnSyncer::createSegmentOutput(const std::string& path, std::shared_ptr<VnEncoder>& encoder,
                                   std::shared_ptr<VnMuxer>& muxer)
 {
-    encoder = std::make_shared<VnEncoder>();
-    if (!encoder->init(segParams_, VnCommonTools::getPushType(path), path)) {
-        log("[SEGMENT] encoder init failed url=" + path, -1);
-        return -1;
+    if (!encoder) {
+        encoder = std::make_shared<VnEncoder>();
+        if (!encoder->init(segParams_, VnCommonTools::getPushType(path), path)) {
+            log("[SEGMENT] encoder init failed url=" + path, -1);
+            return -1;
+        }
     }
     muxer = std::make_shared<VnMuxer>();
     if (!muxer->init(path, *encoder)) {
@@ -90,9 +95,17 @@ bool VnSyncer::segmentStep()
         return true;
     if (!videoFirstSent_)
         return fromStart_ || openFirstSegment();  // a recording from its start has it open
+    {
+        // A file whose last sound never comes (the sound off or stalled) closes all the same.
+        vn::LockGuard a(audioMtx_);
+        if (tailEncoder_ && clock_.nowMs() - tailSinceMs_ > kTailWaitMs)
+            retireTail();
+    }
     const int64_t elapsedMs = (outVFrame_->pts - videoSegBasePts_) * 1000 / fps_;
-    if (elapsedMs < segmentDurationMs_)
+    if (elapsedMs < segmentDurationMs_) {
+        prepareNextOutput(elapsedMs);
         return true;
+    }
     bool ready = false;
     {
         vn::LockGuard v(videoMtx_);
@@ -144,12 +157,38 @@ bool VnSyncer::openFirstSegment() VN_NO_THREAD_SAFETY_ANALYSIS
     return true;
 }
 
+void VnSyncer::prepareNextOutput(int64_t elapsedMs)
+{
+    const int64_t ahead = std::min<int64_t>(kPrepareAheadMs, segmentDurationMs_ / 2);
+    if (nextOutput_.valid() || elapsedMs < segmentDurationMs_ - ahead)
+        return;
+    // The encoder's start is the slow part; the file itself is made at the cut, with its name.
+    const std::string ext = segExt_;
+    nextOutput_ = std::async(std::launch::async, [this, ext] {
+        PreparedOutput p;
+        p.encoder = std::make_shared<VnEncoder>();
+        p.rc = p.encoder->init(segParams_, VnCommonTools::getPushType(ext), segDirHead_ + ext) ? 0 : -1;
+        if (p.rc != 0)
+            p.encoder.reset();
+        return p;
+    });
+}
+
+// An encoder made for a cut that never came.
+void VnSyncer::discardPreparedOutput()
+{
+    if (nextOutput_.valid())
+        nextOutput_.get();
+}
+
 void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     const int64_t t0 = av_gettime_relative();
     const std::string newPath = freeSegmentPath(segDirHead_ + segmentStamp() + segExt_);
     std::shared_ptr<VnEncoder> newEncoder;
     std::shared_ptr<VnMuxer> newMuxer;
+    if (nextOutput_.valid())
+        newEncoder = nextOutput_.get().encoder;  // null when it failed: made again below
     const int r = createSegmentOutput(newPath, newEncoder, newMuxer);
     if (r != 0) {
         fatal_ = true;
@@ -180,8 +219,49 @@ void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
         const int64_t tHold = av_gettime_relative();
         log("[SEGMENT] rotate begin elapsed=" + s(videoMs) + "ms" + " keyFrame=" + s(outVFrame_->key_frame) +
             " videoBasePts=" + s(videoSegBasePts_) + " outVFrame_->pts=" + s(outVFrame_->pts));
+        if (countsSamples()) {
+            // One time line: the new file's sound begins with the sample captured at its first
+            // picture. The old file keeps every frame that begins before it, also those still
+            // to come; samples past the cut go into the new file.
+            retireTail();
+            oldEncoder = encoder_;
+            if (!senders_.empty()) {
+                oldFile = senders_.begin()->first;
+                oldMuxer = senders_.begin()->second;
+            }
+            tailEncoder_ = oldEncoder;
+            tailMuxer_ = oldMuxer;
+            tailUrl_ = oldFile;
+            tailBaseSamples_ = audioSegBaseSamples_;
+            audioCutSample_ = av_rescale_q(outVFrame_->pts, AVRational{1, fps_}, AVRational{1, outSampleRate_});
+            tailSinceMs_ = clock_.nowMs();
+            videoSegBasePts_ = outVFrame_->pts;
+            audioSegBaseSamples_ = audioCutSample_;
+            oldEncoder.reset();
+            oldMuxer.reset();
+            encoder_ = newEncoder;
+            senders_.clear();
+            timeStartPts_.clear();
+            timeLastReportPts_.clear();
+            senders_[newPath] = newMuxer;
+            ++segIndex_;
+            segAudioFrames_ = 0;
+            segSilenceBase_ = silenceSamplesCnt_;
+            while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
+                   audioWriteNbSamples_ < audioCutSample_) {
+                if (!readAudioFrame())
+                    break;
+                ++k;
+                sendAFrame(nullptr);
+            }
+            {
+                vn::LockGuard e(encodeMtx_);
+            }
+            log("[SEGMENT] cut at sample " + s(audioCutSample_) + ", queued frames sent=" + s(k) +
+                " new videoSegBasePts_=" + s(videoSegBasePts_) + " audioSegBaseSamples_=" + s(audioSegBaseSamples_));
+        }
         // Whole encoder frames still queued belong to the old file.
-        while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_) {
+        while (!countsSamples() && audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_) {
             fifoReadFrame_->nb_samples = frameSize_;
             const int got = av_audio_fifo_read(audioFifo_, reinterpret_cast<void**>(fifoReadFrame_->data), frameSize_);
             if (got < frameSize_) {
@@ -198,34 +278,38 @@ void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
         log("[SEGMENT] audio drain done frames=" + s(k) +
             " tailKept=" + s(audioFifo_ ? av_audio_fifo_size(audioFifo_) : 0) + "samples" +
             " audioWriteNbSamples_=" + s(audioWriteNbSamples_));
-        oldEncoder = encoder_;
-        if (!senders_.empty()) {
-            oldFile = senders_.begin()->first;
-            oldMuxer = senders_.begin()->second;
-        }
-        double drift = 0;
-        if (outSampleRate_ > 0) {
-            const int64_t videoTerm =
-                fps_ > 0 ? static_cast<int64_t>(double(outSampleRate_) * double(outVFrame_->pts - videoSegBasePts_) /
-                                                double(fps_))
-                         : 0;
-            drift = double((audioSegBaseSamples_ + videoTerm - audioWriteNbSamples_) * 1000) / outSampleRate_;
-        }
-        videoSegBasePts_ = outVFrame_->pts;
-        audioSegBaseSamples_ = audioWriteNbSamples_;
-        log("[SEGMENT] audioDrift=" + std::to_string(drift) + "ms(监控项，不再用于对齐)" +
-            " new videoSegBasePts_=" + s(videoSegBasePts_) + " audioSegBaseSamples_=" + s(audioSegBaseSamples_));
-        encoder_ = newEncoder;
-        senders_.clear();
-        timeStartPts_.clear();
-        timeLastReportPts_.clear();
-        senders_[newPath] = newMuxer;
-        ++segIndex_;
-        segAudioFrames_ = 0;
-        segSilenceBase_ = silenceSamplesCnt_;
-        // An audio encode begun on the old encoder before the locks were taken ends first.
-        {
-            vn::LockGuard e(encodeMtx_);
+        if (countsSamples()) {
+            // Handed over above.
+        } else {
+            oldEncoder = encoder_;
+            if (!senders_.empty()) {
+                oldFile = senders_.begin()->first;
+                oldMuxer = senders_.begin()->second;
+            }
+            double drift = 0;
+            if (outSampleRate_ > 0) {
+                const int64_t videoTerm =
+                    fps_ > 0 ? static_cast<int64_t>(double(outSampleRate_) *
+                                                    double(outVFrame_->pts - videoSegBasePts_) / double(fps_))
+                             : 0;
+                drift = double((audioSegBaseSamples_ + videoTerm - audioWriteNbSamples_) * 1000) / outSampleRate_;
+            }
+            videoSegBasePts_ = outVFrame_->pts;
+            audioSegBaseSamples_ = audioWriteNbSamples_;
+            log("[SEGMENT] audioDrift=" + std::to_string(drift) + "ms(监控项，不再用于对齐)" +
+                " new videoSegBasePts_=" + s(videoSegBasePts_) + " audioSegBaseSamples_=" + s(audioSegBaseSamples_));
+            encoder_ = newEncoder;
+            senders_.clear();
+            timeStartPts_.clear();
+            timeLastReportPts_.clear();
+            senders_[newPath] = newMuxer;
+            ++segIndex_;
+            segAudioFrames_ = 0;
+            segSilenceBase_ = silenceSamplesCnt_;
+            // An audio encode begun on the old encoder before the locks were taken ends first.
+            {
+                vn::LockGuard e(encodeMtx_);
+            }
         }
         log("[SEGMENT] audioMtx_ hold time=" + s((av_gettime_relative() - tHold) / 1000) + "ms" + " (drain=" + s(k) +
             "frames)");
@@ -233,7 +317,7 @@ void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
     segVideoFrames_ = 0;
     log("[SEG-OPEN#" + std::to_string(segIndex_) + "]" + " videoBasePts=" + s(videoSegBasePts_) + " audioBaseSamples=" +
         s(audioSegBaseSamples_) + " audioBaseMs=" + s(ms48(audioSegBaseSamples_)) + "ms" + " newFile=" + newPath);
-    if (oldEncoder || oldMuxer)
+    if (!countsSamples() && (oldEncoder || oldMuxer))
         enqueueRetireJob(SegmentRetireJob{oldEncoder, oldMuxer, oldFile});
     log("[SEGMENT] rotate done oldFile=" + oldFile + " newFile=" + newPath +
         " cost=" + s((av_gettime_relative() - t0) / 1000) + "ms (retire queued)");

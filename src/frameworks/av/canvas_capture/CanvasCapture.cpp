@@ -153,7 +153,8 @@ void CanvasCapture::stopWork()
         return;
     obs_remove_raw_video_callback(&CanvasCapture::rawVideoCallback, this);
     disconnect(this, &CanvasCapture::sigVideoFrameComing, this, &CanvasCapture::onVideoFrameComing);
-    FramePoolManager::instance()->reset(kSourceIndex);
+    // Only the outputs take the canvas's frames: what they took is given back with them.
+    FramePoolManager::instance()->release(kSourceIndex);
     width_.store(0);
     height_.store(0);
     log("CanvasCapture stopped, total frames: " + std::to_string(frameCount_.load()) +
@@ -382,8 +383,10 @@ bool CanvasCapture::isDisplayingVntpSource()
 bool CanvasCapture::usbSourceAxisEnabled()
 {
     static const bool enabled = [] {
+        // On unless set to a value starting with "0": a USB camera's pictures keep their
+        // capture time, the clock its microphone's sound is stamped with.
         const char* v = std::getenv("VN_CANVAS_USB_SRC_PTS");
-        return v && v[0] == '1';
+        return !v || v[0] != '0';
     }();
     return enabled;
 }

@@ -400,6 +400,26 @@ void FramePoolManager::reset(uint32_t index)
     pool->reset();
 }
 
+void FramePoolManager::release(uint32_t index)
+{
+    if (index == 0 || destroyed_)
+        return;
+    std::shared_ptr<FramePool> pool;
+    {
+        std::lock_guard lock(poolsMutex_);
+        const auto it = indexFramePoolMap_.find(index);
+        if (it == indexFramePoolMap_.end())
+            return;
+        pool = std::move(it->second);
+        indexFramePoolMap_.erase(it);
+    }
+    pool.reset();
+#if defined(__GLIBC__)
+    // As after the cleanup pass: the freed images sit in the allocator's free lists.
+    malloc_trim(0);
+#endif
+}
+
 template <class Read> auto FramePoolManager::readPool(uint32_t index, Read&& read) const
 {
     std::lock_guard lock(poolsMutex_);

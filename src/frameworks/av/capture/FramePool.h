@@ -130,6 +130,9 @@ public:
     AVFrame* getFrame(uint32_t index, int w, int h);
     void returnFrame(uint32_t index, AVFrame* frame);
     void reset(uint32_t index);
+    // Drops the index's pool now: its free images are freed at once, the ones out when
+    // they come back (for a source whose frames only its outputs take, at their stop).
+    void release(uint32_t index);
     int inUseCount(uint32_t index) const;
     int capacity(uint32_t index) const;
     // -1 when the index has no pool.

@@ -42,6 +42,11 @@ public:
 
     void push(const T& v) override
     {
+        // A stream stopped after running takes nothing until it starts again: its owner's
+        // senders may still be attached, and what they push would stay held meanwhile and
+        // come out first at the next start.
+        if (closed_.load())
+            return;
         queue_.push(v);
         if (pushNotify_)
             pushNotify_();
@@ -67,12 +72,14 @@ public:
             return;
         consumer_ = std::move(consumer);
         stopped_.store(false);
+        closed_.store(false);
         thread_ = std::thread([this] { run(); });
     }
 
     void stop()
     {
         if (!stopped_.load() && thread_.joinable()) {
+            closed_.store(true);
             stopped_.store(true);
             queue_.abortWait();
             thread_.join();
@@ -98,6 +105,8 @@ private:
     std::atomic<int64_t> capacity_{-1};
     std::thread thread_;
     std::atomic<bool> stopped_{true};
+    // Stopped after running: pushes are dropped (a stream never started queues them).
+    std::atomic<bool> closed_{false};
     std::function<void(T&&)> consumer_;
     std::function<void()> pushNotify_;
 };

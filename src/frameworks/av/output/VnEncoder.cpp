@@ -20,9 +20,7 @@ void log(const std::string& text, int code = 0)
     VnCommonTools::printLog(text, code);
 }
 
-// x264 preset of a file output by the smaller side of the picture. At 1080 lines
-// "faster" does not keep up with 30 fps on a busy machine, and what the encoder falls
-// behind is lost when the recording is cut short.
+// x264 preset of a file output by the smaller side of the picture.
 const char* filePreset(int width, int height)
 {
     const int side = std::min(width, height);
@@ -31,7 +29,7 @@ const char* filePreset(int width, int height)
     if (side >= 1440)
         return "fast";
     if (side >= 1080)
-        return "veryfast";
+        return "faster";
     return "slow";
 }
 
@@ -177,6 +175,13 @@ bool VnEncoder::initVideoCodec(const VnEncoderParamContext& params)
     const std::string mbtreeText = (ctx->priv_data && av_opt_get_int(ctx->priv_data, "mbtree", 0, &mbtree) >= 0)
                                        ? std::to_string(mbtree)
                                        : std::string("n/a");
+    // The x264 settings given past the wrapper's own options (the lookahead), as x264 got them.
+    std::string x264Params = "none";
+    uint8_t* paramsText = nullptr;
+    if (ctx->priv_data && av_opt_get(ctx->priv_data, "x264-params", 0, &paramsText) >= 0 && paramsText &&
+        paramsText[0] != '\0')
+        x264Params = reinterpret_cast<const char*>(paramsText);
+    av_free(paramsText);
     const char* pixName = av_get_pix_fmt_name(ctx->pix_fmt);
     std::string rc;
     if (rtmp)
@@ -195,9 +200,10 @@ bool VnEncoder::initVideoCodec(const VnEncoderParamContext& params)
         " max_b_frames(ctx)=" + std::to_string(ctx->max_b_frames) +
         " crf=" + (rtmp ? std::string("none(abr)") : std::to_string(fileCrf)) +
         " maxrate=" + std::to_string(params.maxrate) + " bv=" + bv + " bufsize=" + std::to_string(params.bufsize) +
-        " mbtree=" + mbtreeText + " inRes=" + std::to_string(params.inWidth) + "x" + std::to_string(params.inHeight) +
-        " segmentTime=" + std::to_string(params.segmentTime) + " colorSpace=" + std::to_string(params.colorSpace) +
-        " colorRange=" + std::to_string(params.colorRange) + " name=" + logName_ + " build=" + kBuild + " schema=2");
+        " mbtree=" + mbtreeText + " x264_params=" + x264Params + " inRes=" + std::to_string(params.inWidth) + "x" +
+        std::to_string(params.inHeight) + " segmentTime=" + std::to_string(params.segmentTime) +
+        " colorSpace=" + std::to_string(params.colorSpace) + " colorRange=" + std::to_string(params.colorRange) +
+        " name=" + logName_ + " build=" + kBuild + " schema=2");
     if (!rtmp) {
         if (ctx->has_b_frames > 0) {
             log("[ENC-PARAMS][WARN] 录制路径 has_b_frames=" + std::to_string(ctx->has_b_frames) +

@@ -48,6 +48,11 @@ VnMuxer::~VnMuxer()
 {
     log("~VnMuxer() url=" + logName_);
     stopMuxThread(false);
+    {
+        vn::LockGuard lock(writeMtx_);
+        for (AVPacket*& held : held_)
+            av_packet_free(&held);
+    }
     if (fmtCtx_) {
         if (fmtCtx_->pb && fmtCtx_->oformat && !(fmtCtx_->oformat->flags & AVFMT_NOFILE))
             avio_closep(&fmtCtx_->pb);
@@ -63,7 +68,25 @@ void VnMuxer::reportError(int line, const char* api, int code)
 
 int VnMuxer::interruptCallback(void* opaque)
 {
-    return static_cast<VnMuxer*>(opaque)->doIOInterrupt();
+    auto* self = static_cast<VnMuxer*>(opaque);
+    const int64_t deadline = self->closeDeadlineUs_.load();
+    if (deadline > 0 && av_gettime_relative() >= deadline) {
+        self->exitInterruptCheck();
+        if (!self->closeLimitLogged_.exchange(true))
+            log("[VnMuxer] close time limit reached, the connection is cut, url=" + self->logName_);
+    }
+    return self->doIOInterrupt();
+}
+
+void VnMuxer::beginRtmpEnd()
+{
+    endRequested_ = true;
+    if (!headerWritten_) {
+        exitInterruptCheck();
+        return;
+    }
+    int64_t none = 0;
+    closeDeadlineUs_.compare_exchange_strong(none, av_gettime_relative() + kRtmpCloseTimeoutUs);
 }
 
 bool VnMuxer::init(const std::string& name, const VnEncoder& encoder)
@@ -159,6 +182,7 @@ int VnMuxer::start()
         av_dict_set(&opts, "frag_duration", "100000", 0);
         fmtCtx_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         moovPending_ = true;
+        holdLast_ = true;
     }
     ret = avformat_write_header(fmtCtx_, &opts);
     av_dict_free(&opts);
@@ -299,10 +323,8 @@ void VnMuxer::setWaitKeyframe()
 
 void VnMuxer::interruptIfRtmp()
 {
-    if (pushType_ == AV_PUSH_RTMP) {
-        endRequested_ = true;
-        exitInterruptCheck();
-    }
+    if (pushType_ == AV_PUSH_RTMP)
+        beginRtmpEnd();
 }
 
 VnMuxer::QueueStats VnMuxer::queueStats()
@@ -337,8 +359,20 @@ void VnMuxer::muxThreadFunc()
                 }
                 notEmpty_.wait(lock.native());
             }
-            if (leave)
+            if (leave) {
+                const bool drain = drainOnStop_;
+                lock.unlock();
+                if (drain) {
+                    vn::LockGuard w(writeMtx_);
+                    if (headerWritten_) {
+                        bool failedVideo = false;
+                        const int ret = writeHeldPackets(&failedVideo);
+                        if (ret < 0)
+                            onMuxWriteError(failedVideo, ret);
+                    }
+                }
                 break;
+            }
             entry = queue_.front();
             queue_.pop_front();
             queuedBytes_ -= entry.packet->size;
@@ -387,6 +421,59 @@ int VnMuxer::write(AVPacket* packet)
             aEndUs_ = std::max(aEndUs_, endUs);
         }
     }
+    const int idx = packet->stream_index;
+    if (!holdLast_ || idx < 0 || idx >= kHeldStreams)
+        return writeToContainer(packet);
+    if (!moovPending_ || packet->dts == AV_NOPTS_VALUE) {
+        // Past the early flush (or nothing to measure by): what the track holds goes first,
+        // up to this packet, then this one.
+        int ret = 0;
+        if (AVPacket* prev = held_[idx]) {
+            if (prev->dts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts > prev->dts)
+                prev->duration = packet->dts - prev->dts;
+            ret = writeToContainer(prev);
+            av_packet_free(&held_[idx]);
+        }
+        const int r = writeToContainer(packet);
+        return ret < 0 ? ret : r;
+    }
+    AVPacket* next = av_packet_alloc();
+    if (!next)
+        return AVERROR(ENOMEM);
+    av_packet_move_ref(next, packet);
+    AVPacket* prev = held_[idx];
+    held_[idx] = next;
+    if (!prev)
+        return 0;
+    if (prev->dts != AV_NOPTS_VALUE && next->dts > prev->dts)
+        prev->duration = next->dts - prev->dts;
+    const int ret = writeToContainer(prev);
+    av_packet_free(&prev);
+    return ret;
+}
+
+// The last packet of each track, with the duration it came with, in time order.
+int VnMuxer::writeHeldPackets(bool* failedVideo)
+{
+    int result = 0;
+    while (held_[0] || held_[1]) {
+        int t = held_[0] ? 0 : 1;
+        if (held_[0] && held_[1] &&
+            av_compare_ts(held_[1]->dts, fmtCtx_->streams[1]->time_base, held_[0]->dts,
+                          fmtCtx_->streams[0]->time_base) < 0)
+            t = 1;
+        const int ret = writeToContainer(held_[t]);
+        av_packet_free(&held_[t]);
+        if (ret < 0 && result == 0) {
+            result = ret;
+            *failedVideo = videoStream_ && t == videoStream_->index;
+        }
+    }
+    return result;
+}
+
+int VnMuxer::writeToContainer(AVPacket* packet)
+{
     const bool isVideo = videoStream_ && packet->stream_index == videoStream_->index;
     int64_t dtsUs = AV_NOPTS_VALUE;
     if (moovPending_ && packet->dts != AV_NOPTS_VALUE && packet->stream_index >= 0 &&
@@ -487,6 +574,7 @@ void VnMuxer::stopMuxThread(bool drain)
         vn::LockGuard lock(queueMtx_);
         accepting_ = false;
         stopRequested_ = true;
+        drainOnStop_ = drain;
         if (!drain) {
             for (auto& e : queue_)
                 av_packet_free(&e.packet);
@@ -546,11 +634,11 @@ int VnMuxer::stop()
     if (stopping_.exchange(true))
         return 1;
     const bool rtmp = pushType_ == AV_PUSH_RTMP;
-    if (rtmp) {
-        endRequested_ = true;
-        exitInterruptCheck();
-    }
-    // On RTMP the interrupt above also ends the trailer's and the close's I/O.
+    // RTMP: what is queued is dropped; the packet on its way, the trailer and the close
+    // (FCUnpublish, deleteStream) go out within the close time limit. A connection that
+    // is gone fails them at once; one that hangs is cut at the limit.
+    if (rtmp)
+        beginRtmpEnd();
     const auto cutByStop = [rtmp](int ret) { return rtmp && ret == AVERROR_EXIT; };
     const int64_t t0 = av_gettime();
     stopMuxThread(!rtmp);
@@ -576,6 +664,8 @@ int VnMuxer::stop()
                 result = ioErr;
             if (result == 0 && closeRet < 0 && !cutByStop(closeRet))
                 result = closeRet;
+            if (rtmp && ret >= 0 && ioErr >= 0 && closeRet >= 0)
+                log("[VnMuxer] stream closed with its trailer, FCUnpublish and deleteStream, url=" + logName_);
         }
     }
     log("===VnMuxer::stop duration:" + std::to_string(av_gettime() - t0));

@@ -34,6 +34,9 @@ public:
     // output whose audio is switched off gets no audio packets, and FFmpeg's default of
     // 10 s would hold every picture that long, so a dead peer would show only then.
     static constexpr int64_t kRtmpInterleaveDeltaUs = 500000;
+    // Longest the end of an RTMP output (the packet on its way, the FLV trailer, then
+    // FCUnpublish and deleteStream at the close) may take once the owner asked for it.
+    static constexpr int64_t kRtmpCloseTimeoutUs = 3000000;
 
     VnMuxer();
     ~VnMuxer() override;
@@ -82,6 +85,11 @@ private:
     void muxThreadFunc();
     void reportError(int line, const char* api, int code);
     static int interruptCallback(void* opaque);
+    // An RTMP output is to end: a connect still under way is cut at once, a stream that
+    // is up gets until kRtmpCloseTimeoutUs from the first such request to close itself.
+    void beginRtmpEnd();
+    int writeToContainer(AVPacket* packet) VN_REQUIRES(writeMtx_);
+    int writeHeldPackets(bool* failedVideo) VN_REQUIRES(writeMtx_);
 
     AVFormatContext* fmtCtx_ = nullptr;
     AVStream* videoStream_ = nullptr;
@@ -93,6 +101,9 @@ private:
     // cuts short is part of that end, not a write error.
     std::atomic<bool> endRequested_{false};
     std::atomic<bool> endCutLogged_{false};
+    // av_gettime_relative() past which the interrupt callback cuts the output's I/O; 0: none.
+    std::atomic<int64_t> closeDeadlineUs_{0};
+    std::atomic<bool> closeLimitLogged_{false};
     std::string name_;
     std::string logName_;
     AVPushType pushType_ = AV_PUSH_FILE;
@@ -105,6 +116,7 @@ private:
     int64_t queuedVideo_ VN_GUARDED_BY(queueMtx_) = 0;
     bool accepting_ VN_GUARDED_BY(queueMtx_) = false;
     bool stopRequested_ VN_GUARDED_BY(queueMtx_) = false;
+    bool drainOnStop_ VN_GUARDED_BY(queueMtx_) = false;
     bool dropUntilKey_ VN_GUARDED_BY(queueMtx_) = false;
     bool waitKeyframe_ VN_GUARDED_BY(queueMtx_) = false;
     std::unique_ptr<std::thread> thread_;
@@ -140,6 +152,15 @@ private:
     int64_t firstDtsUs_[2] = {-1, -1};
     int64_t lastDtsUs_[2] = {-1, -1};
     bool flushMoovWhenTracksHaveData(bool isVideo, int64_t dtsUs) VN_REQUIRES(writeMtx_);
+
+    // MP4/MOV, until the early flush of the moov: each track's latest packet waits for the
+    // track's next one, which gives it its true duration (the gap to the next), so that the
+    // first fragment ends where each track's next one starts whatever FFmpeg's interleaving
+    // holds at that moment. (FFmpeg's own fragment cuts come when every track has a packet
+    // queued, and take their ends from those.)
+    static constexpr int kHeldStreams = 2;
+    bool holdLast_ = false;
+    AVPacket* held_[kHeldStreams] VN_GUARDED_BY(writeMtx_) = {nullptr, nullptr};
 
     // Writer thread only.
     int64_t writeErrV_ = 0;

@@ -42,6 +42,9 @@ public:
 signals:
     void sigProgressUpdate(int progress);
     void sigUpgradeStatusChanged(UpgradeState state);
+    // Before the UpgradeFailed of a file that is not firmware for this device, refused
+    // with nothing written; why names the check.
+    void sigImageRefused(QString why);
     void sigWaitingRestart();
     void sigSendHidCmd(QByteArray cmd, int length);
     void sigReadyReleaseSelf();

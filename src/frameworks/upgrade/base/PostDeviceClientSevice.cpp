@@ -37,7 +37,9 @@ bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
         return false;
     const QByteArray key = VnUpgradeModule::signingKey();
     if (key.isEmpty()) {
-        qCritical() << "no firmware signing key is set: the firmware query is not sent";
+        // An optional key: a build without it only has no firmware queries. Said once a run.
+        if (VnUpgradeModule::firstMissingSigningKey())
+            qWarning() << "no firmware signing key is set: firmware queries are not sent";
         callback(false, nullptr);
         return false;
     }

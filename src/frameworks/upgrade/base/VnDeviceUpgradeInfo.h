@@ -71,6 +71,12 @@ public:
     void setOfflineMode(bool on) { offline_ = on; }
     // First send file whose file name contains name, case ignored; else empty.
     QString findFile(QString name) const;
+    // The MD5 the remote record gives for the file at path (matched by file name); empty
+    // offline, without a listed record, or when the record names no MD5 for it.
+    QString recordedMd5(const QString& path) const;
+    // Why the file at path is not the file the remote record names (its MD5 differs, or it
+    // cannot be read); empty when it is, or when no record names an MD5 for it.
+    QString recordFault(const QString& path) const;
 
 signals:
     void sigFileDownloadComplete(DeviceType type);

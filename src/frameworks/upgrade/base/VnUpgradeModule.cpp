@@ -8,6 +8,8 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kDefaultDownloadIdleMs = 60000;
@@ -26,6 +28,12 @@ ModuleState& state()
 {
     static ModuleState s;
     return s;
+}
+
+std::atomic<bool>& missingKeyNoted()
+{
+    static std::atomic<bool> noted{false};
+    return noted;
 }
 
 }  // namespace
@@ -98,6 +106,11 @@ QByteArray VnUpgradeModule::signingKey()
     return state().signingKey;
 }
 
+bool VnUpgradeModule::firstMissingSigningKey()
+{
+    return !missingKeyNoted().exchange(true);
+}
+
 bool VnUpgradeModule::addTrustedCaFile(const QString& path)
 {
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
@@ -125,4 +138,5 @@ int VnUpgradeModule::downloadIdleTimeoutMs()
 void VnUpgradeModule::reset()
 {
     state() = ModuleState();
+    missingKeyNoted().store(false);
 }

@@ -45,6 +45,9 @@ public:
     // signed or sent then). Never logged.
     static void setSigningKey(const QByteArray& key);
     static QByteArray signingKey();
+    // True for the first caller since the start (or reset()) that found no signing key: the
+    // missing optional key is said once. Any thread.
+    static bool firstMissingSigningKey();
 
     // Adds the PEM certificates of a file to the CAs that verify the firmware server
     // (and every other TLS peer of the process); false after a log line when it holds none.

@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "VnSafeFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -415,9 +416,8 @@ QNetworkReply* HttpClient::download(const QString& savePath)
 {
     // Written to a temporary file that replaces the target only after a complete 2xx
     // reply, so a failed download never destroys an existing file.
-    auto* file = new QSaveFile(savePath);
-    if (!file->open(QIODevice::WriteOnly)) {
-        file->deleteLater();
+    auto file = std::make_shared<vn::SafeFileWriter>(savePath);
+    if (!file->open()) {
         const QString message = QStringLiteral("[Error] Error opening file: %1").arg(savePath);
         if (d->debug)
             qDebug().noquote() << message;
@@ -430,14 +430,14 @@ QNetworkReply* HttpClient::download(const QString& savePath)
     QNetworkReply* reply = sendRequest(c.manager, QNetworkAccessManager::GetOperation, request);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file] {
         const QByteArray chunk = reply->readAll();
-        if (!chunk.isEmpty() && file->write(chunk) != chunk.size())
+        if (!chunk.isEmpty() && !file->write(chunk))
             reply->abort();
     });
     if (c.downloadProgressHandler)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, c.downloadProgressHandler);
     QObject::connect(reply, &QNetworkReply::finished, reply, [c, reply, file, savePath] {
         const QByteArray rest = reply->readAll();
-        bool writeOk = rest.isEmpty() || file->write(rest) == rest.size();
+        bool writeOk = !file->failed() && (rest.isEmpty() || file->write(rest));
         const bool replyOk = reply->error() == QNetworkReply::NoError && isHttpSuccess(reply);
         QString fileError;
         if (replyOk && writeOk) {
@@ -448,9 +448,8 @@ QNetworkReply* HttpClient::download(const QString& savePath)
         } else {
             if (!writeOk)
                 fileError = file->errorString();
-            file->cancelWriting();
+            file->cancel();
         }
-        file->deleteLater();
         if (c.completeHandler)
             c.completeHandler();
         if (reply->error() != QNetworkReply::NoError) {

@@ -1276,8 +1276,14 @@ static int rx_stream_of(const vntp_session_s *s, uint32_t ssrc, uint8_t pt)
 
 static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
 {
-    if (strcmp(s->peer_ip, t->ip) != 0) return 0;
-    return !s->peer_locked_port || s->peer_port == t->port;
+    return strcmp(s->peer_ip, t->ip) == 0;
+}
+
+/* RTCP comes from the peer's RTP source once that is known: its address and port. */
+static int from_peer_source(const vntp_session_s *s, const vntp_rx_task_s *t)
+{
+    if (!from_peer_host(s, t)) return 0;
+    return !s->peer_known || s->peer_port == t->port;
 }
 
 #define PEER_TAKEOVER_US 1000000
@@ -1295,7 +1301,7 @@ static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int64_t
     }
     if (!from_peer_host(s, t)) return 0;
     if (s->peer_known && s->peer_port != t->port) {
-        if (now - s->peer_rtp_us < PEER_TAKEOVER_US) return 0;
+        if (s->peer_locked_port || now - s->peer_rtp_us < PEER_TAKEOVER_US) return 0;
         s->c.sender_changes++;
     }
     s->peer_port = t->port;
@@ -1455,7 +1461,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     int64_t now = vntp_plat_now_us();
     if (vntp_rtcp_is_rtcp(p, n)) {
         s->c.rx_rtcp++;
-        if (!s->peer_ip[0] || !from_peer_host(s, t)) {
+        if (!s->peer_ip[0] || !from_peer_source(s, t)) {
             s->c.rx_foreign_peer++;
             return;
         }

@@ -2,11 +2,14 @@
 
 #include "FileStoreManager.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -165,6 +168,58 @@ int AbstractFic760xUpgradeControl::failEnd(void** image)
     return -1;
 }
 
+int AbstractFic760xUpgradeControl::refuse(const QString& why, void** image)
+{
+    qCritical().noquote() << "fic760x image refused before any write:" << why;
+    emit sigImageRefused(why);
+    return failEnd(image);
+}
+
+QString AbstractFic760xUpgradeControl::imageFault(unsigned char* image, int length, quint16 productId)
+{
+    if (!image || length <= 0)
+        return QStringLiteral("empty image");
+    const uint32_t size = uint32_t(length);
+    if (Fic_Firmware_IsImagePlus(image, size)) {
+        const uint32_t count = Fic_Firmware_SectionCount(image, size);
+        if (count == 0)
+            return QStringLiteral("image without sections");
+        uint64_t end = 1024;
+        for (uint32_t i = 0; i < count; ++i) {
+            FicImageSection s;
+            if (!Fic_Firmware_SectionGet(image, size, i, &s))
+                return QStringLiteral("section %1 lies past the end of the file (%2 bytes)").arg(i).arg(size);
+            end = std::max<uint64_t>(end, uint64_t(s.offset) + s.size);
+        }
+        // The image checksum covers whole 32-bit words: at most the padding to the next one.
+        const uint64_t allowed = (end + 3) / 4 * 4;
+        if (size > allowed)
+            return QStringLiteral("%1 bytes past the last section's end at %2").arg(size - end).arg(end);
+    } else if (!Fic_Firmware_RawCheck(image, size)) {
+        return QStringLiteral("neither an \"IMAGE+\" nor a raw FIC760x image");
+    }
+    unsigned index = 0;
+    for (; index < 15; ++index) {
+        uint8_t* block = nullptr;
+        if (Fic_Firmware_ToFlashUsbDesc(image, size, &block, index) != 0)
+            break;
+        const uint64_t inFile = uint64_t(image + size - block);
+        if (Fic_UsbDescFlash_Check(block, uint32_t(std::min<uint64_t>(inFile, kFicUsbDescBlockSize))) != 0)
+            return QStringLiteral("USB descriptor block %1 fails its check").arg(index);
+        uint16_t pid = 0;
+        if (!Fic_UsbDescFlash_GetPid(block, &pid))
+            return QStringLiteral("USB descriptor block %1 names no product id").arg(index);
+        if (productId != 0 && pid != productId)
+            return QStringLiteral("USB descriptor block %1 is for product id 0x%2, the camera is 0x%3")
+                .arg(index)
+                .arg(pid, 4, 16, QLatin1Char('0'))
+                .arg(productId, 4, 16, QLatin1Char('0'));
+    }
+    if (index == 0)
+        return QStringLiteral("no USB descriptor block in the image");
+    return {};
+}
+
 int AbstractFic760xUpgradeControl::startUpgrade()
 {
     // An empty path (no image in the set) fails the read below and is reported.
@@ -177,6 +232,19 @@ int AbstractFic760xUpgradeControl::startUpgrade()
         return -1;
     }
     auto* bytes = static_cast<unsigned char*>(image);
+    // Before the device is looked for: the file the record names, then firmware for this model.
+    if (!recordedMd5_.isEmpty()) {
+        const QString md5 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArrayView(bytes, length), QCryptographicHash::Md5).toHex());
+        if (md5 != recordedMd5_)
+            return refuse(
+                QStringLiteral("%1 is not the file of the firmware record (MD5 %2, the record's %3, %4 bytes)")
+                    .arg(QFileInfo(firmwarePath_).fileName(), md5, recordedMd5_)
+                    .arg(length),
+                &image);
+    }
+    if (const QString fault = imageFault(bytes, length, modelProductId_); !fault.isEmpty())
+        return refuse(fault, &image);
     uint32_t fwVersion = 0;
     if (FIC760x_FW_Version_Get(bytes, uint32_t(length), &fwVersion))
         qDebug() << QString("Firmware Version: V%1.").arg(hexVersion(fwVersion));
@@ -303,6 +371,7 @@ void Fic760xUpgradeControl::initFilePath(QString firmwarePath, quint16 vendorId,
     realProductId_ = realProductId;
     serialNumber_ = serialNumber;
     deviceHandle_ = deviceHandle;
+    modelProductId_ = realProductId != 0 ? realProductId : productId;
 }
 
 bool Fic760xUpgradeControl::getFic760xDevice(quint16 productId, QString serialNumber, unsigned index,

@@ -40,10 +40,20 @@ public:
 
     // Poll interval of the writer's progress; tests shorten it.
     void setPollIntervalMs(int ms) { pollMs_ = ms; }
+    // The MD5 (hex) the firmware record gives for the image; empty when no record says.
+    void setRecordedMd5(QString md5) { recordedMd5_ = md5.toLower(); }
+
+    // Why an image is not firmware for the model with that product id, from the image
+    // alone: not an "IMAGE+" or raw image, a section outside the file or bytes past the
+    // last section (beyond the padding to whole 32-bit words its checksum covers), a
+    // descriptor block that fails its check or names another product; empty when none.
+    static QString imageFault(unsigned char* image, int length, quint16 productId);
 
 signals:
     void sigFic760xProgress(int progress);
     void sigUpgradeComplete(bool isSucceed);
+    // Before the failed sigUpgradeComplete of an image refused with nothing written.
+    void sigImageRefused(QString why);
 
 public slots:
     int startUpgrade();
@@ -53,9 +63,13 @@ protected:
     QString serialNumber_;
     int snOffset;
     int lastProgress_ = -1;
+    // The model's product id the image must name; 0 when not known.
+    quint16 modelProductId_ = 0;
 
 private:
     int failEnd(void** image);
+    int refuse(const QString& why, void** image);
+    QString recordedMd5_;
     int pollMs_ = 30;
 };
 

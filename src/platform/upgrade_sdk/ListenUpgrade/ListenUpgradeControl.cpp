@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -153,11 +155,59 @@ void ListenUpgradeControl::triggerUpgrade()
     qInfo() << "triggerUpgrade: analyze firmware file list ok, config file:" << configFilePath;
     const int ret = parseConfigFile(configFilePath.toUtf8().constData());
     qInfo() << "triggerUpgrade: parse firmware config file ret:" << ret;
-    if (ret != 0)
-        qCritical() << "triggerUpgrade: parse firmware config file failed, upgrade will fail in startUpgrade";
+    configParsed_ = ret == 0;
+    // Refused here, before the start command: nothing is erased, not even the first block.
+    if (const QString fault = imageFault(); !fault.isEmpty()) {
+        qCritical().noquote() << "triggerUpgrade: firmware set refused before any erase:" << fault;
+        emit sigImageRefused(fault);
+        emit sigUpgradeComplete(false);
+        return;
+    }
     qInfo() << "triggerUpgrade: send start upgrade target cmd begin";
     emit sigSendHidCmd(genStartUpgTargetCmd(kAudioChip), 32);
     qInfo() << "triggerUpgrade: send start upgrade target cmd emitted";
+}
+
+QString ListenUpgradeControl::imageFault() const
+{
+    struct Part {
+        const char* name;
+        const csk_firmware_info_s* image;
+    };
+    std::vector<Part> parts{{"AP", &apFirmware}};
+    if (hasCpChip)
+        parts.push_back({"CP", &cpFirmware});
+    parts.push_back({"RES", &resFirmware});
+    for (const Part& p : parts) {
+        if (p.image->filePath.isEmpty() || p.image->fileSize <= 0)
+            return QStringLiteral("%1 image missing or empty").arg(p.name);
+        const QString recorded = recordedMd5_.value(p.image->filePath);
+        if (!recorded.isEmpty() && recorded.toLower() != p.image->md5.toLower())
+            return QStringLiteral(
+                       "%1 image %2 is not the file of the firmware record (MD5 %3, the record's %4, %5 bytes)")
+                .arg(p.name, QFileInfo(p.image->filePath).fileName(), p.image->md5, recorded.toLower())
+                .arg(p.image->fileSize);
+    }
+    if (!configParsed_)
+        return QStringLiteral("firmware_config.ini missing or not readable");
+    // Each partition ends before the next one starts and inside the chip's flash.
+    std::vector<Part> byAddress = parts;
+    std::stable_sort(byAddress.begin(), byAddress.end(),
+                     [](const Part& a, const Part& b) { return a.image->flashAddr < b.image->flashAddr; });
+    for (size_t i = 0; i < byAddress.size(); ++i) {
+        const Part& p = byAddress[i];
+        const quint64 end = quint64(p.image->flashAddr) + quint64(p.image->fileSize);
+        const bool last = i + 1 == byAddress.size();
+        const quint64 limit = last ? quint64(eraseFlashSize) : quint64(byAddress[i + 1].image->flashAddr);
+        if (end > limit)
+            return QStringLiteral("%1 image of %2 bytes at %3 reaches past %4 (%5)")
+                .arg(p.name)
+                .arg(p.image->fileSize)
+                .arg(hex(p.image->flashAddr), hex(limit),
+                     last ? QStringLiteral("the flash end")
+                          : QStringLiteral("the %1 partition").arg(byAddress[i + 1].name));
+    }
+    return {};
 }
 
 bool ListenUpgradeControl::eraseRegionBlock(quint32 start, quint32 end, quint32 blockSize)

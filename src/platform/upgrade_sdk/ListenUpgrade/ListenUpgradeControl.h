@@ -6,6 +6,7 @@
 // called from the stage's thread.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,12 @@ public:
     ~ListenUpgradeControl() override;
 
     void initFilePathList(QList<QString> files);
+    // The MD5 (hex) the firmware record gives for each file path; files it omits are not compared.
+    void setRecordedMd5(QHash<QString, QString> md5ByPath) { recordedMd5_ = std::move(md5ByPath); }
+    // Why the analysed and parsed set is not firmware this chip can take: a file not the
+    // record's, an image missing or empty, a partition past the flash or reaching into the
+    // next partition; empty when none.
+    QString imageFault() const;
     void initCskHandle(vn::os::hid::HidDevice* dev);
     // Any thread: makes every transport operation fail promptly.
     void upgradeStop();
@@ -63,6 +70,8 @@ signals:
     void sigSendHidCmd(QByteArray cmd, int length);
     void sigUpgradeProgress(int progress);
     void sigUpgradeStopComplete();
+    // Before the failed sigUpgradeComplete of a set refused with nothing erased.
+    void sigImageRefused(QString why);
 
 private:
     void failCleanup(quint8 attempts);
@@ -79,4 +88,6 @@ private:
     std::atomic<bool> active{false};
     bool needChgBaud;
     bool hasCpChip;
+    QHash<QString, QString> recordedMd5_;
+    bool configParsed_ = false;
 };

@@ -6,8 +6,10 @@
 #include "hex2bin.h"
 #include "mcu_isp.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,6 +106,33 @@ int MotorUpgradeControl::parseConfigFile(const char* path)
     return 0;
 }
 
+int MotorUpgradeControl::refuse(const QString& why)
+{
+    qWarning().noquote() << "mcu firmware refused before any erase:" << why;
+    freeImage();
+    active_ = false;
+    emit sigImageRefused(why);
+    emit sigUpgradeComplete(false);
+    return -1;
+}
+
+QString MotorUpgradeControl::recordFault(const QString& path) const
+{
+    const QString recorded = recordedMd5_.value(path).toLower();
+    if (recorded.isEmpty())
+        return {};
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QStringLiteral("%1 cannot be read").arg(QFileInfo(path).fileName());
+    const QString md5 = QString::fromLatin1(hash.result().toHex());
+    if (md5 != recorded)
+        return QStringLiteral("%1 is not the file of the firmware record (MD5 %2, the record's %3, %4 bytes)")
+            .arg(QFileInfo(path).fileName(), md5, recorded)
+            .arg(f.size());
+    return {};
+}
+
 int MotorUpgradeControl::triggerUpgrade()
 {
     active_ = true;
@@ -116,7 +145,12 @@ int MotorUpgradeControl::triggerUpgrade()
         return -1;
     }
     emit sigControlHidThread(false);
-    parseConfigFile(iniFilePath_.toUtf8().constData());
+    // The files the record names, before anything of them is used.
+    for (const QString& f : {hexFilePath_, iniFilePath_})
+        if (const QString fault = recordFault(f); !fault.isEmpty())
+            return refuse(fault);
+    if (parseConfigFile(iniFilePath_.toUtf8().constData()) != 0)
+        return refuse(QStringLiteral("flash_info.ini missing or not readable"));
     // Every size below is rounded to whole pages; without a page size nothing can be laid out.
     if (flashPageSize_ == 0) {
         qWarning() << "mcu flash page size is 0, update fail.";
@@ -124,6 +158,15 @@ int MotorUpgradeControl::triggerUpgrade()
         emit sigUpgradeComplete(false);
         return -1;
     }
+    // The ini's region inside this chip's flash: another chip's package names another one.
+    const uint64_t limit = addressLimit();
+    if (appFlashEndAddr_ < appFlashStartAddr_ || appFlashStartAddr_ < flashWindowStart() ||
+        (limit != 0 && uint64_t(appFlashEndAddr_) >= limit))
+        return refuse(QStringLiteral("the ini's flash region 0x%1-0x%2 is not in this chip's flash (0x%3-0x%4)")
+                          .arg(appFlashStartAddr_, 8, 16, QLatin1Char('0'))
+                          .arg(appFlashEndAddr_, 8, 16, QLatin1Char('0'))
+                          .arg(flashWindowStart(), 8, 16, QLatin1Char('0'))
+                          .arg(limit == 0 ? 0xFFFFFFFFull : limit - 1, 8, 16, QLatin1Char('0')));
     fileBuf_ = static_cast<uint8_t*>(std::malloc(size_t(HEX2BIN_IMAGE_SIZE)));
     if (!fileBuf_) {
         qWarning() << "mcu file buffer malloc failed!";
@@ -132,35 +175,25 @@ int MotorUpgradeControl::triggerUpgrade()
         return -1;
     }
     std::memset(fileBuf_, 0xFF, size_t(HEX2BIN_IMAGE_SIZE));
-    long size = 0;
-    if (hex2Bin(hexFilePath_.toUtf8().constData(), fileBuf_, &size) != 0 || size <= 0) {
+    long size = 0, span = 0;
+    const char* fault = nullptr;
+    if (hex2BinInRegion(hexFilePath_.toUtf8().constData(), {appFlashStartAddr_, appFlashEndAddr_}, fileBuf_, &size,
+                        &span, &fault) != 0 ||
+        size <= 0) {
         qWarning() << "hex2Bin failed, hex path:" << hexFilePath_ << ", size:" << size;
-        freeImage();
-        active_ = false;
-        emit sigUpgradeComplete(false);
-        return -1;
+        return refuse(QString::fromUtf8(fault ? fault : "a hex file without data"));
     }
-    uint64_t rounded = uint64_t(size);
+    // From the region's start to the highest data byte, gaps included.
+    uint64_t rounded = uint64_t(span);
     if (rounded >= flashPageSize_)
         rounded = (rounded + flashPageSize_ - 1) / flashPageSize_ * flashPageSize_;
     // The image holds 128 KiB; a rounding past it would program bytes it does not have.
     fileSize_ = uint32_t(std::min<uint64_t>(rounded, uint64_t(HEX2BIN_IMAGE_SIZE)));
     qDebug() << "fileSize_:" << fileSize_;
-    const uint64_t limit = addressLimit();
-    if (fileSize_ > uint32_t(appFlashEndAddr_ - appFlashStartAddr_ + 1u)) {
-        qWarning() << "mcu firmware size > app partition, update fail.";
-        freeImage();
-        active_ = false;
-        emit sigUpgradeComplete(false);
-        return 0;
-    }
-    if (limit != 0 && uint64_t(appFlashStartAddr_) + fileSize_ > limit) {
-        qWarning() << "mcu firmware end beyond the addresses the chip commands carry, update fail.";
-        freeImage();
-        active_ = false;
-        emit sigUpgradeComplete(false);
-        return 0;
-    }
+    if (fileSize_ > uint32_t(appFlashEndAddr_ - appFlashStartAddr_ + 1u))
+        return refuse(QStringLiteral("the image of %1 bytes is larger than the app partition").arg(fileSize_));
+    if (limit != 0 && uint64_t(appFlashStartAddr_) + fileSize_ > limit)
+        return refuse(QStringLiteral("the image ends past the addresses the chip's commands carry"));
     emit sigSendHidCmd(genStartUpgTargetCmd(kMotorChip), 32);
     return 0;
 }

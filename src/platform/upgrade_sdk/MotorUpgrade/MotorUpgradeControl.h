@@ -6,6 +6,7 @@
 // stage's worker thread; setStopFlag and isActive are called from the GUI thread.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ public:
     ~MotorUpgradeControl() override;
 
     virtual void initFilePathList(QStringList files);
+    // The MD5 (hex) the firmware record gives for each file path; files it omits are not compared.
+    void setRecordedMd5(QHash<QString, QString> md5ByPath) { recordedMd5_ = std::move(md5ByPath); }
     // Reads the configuration, builds the image and asks the camera to start the motor
     // target; 0 or -1 (a failure has already emitted sigUpgradeComplete(false)).
     virtual int triggerUpgrade();
@@ -50,10 +53,17 @@ signals:
     void sigSendHidCmd(QByteArray report, int length);
     void sigUpgradeProgress(int percent);
     void sigUpgradeComplete(bool ok);
+    // Before the failed sigUpgradeComplete of a package refused with nothing erased.
+    void sigImageRefused(QString why);
 
 protected:
     // Highest address + 1 the chip's commands can carry (0: no limit of their own).
     virtual uint64_t addressLimit() const { return 0; }
+    // The chip's first flash address: the ini's region and the hex data start at or after it.
+    virtual uint32_t flashWindowStart() const { return 0; }
+    // Frees the image, reports why and fails the run; -1.
+    int refuse(const QString& why);
+    QString recordFault(const QString& path) const;
     void freeImage();
     // The end of a successful sequence: HID reader resumed, end commands, 100 %.
     void finishSuccess();
@@ -69,6 +79,7 @@ protected:
     uint32_t fileSize_ = 0;
     uint8_t* fileBuf_ = nullptr;
     std::atomic<bool> stopFlag_{false};
+    QHash<QString, QString> recordedMd5_;
 };
 
 class At32UpgradeControl : public MotorUpgradeControl {
@@ -81,6 +92,11 @@ public:
     void initUpgHandle(vn::os::hid::HidDevice* dev) override;
     void setStopFlag(bool stop) override;
     void upgradeExit() override;
+
+protected:
+    // The main flash block of the chip family.
+    uint32_t flashWindowStart() const override { return 0x08000000; }
+    uint64_t addressLimit() const override { return 0x08400000; }
 };
 
 class Cw32UpgradeControl : public MotorUpgradeControl {

@@ -2,6 +2,7 @@
 
 #include "Fic760xUpgradeControl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,30 +51,51 @@ uint8_t byteAt(const char* text, long len, long pos)
     return uint8_t(digit(text, len, pos) << 4 | digit(text, len, pos + 1));
 }
 
-int convert(const char* text, long len, uint8_t* buffer, long* size)
+bool blank(char c)
 {
-    uint32_t upper = 0, base = 0;
-    bool baseSet = false;
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
+
+// regionEnd (inclusive) set: offset 0 is regionStart and every data byte must lie in
+// [regionStart, regionEnd]; otherwise the first type 02/04 record sets the base.
+int convert(const char* text, long len, uint8_t* buffer, long* size, long* span, const Hex2BinRegion* region,
+            const char** fault)
+{
+    const auto refuse = [fault](const char* why) {
+        if (fault)
+            *fault = why;
+        return -1;
+    };
+    uint32_t upper = 0, base = region ? region->start : 0;
+    bool baseSet = region != nullptr;
     bool ended = false;
     long total = 0;
+    uint64_t highest = 0;
     long pos = 0;
     while (pos < len) {
-        if (text[pos] == '\0')
-            break;
-        if (text[pos] != ':') {
-            std::putchar(text[pos]);
+        const char c = text[pos];
+        if (c != ':') {
+            // Between records only text: a binary byte is not part of a hex file.
+            if (uint8_t(c) < 0x20 && !blank(c))
+                return refuse("binary bytes in the hex text");
+            if (uint8_t(c) > 0x7E) {
+                std::printf("binary byte 0x%02X at %ld\n", uint8_t(c), pos);
+                return refuse("binary bytes in the hex text");
+            }
+            if (!blank(c))
+                std::putchar(c);
             ++pos;
             continue;
         }
         long p = pos + 1;
         if (p + 10 > len) {
             std::printf("hex record cut short at %ld\n", pos);
-            return -1;
+            return refuse("a record cut short");
         }
         const uint8_t n = byteAt(text, len, p);
         if (n > kLineMax) {
             std::printf("当前行数据缓存不足，请增加 HEX_LINE_MAX_SIZE 的大小\r");
-            return -1;
+            return refuse("a record longer than 64 data bytes");
         }
         const uint16_t address = uint16_t(byteAt(text, len, p + 2) << 8 | byteAt(text, len, p + 4));
         const uint8_t type = byteAt(text, len, p + 6);
@@ -85,31 +107,38 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
         }
         if (p + 10 + 2 * long(n) > len) {
             std::printf("hex record cut short at %ld\n", pos);
-            return -1;
+            return refuse("a record cut short");
         }
         const uint8_t checksum = byteAt(text, len, p + 8 + 2 * n);
         if (uint8_t(sum + checksum) != 0) {
             std::printf("校验失败@ :%02X%04X%02X...%02X\r\n", n, address, type, checksum);
-            return -1;
+            return refuse("a record's checksum wrong");
         }
+        pos = p + 10 + 2 * long(n);
         if (type == 0x01) {
             ended = true;
             break;
         }
         if (type == 0x00) {
             const uint32_t absolute = (upper << 16) + address;
+            if (region && (absolute < region->start || uint64_t(absolute) + n - 1 > region->end) && n > 0) {
+                std::printf("hex data at 0x%08X outside the region 0x%08X-0x%08X\n", absolute, region->start,
+                            region->end);
+                return refuse("hex data outside the flash region of the ini");
+            }
             if (absolute < base) {
                 std::printf("当前操作地址小于基地址，无法写入\r");
-                return -1;
+                return refuse("hex data below the base address");
             }
             const uint64_t offset = uint64_t(absolute) - base;
             // The buffer is the image: data past it is refused rather than written out of bounds.
             if (offset + n > uint64_t(HEX2BIN_IMAGE_SIZE)) {
                 std::printf("hex data at 0x%08X past the image\n", absolute);
-                return -1;
+                return refuse("hex data past the image buffer");
             }
             std::memcpy(buffer + offset, data, n);
             total += n;
+            highest = std::max<uint64_t>(highest, offset + n);
         } else if (type == 0x02 || type == 0x04) {
             upper = n >= 2 ? uint32_t(data[0] << 8 | data[1]) : 0;
             if (!baseSet) {
@@ -117,21 +146,34 @@ int convert(const char* text, long len, uint8_t* buffer, long* size)
                 baseSet = true;
             }
         }
-        pos = p + 10 + 2 * long(n);
     }
     // A file without its end-of-file record is cut short.
     if (!ended) {
         std::printf("hex end-of-file record missing\n");
-        return -1;
+        return refuse("no end-of-file record");
+    }
+    // After the end-of-file record nothing but line ends and blanks.
+    for (long i = pos; i < len; ++i) {
+        if (!blank(text[i])) {
+            std::printf("data after the end-of-file record at %ld\n", i);
+            return refuse("data after the end-of-file record");
+        }
     }
     *size = total;
+    if (span)
+        *span = long(highest);
     return 0;
 }
 
 }  // namespace
 
-int hex2Bin(const char* hexPath, uint8_t* buffer, long* size)
+namespace {
+
+int readAndConvert(const char* hexPath, uint8_t* buffer, long* size, long* span, const Hex2BinRegion* region,
+                   const char** fault)
 {
+    if (fault)
+        *fault = "the hex file cannot be read";
     if (!hexPath || !buffer || !size) {
         std::printf("hex2Bin input nullptr\n");
         return -1;
@@ -140,9 +182,11 @@ int hex2Bin(const char* hexPath, uint8_t* buffer, long* size)
     const long length = fileLength(hexPath);
     if (length <= 0) {
         std::printf("hex2Bin get_file_size failed: %ld\n", length);
+        if (length == 0 && fault)
+            *fault = "an empty hex file";
         return -1;
     }
-    FILE* f = vnUpgradeFopenUtf8(hexPath, "r");
+    FILE* f = vnUpgradeFopenUtf8(hexPath, "rb");
     if (!f)
         return -1;
     char* text = static_cast<char*>(std::malloc(size_t(length) + 1));
@@ -151,18 +195,30 @@ int hex2Bin(const char* hexPath, uint8_t* buffer, long* size)
         std::printf("hex2Bin malloc failed\n");
         return -1;
     }
-    long n = 0;
-    for (int c; n < length && (c = std::fgetc(f)) != EOF && c != 0xFF;) {
-        if (c >= 0x20 && c <= 0x7F)
-            text[n++] = char(c);
-    }
+    const long n = long(std::fread(text, 1, size_t(length), f));
     text[n] = '\0';
     std::fclose(f);
     std::printf("mcu hex文件的长度：%d\n", int(n));
     *size = 0;
-    const int r = convert(text, n, buffer, size);
+    const int r = convert(text, n, buffer, size, span, region, fault);
     std::free(text);
-    if (r == 0)
+    if (r == 0) {
+        if (fault)
+            *fault = nullptr;
         std::printf("hex to bin file size: %d\n", int(*size));
+    }
     return r;
+}
+
+}  // namespace
+
+int hex2Bin(const char* hexPath, uint8_t* buffer, long* size)
+{
+    return readAndConvert(hexPath, buffer, size, nullptr, nullptr, nullptr);
+}
+
+int hex2BinInRegion(const char* hexPath, const Hex2BinRegion& region, uint8_t* buffer, long* size, long* span,
+                    const char** fault)
+{
+    return readAndConvert(hexPath, buffer, size, span, &region, fault);
 }

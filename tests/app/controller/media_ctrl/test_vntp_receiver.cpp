@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,7 +152,7 @@ void expectContiguous(const std::vector<VntpReceiver::AudioBlock>& blocks)
 
 }  // namespace
 
-TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
+TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesRandomDistinctSsrcBases)
 {
     Record rec;
     VntpReceiver receiver(rec.callbacks());
@@ -183,19 +184,39 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
             EXPECT_EQ(error, "Duplicate device");
         }
     }
-    for (size_t i = 0; i < bases.size(); ++i)
-        EXPECT_EQ(bases[i], 0x1A2B0000u + 0x10000u * i);
+    // The session's SSRCs are its base and three offsets from it, carried by the URL's base:
+    // none is 0 and no two lanes share one.
+    const auto ssrcsOf = [](uint32_t base) {
+        return std::vector<uint32_t>{base, base + 0x11110000u, base + 0x22220000u, base + 0x33330000u};
+    };
+    std::set<uint32_t> inUse;
+    for (uint32_t base : bases)
+        for (uint32_t ssrc : ssrcsOf(base)) {
+            EXPECT_NE(ssrc, 0u);
+            inUse.insert(ssrc);
+        }
+    EXPECT_EQ(inUse.size(), 4 * bases.size());
+    // Not a sequence another host could guess: bases do not follow each other by a fixed step.
+    std::set<uint32_t> steps;
+    for (size_t i = 1; i < bases.size(); ++i)
+        steps.insert(bases[i] - bases[i - 1]);
+    EXPECT_GT(steps.size(), 1u);
     error.clear();
     EXPECT_EQ(receiver.add(200, "127.0.0.1", "127.0.0.1", error), "");
     EXPECT_EQ(error, kInvalid);
 
-    // A removed lane's base is never given again.
+    // A new lane's SSRCs clash with none of the lanes left.
     receiver.remove(103);
     EXPECT_FALSE(receiver.contains(103));
     EXPECT_TRUE(receiver.contains(104));
     const std::string url = receiver.add(103, "127.0.0.1", "127.0.0.1", error);
     ASSERT_FALSE(url.empty()) << error;
-    EXPECT_EQ(parse(url).ssrc, 0x1A2B0000u + 0x10000u * 16);
+    for (uint32_t ssrc : ssrcsOf(bases[3]))
+        inUse.erase(ssrc);
+    for (uint32_t ssrc : ssrcsOf(parse(url).ssrc)) {
+        EXPECT_NE(ssrc, 0u);
+        EXPECT_EQ(inUse.count(ssrc), 0u);
+    }
 
     receiver.stop();
     receiver.stop();

@@ -9,6 +9,7 @@
 #include "VnTestSupport.h"
 #include "VnUpgradeModule.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ struct SimRun {
         VnUpgradeModule::setFirmwareFolderProvider({});
         vnSetChipLibTable(nullptr);
     }
-    int run(const Bytes& image)
+    int run(const Bytes& image, QStringList* refused = nullptr)
     {
         QFile f(VnUpgradeModule::firmwareFolder() + "sonix.bin");
         f.open(QIODevice::WriteOnly);
@@ -60,6 +61,10 @@ struct SimRun {
         int state = -1;
         QObject::connect(&c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged,
                          [&state](UpgradeState s) { state = int(s); });
+        QObject::connect(&c, &BaseDeviceUpgradeController::sigImageRefused, [refused](const QString& why) {
+            if (refused)
+                refused->append(why);
+        });
         if (!c.initUpgradeModel(model.get()))
             return -2;
         c.startUpgradeDevice();
@@ -86,21 +91,6 @@ TEST(SonixUpgradeSim, BurnsTheImageIntoTheSimulatedCamera)
     EXPECT_EQ(r.cam->readFlash(0x3FF00, 0x100), Bytes(image.end() - 0x100, image.end()));
 }
 
-TEST(SonixUpgradeSim, ImageForAnotherChipOrLargerThanTheFlashErasesNothing)
-{
-    SimRun r;
-    ASSERT_NE(r.control, nullptr);
-    Bytes other = image85(3);
-    const std::string chip = "0076";
-    std::copy(chip.begin(), chip.end(), other.begin() + 4);
-    vn::test::LogCapture log;
-    EXPECT_EQ(r.run(other), UpgradeFailed);
-    EXPECT_TRUE(log.contains("image is for chip: 0x76, camera chip: 0x85"));
-    EXPECT_EQ(r.run(image85(3, "SN20240001", 0x90000)), UpgradeFailed);
-    EXPECT_TRUE(log.contains("image larger than the serial flash"));
-    EXPECT_TRUE(r.cam->erases().empty());
-}
-
 TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
 {
     const Bytes good = image85(4);
@@ -114,34 +104,63 @@ TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
     std::mt19937 rng(131);
     for (uint8_t& b : noise)
         b = uint8_t(rng());
+    Bytes tail = good;
+    for (int i = 0; i < 0x10000; ++i)
+        tail.push_back(uint8_t(rng()));
+    Bytes otherChip = good;
+    const std::string chip76 = "0076";
+    std::copy(chip76.begin(), chip76.end(), otherChip.begin() + 4);
     const uint8_t crcHigh = good[kEndPos + 20];
-    const std::vector<std::pair<const char*, Bytes>> cases{
-        {"256 KiB of random bytes", noise},
-        {"256 KiB of zeros", Bytes(0x40000, 0x00)},
-        {"256 KiB of 0xFF", Bytes(0x40000, 0xFF)},
-        {"table CRC wrong", with(kEndPos + 20, {uint8_t(crcHigh ^ 0x01)})},
-        {"without its header word", with(0x160, {0xFF, 0xFF, 0xFF, 0xFF})},
-        {"without its end word", with(kEndPos, {0xFF, 0xFF})},
-        {"end word zeroed", with(kEndPos, {0x00, 0x00})},
-        {"first 28 KiB", head(28 * 1024)},
-        {"first 4 KiB", head(4 * 1024)},
-        {"one byte", head(1)},
-        {"seven bytes", head(7)},
+    const QString goodMd5 = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(good.data()), qsizetype(good.size())),
+                                 QCryptographicHash::Md5)
+            .toHex());
+    struct Case {
+        const char* name;
+        Bytes image;
+        bool withRecord;  // the firmware record gives the good image's MD5
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {"256 KiB of random bytes", noise, false, "not a firmware image:"},
+        {"256 KiB of zeros", Bytes(0x40000, 0x00), false, "not a firmware image:"},
+        {"256 KiB of 0xFF", Bytes(0x40000, 0xFF), false, "not a firmware image:"},
+        {"table CRC wrong", with(kEndPos + 20, {uint8_t(crcHigh ^ 0x01)}), false, "parameter table CRC wrong"},
+        {"without its header word", with(0x160, {0xFF, 0xFF, 0xFF, 0xFF}), false, "no SNXW header word"},
+        {"without its end word", with(kEndPos, {0xFF, 0xFF}), false, "no end word"},
+        {"end word zeroed", with(kEndPos, {0x00, 0x00}), false, "no end word"},
+        {"first 28 KiB", head(28 * 1024), false, "not a firmware image:"},
+        {"first 4 KiB", head(4 * 1024), false, "not a firmware image:"},
+        {"one byte", head(1), false, "not a firmware image:"},
+        {"seven bytes", head(7), false, "not a firmware image:"},
+        {"for another chip", otherChip, false, "the image is for chip 0x76, the camera's chip is 0x85"},
+        {"larger than the serial flash", image85(3, "SN20240001", 0x90000), false,
+         "larger than the camera's serial flash"},
+        {"cut at half, against the record", head(0x20000), true, "is not the file of the firmware record"},
+        {"64 KiB of garbage after it, against the record", tail, true, "is not the file of the firmware record"},
+        {"one byte changed, against the record", with(0x30000, {uint8_t(good[0x30000] ^ 0x01)}), true,
+         "is not the file of the firmware record"},
     };
     SimRun r;
     ASSERT_NE(r.control, nullptr);
     const Bytes before = r.cam->readFlash(0, 0x40000);
-    for (const auto& [name, image] : cases) {
+    for (const auto& [name, image, withRecord, why] : cases) {
         SCOPED_TRACE(name);
+        r.remote.firmwares[0].files[0].md5 = withRecord ? goodMd5 : QString();
         vn::test::LogCapture log;
-        EXPECT_EQ(r.run(image), UpgradeFailed);
-        EXPECT_TRUE(log.contains("not a firmware image:"));
+        QStringList refused;
+        EXPECT_EQ(r.run(image, &refused), UpgradeFailed);
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(why)))
+            << refused.join('|').toStdString();
         EXPECT_FALSE(log.contains("blockEraseSF begin:"));
         EXPECT_EQ(r.cam->erases().size(), 0u);
     }
     EXPECT_EQ(r.cam->readFlash(0, 0x40000), before);
-    // The same camera still takes the good image.
+    // The same camera still takes the good image, also against its record.
+    r.remote.firmwares[0].files[0].md5 = goodMd5;
     EXPECT_EQ(r.run(good), UpgradeSucceeded);
+    EXPECT_EQ(r.cam->readFlash(0, 0x40000), good);
 }
 
 TEST(SonixUpgradeSim, ImagePastTheWindowsReachIsBurntAndReadBack)

@@ -183,6 +183,70 @@ TEST(StagedUpgrade, DravikRunsAudioThenMotorAfterThePreArm)
     EXPECT_TRUE(dravik.isReadyRelease());
 }
 
+// A refusing chip flasher ends the run through its stage with the reason before the
+// failure, that chip erased nowhere; the chips before it were flashed.
+TEST(StagedUpgrade, AFlasherRefusalReachesTheControllerBeforeTheFailure)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        const char* why;
+        bool audioRefused;
+    };
+    const QList<Case> cases{
+        {"empty AP image", "dravik_ap.bin", QByteArray(), "AP image missing or empty", true},
+        {"motor hex for another chip's flash", "motor.hex", hexOf(0, randomBytes(2048, 3)),
+         "outside the flash region of the ini", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vn::ManualClock clock;
+        Camera cam;
+        Files files;
+        files.write(k.file, k.bytes);
+        StagedUpgradeController* ctrl = nullptr;
+        UpgradeStageEnv env;
+        env.clock = clock;
+        env.usbRecord = [] { return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x1D6B, 0x0002, 0, "S", 0}); };
+        env.hidDevice = [&] { return cam.handle.get(); };
+        env.controlHidThread = [](bool) {};
+        env.sendHidCmd = [&](QByteArray cmd, int) { cam.send(ctrl, cmd); };
+        VnUpgradeInfoModel model(toDeviceType(0x137), files.paths.size());
+        for (const QString& p : files.paths)
+            model.addSendFile(p);
+        VnDeviceLocalInfo local;
+        local.version = "9.9.9/1.0.0/2.0.0/3.0.0";
+        model.configLocalInfo(local);
+        VnDeviceRemoteInfo remote = remoteOf("1.0.0/2.1.0/3.1.0");
+        model.configRemoteInfo(&remote);
+        DravikUpgradeController dravik(nullptr, -1, 2, env);
+        ctrl = &dravik;
+        ASSERT_TRUE(dravik.initUpgradeModel(&model));
+        QStringList events;
+        QObject::connect(&dravik, &BaseDeviceUpgradeController::sigImageRefused,
+                         [&events](const QString& why) { events << "refused: " + why; });
+        QObject::connect(&dravik, &BaseDeviceUpgradeController::sigUpgradeStatusChanged,
+                         [&events](UpgradeState s) { events << QString("state %1").arg(int(s)); });
+        dravik.startUpgradeDevice();
+        ASSERT_TRUE(vn::test::waitUntil(
+            [&] {
+                if (dravik.currentIndex() == 2 && clock.pendingTimers() == 1)
+                    clock.advance(5000);  // the motor's pre-arm
+                return events.contains("state 2");
+            },
+            30000));
+        ASSERT_EQ(events.size(), 2) << events.join('|').toStdString();
+        EXPECT_TRUE(events[0].startsWith("refused: ") && events[0].contains(k.why)) << events[0].toStdString();
+        EXPECT_EQ(events[1], "state 2");
+        if (k.audioRefused)
+            EXPECT_EQ(cam.csk->erasedBytes(), 0u);
+        else
+            EXPECT_EQ(cam.csk->readFlash(0, 6000), Bytes(files.ap.begin(), files.ap.end()));
+        EXPECT_EQ(cam.at32->erasedBytes(), 0u);
+    }
+}
+
 // The main chip's flasher copies its image into the caches folder: a private one.
 struct PrivateCaches {
     PrivateCaches() { qputenv("XDG_CACHE_HOME", dir.path().toUtf8()); }

@@ -6,9 +6,11 @@
 #include "SonixCameraCtrl.h"
 #include "SonixImage.h"
 #include "SonixUpgradeController.h"
+#include "VnChildProcess.h"
 #include "VnTestSupport.h"
 #include "VnUpgradeModule.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
@@ -247,6 +250,25 @@ struct FakeDfu {
     }
 };
 
+// `body` with the DFU suffix that dfu-util's own dfu-suffix adds for vid:pid.
+QByteArray withDfuSuffix(const QByteArray& body, const QString& vid = "328f", const QString& pid = "0140")
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.dfu");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(body);
+    f.close();
+    vn::test::ChildProcess p;
+    if (!p.start("dfu-suffix", {"-v", vid, "-p", pid, "-d", "ffff", "-a", path}) || !p.waitForFinished(30000) ||
+        !p.exitedNormally() || p.exitCode() != 0)
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
 struct DfuRun {
     Upgrade u;
     FakeDfu fake;
@@ -257,7 +279,7 @@ struct DfuRun {
     explicit DfuRun(const QByteArray& body, const QString& sn = QStringLiteral("0123")) : u(DeviceType(0x0140), sn)
     {
         u.group({"fw.bin"});
-        u.write("fw.bin", "firmware");
+        u.write("fw.bin", withDfuSuffix("firmware"));
         fake.script(body);
         c = std::make_unique<DfuUpgradeController>(nullptr, clock.clock());
         c->setProgramPath(fake.path());
@@ -335,6 +357,70 @@ TEST(DfuUpgrade, RunsAreJudged)
         EXPECT_EQ(progress, k.progress);
         EXPECT_TRUE(log.contains(QString::fromUtf8(k.log)));
     }
+}
+
+TEST(DfuUpgrade, FilesThatAreNotFirmwareForThisDeviceNeverReachDfuUtil)
+{
+    QByteArray body(64 * 1024, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char((i * 7 + (i >> 8)) & 0xFF);
+    const QByteArray good = withDfuSuffix(body);
+    ASSERT_EQ(good.size(), body.size() + 16) << "dfu-suffix (package dfu-util)";
+    QByteArray flipped = good;
+    flipped[100] = char(flipped[100] ^ 0x01);
+    QByteArray noise(good.size(), '\0');
+    std::mt19937 rng(140);
+    for (auto& b : noise)
+        b = char(rng());
+    QByteArray tail = good;
+    tail.append(QByteArray(1024 * 1024, '\x5a'));
+    const QString goodMd5 = QString::fromLatin1(QCryptographicHash::hash(good, QCryptographicHash::Md5).toHex());
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool withRecord;  // the firmware record gives the good file's MD5
+        const char* why;
+    };
+    const QList<Case> cases{
+        {"half the file", good.left(good.size() / 2), false, "no DFU suffix"},
+        {"one byte flipped", flipped, false, "the DFU suffix's CRC"},
+        {"another product", withDfuSuffix(body, "328f", "0456"), false,
+         "the file is for device 328f:0456, the camera is 328f:0140"},
+        {"another vendor", withDfuSuffix(body, "1234", "0140"), false, "the file is for device 1234:0140"},
+        {"random bytes", noise, false, "no DFU suffix"},
+        {"1 MiB after the suffix", tail, false, "no DFU suffix"},
+        {"without a suffix", body, false, "no DFU suffix"},
+        {"ten bytes", good.left(10), false, "no DFU suffix"},
+        {"another firmware of this device, against the record", withDfuSuffix(body.left(1000)), true,
+         "is not the file of the firmware record"},
+    };
+    DfuRun r("exit 0");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        r.u.write("fw.bin", k.file);
+        r.u.remote.firmwares[0].files[0].md5 = k.withRecord ? goodMd5 : QString();
+        QFile::remove(r.fake.argsFile());
+        DfuUpgradeController c(nullptr, r.clock.clock());
+        c.setProgramPath(r.fake.path());
+        Spies spies(&c);
+        QStringList refused;
+        QObject::connect(&c, &BaseDeviceUpgradeController::sigImageRefused,
+                         [&refused](const QString& why) { refused << why; });
+        ASSERT_TRUE(c.initUpgradeModel(r.u.model.get()));
+        c.startUpgradeDevice();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return spies.ended(); }, 20000));
+        EXPECT_EQ(spies.state(), UpgradeFailed);
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(k.why)))
+            << refused.join('|').toStdString();
+        // dfu-util never ran: nothing reached the device.
+        EXPECT_FALSE(QFile::exists(r.fake.argsFile()));
+    }
+    // The good file goes to dfu-util after them, also against its record.
+    r.u.write("fw.bin", good);
+    r.u.remote.firmwares[0].files[0].md5 = goodMd5;
+    EXPECT_EQ(r.run(), UpgradeSucceeded);
+    EXPECT_TRUE(QFile::exists(r.fake.argsFile()));
 }
 
 TEST(DfuUpgrade, EveryFlashOrLinkFaultEndsInFailure)

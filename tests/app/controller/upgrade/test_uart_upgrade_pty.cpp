@@ -349,6 +349,74 @@ TEST(UartUpgradePty, BadPackagesAreRefusedBeforeTheLinkOpens)
     }
 }
 
+TEST(UartUpgradePty, FilesThatAreNotTheRecordsAreRefusedBeforeTheLinkOpens)
+{
+    Device dev;
+    ASSERT_TRUE(dev.ready());
+    std::atomic<int> lookups{0};
+    const QString port = dev.app;
+    UsbUartCtrl::setPortLister([&lookups, port] {
+        ++lookups;
+        return QList<UartPortInfo>{UartPortInfo{port, kVid, kPid, "SN9"}};
+    });
+    const QByteArray good = pattern(9000, 5);
+    QByteArray flipped = good;
+    flipped[4000] = char(flipped[4000] ^ 0x01);
+    QByteArray noise(9000, '\0');
+    std::mt19937 rng(140);
+    for (auto& b : noise)
+        b = char(rng());
+    struct Case {
+        const char* name;
+        QByteArray file;  // on disk in place of the downloaded one
+    };
+    const QList<Case> cases{
+        {"half the file", good.left(4500)},
+        {"one byte flipped", flipped},
+        {"another model's image", pattern(9000, 6)},
+        {"random bytes", noise},
+        {"1 MiB after it", good + QByteArray(1024 * 1024, '\x33')},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Model m(DeviceType(0x0139), "1.0", "1.1");
+        const QString path = m.add(0, "1.1", "single", good);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(k.file);
+        }
+        const VnUsbDevice r = record();
+        V2SingleUpgradeController c(nullptr, &r);
+        Watch w(&c);
+        QStringList refused;
+        QObject::connect(&c, &BaseDeviceUpgradeController::sigImageRefused,
+                         [&refused](const QString& why) { refused << why; });
+        EXPECT_FALSE(c.initUpgradeModel(m.model.get()));
+        EXPECT_TRUE(vn::test::waitUntil([&] { return w.ended(); }));
+        EXPECT_EQ(w.states, QList<int>({2}));
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains("is not the file of the firmware record"))
+            << refused.join('|').toStdString();
+        EXPECT_EQ(lookups.load(), 0);
+        EXPECT_TRUE(dev.commands().isEmpty());
+    }
+    // The same device takes the record's file after them.
+    Model m(DeviceType(0x0139), "1.0", "1.1");
+    m.add(0, "1.1", "single", good);
+    const VnUsbDevice r = record();
+    V2SingleUpgradeController c(nullptr, &r);
+    Watch w(&c);
+    ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
+    c.startUpgradeDevice();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
+    EXPECT_EQ(w.states.last(), 3);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("cmd 5"); }));
+    EXPECT_EQ(dev.commands().size(), 6);
+    EXPECT_GT(lookups.load(), 0);
+    EXPECT_FALSE(dev.out.contains("BAD")) << dev.out.constData();
+}
+
 TEST(UartUpgradePty, RemoveTimePrefix)
 {
     EXPECT_EQ(R4710UpgradeController::removeTimePrefix("20240607_153012_image_kernel.bin"), "image_kernel.bin");

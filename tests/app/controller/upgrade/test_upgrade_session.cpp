@@ -407,6 +407,15 @@ TEST_F(SessionTest, EveryFailureNamesItsReason)
         {"no files", [this](TestController*) { emit coordinator_->sigDownloadFailed(); }, UpgradeFailure::NoPackage},
         {"silent", [this](TestController*) { clock_.advance(DeviceUpgradeHelper::kSilenceLimitMs); },
          UpgradeFailure::TimedOut},
+        {"file refused as not firmware for the camera",
+         [](TestController* c) {
+             emit c->sigImageRefused("descriptor block 0 is for product id 0x0456");
+             emit c->sigUpgradeStatusChanged(UpgradeFailed);
+         },
+         UpgradeFailure::NotFirmware},
+        // The refusal belongs to its session: the next failure is the flasher's again.
+        {"flasher failed after a refusal", [](TestController* c) { emit c->sigUpgradeStatusChanged(UpgradeFailed); },
+         UpgradeFailure::Flasher},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,7 +7,9 @@
 #include "VnSimHotkeyBackend.h"
 #include "VnTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
@@ -16,6 +18,9 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -245,4 +250,91 @@ TEST(HotkeyManager, ShortcutWithoutAnyWindowIsNotMade)
     h.registerShortcut(nullptr);
     EXPECT_EQ(h.shortcut(), nullptr);
     EXPECT_TRUE(log.messages().isEmpty());
+}
+
+namespace {
+
+struct NodeState {
+    ino_t ino = 0;
+    mode_t mode = 0;
+    dev_t rdev = 0;
+    bool operator==(const NodeState&) const = default;
+};
+
+NodeState nodeState(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mode, st.st_rdev};
+}
+
+}  // namespace
+
+// The store replaced, while the manager runs, by a link to a device, a folder or a pipe of
+// the test's own: each switch writes nothing there, leaves node and link alone, is logged
+// once with the store's path and still takes effect.
+TEST(HotkeyManager, SwitchesAreNotSavedThroughALinkToADeviceAFolderOrAPipe)
+{
+    Fixture f;
+    f.store(false, false);
+    auto m = f.make();
+    const QString nodes = f.home.path() + "/nodes";
+    ASSERT_TRUE(QDir().mkpath(nodes + "/folder"));
+    ASSERT_EQ(::mknod(QFile::encodeName(nodes + "/device").constData(), S_IFCHR | 0600, makedev(1, 3)), 0)
+        << "making a device node needs root";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(nodes + "/pipe").constData(), 0600), 0);
+    bool open = false;
+    for (const char* name : {"device", "folder", "pipe"}) {
+        SCOPED_TRACE(name);
+        const QString target = nodes + "/" + name;
+        ASSERT_TRUE(QFile::remove(f.settingsPath()));
+        ASSERT_TRUE(QFile::link(target, f.settingsPath()));
+        const NodeState before = nodeState(target);
+        vn::test::LogCapture log;
+        open = !open;
+        m->setHotketOpen(open);
+        EXPECT_EQ(m->isHotketOpen(), open);
+        EXPECT_EQ(log.count("Saving " + f.settingsPath() + " failed ("), 1) << log.messages().join('\n').toStdString();
+        EXPECT_EQ(nodeState(target), before);
+        EXPECT_EQ(QFileInfo(f.settingsPath()).symLinkTarget(), target);
+    }
+    EXPECT_TRUE(QDir(nodes + "/folder").isEmpty());
+    EXPECT_EQ(QDir(nodes).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{"device", "folder", "pipe"}));
+    EXPECT_EQ(QDir(QFileInfo(f.settingsPath()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"vantrel_app_studio.conf"});
+
+    // A regular file in its place again: the next switch is saved as QSettings reads it.
+    ASSERT_TRUE(QFile::remove(f.settingsPath()));
+    m->setHotketOpen(!open);
+    QSettings s(QStringLiteral("vantrel"), QStringLiteral("vantrel_app_studio"));
+    EXPECT_EQ(s.value("isHotkeyOpenV2").toBool(), !open);
+    EXPECT_EQ(s.value("isGlobalUsedV2").toBool(), false);
+}
+
+// The store as QSettings writes it: other keys and groups survive a switch, and the
+// switches read back through QSettings.
+TEST(HotkeyManager, TheStoreKeepsWhatQSettingsWroteBesideTheSwitches)
+{
+    Fixture f;
+    {
+        QSettings s(QStringLiteral("vantrel"), QStringLiteral("vantrel_app_studio"));
+        s.setValue("isHotkeyOpenV2", true);
+        s.setValue("isGlobalUsedV2", true);
+        s.setValue("aOther", 7);
+        s.setValue("group/key", "value");
+    }
+    auto m = f.make();
+    EXPECT_TRUE(m->isHotketOpen());
+    EXPECT_TRUE(m->isGlobalUsed());
+    m->setGlobalUsed(false);
+    QSettings s(QStringLiteral("vantrel"), QStringLiteral("vantrel_app_studio"));
+    EXPECT_EQ(s.value("isHotkeyOpenV2").toBool(), true);
+    EXPECT_EQ(s.value("isGlobalUsedV2").toBool(), false);
+    EXPECT_EQ(s.value("aOther").toInt(), 7);
+    EXPECT_EQ(s.value("group/key").toString(), "value");
+    EXPECT_EQ(f.settingsText(),
+              "[General]\naOther=7\nisGlobalUsedV2=false\nisHotkeyOpenV2=true\n\n[group]\nkey=value\n");
 }

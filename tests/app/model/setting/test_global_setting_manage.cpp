@@ -215,17 +215,41 @@ TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)
     EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["recordBitrate"].toInt(), 3);
 }
 
+// An exit that runs no destructor flushes the save still waiting: the request not yet
+// handed over to the manager's thread, or held by the debounce; nothing waiting, nothing written.
+TEST(GlobalSettingManage, FlushWritesTheWaitingSaveAtOnce)
+{
+    for (const bool handedOver : {false, true}) {
+        vn::test::PrivateHome home;
+        GlobalSettingManage m(60000);
+        const int base = m.globalFileWrites();
+        m.flushPendingSave();
+        EXPECT_EQ(m.globalFileWrites(), base) << handedOver;
+        m.updateRecordBitrate(Bitrate_Low, true);
+        if (handedOver)
+            QCoreApplication::sendPostedEvents(&m);
+        m.flushPendingSave();
+        FileStoreManager::waitForWrites();
+        EXPECT_EQ(m.globalFileWrites(), base + 1) << handedOver;
+        EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["recordBitrate"].toInt(), 3) << handedOver;
+        m.flushPendingSave();
+        EXPECT_EQ(m.globalFileWrites(), base + 1) << handedOver;
+    }
+}
+
 TEST(GlobalSettingManage, ConcurrentUpdatesAndReads)
 {
     vn::test::PrivateHome home;
     vn::ManualClock clock;
     GlobalSettingManage m(50, clock);
     std::atomic_int changes{0};
-    QObject::connect(&m, &GlobalSettingManage::sigRecordSegDurationChanged, &m,
-                     [&](const TimeType& val, const TimeType& old) {
-                         EXPECT_NE(val, old);
-                         ++changes;
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        &m, &GlobalSettingManage::sigRecordSegDurationChanged, &m,
+        [&](const TimeType& val, const TimeType& old) {
+            EXPECT_NE(val, old);
+            ++changes;
+        },
+        Qt::DirectConnection);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&m, t] {

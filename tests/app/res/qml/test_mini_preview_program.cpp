@@ -65,8 +65,31 @@ Page.Main {
                  + w.centre(bar, "miniRecordButton") + " " + w.centre(bar, "miniLiveButton") + " "
                  + (styleProbe.find(bar, "miniAddLiveButton") || {}).visible + " " + tip.tooltip
       if (line !== w.last) { w.last = line; console.info("[mini] state " + line) }
+      var rec = styleProbe.find(bar, "miniRecordButton")
+      if (rec) {
+        var r = rec.text + " | " + bar.width + " " + bar.height + " " + w.centre(bar, "miniLiveButton")
+        if (r !== w.lastRecord) { w.lastRecord = r; console.info("[mini] record " + r) }
+      }
+      var area = styleProbe.find(w, "pageArea")
+      if (area) {
+        var a = area.mapToGlobal(0, 0)
+        var at = Math.round(a.x) + " " + Math.round(a.y) + " " + Math.round(area.width) + " " + Math.round(area.height)
+        if (at !== w.lastArea) { w.lastArea = at; console.info("[mini] area " + at) }
+      }
+      // The test asks for a theme by writing its number into a file.
+      if (w.themeFile !== "") {
+        var x = new XMLHttpRequest()
+        x.open("GET", "file://" + w.themeFile, false)
+        x.send()
+        var want = parseInt(x.responseText)
+        if (!isNaN(want) && want !== w.themeAsked) { w.themeAsked = want; cppGlobalViewModel.changeThemeMode(want) }
+      }
     }
   }
+  property string lastArea: ""
+  property string lastRecord: ""
+  property string themeFile: "%THEME_FILE%"
+  property int themeAsked: -1
 }
 )";
 
@@ -121,6 +144,30 @@ State lastState(const QByteArray& out, qsizetype from)
     return s;
 }
 
+// The last picture area reported after `from` (global, logical pixels).
+QRect lastArea(const QByteArray& out, qsizetype from = 0)
+{
+    static const QRegularExpression line(R"(\[mini\] area (-?\d+) (-?\d+) (\d+) (\d+))");
+    QRect r;
+    for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
+        const auto m = it.next();
+        r = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    }
+    return r;
+}
+
+// The record button's texts with the bar's size while each was shown, after `from`.
+QList<std::pair<QString, QSize>> recordLines(const QByteArray& out, qsizetype from)
+{
+    static const QRegularExpression line(R"(\[mini\] record ([^|\n]*) \| (\d+) (\d+) )");
+    QList<std::pair<QString, QSize>> all;
+    for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
+        const auto m = it.next();
+        all.append({m.captured(1).trimmed(), QSize(m.captured(2).toInt(), m.captured(3).toInt())});
+    }
+    return all;
+}
+
 class MiniPreviewProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,7 +175,11 @@ protected:
         shotDir_ = QStringLiteral(VN_SCREENSHOT_DIR "/mini-preview");
         QDir(shotDir_).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shotDir_));
-        const QString root = home_.writeFile("Root.qml", kRoot);
+        themeFile_ = home_.tmpFile("theme");
+        const QString root =
+            home_.writeFile("Root.qml", QByteArray(kRoot).replace("%THEME_FILE%", themeFile_.toUtf8()));
+        // The reporter reads the theme the test asks for from that file.
+        home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
         ASSERT_FALSE(root.isEmpty());
         home_.setScenario("gimbal-camera");
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
@@ -246,11 +297,43 @@ protected:
         return vn::test::waitUntil([&] { return shot(rect, name + "-next") != first; }, 15000);
     }
 
+    // An X property of a window as xprop prints it after "=", or "" when it is not set.
+    static QString xprop(const QString& id, const char* property)
+    {
+        const QString out = run("xprop", {"-id", id, property});
+        const int eq = out.indexOf('=');
+        return eq < 0 ? QString() : out.mid(eq + 1).trimmed();
+    }
+    // Asks the reporter for a theme (0 light, 1 dark) and waits until each window's variant
+    // property says it.
+    bool themeIs(int mode, const QList<QRect>& windows)
+    {
+        QFile f(themeFile_);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(mode)) < 0)
+            return false;
+        f.close();
+        const QString want = mode == 1 ? "\"dark\"" : "\"light\"";
+        return run_.waitFor(
+            [&] {
+                for (const QRect& r : windows)
+                    if (xprop(windowWith(r), "_GTK_THEME_VARIANT") != want)
+                        return false;
+                return true;
+            },
+            15000);
+    }
+    void saveShot(const QString& name)
+    {
+        const QImage screen = vn::test::screenshot(shotDir_ + "/screen-" + name + ".png");
+        EXPECT_TRUE(!screen.isNull() && screen.save(shotDir_ + "/" + name + ".png"));
+    }
+
     vn::test::ProgramHome home_;
     vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
     std::unique_ptr<QProcess> wm_;
     QString shotDir_;
     QString seen_;  // the windows the last search saw
+    QString themeFile_;
 };
 
 TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsSay)
@@ -353,6 +436,124 @@ TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsS
     EXPECT_TRUE(run_.exitedCleanly()) << tail();
     for (const char* bad : {"ReferenceError", "is not defined", "is not a type"})
         EXPECT_EQ(vn::test::loggedCount(run_.output(), bad), 0) << bad << "\n" << tail();
+}
+
+// The separate preview window opens over the main window's picture area at its size the first
+// time, then where and as large as the user left it, after a restart too; the theme switch
+// gives each shown window the dark or light variant; the compact bar is a tool window of a
+// fixed size without maximize whose size does not change while it records.
+TEST_F(MiniPreviewProgram, WindowsKeepTheirPlacesAndTellTheirVariant)
+{
+    for (const QSize size : {QSize(1440, 760), QSize(1124, 580)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        QFile::remove(home_.appDataDir() + "/WindowPlaces.json");
+        QFile::remove(themeFile_);
+        ASSERT_TRUE(run_.start());
+        State s;
+        ASSERT_TRUE(await(
+            0, s, [](const State& t) { return t.main.visible && t.miniButton.x() > 0; }, 90000))
+            << tail();
+        ASSERT_TRUE(resizeWindow(s.main.rect, size));
+        ASSERT_TRUE(await(0, s, [&](const State& t) { return t.main.rect.size() == size; })) << tail();
+        QRect area;
+        ASSERT_TRUE(run_.waitFor(
+            [&] {
+                return (area = lastArea(run_.output())).width() < size.width() && area.height() < size.height() &&
+                       area.isValid();
+            },
+            10000));
+
+        // First opening: over the picture area, at its size, inside the main window.
+        qsizetype from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.previewButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.preview.visible && t.canvasInPreview; })) << tail();
+        EXPECT_EQ(s.preview.rect, area);
+        EXPECT_TRUE(s.main.rect.contains(s.preview.rect)) << "main " << s.main.rect.x() << "," << s.main.rect.y();
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.preview.rect); }, 10000)) << "not where it says:\n"
+                                                                                 << seen_.toStdString();
+        saveShot("preview-first-" + tag);
+
+        // The theme: each shown window's variant follows the switch, both ways.
+        const QList<QRect> shown = {s.main.rect, s.preview.rect};
+        EXPECT_TRUE(themeIs(0, shown)) << "no light variant";
+        EXPECT_TRUE(themeIs(1, shown)) << "no dark variant";
+        EXPECT_TRUE(themeIs(0, shown)) << "no light variant";
+
+        // Moved and resized by the user, closed, and opened again: where it was left.
+        const QSize moved(640, 380);
+        ASSERT_TRUE(resizeWindow(s.preview.rect, moved));
+        ASSERT_TRUE(await(0, s, [&](const State& t) { return t.preview.rect.size() == moved; })) << tail();
+        const QPoint to = s.main.rect.topLeft() + QPoint(40, 70);
+        ASSERT_TRUE(xdotool(
+            {"windowmove", "--sync", windowWith(s.preview.rect), QString::number(to.x()), QString::number(to.y())}));
+        ASSERT_TRUE(await(0, s, [&](const State& t) {
+            return t.preview.rect.size() == moved && (t.preview.rect.topLeft() - to).manhattanLength() <= 60;
+        })) << tail();
+        const QRect left = s.preview.rect;
+        from = run_.output().size();
+        ASSERT_TRUE(closeWindow(s.preview.rect));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return !t.preview.visible && t.canvasInMain; })) << tail();
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.previewButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.preview.visible && t.canvasInPreview; })) << tail();
+        EXPECT_EQ(s.preview.rect, left);
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.preview.rect); }, 10000)) << seen_.toStdString();
+        saveShot("preview-left-" + tag);
+
+        // The compact bar: a tool window that the window manager offers no maximize for, whose
+        // size stays while it records.
+        from = run_.output().size();
+        ASSERT_TRUE(xdotool({"windowactivate", "--sync", windowWith(s.main.rect)}));
+        ASSERT_TRUE(clickAt(s.miniButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.bar.visible && t.barRecord.x() > 0; })) << tail();
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << seen_.toStdString();
+        const QString barId = windowWith(s.bar.rect);
+        EXPECT_TRUE(xprop(barId, "_NET_WM_WINDOW_TYPE").startsWith("_NET_WM_WINDOW_TYPE_UTILITY"))
+            << xprop(barId, "_NET_WM_WINDOW_TYPE").toStdString();
+        const QString actions = xprop(barId, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+        EXPECT_FALSE(actions.contains("MAXIMIZE")) << actions.toStdString();
+        EXPECT_EQ(xprop(barId, "_GTK_THEME_VARIANT"), "\"light\"");
+        const QRect barRect = s.bar.rect;
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barRecord));
+        // Two seconds of a recording's time on the button.
+        ASSERT_TRUE(run_.waitFor(
+            [&] {
+                const auto lines = recordLines(run_.output(), from);
+                return !lines.isEmpty() && lines.last().first.endsWith("00:00:02");
+            },
+            30000))
+            << tail();
+        saveShot("bar-recording-" + tag);
+        for (const auto& [text, barSize] : recordLines(run_.output(), from))
+            EXPECT_EQ(barSize, barRect.size()) << text.toStdString();
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.barRecord));
+        ASSERT_TRUE(await(from, s, [&](const State& t) { return !t.recording; })) << tail();
+        EXPECT_EQ(s.bar.rect, barRect);
+
+        // A restart: the preview opens where it was left, the windows in the stored theme.
+        ASSERT_TRUE(run_.stop(60000)) << tail();
+        ASSERT_TRUE(QFile::remove(themeFile_));
+        ASSERT_TRUE(run_.start());
+        ASSERT_TRUE(await(
+            0, s, [](const State& t) { return t.main.visible && t.miniButton.x() > 0; }, 90000))
+            << tail();
+        ASSERT_TRUE(resizeWindow(s.main.rect, size));
+        ASSERT_TRUE(await(0, s, [&](const State& t) { return t.main.rect.size() == size; })) << tail();
+        from = run_.output().size();
+        ASSERT_TRUE(clickAt(s.previewButton));
+        ASSERT_TRUE(await(from, s, [](const State& t) { return t.preview.visible && t.canvasInPreview; })) << tail();
+        EXPECT_EQ(s.preview.rect, left);
+        ASSERT_TRUE(run_.waitFor([&] { return placed(s.preview.rect); }, 10000)) << seen_.toStdString();
+        EXPECT_EQ(xprop(windowWith(s.main.rect), "_GTK_THEME_VARIANT"), "\"light\"");
+        EXPECT_EQ(xprop(windowWith(s.preview.rect), "_GTK_THEME_VARIANT"), "\"light\"");
+        // A camera open may still run: the program then leaves at once, with 0 as well.
+        ASSERT_TRUE(run_.stop(60000)) << tail();
+        EXPECT_TRUE(run_.exitedWith(0)) << tail();
+    }
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ const MarkupSink kSinks[] = {
 };
 
 // Reports where the speaker list is, and while its popup is open, every text item of every
-// entry: its text format, its implicit width, the width TextMetrics gives the entry's text
-// in that item's font, its text and the entry's.
+// entry: its text format, its implicit width, the width TextMetrics gives that text as plain
+// text in that item's font, its text and the entry's.
 const QByteArray kDriver = QByteArray(R"(import QtQuick
 QtObject {
   id: d
@@ -73,7 +73,7 @@ QtObject {
         var t = d.texts(e, [])
         for (var j = 0; j < t.length; ++j) {
           d.metrics.font = t[j].font
-          d.metrics.text = e.text
+          d.metrics.text = t[j].text
           var l = "format " + t[j].textFormat + " width " + t[j].implicitWidth.toFixed(1) + " plain "
                   + d.metrics.advanceWidth.toFixed(1) + " text " + JSON.stringify(t[j].text) + " entry "
                   + JSON.stringify(e.text)
@@ -92,7 +92,8 @@ struct Entry {
     QString text;
 };
 
-// The entries the driver reported so far, by the entry's text.
+// The entries the driver reported so far, by the entry's text as its row shows it (a row's
+// text has its & doubled, so that it registers no shortcut).
 std::map<QString, Entry> entries(const QByteArray& out)
 {
     static const QRegularExpression re(
@@ -102,7 +103,7 @@ std::map<QString, Entry> entries(const QByteArray& out)
         const auto m = it.next();
         const QJsonArray both =
             QJsonDocument::fromJson(("[" + m.captured(4) + "," + m.captured(5) + "]").toUtf8()).array();
-        found[both.at(1).toString()] = {m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+        found[both.at(1).toString().replace(QStringLiteral("&&"), QStringLiteral("&"))] = {m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                                         both.at(0).toString()};
     }
     return found;

@@ -5,6 +5,8 @@
 // another MAC, before the real camera at start or once the real camera's link is lost, is
 // shown as a conflict naming that host and is never linked; an answer from a routed address
 // outside the bridge's network is dropped and logged once. The saved record stays as it was.
+// A record without a binding is bound only by the camera at the address it was saved with;
+// a host that takes a switched-off camera's address with its own MAC is refused on the link.
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -32,11 +34,16 @@ const char kRogueMac[] = "0a:5e:00:00:00:20";
 //   start  the rogue (10.77.0.20), then the real camera (10.77.0.10) once `$2/go` exists;
 //   lost   the real camera saving its record in `$4`; once `$2/go` exists it is killed and
 //          the rogue starts;
-//   routed a host answering from 10.99.0.5, routed through 10.77.0.254.
+//   routed a host answering from 10.99.0.5, routed through 10.77.0.254;
+//   stale  as lost, but the rogue holds the real camera's address 10.77.0.10 with its own
+//          MAC, from the start; it answers no ARP request and has a fixed entry for the
+//          bridge, so the host's neighbour entry names the real camera until, once the real
+//          camera is gone and `$2/arp` exists, the rogue sends one ARP reply to the bridge.
+// `$2/real-gone` and `$2/arp-sent` tell that the real camera is gone and that the reply went out.
 // SIGTERM ends the cameras.
 const char kCameras[] = R"sh(D=$1 T=$2 mode=$3 saved=${4:-}
 trap 'kill $(jobs -p) 2>/dev/null; wait; exit 0' TERM
-ip link add vnbr0 type bridge || exit 5
+ip link add vnbr0 address 0a:5e:00:00:00:01 type bridge || exit 5
 ip addr add 10.77.0.1/24 dev vnbr0 && ip link set vnbr0 up || exit 5
 # cam TAG MAC SETUP ARGS...: vn-devsim ARGS in a namespace of its own behind veth cTAG,
 # after SETUP there ($1 names the veth); its output in $T/TAG.log, its process in P_TAG.
@@ -60,23 +67,44 @@ rogue() {
   cam rogue 0a:5e:00:00:00:20 'ip addr add 10.77.0.20/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
     --address 10.77.0.20 --alias "Rogue Alias"
 }
+# One ARP reply to the bridge: 10.77.0.10 is at the rogue's MAC.
+ARP_REPLY='import socket, sys
+s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+s.bind((sys.argv[1], 0))
+host, me = bytes.fromhex("0a5e00000001"), bytes.fromhex("0a5e00000020")
+s.send(host + me + bytes.fromhex("0806 0001 0800 06 04 0002") + me + socket.inet_aton("10.77.0.10")
+       + host + socket.inet_aton("10.77.0.1"))'
+real() {
+  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.10 --alias "Hall Alias" "$@"
+}
 case $mode in
 start)
   rogue || exit 7
   echo "vn-devsim: ready"
   until [ -e "$T/go" ]; do sleep 0.1; done
-  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
-    --address 10.77.0.10 --alias "Hall Alias" || exit 7
+  real || exit 7
   echo "real camera started" ;;
 lost)
-  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
-    --address 10.77.0.10 --alias "Hall Alias" --save-record "$saved" || exit 7
+  real --save-record "$saved" || exit 7
   echo "vn-devsim: ready"
   until [ -e "$T/go" ]; do sleep 0.1; done
   kill $P_real; wait $P_real
   echo "real camera gone"
   rogue || exit 7
   echo "rogue started" ;;
+stale)
+  real --save-record "$saved" || exit 7
+  cam rogue 0a:5e:00:00:00:20 'sysctl -qw net.ipv4.conf.all.arp_ignore=8 && ip addr add 10.77.0.10/24 dev "$1" &&
+ip neigh replace 10.77.0.1 lladdr 0a:5e:00:00:00:01 dev "$1" nud permanent' \
+    --name "Hall Cam" --id IMP-1 --address 10.77.0.10 --alias "Rogue Alias" || exit 7
+  echo "vn-devsim: ready"
+  until [ -e "$T/go" ]; do sleep 0.1; done
+  kill $P_real; wait $P_real
+  echo "real camera gone"
+  : >"$T/real-gone"
+  until [ -e "$T/arp" ]; do sleep 0.05; done
+  nsenter -t $P_rogue -n python3 -c "$ARP_REPLY" crogue >"$T/arp.log" 2>&1 && : >"$T/arp-sent" ;;
 routed)
   ip route add 10.99.0.0/24 via 10.77.0.254 || exit 5
   cam routed 0a:5e:00:00:00:30 'ip addr add 10.77.0.254/24 dev "$1" && ip addr add 10.99.0.5/32 dev "$1"' \
@@ -114,8 +142,9 @@ std::string identity(const QJsonObject& record)
     return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// A saved list with the one camera record, bound to the real camera's MAC when `mac` is given.
-bool writeSavedList(const QString& path, const QString& id, const QString& mac)
+// A saved list with the one camera record, bound to the real camera's MAC when `mac` is given,
+// saved with `address` when one is given.
+bool writeSavedList(const QString& path, const QString& id, const QString& mac, const QString& address = {})
 {
     QJsonObject record{{"deviceKey", "221_0_" + id},
                        {"deviceSn", id},
@@ -129,6 +158,8 @@ bool writeSavedList(const QString& path, const QString& id, const QString& mac)
         record.insert("netLinkId", id);
         record.insert("netLinkMac", mac);
     }
+    if (!address.isEmpty())
+        record.insert("netLinkAddress", address);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(QJsonObject{{"221_0_" + id, record}}).toJson()) > 0;
@@ -154,7 +185,19 @@ protected:
     }
 
     QByteArray cameraLog(const char* tag) const { return readFile(home_.tmpFile(QString(tag) + ".log")); }
-    bool go() const { return QFile(home_.tmpFile("go")).open(QIODevice::WriteOnly); }
+    bool go() const { return touch("go"); }
+    bool touch(const char* name) const { return QFile(home_.tmpFile(name)).open(QIODevice::WriteOnly); }
+    bool exists(const char* name) const { return QFile::exists(home_.tmpFile(name)); }
+    // Whether the camera "Hall Cam" reached state 6 in the output from `from` on.
+    bool verifiedSince(qsizetype from)
+    {
+        const QByteArray& out = run_->output();
+        for (qsizetype at = out.indexOf("connStaChgSig deviceName and index: \"Hall Cam\"", from); at >= 0;
+             at = out.indexOf("connStaChgSig deviceName and index: \"Hall Cam\"", at + 1))
+            if (out.mid(at, out.indexOf('\n', at) - at).endsWith(", to: 6"))
+                return true;
+        return false;
+    }
 
     // The rest of the notice line at `at`.
     QByteArray noticeAt(qsizetype at)
@@ -278,4 +321,93 @@ TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
     EXPECT_FALSE(out.contains("deviceAddedSig deviceName: \"Hall Cam\"")) << run_->tail();
     EXPECT_FALSE(cameraLog("routed").contains("control link from")) << cameraLog("routed").toStdString();
     EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-3")), before);
+}
+
+// A record saved at 10.77.0.10 without a binding, as every record from before the binding
+// is. The rogue at 10.77.0.20 answers first: it is linked as any camera at another address
+// is, but neither bound nor let write into the record. The real camera, started then at the
+// record's address, takes the camera over and is bound to its MAC.
+TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
+{
+    ASSERT_TRUE(writeSavedList(saved_, "IMP-1", {}, "10.77.0.10"));
+    const std::string written = identity(savedRecord(saved_, "221_0_IMP-1"));
+    ASSERT_TRUE(start("start"));
+    const QByteArray& out = run_->output();
+    // The rogue's verified link, and the binding made at it or its reply about itself dropped.
+    const bool rogueLinked = run_->waitFor(
+        [&] {
+            return verifiedSince(0) &&
+                   (out.contains("net reply not written") || out.contains("bindVerifiedNetCamera: deviceKey:"));
+        },
+        kWaitMs);
+    const std::string atRogue = identity(savedRecord(saved_, "221_0_IMP-1"));
+    ASSERT_TRUE(go());
+    const bool bound = rogueLinked && run_->waitFor(
+                                          [&] {
+                                              const QJsonObject r = savedRecord(saved_, "221_0_IMP-1");
+                                              return !r.value("netLinkMac").toString().isEmpty() &&
+                                                     cameraLog("real").contains("control link from");
+                                          },
+                                          kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(rogueLinked) << run_->tail();
+    EXPECT_TRUE(cameraLog("rogue").contains("control link from 10.77.0.1"));
+    EXPECT_EQ(atRogue, written) << "the rogue wrote into the record";
+    EXPECT_TRUE(bound) << run_->tail();
+    const QJsonObject last = savedRecord(saved_, "221_0_IMP-1");
+    EXPECT_EQ(last.value("netLinkMac").toString(), kRealMac);
+    EXPECT_EQ(last.value("netLinkId").toString(), "IMP-1");
+    EXPECT_EQ(last.value("customDeviceName").toString(), "Hall Alias");
+    EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
+}
+
+// The real camera is bound, then switched off. A rogue holding its address 10.77.0.10 with its
+// own MAC answers the searches while the host's neighbour entry still names the real camera,
+// and sends one ARP reply for that address once the program starts its control connection:
+// the connection reaches the rogue, which is refused on the link with the notice naming its
+// MAC, never verified, and the record stays as the real camera left it.
+TEST_F(NetImpostorProgram, RogueTakingTheSwitchedOffCamerasAddressIsRefusedOnTheLink)
+{
+    ASSERT_TRUE(start("stale"));
+    const QByteArray& out = run_->output();
+    const bool verified = run_->waitFor([&] { return verifiedSince(0); }, kWaitMs);
+    const bool bound = verified && vn::test::waitUntil(
+                                       [&] {
+                                           const QJsonObject r = savedRecord(saved_, "221_0_IMP-1");
+                                           return r.value("netLinkMac").toString() == kRealMac &&
+                                                  r.value("customDeviceName") == "Hall Alias";
+                                       },
+                                       20000);
+    if (!bound)
+        run_->stop(20000);
+    ASSERT_TRUE(bound) << run_->tail() << readFile(saved_).toStdString();
+    const std::string before = identity(savedRecord(saved_, "221_0_IMP-1"));
+
+    // The link is up and steady: the next control connection to the address comes after
+    // the real camera is gone.
+    const qsizetype upAt = out.size();
+    ASSERT_TRUE(go());
+    ASSERT_TRUE(vn::test::waitUntil([&] { return exists("real-gone"); }, kWaitMs)) << run_->tail();
+    const QByteArray connecting = "control target device ip = \"10.77.0.10\"";
+    const bool connects = run_->waitFor([&] { return out.indexOf(connecting, upAt) >= 0; }, kWaitMs);
+    EXPECT_TRUE(connects) << run_->tail();
+    ASSERT_TRUE(touch("arp"));
+    const bool sent = vn::test::waitUntil([&] { return exists("arp-sent"); }, kWaitMs);
+    const bool seen = run_->waitFor([&] { return out.indexOf(kNotice, upAt) >= 0 || verifiedSince(upAt); }, kWaitMs);
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = seen && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(sent) << readFile(home_.tmpFile("arp.log")).toStdString() << run_->tail();
+    ASSERT_TRUE(seen) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    EXPECT_TRUE(cameraLog("rogue").contains("control link from 10.77.0.1")) << cameraLog("rogue").toStdString();
+    EXPECT_FALSE(verifiedSince(upAt)) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice, upAt);
+    ASSERT_GE(at, 0) << run_->tail();
+    EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.10 (") + kRogueMac +
+                                ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
+                                "It was not connected.");
+    EXPECT_EQ(out.count(kNotice), 1);
+    EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
+    EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
 }

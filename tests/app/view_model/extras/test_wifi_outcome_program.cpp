@@ -1,9 +1,10 @@
 // The program under Xvfb with only a Wi-Fi-capable camera (0x00DD) on USB whose access
 // point takes one key. The camera's arrival opens the wireless-connection dialog; the
 // camera unplugged closes it, plugged in again reopens it. A wrong key ends in the failure
-// with what to do, Cancel and Retry, over one backdrop; the right key is taken by the camera,
-// which then never shows on the network: the waiting dialog counts down the connect's time
-// limit and ends in the same failure, whose Cancel closes it. Every click goes through
+// with what to do, Cancel and Retry, over one backdrop; Retry starts from an empty key; the
+// right key is taken by the camera, which then never shows on the network: the waiting dialog
+// counts down the connect's time limit and ends in a failure that says so, whose one Cancel
+// leaves the dialogs. Every click goes through
 // xdotool; a QML driver only reports where the named items are.
 #include "ItemReports.h"
 #include "VnProgramRun.h"
@@ -133,10 +134,14 @@ TEST(WifiOutcomeProgram, ArrivalOpensTheListAndEveryConnectEndsInAnOutcome)
             20000);
     };
     // The failure's text, its Cancel and Retry, at both window sizes.
+    // Each failure in its own words: a refused key asks to check it, a key taken by a camera
+    // that never joined asks to move it closer; neither says the other.
     const auto failureShown = [&](const char* what, int ms) {
         const ReportedItem text = shownItem("wirelessRetryDialogText", ms);
-        EXPECT_TRUE(text.text.contains("SimNet") && text.text.contains("Check the password"))
-            << what << ": " << text.text.toStdString();
+        const bool refused = std::string(what) == "refused";
+        EXPECT_TRUE(text.text.contains("SimNet")) << what << ": " << text.text.toStdString();
+        EXPECT_EQ(text.text.contains("refused the password"), refused) << what << ": " << text.text.toStdString();
+        EXPECT_EQ(text.text.contains("did not join"), !refused) << what << ": " << text.text.toStdString();
         EXPECT_EQ(shownItem("wirelessRetryDialogReject").text.toStdString(), "Cancel") << what;
         EXPECT_EQ(shownItem("wirelessRetryDialogAccept").text.toStdString(), "Retry") << what;
         EXPECT_TRUE(resize(1124, 580));
@@ -178,6 +183,8 @@ TEST(WifiOutcomeProgram, ArrivalOpensTheListAndEveryConnectEndsInAnOutcome)
     // Retry with the right key: taken, but the camera never shows on the network; the
     // waiting dialog counts the time limit down and ends in the failure.
     ASSERT_TRUE(click(shownItem("wirelessRetryDialogAccept")));
+    // The retry starts from an empty key.
+    EXPECT_EQ(shownItem("wirelessPassword").text.toStdString(), "");
     from = out.size();
     typeKey(kRightKey);
     ASSERT_TRUE(app.waitFor([&] { return simCommand(out, "connect Wi-Fi", from); }, kWaitMs)) << tail();
@@ -190,10 +197,9 @@ TEST(WifiOutcomeProgram, ArrivalOpensTheListAndEveryConnectEndsInAnOutcome)
     EXPECT_TRUE(out.indexOf("[WirelessDeviceModel] connect wait expired, deviceKey: " + kKey, from) >= 0) << tail();
     EXPECT_FALSE(items(out)["wirelessTimeLeft"].shown);
 
-    // Cancel closes the failure; the network list's Cancel and the list's close the rest.
+    // One Cancel leaves the provisioning: the failure and the network list below it close.
     ASSERT_TRUE(click(shownItem("wirelessRetryDialogReject")));
     EXPECT_TRUE(hidden("wirelessRetryDialogText"));
-    ASSERT_TRUE(click(shownItem("networksCancel")));
     EXPECT_TRUE(hidden("networksCancel"));
 
     // No line of the program holds a key (the driver reports the field's text).

@@ -397,7 +397,8 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
 }
 
 // The user's own stop of a live stream is a normal end: the output is closed without an
-// output error event, FFmpeg error report, failed-output line or reconnect.
+// output error event, FFmpeg error report, failed-output line or reconnect, and the server
+// is told the stream's end (deleteStream, in nginx's log) before the connection drops.
 TEST_F(OutputProgram, UsersStopEndsTheStreamWithoutAnError)
 {
     VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
@@ -428,6 +429,24 @@ TEST_F(OutputProgram, UsersStopEndsTheStreamWithoutAnError)
         EXPECT_FALSE(m.hasMatch()) << fault << ": "
                                    << stop.mid(std::max<qsizetype>(0, m.capturedStart() - 600), 1200).toStdString();
     }
+    // nginx numbers its connections ("*N"); the publisher's own lines, in order.
+    const auto serverText = [&] {
+        QFile f(server.logFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto publish = QRegularExpression(R"((\*\d+) publish: name='KEY')").match(serverText());
+    ASSERT_TRUE(publish.hasMatch()) << serverText().toStdString();
+    const QString connection = publish.captured(1);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return serverText().contains(connection + " disconnect"); }, 20000))
+        << serverText().toStdString();
+    QStringList commands;
+    const QRegularExpression command(QRegularExpression::escape(connection) + R"( (deleteStream|disconnect))");
+    for (auto it = command.globalMatch(serverText()); it.hasNext();)
+        commands << it.next().captured(1);
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first().toStdString(), "deleteStream") << commands.join(' ').toStdString();
+    EXPECT_TRUE(commands.contains("disconnect")) << commands.join(' ').toStdString();
+    EXPECT_TRUE(stop.contains("[VnMuxer] stream closed with its trailer, FCUnpublish and deleteStream"));
     ASSERT_TRUE(run_.terminatesWith(0, 20000));
     expectNoActivePusher(out);
     EXPECT_FALSE(keyInLog(out));

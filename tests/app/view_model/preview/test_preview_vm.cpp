@@ -126,10 +126,13 @@ TEST(PreviewVM, FailedOpensRetryThreeTimesThenStop)
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(log.count(QStringLiteral("retry index:1 times:%1").arg(n)), 1) << n;
     EXPECT_EQ(log.count("index:1 retry over.3"), 1);
+    // The retries are spent: the record says the open failed, for the preview's notice.
+    EXPECT_TRUE(vm.previewItemList()[0]->avDeviceInfo()->isStreamStartFailed());
 
     // A success resets the count: the next failure retries again.
     vm.on_startMediaCapturerDone(true, 1);
     EXPECT_TRUE(vm.previewItemList()[0]->avDeviceInfo()->isOutPut());
+    EXPECT_FALSE(vm.previewItemList()[0]->avDeviceInfo()->isStreamStartFailed());
     EXPECT_TRUE(rig.peers.calls.contains("sdParams A"));
     rig.peers.calls.clear();
     vm.on_startMediaCapturerDone(false, 1);
@@ -192,10 +195,12 @@ TEST(PreviewVM, DisconnectOfControlledCameraClosesItAndReconnectReopens)
     rig.make();
     rig.control("A", 1);
     rig.peers.calls.clear();
+    rig.peers.records["A"]->set_isOutPut(true);
     rig.peers.find("A")->setConnectedSta(CONNECTED_STA_INITIAL);
     emit rig.peers.sigDeviceConnectedStaChanged("A", CONNECTED_STA_INITIAL, USB_CONNECTED, 1);
     EXPECT_EQ(rig.selections(), QStringList({"sel 0 1"}));
     EXPECT_FALSE(rig.peers.records["A"]->isConnected());
+    EXPECT_FALSE(rig.peers.records["A"]->isOutPut());
     rig.peers.calls.clear();
     rig.peers.find("A")->setConnectedSta(CONNECTED_STA_CONNECTED);
     emit rig.peers.sigDeviceConnectedStaChanged("A", CONNECTED_STA_CONNECTED, USB_CONNECTED, 1);

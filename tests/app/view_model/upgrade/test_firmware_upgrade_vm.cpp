@@ -343,6 +343,8 @@ TEST(FirmwareUpgradeVM, AnUpgradeEndingWhileHandedOverShowsItsEnd)
         {"folder, disconnected", 2, "FirmwareUpgradeDisconnected",
          [](FirmwareUpgradeVM& vm) { vm.startOfflineUpgradeFromDir("PKG", "/tmp/pkg"); }},
         {"online, timed out", 4, "FirmwareUpgradeTimedOut", [](FirmwareUpgradeVM& vm) { vm.startUpgrade("CAM"); }},
+        {"offline file, not firmware for the camera", 5, "FirmwareUpgradeNotFirmware",
+         [](FirmwareUpgradeVM& vm) { vm.startOfflineUpgrade("CAM", "/tmp/fw.img"); }},
         {"online, no reason", -1, "", [](FirmwareUpgradeVM& vm) { vm.startUpgrade("CAM"); }},
     };
     for (const Case& c : cases) {

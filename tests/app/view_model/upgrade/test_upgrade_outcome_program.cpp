@@ -60,6 +60,18 @@ const char kR4720Scenario[] = R"({
   "events": [ { "atMs": 0, "action": "unplug", "device": 0 } ]
 })";
 
+// A well-formed main-chip image of 9.8.7 whose descriptor block names another product.
+QByteArray otherProductImage()
+{
+    vn::sim::ficimage::BlockLayout layout;
+    layout.vendorId = 0x328F;
+    layout.productId = 0x0456;
+    layout.serial = u"VNSIMEXTR0116";
+    layout.product = u"R4720";
+    const auto image = vn::sim::ficimage::firmwareImage(0x0987, layout, 7);
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
 QString shotPath(const QString& name)
 {
     return QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -90,6 +102,8 @@ struct Case {
     bool screenshots;
     // Closed with Escape rather than with its Close.
     bool escape;
+    // The camera is left as it was: it never left the bus and is still listed after Close.
+    bool cameraKept = false;
 };
 
 class UpgradeOutcomeProgram : public ::testing::TestWithParam<Case> {};
@@ -238,6 +252,18 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
         },
         kWaitMs))
         << tail();
+    if (c.cameraKept) {
+        EXPECT_TRUE(out.contains("upgrade file refused, not firmware for this camera:")) << tail();
+        EXPECT_FALSE(out.contains("leaves the bus")) << tail();
+        // Still the firmware it started with, run once at power-on.
+        EXPECT_EQ(out.count("runs firmware version"), 1) << tail();
+        EXPECT_TRUE(out.contains("runs firmware version 0x0101")) << tail();
+        EXPECT_TRUE(app.waitFor([&] { return current(tile).shown; }, kWaitMs)) << tail();
+        // Still answering: the same camera's upgrade entry opens the dialog again.
+        ASSERT_TRUE(click(shownItem(tile)));
+        EXPECT_TRUE(click(shownItem("firmwareUpgradeButton"))) << tail();
+        EXPECT_TRUE(shownItem("upgradeStart").shown) << tail();
+    }
     ASSERT_TRUE(app.terminatesWith(0));
 }
 
@@ -257,8 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unplugged", true, r4720MainChipImage(), "", true, "278",
              "The camera was disconnected. Plug it in again, then start the upgrade again.", "2", false, false},
         Case{"flasher", true, r4720MainChipImage(), R"("repliesLostAfter": 300)", false, "278",
-             "The camera did not take the firmware. Keep it plugged in and start the upgrade again.", "3", false,
-             true}),
+             "The camera did not take the firmware. Keep it plugged in and start the upgrade again.", "3", false, true},
+        Case{"not-firmware", true, otherProductImage(), "", false, "278",
+             "This file is not firmware for this camera; nothing was written. Choose the firmware file made for this "
+             "model (or download it again), then start the upgrade again.",
+             "5", false, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) {
         QString name = QString::fromLatin1(info.param.name);
         return name.remove('-').toStdString();

@@ -223,6 +223,29 @@ TEST(FramePoolManager, ReleaseFollowsTheBufferAndClonesKeepImagesOut)
     EXPECT_EQ(mgr.m->inUseCount(5), 0);
 }
 
+// A source whose frames only its outputs take gives its images back at their stop, not
+// at the idle cleanup: the free ones at once, the ones still out when they come back.
+TEST(FramePoolManager, ReleasedPoolFreesItsImagesAtOnce)
+{
+    Manager mgr;
+    AVFrame* out = mgr.m->getFrame(5, 1920, 1080);
+    AVFrame* back = mgr.m->getFrame(5, 1920, 1080);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(back, nullptr);
+    mgr.m->returnFrame(5, back);
+    const int64_t image = int64_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, 1920, 1080, 1));
+    ASSERT_GE(mgr.m->allocatedBytes(5), 2 * image);
+    mgr.m->release(5);
+    EXPECT_EQ(mgr.m->allocatedCount(5), -1);
+    EXPECT_EQ(mgr.m->capacity(5), -1);
+    av_frame_free(&out);  // its pool is gone: freed, not kept
+    EXPECT_EQ(mgr.m->allocatedCount(5), -1);
+    AVFrame* again = mgr.m->getFrame(5, 1920, 1080);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 1);
+    mgr.m->returnFrame(5, again);
+}
+
 TEST(FramePoolManager, IdlePoolGoesAtTheNextCleanup)
 {
     Manager mgr(5ms);  // cleanup thread every 5 ms, idle after 10 s of the fake clock

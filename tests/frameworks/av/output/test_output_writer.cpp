@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -96,15 +98,22 @@ struct OptionCase {
     const char* rc;
     const char* bframes;
     int aacBitrate;
+    // x264's own account of a file's settings (its options text in the stream): the preset's
+    // reference count and subpel refinement.
+    const char* x264;
 };
 
 TEST(VnEncoder, OptionTableBySizeAndPushType)
 {
     const OptionCase cases[] = {
-        {3840, 2160, "/tmp/a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 192000},
-        {1920, 1080, "/tmp/a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
-        {1280, 720, "/tmp/a.mp4", "preset=slow(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
-        {1920, 1080, "rtmp://127.0.0.1/live/k", "preset=fast(rtmp)", "rc=abr", "tune=zerolatency(rtmp)", 128000},
+        {3840, 2160, "a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 192000,
+         " ref=1 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=2 "},
+        {1920, 1080, "a.mp4", "preset=faster(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000,
+         " ref=2 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=4 "},
+        {1280, 720, "a.mp4", "preset=slow(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000,
+         " ref=5 deblock=1:0:0 analyse=0x3:0x113 me=hex subme=8 "},
+        {1920, 1080, "rtmp://127.0.0.1/live/k", "preset=fast(rtmp)", "rc=abr", "tune=zerolatency(rtmp)", 128000,
+         nullptr},
     };
     for (const auto& c : cases) {
         LogSink log;
@@ -115,8 +124,31 @@ TEST(VnEncoder, OptionTableBySizeAndPushType)
         EXPECT_NE(line.find(c.preset), std::string::npos) << line;
         EXPECT_NE(line.find(c.rc), std::string::npos) << line;
         EXPECT_NE(line.find(c.bframes), std::string::npos) << line;
+        // What the benches' references are given: the lookahead, the tree and the threads.
+        const bool file = c.x264 != nullptr;
+        for (const char* want :
+             {file ? " x264_params=rc-lookahead=0:sync-lookahead=0 " : " x264_params=none ",
+              file ? " mbtree=0 " : " mbtree=", file ? " thread_type(ctx)=2 " : " thread_type(ctx)="})
+            EXPECT_NE(line.find(want), std::string::npos) << want << " in " << line;
         EXPECT_NE(log.first("[ENC-AUDIO-PARAMS]").find("bitrate=" + std::to_string(c.aacBitrate)), std::string::npos);
         EXPECT_EQ(enc.audioContext()->bit_rate, c.aacBitrate);
+        if (!c.x264)
+            continue;
+        // Files: the preset's settings, and no picture held back (slice threads, no
+        // lookahead, no macroblock tree).
+        TempDir dir;
+        const std::string path = dir.file(c.url);
+        Output o = openOutput(path, p);
+        ASSERT_TRUE(o.muxer);
+        int ai = 0;
+        feed(*o.encoder, p, 0, 2, &ai);
+        finish(o);
+        const std::string text = fileText(path);
+        const size_t options = text.find("x264 - core");
+        ASSERT_NE(options, std::string::npos);
+        const std::string x264 = text.substr(options, text.find('\0', options) - options);
+        for (const char* want : {c.x264, " sliced_threads=1 ", " rc_lookahead=0 ", " mbtree=0 "})
+            EXPECT_NE(x264.find(want), std::string::npos) << want << " in " << x264;
     }
 }
 
@@ -234,6 +266,135 @@ TEST_P(FileContainer, AudioPresentedFromItsFirstSampleWithTheVideo)
 
 INSTANTIATE_TEST_SUITE_P(Mp4AndMov, FileContainer, ::testing::Values("mp4", "mov"));
 
+namespace {
+
+uint64_t be(const std::string& b, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + size_t(i)));
+    return v;
+}
+
+// Every fragment of every track as the file's boxes give it: its tfdt and the sum of its
+// trun sample durations (each sample's own, else tfhd's default, else trex's).
+struct Fragment {
+    uint64_t tfdt = 0;
+    uint64_t duration = 0;
+};
+std::map<uint32_t, std::vector<Fragment>> fragmentsByTrack(const std::string& f)
+{
+    std::map<uint32_t, uint32_t> trexDuration;
+    std::map<uint32_t, std::vector<Fragment>> out;
+    // Walks the boxes in [at, end); containers are entered.
+    std::function<void(size_t, size_t)> walk = [&](size_t at, size_t end) {
+        uint32_t track = 0;
+        uint32_t defaultDuration = 0;
+        Fragment frag;
+        bool inTraf = false;
+        while (at + 8 <= end) {
+            uint64_t size = be(f, at, 4);
+            const std::string type = f.substr(at + 4, 4);
+            size_t body = at + 8;
+            if (size == 1) {
+                size = be(f, at + 8, 8);
+                body = at + 16;
+            }
+            if (size < 8 || at + size > end)
+                break;
+            const size_t boxEnd = at + size_t(size);
+            if (type == "moov" || type == "mvex" || type == "moof") {
+                walk(body, boxEnd);
+            } else if (type == "traf") {
+                walk(body, boxEnd);
+            } else if (type == "trex") {
+                trexDuration[uint32_t(be(f, body + 4, 4))] = uint32_t(be(f, body + 12, 4));
+            } else if (type == "tfhd") {
+                inTraf = true;
+                const uint32_t flags = uint32_t(be(f, body, 4)) & 0xffffff;
+                track = uint32_t(be(f, body + 4, 4));
+                size_t p = body + 8;
+                if (flags & 0x01)
+                    p += 8;
+                if (flags & 0x02)
+                    p += 4;
+                defaultDuration = (flags & 0x08) ? uint32_t(be(f, p, 4)) : trexDuration[track];
+            } else if (type == "tfdt") {
+                frag.tfdt = be(f, body, 1) == 1 ? be(f, body + 4, 8) : be(f, body + 4, 4);
+            } else if (type == "trun") {
+                const uint32_t flags = uint32_t(be(f, body, 4)) & 0xffffff;
+                const uint32_t count = uint32_t(be(f, body + 4, 4));
+                size_t p = body + 8 + ((flags & 0x01) ? 4 : 0) + ((flags & 0x04) ? 4 : 0);
+                for (uint32_t i = 0; i < count; ++i) {
+                    if (flags & 0x100) {
+                        frag.duration += be(f, p, 4);
+                        p += 4;
+                    } else {
+                        frag.duration += defaultDuration;
+                    }
+                    p += ((flags & 0x200) ? 4 : 0) + ((flags & 0x400) ? 4 : 0) + ((flags & 0x800) ? 4 : 0);
+                }
+            }
+            at = boxEnd;
+        }
+        if (inTraf)
+            out[track].push_back(frag);
+    };
+    walk(0, f.size());
+    return out;
+}
+
+}  // namespace
+
+// The pictures stall for 0.37 s just as the file's first fragment is flushed with its moov
+// (the sound runs ahead of them, as the syncer's does), and for 0.33 s later on: a player that plays each track's
+// sample durations back to back stays on the timeline only if every fragment starts where
+// the samples before it end.
+TEST(VnMuxer, FragmentsStartWhereTheirTracksSamplesEnd)
+{
+    for (const char* ext : {"mp4", "mov"}) {
+        SCOPED_TRACE(ext);
+        TempDir dir;
+        LogSink log;
+        const std::string path = dir.file(std::string("rec.") + ext);
+        VnEncoder enc;
+        ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, path));
+        auto m = openMuxer(path, enc);
+        ASSERT_TRUE(m);
+        // A second stall later on, within FFmpeg's own fragment cuts.
+        std::vector<int64_t> pictures = {0, 1};
+        for (int64_t i = 12; i < 90; ++i)
+            if (i < 40 || i >= 50)
+                pictures.push_back(i);
+        int64_t audio = 0;
+        for (const int64_t v : pictures) {
+            // Sound up to two packets past the picture.
+            while (audio * 1024 * 30 <= v * 48000 + 2 * 1024 * 30) {
+                AVPacket* a = fakePacket(audio * 1024, true, 200);
+                a->duration = 1024;
+                ASSERT_EQ(m->pushPacket(a, false, AVRational{1, 48000}), 0);
+                av_packet_free(&a);
+                ++audio;
+            }
+            AVPacket* p = fakePacket(v, v % 30 == 0, 2000);
+            ASSERT_EQ(m->pushPacket(p, true, AVRational{1, 30}), 0);
+            av_packet_free(&p);
+        }
+        EXPECT_EQ(m->stop(), 0);
+        ASSERT_EQ(log.count("[VnMuxer] moov written with the first packets"), 1);
+        const auto tracks = fragmentsByTrack(fileText(path));
+        ASSERT_EQ(tracks.size(), 2u);
+        for (const auto& [track, frags] : tracks) {
+            ASSERT_GE(frags.size(), 4u) << "track " << track;
+            uint64_t end = frags.front().tfdt;
+            for (size_t k = 0; k < frags.size(); ++k) {
+                EXPECT_EQ(frags[k].tfdt, end) << "track " << track << " fragment " << k;
+                end = frags[k].tfdt + frags[k].duration;
+            }
+        }
+    }
+}
+
 TEST(VnMuxer, UnknownExtensionFailsInInit)
 {
     LogSink log;
@@ -285,6 +446,43 @@ TEST(VnEncoder, LateJoinedMuxerStartsAtForcedKeyframe)
     EXPECT_TRUE(pa[pa.size() - pb.size()].key);
     EXPECT_LE(pb.size(), 70u);
     EXPECT_TRUE(decodesCleanly(dir.file("b.mp4")));
+}
+
+// A muxer that joins late takes nothing before the first key picture: an audio packet, a key
+// packet of its own kind, does not start it.
+TEST(VnMuxer, LateJoinWaitsForAKeyPictureNotAKeyAudioPacket)
+{
+    TempDir dir;
+    LogSink log;
+    VnEncoder enc;
+    const std::string file = dir.file("late.mp4");
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, file));
+    auto m = std::make_shared<VnMuxer>();
+    ASSERT_TRUE(m->init(file, enc));
+    ASSERT_EQ(m->start(), 0);
+    m->setWaitKeyframe();
+    auto push = [&](int64_t pts, bool isVideo, bool key) {
+        AVPacket* pkt = fakePacket(pts, key, isVideo ? 2000 : 300);
+        const int r =
+            isVideo ? m->pushPacket(pkt, true, AVRational{1, 30}) : m->pushPacket(pkt, false, AVRational{1, 48000});
+        av_packet_free(&pkt);
+        return r;
+    };
+    // Audio packets are all key packets; the pictures before the key one are not.
+    ASSERT_EQ(push(0, false, true), 0);
+    ASSERT_EQ(push(0, true, false), 0);
+    ASSERT_EQ(push(1600, false, true), 0);
+    ASSERT_EQ(push(1, true, false), 0);
+    for (int i = 2; i < 12; ++i) {
+        ASSERT_EQ(push(i, true, i == 2), 0);
+        ASSERT_EQ(push(int64_t(i) * 1600, false, true), 0);
+    }
+    EXPECT_EQ(m->stop(), 0);
+    EXPECT_EQ(log.count("[MUX-Q] late join started at keyframe"), 1);
+    EXPECT_EQ(log.count("droppedBeforeKey=4"), 1) << log.first("late join");
+    const auto v = probeVideoPackets(file);
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_TRUE(v.front().key);
 }
 
 namespace {
@@ -645,16 +843,17 @@ TEST(VnMuxer, RtmpPeerThatStopsReadingPurgesAndStopReturns)
     av_packet_free(&nk);
     av_packet_free(&k);
     EXPECT_EQ(log.count("[MUX-Q] rtmp backlog drop"), 1);
-    // stop neither waits for the peer nor writes what is queued.
+    // stop writes nothing of what is queued.
     m->stop();
     EXPECT_EQ(log.count("drain=0"), 1);
     rx->kill(SIGKILL);
 }
 
-// The owner ends an RTMP output while packets are still on their way: the writes its interrupt
-// cuts short, and the trailer it keeps from going out, are part of that end. No write error
-// is left for the syncer (which would raise an output error event), none is reported as an
-// FFmpeg error, and one line says what happened.
+// The owner ends an RTMP output while packets are still on their way to a peer that has
+// stopped reading: the writes the close time limit cuts short, and the trailer it keeps from
+// going out, are part of that end. No write error is left for the syncer (which would raise
+// an output error event), none is reported as an FFmpeg error, and one line says what
+// happened.
 TEST(VnMuxer, RtmpWritesCutShortByTheOwnersStopAreNoErrors)
 {
     TempDir dir;
@@ -667,11 +866,12 @@ TEST(VnMuxer, RtmpWritesCutShortByTheOwnersStopAreNoErrors)
     ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_RTMP, url));
     auto m = openMuxer(url, enc);
     ASSERT_TRUE(m);
+    rx->signal(SIGSTOP);
     m->interruptIfRtmp();
-    // Two seconds of pictures and sound, far more than the I/O buffer holds: the connection's
-    // writes meet the interrupt.
+    // Two seconds of pictures and sound, far more than the loopback buffers hold: the
+    // connection's writes block until the limit cuts them.
     for (int64_t i = 0; i < 60; ++i) {
-        AVPacket* v = fakePacket(i, i % 30 == 0, 8 * 1024);
+        AVPacket* v = fakePacket(i, i % 30 == 0, 512 * 1024);
         EXPECT_EQ(m->pushPacket(v, true, AVRational{1, 30}), 0);
         av_packet_free(&v);
         AVPacket* a = fakePacket(i * 1600, true, 300);
@@ -679,6 +879,7 @@ TEST(VnMuxer, RtmpWritesCutShortByTheOwnersStopAreNoErrors)
         av_packet_free(&a);
     }
     ASSERT_TRUE(log.waitForAny({"writeVideo", "writeAudio"}));
+    EXPECT_EQ(log.count("close time limit reached"), 1);
     EXPECT_EQ(m->stop(), 0);
     EXPECT_EQ(m->takeVideoWriteError(), 0);
     EXPECT_EQ(m->takeAudioWriteError(), 0);
@@ -689,4 +890,27 @@ TEST(VnMuxer, RtmpWritesCutShortByTheOwnersStopAreNoErrors)
             EXPECT_EQ(code, 0) << needle;
     EXPECT_EQ(log.count("writeErrV=0 writeErrA=0"), 1) << log.first("[MUX-Q]");
     rx->kill(SIGKILL);
+}
+
+// The server gone before the stop (its process killed, the connection reset): nothing can
+// hold the close up, so the stop ends without waiting for its time limit.
+TEST(VnMuxer, RtmpStopWithTheServerGoneEndsWithoutWaiting)
+{
+    TempDir dir;
+    LogSink log;
+    const int port = freePort();
+    auto rx = rtmpReceiver(port, dir.file("got.flv"));
+    ASSERT_TRUE(rx);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/k";
+    auto p = params(320, 240);
+    Output o = openOutput(url, p);
+    ASSERT_TRUE(o.muxer);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 30, &ai);
+    rx->kill(SIGKILL);
+    feed(*o.encoder, p, 30, 60, &ai);
+    o.encoder->detachMuxer(o.muxer);
+    o.muxer->stop();
+    EXPECT_EQ(log.count("===VnMuxer::stop duration:"), 1);
+    EXPECT_EQ(log.count("close time limit reached"), 0);
 }

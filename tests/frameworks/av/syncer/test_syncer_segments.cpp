@@ -342,7 +342,8 @@ TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPictur
     for (int k = 0; k < 45; ++k)
         r.video(frameMs(k));
     const int64_t pictureMs = frameMs(44) - frameMs(0);
-    ASSERT_TRUE(vnWait([&] { return r.s.audioCounters().silenceSamples >= pictureMs * 48; }))
+    // Silence keeps 0.3 s behind the pictures while no sound has come.
+    ASSERT_TRUE(vnWait([&] { return r.s.audioCounters().silenceSamples >= (pictureMs - 300) * 48; }))
         << r.s.audioCounters().silenceSamples;
     // Then 0.5 s of sound with the pictures.
     int audioFrames = 0;

@@ -155,7 +155,12 @@ TEST_F(FirmwareServerTest, NoKeySendsNoQuery)
     EXPECT_TRUE(q.called);
     EXPECT_FALSE(q.ok);
     EXPECT_EQ(q.info, nullptr);
-    EXPECT_TRUE(log.contains("no firmware signing key is set: the firmware query is not sent"));
+    EXPECT_EQ(log.count("no firmware signing key is set: firmware queries are not sent"), 1);
+    // A second query says it no more.
+    Query again;
+    EXPECT_FALSE(service->getRemoteInfo(into(again)));
+    EXPECT_TRUE(again.called);
+    EXPECT_EQ(log.count("no firmware signing key is set"), 1);
     // Nothing reached the server, so nothing was signed with a made-up key.
     EXPECT_TRUE(zeroKeyed.requests().isEmpty()) << zeroKeyed.requests().join('\n').toStdString();
 }

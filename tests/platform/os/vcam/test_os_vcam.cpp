@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -161,6 +162,41 @@ TEST(VcamGroupDefaults, APipeInPlaceOfTheFileIsNeitherReadNorWaitedOn)
     GroupDefaults d(path);
     EXPECT_FALSE(d.hasKey("ResolutionNextWidth"));
     EXPECT_EQ(d.integerForKey("ResolutionNextWidth"), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A pipe, a folder or a device (made by the test) in place of the file: the write fails and
+// the node stays as it was, with no temporary file left beside it.
+TEST(VcamGroupDefaults, AWriteNeverReplacesAPipeAFolderOrADevice)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / ("vcam-nodes-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* name;
+        mode_t mode;
+    } nodes[] = {{"pipe", S_IFIFO | 0600}, {"folder", 0}, {"device", S_IFCHR | 0600}};
+    for (const auto& n : nodes) {
+        SCOPED_TRACE(n.name);
+        const std::string path = dir + "/" + n.name;
+        if (n.mode)
+            ASSERT_EQ(::mknod(path.c_str(), n.mode, n.mode & S_IFCHR ? makedev(1, 3) : 0), 0) << "mknod needs root";
+        else
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        GroupDefaults d(path);
+        d.setInteger("ResolutionNextWidth", 1280);
+        EXPECT_FALSE(d.synchronize());
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 3u);
     std::filesystem::remove_all(dir);
 }
 

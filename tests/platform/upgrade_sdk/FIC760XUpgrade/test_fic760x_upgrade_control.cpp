@@ -3,6 +3,7 @@
 #include "FicFixtures.h"
 #include "VnTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -165,6 +166,108 @@ TEST(Fic760xControlTest, WrongModelOrUnreadableImageRefusedBeforeAnyWrite)
         EXPECT_EQ(r.result, -1) << c.what;
         EXPECT_EQ(r.complete, std::vector<bool>{false}) << c.what;
         EXPECT_EQ(bench.chip->flashBytesWritten(), 0u) << c.what;
+    }
+}
+
+// An image with a second descriptor block at 0x22000 naming `secondPid` (table of two).
+Bytes twoBlockImage(uint16_t secondPid)
+{
+    Bytes second = usbDescBlock({0x0102, 0x328F, secondPid, u"C777777777777777"});
+    Bytes image = imagePlus(0x7600, 0x0202,
+                            {{0, firstBlock(0x18000, 2)},
+                             {0x20000, usbDescBlock({0x0102, 0x328F, 0x0123, u"C777777777777777"})},
+                             {0x22000, second}});
+    image[771] = 2;
+    image[776] = 0x00, image[777] = 0x20, image[778] = 0x02, image[779] = 0x00;  // 0x22000
+    uint32_t sum = 0;
+    for (size_t i = 771; i < 780; ++i) {
+        sum += image[i];
+        sum = (sum & 0xFF) + (sum >> 8);
+    }
+    image[770] = uint8_t(sum);
+    return image;
+}
+
+Bytes md5Of(const Bytes& b)
+{
+    const QByteArray h = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())), QCryptographicHash::Md5);
+    return Bytes(h.begin(), h.end());
+}
+
+TEST(Fic760xControlTest, ImagesThatAreNotFirmwareForThisCameraEraseNothing)
+{
+    const Bytes good = typicalImage(2, {0x0102, 0x328F, 0x0123, u"C777777777777777"});
+    std::mt19937 rng(140);
+    Bytes noise(good.size());
+    for (uint8_t& b : noise)
+        b = uint8_t(rng());
+    Bytes tail = good;
+    for (int i = 0; i < 1024 * 1024; ++i)
+        tail.push_back(uint8_t(rng()));
+    Bytes flipped = good;
+    flipped[0x9000] ^= 0x10;
+    const QString goodMd5 =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md5Of(good).data()), 16).toHex());
+    struct Case {
+        const char* name;
+        Bytes image;
+        QString recordMd5;  // the firmware record's, empty offline
+        const char* why;    // in the refusal
+    };
+    const std::vector<Case> cases{
+        {"descriptor block of another product",
+         typicalImage(2, {0x0102, 0x328F, 0x0456, u"C777777777777777"}),
+         {},
+         "is for product id 0x0456, the camera is 0x0123"},
+        {"second descriptor block of another product", twoBlockImage(0x0456), {}, "block 1 is for product id 0x0456"},
+        {"1 MiB of garbage after the image", tail, {}, "bytes past the last section's end"},
+        {"8 bytes after the image",
+         [&] {
+             Bytes b = good;
+             b.resize(b.size() + 8, 0);
+             return b;
+         }(),
+         {},
+         "8 bytes past the last section's end"},
+        {"cut at half", Bytes(good.begin(), good.begin() + long(good.size() / 2)), {}, "lies past the end of the file"},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 40), {}, "nor a raw FIC760x image"},
+        {"random bytes", noise, {}, "nor a raw FIC760x image"},
+        {"zeros", Bytes(good.size(), 0), {}, "nor a raw FIC760x image"},
+        {"image without descriptor block",
+         imagePlus(0x7600, 1, {{0, firstBlock(0x1000, 1)}}, 0),
+         {},
+         "no USB descriptor block"},
+        {"one byte flipped, against the record", flipped, goodMd5, "is not the file of the firmware record"},
+        {"the record's file cut at half", Bytes(good.begin(), good.begin() + long(good.size() / 2)), goodMd5,
+         "is not the file of the firmware record"},
+    };
+    Files files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A chip of its own for each: an image written by mistake changes what the next finds.
+        ChipBench bench;
+        Fic760xUpgradeControl control(nullptr, kSnOffset);
+        control.initFilePath(files.write("fw.bin", c.image), 0x328F, 0x0123, 0, "A123456789012345", 0);
+        control.setRecordedMd5(c.recordMd5);
+        std::vector<QString> refused;
+        QObject::connect(&control, &AbstractFic760xUpgradeControl::sigImageRefused,
+                         [&refused](const QString& why) { refused.push_back(why); });
+        const ControlRun r = runControl(control);
+        EXPECT_EQ(r.complete, std::vector<bool>{false});
+        EXPECT_EQ(refused.size(), 1u);
+        EXPECT_TRUE(!refused.empty() && refused[0].contains(QString::fromUtf8(c.why)))
+            << (refused.empty() ? std::string() : refused[0].toStdString());
+        EXPECT_EQ(bench.chip->flashBytesErased(), 0u);
+        EXPECT_EQ(bench.chip->flashBytesWritten(), 0u);
+        // The same chip takes the good image after it, checked against its record.
+        Fic760xUpgradeControl next(nullptr, kSnOffset);
+        next.initFilePath(files.write("fw.bin", good), 0x328F, 0x0123, 0, "A123456789012345", 0);
+        next.setRecordedMd5(goodMd5);
+        EXPECT_EQ(runControl(next).complete, std::vector<bool>{true});
+        EXPECT_GT(bench.chip->flashBytesErased(), 0u);
+        EXPECT_EQ(bench.chip->readFlash(0x1000, 0x100),
+                  Bytes(good.begin() + 1024 + 0x1000, good.begin() + 1024 + 0x1100));
     }
 }
 

@@ -208,7 +208,6 @@ TEST(ListenUpgradeControl, FailuresCleanUpTheFirstBlock)
     const Case cases[] = {
         {"chip digest differs", FirmwareSet::kIni, {0, 0, 1, -1, 0x13}},
         {"block size past 4096", "ap_addr=0\nres_addr=300000\nflash_block_size=1001\n", {}},
-        {"no block size", "ap_addr=0\nres_addr=300000\n", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -344,4 +343,84 @@ TEST(ListenUpgradeControl, EveryFlashOrLinkFaultEndsInFailure)
         EXPECT_EQ(std::count(e.begin(), e.end(), "done+"), 0);
         EXPECT_FALSE(log.contains("startUpgrade success"));
     }
+}
+
+TEST(ListenUpgradeControl, SetsThatAreNotFirmwareForThisChipEraseNothing)
+{
+    // The AP image at 0, CP at 0x200000, RES at 0x300000; the chip's flash ends at 0x700000.
+    FirmwareSet good(3000, 5000, 1000);
+    const QString apMd5 = QString::fromLatin1(QCryptographicHash::hash(good.apData, QCryptographicHash::Md5).toHex());
+    QByteArray tail = good.apData + randomBytes(1024 * 1024, 9);
+    struct Case {
+        const char* name;
+        QByteArray ap;  // the AP file's bytes
+        QByteArray res;
+        QByteArray ini;
+        bool withRecord;  // the firmware record gives the good AP file's MD5
+        const char* why;
+    };
+    const QList<Case> cases{
+        {"empty AP image", QByteArray(), good.resData, FirmwareSet::kIni, false, "AP image missing or empty"},
+        {"AP of 2.5 MiB reaching into CP", randomBytes(0x280000, 4), good.resData, FirmwareSet::kIni, false,
+         "reaches past 0x200000 (the CP partition)"},
+        {"RES past the flash end", good.apData, randomBytes(0x400001, 5), FirmwareSet::kIni, false,
+         "reaches past 0x700000 (the flash end)"},
+        {"AP starting past the flash", good.apData, good.resData,
+         "ap_addr=0x800000\ncp_addr=0x200000\nres_addr=300000\nflash_block_size=1000\n", false,
+         "reaches past 0x700000 (the flash end)"},
+        {"no block size in the ini", good.apData, good.resData, "ap_addr=0\ncp_addr=0x200000\nres_addr=300000\n", false,
+         "firmware_config.ini missing or not readable"},
+        {"half the AP image", good.apData.left(1500), good.resData, FirmwareSet::kIni, true,
+         "is not the file of the firmware record"},
+        {"the CP file as AP", good.cpData, good.resData, FirmwareSet::kIni, true,
+         "is not the file of the firmware record"},
+        {"random bytes as AP", randomBytes(3000, 6), good.resData, FirmwareSet::kIni, true,
+         "is not the file of the firmware record"},
+        {"AP with a 1 MiB tail", tail, good.resData, FirmwareSet::kIni, true, "is not the file of the firmware record"},
+    };
+    Rig rig;
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FirmwareSet fw(3000, 5000, 1000, k.ini);
+        put(fw.dir.filePath("csk_ap.bin"), k.ap);
+        put(fw.dir.filePath("csk_res.bin"), k.res);
+        const uint64_t erasedBefore = rig.csk->erasedBytes();
+        ListenUpgradeControl c(false, true, 0x700000);
+        Record r(c);
+        QStringList refused;
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigImageRefused, &c, [&refused](const QString& why) { refused << why; },
+            Qt::DirectConnection);
+        c.initFilePathList(fw.files);
+        if (k.withRecord)
+            c.setRecordedMd5({{fw.dir.filePath("csk_ap.bin"), apMd5}});
+        QSignalSpy cmds(&c, &ListenUpgradeControl::sigSendHidCmd);
+        c.initCskHandle(rig.handle.get());
+        c.triggerUpgrade();
+        // What the session does with a start command: forward it and run the flasher.
+        if (!cmds.isEmpty()) {
+            rig.send(cmds.at(0).at(0).toByteArray());
+            c.startUpgrade();
+        }
+        EXPECT_EQ(r.get(), (std::vector<std::string>{"done-"}));
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(k.why)))
+            << refused.join('|').toStdString();
+        EXPECT_EQ(rig.csk->erasedBytes() - erasedBefore, 0u);
+        EXPECT_EQ(rig.csk->opcodes().size(), 0u);
+    }
+    // The same chip takes the good set after them, checked against its record.
+    ListenUpgradeControl c(false, true, 0x700000);
+    Record r(c);
+    c.setRecordedMd5({{good.dir.filePath("csk_ap.bin"), apMd5}});
+    arm(c, rig, good);
+    c.startUpgrade();
+    EXPECT_EQ(r.get().back(), "done+");
+    EXPECT_EQ(rig.flash(0, good.apData.size()), good.apData);
+    EXPECT_EQ(rig.flash(0x200000, good.cpData.size()), good.cpData);
 }

@@ -63,9 +63,14 @@ bad = {
     record(16, 0, 0, data(16)) + eof,
     "truncated": ext + record(16, 0, 0, data(16))[:20] + "\n",
     "no_eof": ext + record(16, 0, 0, data(16)),
+    "record_after_eof": ext + record(16, 0, 0, data(16)) + eof + record(16, 0x10, 0, data(16)),
+    "binary_in_text": ext + record(16, 0, 0, data(16)) + "\x01\x02" + eof,
 }
 for name, text in bad.items():
     with open(f"{out}/bad_{name}.hex", "w") as f:
         f.write(text)
+# Binary bytes after the end-of-file record.
+with open(f"{out}/bad_binary_after_eof.hex", "wb") as f:
+    f.write((ext + record(16, 0, 0, data(16)) + eof).encode() + data(64))
 with open(f"{out}/eof_only.hex", "w") as f:
     f.write(eof)

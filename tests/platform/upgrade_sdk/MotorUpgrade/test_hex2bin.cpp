@@ -76,9 +76,42 @@ TEST_F(Fixtures, EqualsObjcopyAndSrecCat)
 
 TEST_F(Fixtures, MalformedRecordsAndDataPastTheImageAreRefused)
 {
-    for (const char* name : {"checksum", "count_65", "below_base", "past_image", "truncated", "no_eof"}) {
+    for (const char* name : {"checksum", "count_65", "below_base", "past_image", "truncated", "no_eof",
+                             "record_after_eof", "binary_in_text", "binary_after_eof"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(convert(path(QString("bad_") + name + ".hex")).result, -1);
+    }
+}
+
+TEST_F(Fixtures, InARegionTheDataMustLieInsideIt)
+{
+    // two_regions: 100 bytes at 0x08000000 and 300 at 0x08000400, as objcopy lays them out.
+    const QString hex = path("two_regions.hex"), obj = path("two_regions.region.obj");
+    ASSERT_TRUE(run("objcopy", {"--gap-fill", "0xff", "-I", "ihex", "-O", "binary", hex, obj}));
+    const QByteArray ref = readAll(obj);
+    ASSERT_EQ(ref.size(), 0x400 + 300);
+    struct Case {
+        uint32_t start, end;
+        bool ok;
+    };
+    const Case cases[] = {{0x08000000, 0x0801FFFF, true},
+                          {0x08000000, 0x0800052B, true},
+                          {0x08000000, 0x0800052A, false},
+                          {0x08000001, 0x0801FFFF, false},
+                          {0x00000000, 0x0000FFFF, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.end);
+        Converted c;
+        long span = -1;
+        const char* fault = nullptr;
+        c.result = hex2BinInRegion(hex.toUtf8().constData(), {k.start, k.end}, c.image.data(), &c.size, &span, &fault);
+        EXPECT_EQ(c.result, k.ok ? 0 : -1);
+        if (k.ok) {
+            EXPECT_EQ(span, ref.size());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(c.image.data()), ref.size()), ref);
+        } else {
+            EXPECT_STREQ(fault, "hex data outside the flash region of the ini");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "VnTestSupport.h"
 #include "at32_isp.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -239,10 +240,10 @@ TEST(MotorUpgradeControl, PreparationRefusals)
     };
     const Case cases[] = {
         {"image larger than the partition", false, 5000,
-         "app_flash_start_addr=0x08000000\napp_flash_end_addr=0x080007FF\nflash_page_size=800\n", 0},
+         "app_flash_start_addr=0x08000000\napp_flash_end_addr=0x080007FF\nflash_page_size=800\n", -1},
         {"page size 0", false, 100, "app_flash_start_addr=0x08000000\napp_flash_end_addr=0x0801FFFF\n", -1},
         {"CW32 image past 16-bit addresses", true, 1000,
-         "app_flash_start_addr=0xFE00\napp_flash_end_addr=0x1FFFF\nflash_page_size=200\nchipname=X\n", 0},
+         "app_flash_start_addr=0xFE00\napp_flash_end_addr=0x1FFFF\nflash_page_size=200\nchipname=X\n", -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -265,48 +266,112 @@ TEST(MotorUpgradeControl, PreparationRefusals)
     }
 }
 
-TEST(MotorUpgradeControl, FilesThatAreNotWholeHexImagesEraseNothing)
+QByteArray fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
 {
     for (const bool cw32 : {false, true}) {
         SCOPED_TRACE(cw32 ? "CW32" : "AT32");
-        Package p(cw32 ? 0 : 0x08000000, randomBytes(cw32 ? 0x8000 : 0x10000, 12), cw32 ? kCw32Ini : kAt32Ini);
-        QFile f(p.files().at(0));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray good = f.readAll();
-        f.close();
+        const QByteArray ini = cw32 ? kCw32Ini : kAt32Ini, otherIni = cw32 ? kAt32Ini : kCw32Ini;
+        const Bytes image = randomBytes(cw32 ? 0x8000 : 0x10000, 12);
+        Package p(cw32 ? 0 : 0x08000000, image, ini);
+        const QByteArray good = fileText(p.files().at(0));
+        // A well-formed file whose one data byte differs.
+        Bytes oneByte = image;
+        oneByte[0x123] ^= 0x40;
+        const QByteArray changed = fileText(Package(cw32 ? 0 : 0x08000000, oneByte, ini).files().at(0));
+        // The other chip's hex file: its load address is the other chip's flash.
+        Package other(cw32 ? 0x08000000 : 0, randomBytes(0x4000, 14), otherIni);
+        const QByteArray otherHex = fileText(other.files().at(0));
+        const QString goodMd5 = QString::fromLatin1(QCryptographicHash::hash(good, QCryptographicHash::Md5).toHex());
         QByteArray badSum = good;
         const qsizetype second = badSum.indexOf(":", 1);
         badSum[second + 9] = badSum[second + 9] == '0' ? '1' : '0';
         const Bytes noise = randomBytes(0x40000, 13);
-        const std::vector<std::pair<const char*, QByteArray>> cases{
-            {"256 KiB of random bytes", QByteArray(reinterpret_cast<const char*>(noise.data()), 0x40000)},
-            {"256 KiB of zeros", QByteArray(0x40000, '\0')},
-            {"256 KiB of 0xFF", QByteArray(0x40000, char(0xFF))},
-            {"a record's checksum wrong", badSum},
-            {"without its end-of-file record", good.left(good.lastIndexOf(":"))},
-            {"first 28 KiB", good.left(28 * 1024)},
-            {"first 4 KiB", good.left(4 * 1024)},
-            {"one byte", good.left(1)},
-            {"seven bytes", good.left(7)},
+        const Bytes garbage = randomBytes(4096, 15);
+        struct Case {
+            const char* name;
+            QByteArray hex;
+            QByteArray ini;
+            QString recordMd5;
+            const char* why;
         };
-        for (const auto& [name, text] : cases) {
-            SCOPED_TRACE(name);
-            Rig rig(makeLoader(cw32));
-            p.write("motor.hex", text);
+        const std::vector<Case> cases{
+            {"256 KiB of random bytes",
+             QByteArray(reinterpret_cast<const char*>(noise.data()), 0x40000),
+             ini,
+             {},
+             "binary bytes"},
+            {"256 KiB of zeros", QByteArray(0x40000, '\0'), ini, {}, "binary bytes"},
+            {"256 KiB of 0xFF", QByteArray(0x40000, char(0xFF)), ini, {}, "binary bytes"},
+            {"a record's checksum wrong", badSum, ini, {}, "checksum wrong"},
+            {"without its end-of-file record", good.left(good.lastIndexOf(":")), ini, {}, "no end-of-file record"},
+            {"first 28 KiB", good.left(28 * 1024), ini, {}, ""},
+            {"first 4 KiB", good.left(4 * 1024), ini, {}, ""},
+            {"one byte", good.left(1), ini, {}, ""},
+            {"seven bytes", good.left(7), ini, {}, ""},
+            {"the other chip's package", otherHex, otherIni, {}, "is not in this chip's flash"},
+            {"the other chip's hex with this chip's ini", otherHex, ini, {}, "outside the flash region of the ini"},
+            {"records after the end-of-file record",
+             good + ":0400000001020304F2\n",
+             ini,
+             {},
+             "data after the end-of-file record"},
+            {"binary garbage after the end-of-file record",
+             good + QByteArray(reinterpret_cast<const char*>(garbage.data()), qsizetype(garbage.size())),
+             ini,
+             {},
+             "data after the end-of-file record"},
+            {"a data byte changed, against the record", changed, ini, goodMd5,
+             "is not the file of the firmware record"},
+            {"cut after a whole record, against the record", good.left(good.indexOf(":", 4096)) + ":00000001FF\n", ini,
+             goodMd5, "is not the file of the firmware record"},
+        };
+        Rig rig(makeLoader(cw32));
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            p.write("motor.hex", k.hex);
+            p.write("flash_info.ini", k.ini);
+            const uint64_t erasedBefore = rig.loader->erasedBytes();
             auto c = makeControl(cw32);
             Spies s(*c);
+            QSignalSpy refused(c.get(), &MotorUpgradeControl::sigImageRefused);
             c->initFilePathList(p.files());
+            if (!k.recordMd5.isEmpty())
+                c->setRecordedMd5({{p.files().at(0), k.recordMd5}});
             c->initUpgHandle(rig.handle.get());
             c->triggerUpgrade();
             if (!s.cmds.isEmpty()) {
                 rig.send(s.cmds.at(0).at(0).toByteArray());
                 c->startUpgrade();
             }
-            ASSERT_EQ(s.done.size(), 1);
-            EXPECT_FALSE(s.done.at(0).at(0).toBool());
+            EXPECT_EQ(s.done.size(), 1);
+            EXPECT_TRUE(s.done.size() == 1 && !s.done.at(0).at(0).toBool());
             EXPECT_EQ(s.cmds.size(), 0);
-            EXPECT_EQ(rig.loader->erasedBytes(), 0u);
+            EXPECT_EQ(refused.size(), 1);
+            EXPECT_TRUE(refused.size() == 1 && refused.at(0).at(0).toString().contains(QString::fromUtf8(k.why)))
+                << (refused.isEmpty() ? std::string() : refused.at(0).at(0).toString().toStdString());
+            EXPECT_EQ(rig.loader->erasedBytes() - erasedBefore, 0u);
         }
+        // The same chip takes the good package after them.
+        p.write("motor.hex", good);
+        p.write("flash_info.ini", ini);
+        auto c = makeControl(cw32);
+        Spies s(*c);
+        c->initFilePathList(p.files());
+        c->setRecordedMd5({{p.files().at(0), goodMd5}});
+        c->initUpgHandle(rig.handle.get());
+        ASSERT_EQ(c->triggerUpgrade(), 0);
+        ASSERT_EQ(s.cmds.size(), 1);
+        rig.send(s.cmds.at(0).at(0).toByteArray());
+        c->startUpgrade();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_TRUE(s.done.at(0).at(0).toBool());
+        EXPECT_GT(rig.loader->erasedBytes(), 0u);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "FileStoreManager.h"
 #include "VnClockTimer.h"
 #include "VnSecureStore.h"
+#include "VnTsanHandover.h"
+#include "VnTsanPostedCall.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -14,6 +16,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace LivePlatform {
 
@@ -293,23 +297,29 @@ void OAuthBase::loadCredentials(const QStringList& items)
         return;
     }
     // The store can wait on its daemon: read on a worker, apply here. A link changed in
-    // the meantime (a login, a logout) is newer than what was stored and stays.
-    auto* watcher = new QFutureWatcher<StoredLink>(this);
+    // the meantime (a login, a logout) is newer than what was stored and stays. The worker
+    // hands the link back through `read`, marked for the race detector: the pool's queue and
+    // the future's lock are QtCore's own.
+    auto* watcher = new QFutureWatcher<void>(this);
     const quint64 changes = linkChanges_;
-    connect(watcher, &QFutureWatcher<StoredLink>::finished, this, [this, watcher, apply, changes] {
+    auto read = std::make_shared<StoredLink>();
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, apply, changes, read] {
         watcher->deleteLater();
-        StoredLink read = watcher->result();
-        if (linkChanges_ != changes && read.inFile) {
+        vn::tsanAcquire(read.get());
+        StoredLink got = std::move(*read);
+        if (linkChanges_ != changes && got.inFile) {
             qInfo().noquote() << "[OAuthBase] link of" << platformName()
                               << "changed while it was read: the stored one is dropped";
-            read.inFile = false;
+            got.inFile = false;
         }
-        apply(read);
+        apply(got);
         linkLoaded_ = true;
         emit linkLoaded();
     });
-    watcher->setFuture(
-        QtConcurrent::run([link, service, key = platformKey()] { return withSecrets(link, service, key); }));
+    watcher->setFuture(QtConcurrent::run(vn::tsanPosted([link, service, key = platformKey(), read] {
+        *read = withSecrets(link, service, key);
+        vn::tsanRelease(read.get());
+    })));
 }
 
 void OAuthBase::clearCredentials()

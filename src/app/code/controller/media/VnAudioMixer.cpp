@@ -146,8 +146,18 @@ void VnAudioMixer::insertAudioSender(vn::FrameSenderPointer sender)
     senders_.insert(sender);
 }
 
+void VnAudioMixer::insertAudioSenderWithRecent(vn::FrameSenderPointer sender)
+{
+    vn::LockGuard<vn::Mutex> lk(recentMutex_);
+    wantRecent_.push_back(std::move(sender));
+}
+
 void VnAudioMixer::removeAudioSender(vn::FrameSenderPointer sender)
 {
+    {
+        vn::LockGuard<vn::Mutex> lk(recentMutex_);
+        std::erase_if(wantRecent_, [&sender](const vn::FrameSenderPointer& h) { return h.sameOwner(sender); });
+    }
     senders_.remove(sender);
 }
 

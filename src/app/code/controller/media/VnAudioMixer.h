@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -97,6 +98,9 @@ public:
     void deleteAudioReceiver(quint32 index) override VN_EXCLUDES(receiversMutex_);
     vn::FrameSenderPointer getAudioReceiver(quint32 index) VN_EXCLUDES(receiversMutex_);
     void insertAudioSender(vn::FrameSenderPointer sender) override;
+    // A sender that also takes the blocks mixed in the last second, before the next one (a
+    // recording that begins with the click although its first pictures come later).
+    void insertAudioSenderWithRecent(vn::FrameSenderPointer sender) VN_EXCLUDES(recentMutex_);
     void removeAudioSender(vn::FrameSenderPointer sender) override;
     void startWork() override;
     // Always returns: the worker is woken under its lock, so the stop is never missed.
@@ -184,6 +188,11 @@ private:
     std::condition_variable dataCond_;
 
     vn::FrameSenderSet senders_;
+    // The last blocks handed out, for a sender that wants them (mix-out thread and inserts).
+    static constexpr size_t kRecentBlocks = 31;
+    vn::Mutex recentMutex_;
+    std::deque<vn::FramePointer> recent_ VN_GUARDED_BY(recentMutex_);
+    std::vector<vn::FrameSenderPointer> wantRecent_ VN_GUARDED_BY(recentMutex_);
 
     std::thread worker_;
     std::atomic<bool> working_{false};

@@ -457,6 +457,22 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
         qInfo().noquote()
             << QString("[MIXOUT-AGE] wall=%1 | pts=%2 | age=%3ms").arg(wall).arg(out->pts).arg(wall - out->pts);
     }
+    {
+        // A sender that asked for the recent blocks gets them first, then joins the others
+        // with this one.
+        vn::LockGuard<vn::Mutex> lk(recentMutex_);
+        for (const vn::FrameSenderPointer& h : wantRecent_) {
+            if (const auto s = h.lock()) {
+                for (const vn::FramePointer& f : recent_)
+                    s->push(f);
+            }
+            senders_.insert(h);
+        }
+        wantRecent_.clear();
+        recent_.push_back(out);
+        while (recent_.size() > kRecentBlocks)
+            recent_.pop_front();
+    }
     senders_.deliver(out);
     return size;
 }

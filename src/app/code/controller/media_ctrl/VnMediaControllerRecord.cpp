@@ -142,7 +142,7 @@ void VnMediaControllerRecord::onStartResp(bool success)
         return;
     }
     if (graph_.mixer)
-        graph_.mixer->insertAudioSender(graph_.recorder->getAudioSender());
+        graph_.mixer->insertAudioSenderWithRecent(graph_.recorder->getAudioSender());
     graph_.canvas.with([&](CanvasCapture* canvas) {
         if (canvas)
             canvas->insertVideoSender(graph_.recorder->getVideoSender());

@@ -3,6 +3,7 @@
 #include "VntpLaneDecoders.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <random>
 #include <sys/resource.h>
 #include <thread>
 #include <utility>
@@ -110,6 +112,7 @@ struct VntpReceiver::Impl {
         bool muted = true;
         int64_t lastPictureId = -1;
         int32_t gain = 0;
+        uint32_t ssrcBase = 0;
     };
 
     Callbacks callbacks;
@@ -128,7 +131,6 @@ struct VntpReceiver::Impl {
     DeliveryTiming timing;
     vntp_mcam_group* group = nullptr;
     vntp_mcam_mixer_t* mixer = nullptr;
-    uint32_t nextSsrcBase = 0x1A2B0000u;
     uint64_t epoch = 0;
     uint64_t samplePosition = 0;
     int64_t audioBaseUs = 0;
@@ -155,6 +157,30 @@ struct VntpReceiver::Impl {
     }
 
     void clearTiming() { timing = DeliveryTiming{}; }
+
+    // The session's four SSRCs for a base.
+    static std::array<uint32_t, 4> ssrcsOf(uint32_t base)
+    {
+        return {base, base + 0x11110000u, base + 0x22220000u, base + 0x33330000u};
+    }
+
+    // A random base per receive session, none of whose SSRCs is 0 or another lane's.
+    uint32_t freshSsrcBase()
+    {
+        std::random_device random;
+        for (;;) {
+            const uint32_t base = uint32_t(random());
+            bool clash = false;
+            for (uint32_t mine : ssrcsOf(base)) {
+                clash = clash || mine == 0;
+                for (const Lane& lane : lanes)
+                    for (uint32_t theirs : ssrcsOf(lane.ssrcBase))
+                        clash = clash || mine == theirs;
+            }
+            if (!clash)
+                return base;
+        }
+    }
 
     void applyLaneGains()
     {
@@ -240,28 +266,29 @@ struct VntpReceiver::Impl {
             return {};
         }
 
-        const uint32_t base = nextSsrcBase;
-        nextSsrcBase += 0x10000u;
+        const uint32_t base = freshSsrcBase();
+        lane.ssrcBase = base;
         vntp_config_s cfg;
         vntp_config_default_sized(&cfg, sizeof cfg);
         cfg.role = 1;
         std::memset(cfg.local_ip, 0, sizeof cfg.local_ip);
         std::strncpy(cfg.local_ip, localAddress.c_str(), sizeof cfg.local_ip - 1);
         cfg.local_port = 0;
-        // The session's SSRCs are predictable: only the camera's address may send.
+        // Only the camera's address may send (its RTP port once known, RTCP from that port).
         std::memset(cfg.remote_ip, 0, sizeof cfg.remote_ip);
         std::strncpy(cfg.remote_ip, cameraAddress.c_str(), sizeof cfg.remote_ip - 1);
         cfg.remote_port = 0;
-        cfg.video_ssrc = base;
-        cfg.audio_ssrc = base + 0x11110000u;
+        const std::array<uint32_t, 4> ssrcs = ssrcsOf(base);
+        cfg.video_ssrc = ssrcs[0];
+        cfg.audio_ssrc = ssrcs[1];
         cfg.video_pt = 96;
         cfg.audio_clock_hz = 48000;
         cfg.jitter_target_ms = 250;
         cfg.audio_target_ms = 20;
-        cfg.flexfec_ssrc = base + 0x22220000u;
+        cfg.flexfec_ssrc = ssrcs[2];
         cfg.audio_red_pt = 100;
         cfg.audio_nack = 1;
-        cfg.rtx_ssrc = base + 0x33330000u;
+        cfg.rtx_ssrc = ssrcs[3];
         cfg.rtx_pt = 99;
 
         vntp_session_s* raw = vntp_session_create_sized(&cfg, sizeof cfg);
@@ -324,8 +351,10 @@ struct VntpReceiver::Impl {
             return;
         }
         ++mix.blocks;
-        if (audioBaseUs == 0)
-            audioBaseUs = wallClockOffsetUs + info.t_us;
+        if (audioBaseUs == 0) {
+            const int64_t tag = (info.lanes == 1 && info.items && info.items[0].tag_us > 0) ? info.items[0].tag_us : 0;
+            audioBaseUs = wallClockOffsetUs + (tag > 0 ? tag : info.t_us);
+        }
         const int64_t ptsMs = (audioBaseUs + int64_t(samplePosition * 1000000 / 48000)) / 1000;
         const uint64_t sequence = uint64_t(info.pull);
 
@@ -406,7 +435,7 @@ struct VntpReceiver::Impl {
             if (!clone)
                 continue;
             lane.lastPictureId = entry.beat;
-            clone->pts = (lastPicturePullUs + wallClockOffsetUs) / 1000;
+            clone->pts = ((entry.capture_us > 0 ? entry.capture_us : lastPicturePullUs) + wallClockOffsetUs) / 1000;
             clone->time_base = AVRational{1, 1000};
             if (callbacks.onDeliveryTiming && lanes.size() == 1) {
                 timing.vCaptureUs = entry.capture_us;

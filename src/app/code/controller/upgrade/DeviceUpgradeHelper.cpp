@@ -192,6 +192,11 @@ BaseDeviceUpgradeController* DeviceUpgradeHelper::createUpgController(DeviceType
     connect(c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged, this, &DeviceUpgradeHelper::onUpgStaChg);
     connect(c, &BaseDeviceUpgradeController::sigSendHidCmd, this, &DeviceUpgradeHelper::onHidCmdSendReq);
     connect(c, &BaseDeviceUpgradeController::sigWaitingRestart, this, &DeviceUpgradeHelper::onWaitingRestart);
+    imageRefused_ = false;
+    connect(c, &BaseDeviceUpgradeController::sigImageRefused, this, [this](const QString& why) {
+        qCritical().noquote() << "upgrade file refused, not firmware for this camera:" << why;
+        imageRefused_ = true;
+    });
     if (session_)
         heard();
     return c;
@@ -610,8 +615,11 @@ void DeviceUpgradeHelper::onUpgStaChg(UpgradeState state)
         finishUpgradeSession(UpgradeStatusSuccess);
     } else if (state == UpgradeFailed) {
         // A write cut short by the unplug fails in the flasher before the bus tells of it.
-        finishUpgradeSession(UpgradeStatusInFailed,
-                             sessionDeviceListed() ? UpgradeFailure::Flasher : UpgradeFailure::Disconnected);
+        const UpgradeFailure why = imageRefused_           ? UpgradeFailure::NotFirmware
+                                   : sessionDeviceListed() ? UpgradeFailure::Flasher
+                                                           : UpgradeFailure::Disconnected;
+        imageRefused_ = false;
+        finishUpgradeSession(UpgradeStatusInFailed, why);
     } else if (session_) {
         heard();
     }

@@ -36,6 +36,7 @@ enum class UpgradeFailure : quint8 {
     Disconnected = 2,  // the device left the bus mid-way
     Flasher = 3,       // the flasher or the device refused or failed the write
     TimedOut = 4,      // the session heard nothing within kSilenceLimitMs
+    NotFirmware = 5,   // the flasher refused the file as not firmware for this device, nothing written
 };
 
 // The one firmware-upgrade session of a USB device: binds the device and its HID
@@ -159,6 +160,8 @@ private:
     bool forced_ = false;
     bool waitingRestart_ = false;
     bool removeSeen_ = false;
+    // The session's controller refused its file before writing (sigImageRefused).
+    bool imageRefused_ = false;
     vn::ClockTimer probeTimer_;
     vn::ClockTimer silenceTimer_;
     qint64 transferDoneMs_ = 0;  // 0: none

@@ -284,6 +284,8 @@ QJsonObject VideoDeviceInfo::toJsonForSaveFile() const
         o.insert(QStringLiteral("netLinkId"), netLinkId_);
         o.insert(QStringLiteral("netLinkMac"), netLinkMac_);
     }
+    if (!netLinkAddress_.isEmpty())
+        o.insert(QStringLiteral("netLinkAddress"), netLinkAddress_);
     if (deviceCtrlConfig_) {
         o.insert(QStringLiteral("deviceCtrlConfig"), deviceCtrlConfig_->toJson());
     }
@@ -359,6 +361,7 @@ void VideoDeviceInfo::fromJson(const QJsonObject& o)
     readString(o, "productName", productName_);
     readString(o, "netLinkId", netLinkId_);
     readString(o, "netLinkMac", netLinkMac_);
+    readString(o, "netLinkAddress", netLinkAddress_);
     readString(o, "deviceVersion", deviceVersion_);
     readString(o, "deviceImgUrl", deviceImgUrl_);
     auto number = [&o](const char* key) -> std::optional<qint32> {

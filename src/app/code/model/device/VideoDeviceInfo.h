@@ -74,6 +74,8 @@ public:
     // A network camera's id and the MAC address it was verified with (saved; empty until bound).
     VN_RECORD_FIELD(QString, netLinkId, NetLinkId, const QString&)
     VN_RECORD_FIELD(QString, netLinkMac, NetLinkMac, const QString&)
+    // The address a network camera was added from (saved; empty in older records).
+    VN_RECORD_FIELD(QString, netLinkAddress, NetLinkAddress, const QString&)
     VN_RECORD_FIELD(QString, deviceVersion, DeviceVersion, const QString&)
     VN_RECORD_FIELD(std::optional<FirmwareConfig>, firmwareConfig, FirmwareConfig, const std::optional<FirmwareConfig>&)
     VN_RECORD_FIELD(bool, isNeedUpdateFireware, IsNeedUpdateFireware, bool)
@@ -164,6 +166,7 @@ private:
     QString customDeviceName_;
     QString netLinkId_;
     QString netLinkMac_;
+    QString netLinkAddress_;
     bool supportRename_ = false;
     bool supportWbFineTune_ = false;
     quint16 productId_ = 0;

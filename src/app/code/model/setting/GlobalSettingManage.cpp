@@ -198,8 +198,8 @@ void GlobalSettingManage::setSettingInfo(const GlobalSettingInfo& info, bool sav
         previous = info_;
         info_ = info;
     }
-#define VN_EMIT_IF_CHANGED(getter, signal)                     \
-    if (previous.getter() != info.getter())                    \
+#define VN_EMIT_IF_CHANGED(getter, signal)  \
+    if (previous.getter() != info.getter()) \
         emit signal(info.getter(), previous.getter());
     VN_EMIT_IF_CHANGED(aspectRatio, sigAspectRatioChanged)
     VN_EMIT_IF_CHANGED(recordResolution, sigRecordResolutionChanged)
@@ -220,6 +220,7 @@ void GlobalSettingManage::setSettingInfo(const GlobalSettingInfo& info, bool sav
 
 void GlobalSettingManage::saveGlobalSettingFile()
 {
+    savePending_.store(true);
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -229,8 +230,19 @@ void GlobalSettingManage::saveGlobalSettingFile()
         Qt::QueuedConnection);
 }
 
+void GlobalSettingManage::flushPendingSave()
+{
+    if (!savePending_.load())
+        return;
+    if (debouncer_ && debouncer_->isPending())
+        debouncer_->emitImmediately();
+    else
+        onSaveGlobalSettingFile();
+}
+
 void GlobalSettingManage::onSaveGlobalSettingFile()
 {
+    savePending_.store(false);
     QJsonObject obj;
     {
         std::shared_lock lock(recordLock_);

@@ -57,6 +57,9 @@ public:
 
     void saveLanguageSettingFile();
     void onSaveGlobalSettingFile();
+    // A save of the general file still waiting (its debounce, or the hand-over to the
+    // manager's thread) is written now, on the caller's thread.
+    void flushPendingSave();
     bool loadGlobalSettingConfig();
     bool loadLanguageSettingConfig();
     void initialize();
@@ -101,4 +104,6 @@ private:
     int saveDelayMs_;
     vn::Clock clock_;
     std::atomic_int globalFileWrites_{0};
+    // A change asked for a save of the general file that has not been written yet.
+    std::atomic_bool savePending_{false};
 };

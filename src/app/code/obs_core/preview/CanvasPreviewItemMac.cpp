@@ -4,6 +4,8 @@
 #include "RenderFrameProbe.h"
 #include "VnClockTimer.h"
 #include "VnGpuShare.h"
+#include "VnTsanHandover.h"
+#include "VnTsanPostedCall.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ CanvasPreviewItemMac::~CanvasPreviewItemMac()
     // Qt textures still held go with a render job of the window, or with the process.
     QtOrphans orphans;
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         orphans = std::move(orphans_);
         orphans_ = {};
     }
@@ -61,7 +63,7 @@ void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orph
 {
     if (!orphans.context || !window || (orphans.textures.empty() && orphans.sgTextures.empty()))
         return;
-    window->scheduleRenderJob(QRunnable::create([orphans] {
+    window->scheduleRenderJob(QRunnable::create(vn::tsanPosted([orphans] {
                                   if (QOpenGLContext::currentContext() != orphans.context)
                                       return;
                                   for (QSGTexture* t : orphans.sgTextures)
@@ -70,8 +72,11 @@ void CanvasPreviewItemMac::releaseOrphansIn(QQuickWindow* window, QtOrphans orph
                                       vn::gpushare::deleteTexture(t);
                                   qInfo() << "[CanvasPreviewMac] textures deleted in their own context:"
                                           << orphans.textures.size();
-                              }),
-                              QQuickWindow::NoStage);
+                              })),
+                              // After the window's next sync, which drops the item's old node: a
+                              // frame drawn without a sync (a render-thread animation) still uses
+                              // the node and its textures.
+                              QQuickWindow::AfterSynchronizingStage);
 }
 
 void CanvasPreviewItemMac::releaseResources()
@@ -79,7 +84,7 @@ void CanvasPreviewItemMac::releaseResources()
     QQuickWindow* win = window();
     QtOrphans orphans;
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         if (qtContext_) {
             // The slots' textures join those already waiting for this context.
             if (orphans_.context != qtContext_) {
@@ -229,19 +234,19 @@ void CanvasPreviewItemMac::setSourceAspect(double aspect)
 
 bool CanvasPreviewItemMac::firstFrameWritten() const
 {
-    std::lock_guard lock(frameMutex_);
+    vn::LockGuard lock(frameMutex_);
     return firstFrameWritten_;
 }
 
 qint64 CanvasPreviewItemMac::writeSeq() const
 {
-    std::lock_guard lock(frameMutex_);
+    vn::LockGuard lock(frameMutex_);
     return writeSeq_;
 }
 
 qint64 CanvasPreviewItemMac::shownSeq() const
 {
-    std::lock_guard lock(frameMutex_);
+    vn::LockGuard lock(frameMutex_);
     return shownSeq_;
 }
 
@@ -276,7 +281,7 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
         obs_enter_graphics();
         bool ok = false;
         {
-            std::lock_guard lock(frameMutex_);
+            vn::LockGuard lock(frameMutex_);
             ok = createPresentSlots(size.width(), size.height());
             if (ok) {
                 firstFrameWritten_ = false;
@@ -299,7 +304,7 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
             << size.height();
     obs_enter_graphics();
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         previewWidth_ = size.width();
         previewHeight_ = size.height();
         copyMode_ = copyFrames();
@@ -325,15 +330,19 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
     }
     obs_leave_graphics();
     vn::obs::addMainRenderedCallback(&CanvasPreviewItemMac::obsMainRenderedCallback, this);
+    void* image0 = nullptr;
+    const void* gsTex0 = nullptr;
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         writeSeq_ = 0;
+        image0 = slots_[0].image;
+        gsTex0 = slots_[0].gsTex;
     }
     obsReady_ = true;
     ++surfaceGeneration_;
     qInfo() << "[CanvasPreviewMac] initObsSide COMPLETE" << (copyMode_ ? "  frames=copy" : "  frames=shared")
-            << "  image[0]=" << slots_[0].image << "  gsTex[0]=" << static_cast<const void*>(slots_[0].gsTex)
-            << "  slots=" << kSlots << " depth=" << kPresentDepth << previewWidth_ << "x" << previewHeight_;
+            << "  image[0]=" << image0 << "  gsTex[0]=" << gsTex0 << "  slots=" << kSlots << " depth=" << kPresentDepth
+            << previewWidth_.load() << "x" << previewHeight_.load();
     return true;
 }
 
@@ -354,12 +363,11 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
                 return false;
             }
         }
-        for (int i = 0; i < kSlots; ++i) {
-            PresentSlot& s = slots_[size_t(i)];
-            waitSlotUnread(s);
-            releaseStage(s);
-            s.stage = stages[size_t(i)];
-            s.writeTimeNs = 0;
+        for (size_t i = 0; i < size_t(kSlots); ++i) {
+            waitSlotUnread(slots_[i]);
+            releaseStage(slots_[i], stages_[i]);
+            stages_[i].stage = stages[i];
+            slots_[i].writeTimeNs = 0;
         }
         qInfo() << "[CanvasPreviewMac] createPresentSlots OK  count=" << kSlots << width << "x" << height << "  copy";
         return true;
@@ -411,9 +419,10 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 
 void CanvasPreviewItemMac::destroyObsSlots()
 {
-    for (PresentSlot& s : slots_) {
+    for (size_t i = 0; i < size_t(kSlots); ++i) {
+        PresentSlot& s = slots_[i];
         waitSlotUnread(s);
-        releaseStage(s);
+        releaseStage(s, stages_[i]);
         vn::gpushare::destroyFence(obsDisplay_, s.fence);
         vn::gpushare::destroyImage(obsDisplay_, s.image);
         if (s.gsTex)
@@ -459,7 +468,7 @@ void CanvasPreviewItemMac::shutdownObsSide()
         return;
     obsReady_ = false;
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         firstFrameWritten_ = false;
         writeSeq_ = 0;
     }
@@ -467,7 +476,7 @@ void CanvasPreviewItemMac::shutdownObsSide()
     vn::obs::removeMainRenderedCallback(&CanvasPreviewItemMac::obsMainRenderedCallback, this);
     obs_enter_graphics();
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         if (texrender_) {
             gs_texrender_destroy(texrender_);
             texrender_ = nullptr;
@@ -493,7 +502,7 @@ void CanvasPreviewItemMac::shutdownObsSide()
     }
     obs_enter_graphics();
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         destroyObsSlots();
     }
     obs_leave_graphics();
@@ -552,7 +561,7 @@ void CanvasPreviewItemMac::onObsFrame()
     if (!drawn) {
         if (n < 59 || (n + 1) % 300 == 0)
             qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
-                       << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
+                       << "  renderToTexrender() returned false — this frame skips the shared-texture write";
     } else if (!rendered) {
         if ((n + 1) % 300 == 0)
             qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
@@ -564,73 +573,90 @@ void CanvasPreviewItemMac::onObsFrame()
 
 bool CanvasPreviewItemMac::slotsReady() const
 {
-    return copyMode_ ? slots_[0].stage != nullptr : slots_[0].gsTex != nullptr;
+    if (copyMode_)
+        return stages_[0].stage != nullptr;
+    vn::LockGuard lock(frameMutex_);
+    return slots_[0].gsTex != nullptr;
 }
 
-void CanvasPreviewItemMac::releaseStage(PresentSlot& slot)
+void CanvasPreviewItemMac::releaseStage(PresentSlot& slot, StageBuffer& stage)
 {
-    if (slot.stage) {
-        if (slot.mapped)
-            gs_stagesurface_unmap(slot.stage);
-        gs_stagesurface_destroy(slot.stage);
+    if (stage.stage) {
+        if (stage.mapped)
+            gs_stagesurface_unmap(stage.stage);
+        gs_stagesurface_destroy(stage.stage);
     }
-    slot.stage = nullptr;
-    slot.mapped = false;
+    stage.stage = nullptr;
+    stage.mapped = false;
     slot.pixels = nullptr;
     slot.pixelsSeq = -1;
 }
 
 bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, int n)
 {
+    const int width = previewWidth_.load(), height = previewHeight_.load();
     qint64 seq = 0;
-    PresentSlot* slot = nullptr;
+    size_t i = 0;
     {
-        std::lock_guard lock(frameMutex_);
+        vn::LockGuard lock(frameMutex_);
         if (!obsReady_.load())
             return false;
         seq = writeSeq_;
-        slot = &slots_[size_t(seq % kSlots)];
+        i = size_t(seq % kSlots);
         if (!copyMode_) {
             // A copy on the GPU, ordered by the fence the Qt side waits on.
-            if (!slot->gsTex)
+            PresentSlot& slot = slots_[i];
+            if (!slot.gsTex)
                 return false;
-            gs_copy_texture(slot->gsTex, rendered);
-            vn::gpushare::destroyFence(obsDisplay_, slot->fence);
-            slot->fence = vn::gpushare::insertFence();
-            publishLocked(*slot, seq, n);
+            gs_copy_texture(slot.gsTex, rendered);
+            vn::gpushare::destroyFence(obsDisplay_, slot.fence);
+            slot.fence = vn::gpushare::insertFence();
+            publishLocked(slot, seq, n);
             return true;
         }
-        if (!slot->stage || gs_stagesurface_get_width(slot->stage) != uint32_t(previewWidth_) ||
-            gs_stagesurface_get_height(slot->stage) != uint32_t(previewHeight_) ||
-            gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
-            gs_texture_get_height(rendered) != uint32_t(previewHeight_))
+        if (!stages_[i].stage || gs_stagesurface_get_width(stages_[i].stage) != uint32_t(width) ||
+            gs_stagesurface_get_height(stages_[i].stage) != uint32_t(height) ||
+            gs_texture_get_width(rendered) != uint32_t(width) || gs_texture_get_height(rendered) != uint32_t(height))
             return false;
         // The slot is three frames behind the newest: a paint pass may still be uploading
         // its last picture. It takes the slot's pixels away from the Qt side until written.
-        waitSlotUnread(*slot);
-        slot->pixels = nullptr;
-        slot->pixelsSeq = -1;
+        waitSlotUnread(slots_[i]);
+        slots_[i].pixels = nullptr;
+        slots_[i].pixelsSeq = -1;
     }
     // The slot's staging buffer stays mapped until the slot is written again, and the Qt
     // side uploads from it: the frame is not copied in memory on the way. Read back without
-    // the frame lock; only this thread touches a staging buffer.
-    if (slot->mapped)
-        gs_stagesurface_unmap(slot->stage);
-    slot->mapped = false;
-    gs_stage_texture(slot->stage, rendered);
+    // the frame lock; only the graphics context touches a staging buffer.
+    StageBuffer& stage = stages_[i];
+    if (stage.mapped)
+        gs_stagesurface_unmap(stage.stage);
+    stage.mapped = false;
+    gs_stage_texture(stage.stage, rendered);
     uint8_t* data = nullptr;
     uint32_t linesize = 0;
-    slot->mapped = gs_stagesurface_map(slot->stage, &data, &linesize);
-    if (!slot->mapped || !data || linesize < uint32_t(previewWidth_) * 4 || linesize % 4 != 0)
+    stage.mapped = gs_stagesurface_map(stage.stage, &data, &linesize);
+    if (!stage.mapped || !data || linesize < uint32_t(width) * 4 || linesize % 4 != 0) {
+        if (!stageMapFailed_) {
+            stageMapFailed_ = true;
+            qWarning() << "[CanvasPreviewMac] writeSlot: the staging buffer of slot" << i
+                       << "cannot be mapped  mapped=" << stage.mapped << " linesize=" << linesize << " width=" << width
+                       << "  the preview keeps its last picture";
+        }
         return false;
-    std::lock_guard lock(frameMutex_);
+    }
+    if (stageMapFailed_) {
+        stageMapFailed_ = false;
+        qInfo() << "[CanvasPreviewMac] writeSlot: staging buffers map again";
+    }
+    vn::LockGuard lock(frameMutex_);
     // Shut down, or restarted, while the frame was read back.
     if (!obsReady_.load() || writeSeq_ != seq)
         return false;
-    slot->pixels = data;
-    slot->pixelsStride = int(linesize);
-    slot->pixelsSeq = seq;
-    publishLocked(*slot, seq, n);
+    PresentSlot& slot = slots_[i];
+    slot.pixels = data;
+    slot.pixelsStride = int(linesize);
+    slot.pixelsSeq = seq;
+    publishLocked(slot, seq, n);
     return true;
 }
 
@@ -643,16 +669,26 @@ void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, int n)
     writeSeq_ = seq + 1;
     if (!firstFrameWritten_) {
         firstFrameWritten_ = true;
-        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                << "  firstFrameWritten=true — the shared textures hold a valid frame";
     }
     if ((n + 1) % 300 == 0)
-        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  texrender+copy OK  preview=" << previewWidth_ << "x"
-                << previewHeight_ << "  slot=" << seq % kSlots << " seq=" << seq;
+        qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  texrender+copy OK  preview=" << previewWidth_.load()
+                << "x" << previewHeight_.load() << "  slot=" << seq % kSlots << " seq=" << seq;
 }
 
 void CanvasPreviewItemMac::waitSlotUnread(const PresentSlot& slot)
 {
+    if (!slot.reading)
+        return;
+    ++slotWaitCount_;
     slotRead_.wait(frameMutex_, [&slot] { return !slot.reading; });
+}
+
+bool CanvasPreviewItemMac::uploadPixels(uint32_t texture, int width, int height, const uint8_t* pixels, int stride,
+                                        qint64)
+{
+    return vn::gpushare::uploadBgra(texture, width, height, pixels, stride);
 }
 
 bool CanvasPreviewItemMac::renderToTexrender()
@@ -697,7 +733,8 @@ bool CanvasPreviewItemMac::initQtSide()
         return false;
     }
     if (previewWidth_ < 1 || previewHeight_ < 1) {
-        qCritical() << "[CanvasPreviewMac] initQtSide: invalid texture size" << previewWidth_ << "x" << previewHeight_;
+        qCritical() << "[CanvasPreviewMac] initQtSide: invalid texture size" << previewWidth_.load() << "x"
+                    << previewHeight_.load();
         return false;
     }
     QSGRendererInterface* rif = win->rendererInterface();
@@ -724,7 +761,7 @@ bool CanvasPreviewItemMac::initQtSide()
         return false;
     }
     qInfo() << "[CanvasPreviewMac] initQtSide: slots=" << kSlots << "  qtContext=" << static_cast<const void*>(ctx)
-            << previewWidth_ << "x" << previewHeight_;
+            << previewWidth_.load() << "x" << previewHeight_.load();
     // Copy path: the shown slot's pixels are uploaded into one texture, the first
     // slot's; the other slots keep only their pixels.
     const int textures = copyMode_ ? 1 : kSlots;
@@ -809,7 +846,12 @@ void CanvasPreviewItemMac::releaseOrphans()
 
 void CanvasPreviewItemMac::cleanupRenderResources()
 {
-    std::lock_guard lock(frameMutex_);
+    vn::LockGuard lock(frameMutex_);
+    cleanupRenderResourcesLocked();
+}
+
+void CanvasPreviewItemMac::cleanupRenderResourcesLocked()
+{
     qtSideReady_ = false;
     qtGeneration_ = -1;
     shownSeq_ = -1;
@@ -846,85 +888,34 @@ void CanvasPreviewItemMac::samplePickColour(const PresentSlot& slot)
 
 QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    std::lock_guard lock(frameMutex_);
+    // The sync: the GUI thread waits in the render loop meanwhile (marked for the race
+    // detector, which does not see the loop's locks).
+    vn::tsanAcquire(this);
+    struct Handback {
+        const void* item;
+        ~Handback() { vn::tsanRelease(item); }
+    } handback{this};
+    vn::UniqueLock lock(frameMutex_);
     releaseOrphans();
     auto nothing = [&oldNode]() -> QSGNode* {
         delete oldNode;
         return nullptr;
     };
     const int p = ++paintCount_;
-    const bool chatty = p <= 59 || p % 300 == 0;
-    if (chatty)
+    if (p <= 59 || p % 300 == 0)
         qInfo() << "[CanvasPreviewMac] updatePaintNode #" << p << "  qtSideReady=" << qtSideReady_.load()
                 << "  obsReady=" << obsReady_.load() << "  newFrame=" << newFrame_.load()
                 << "  firstFrameWritten=" << firstFrameWritten_ << "  obsInitComplete=" << obsInitComplete_.load()
                 << "  writeSeq=" << writeSeq_ << "  shownSeq=" << shownSeq_ << "  gen=" << surfaceGeneration_.load();
-
-    auto cleanupLocked = [this] {
-        frameMutex_.unlock();
-        cleanupRenderResources();
-        frameMutex_.lock();
-    };
-    if (qtSideReady_.load() && !obsReady_.load()) {
-        qInfo() << "[CanvasPreviewMac] updatePaintNode  obsReady=false, cleaning up Qt side";
-        cleanupLocked();
+    if (!prepareQtSide(p, oldNode))
         return nothing();
-    }
-    if (qtSideReady_.load() && qtContext_ && QOpenGLContext::currentContext() != qtContext_) {
-        qWarning() << "[CanvasPreviewMac] updatePaintNode  OpenGL context changed! old="
-                   << static_cast<const void*>(qtContext_)
-                   << "  new=" << static_cast<const void*>(QOpenGLContext::currentContext())
-                   << "  — 场景图重建了上下文，强制重建 Qt 侧资源";
-        cleanupLocked();
-    }
-    if (obsReady_.load() && !qtSideReady_.load()) {
-        if (!firstFrameWritten_) {
-            if (p % 60 == 0)
-                qInfo() << "[CanvasPreviewMac] updatePaintNode  waiting for first OBS frame before initQtSide";
-            return nothing();
-        }
-        if (!obsInitComplete_.load()) {
-            if (p % 60 == 0)
-                qInfo() << "[CanvasPreviewMac] updatePaintNode  OBS init not yet complete, deferring initQtSide";
-            return nothing();
-        }
-        qInfo() << "[CanvasPreviewMac] updatePaintNode  calling initQtSide()";
-        if (!initQtSide()) {
-            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED, will retry next frame";
-            return nothing();
-        }
-    }
-    if (qtSideReady_.load() && surfaceGeneration_.load() != qtGeneration_ && firstFrameWritten_ &&
-        obsInitComplete_.load()) {
-        qInfo() << "[CanvasPreviewMac] updatePaintNode  surface generation changed  old=" << qtGeneration_
-                << " new=" << surfaceGeneration_.load() << " — rebuilding Qt textures";
-        delete oldNode;
-        oldNode = nullptr;
-        destroyQtSlots();
-        qtSideReady_ = false;
-        if (!initQtSide()) {
-            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED after resize, will retry next frame";
-            return nullptr;
-        }
-    }
-    if (!qtSideReady_.load()) {
-        if (p % 300 == 0)
-            qWarning() << "[CanvasPreviewMac] updatePaintNode  not ready, skip frame";
-        return nothing();
-    }
-
     const qint64 s0 = shownSeq_;
-    const Selection sel = selectShownFrame(writeSeq_, shownSeq_, shownSeqSteady_);
-    shownSeq_ = sel.shown;
-    shownSeqSteady_ = sel.steady;
-    if (shownSeq_ < 0) {
-        if (p % 300 == 0)
-            qInfo() << "[CanvasPreviewMac] updatePaintNode  no frame published yet";
+    const int shown = chooseShownSlot(p);
+    if (shown < 0)
         return nothing();
-    }
-    PresentSlot& slot = slots_[size_t(shownSeq_ % kSlots)];
-    PresentSlot& view = copyMode_ ? slots_[0] : slot;
-    if (!view.sgTex) {
+    const size_t i = size_t(shown);
+    const size_t v = copyMode_ ? 0 : i;
+    if (!slots_[v].sgTex) {
         if (p % 300 == 0)
             qWarning() << "[CanvasPreviewMac] updatePaintNode  slot texture null";
         return nothing();
@@ -932,58 +923,156 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
     // A pass that shows the frame on screen again touches neither the frame nor the
     // texture: the shown slot is not written while it is the newest shown.
     const bool fresh = shownSeq_ != s0;
-    if (fresh && slot.fence)
-        vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
-    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0 && slot.pixels) {
+    if (fresh && slots_[i].fence)
+        vn::gpushare::waitFence(obsDisplay_, slots_[i].fence, kFenceWaitNs);
+    Upload upload;
+    if (takeUpload(i, upload)) {
         // Uploaded without the frame lock, so that the OBS side goes on writing the other
         // slots; it waits for this one's pixels only when it comes round to it.
-        const qint64 seq = slot.pixelsSeq;
-        const uint8_t* pixels = slot.pixels;
-        const int stride = slot.pixelsStride, w = previewWidth_, h = previewHeight_;
-        const uint32_t tex = view.qtTex;
-        slot.reading = true;
-        frameMutex_.unlock();
-        const bool uploaded = vn::gpushare::uploadBgra(tex, w, h, pixels, stride);
-        frameMutex_.lock();
-        slot.reading = false;
-        slotRead_.notify_all();
-        if (uploaded) {
-            view.uploadedSeq = seq;
-            ++uploadCount_;
+        lock.unlock();
+        const bool uploaded =
+            uploadPixels(upload.texture, upload.width, upload.height, upload.pixels, upload.stride, upload.seq);
+        lock.lock();
+        finishUpload(upload, uploaded);
+    }
+    probeShown(i, slots_[v], fresh);
+    return buildNode(oldNode, slots_[v], fresh);
+}
+
+bool CanvasPreviewItemMac::prepareQtSide(int p, QSGNode*& oldNode)
+{
+    if (qtSideReady_.load() && !obsReady_.load()) {
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  obsReady=false, cleaning up Qt side";
+        cleanupRenderResourcesLocked();
+        return false;
+    }
+    if (qtSideReady_.load() && qtContext_ && QOpenGLContext::currentContext() != qtContext_) {
+        qWarning() << "[CanvasPreviewMac] updatePaintNode  OpenGL context changed! old="
+                   << static_cast<const void*>(qtContext_)
+                   << "  new=" << static_cast<const void*>(QOpenGLContext::currentContext())
+                   << "  the scene graph rebuilt its context: the Qt side is rebuilt";
+        cleanupRenderResourcesLocked();
+    }
+    if (obsReady_.load() && !qtSideReady_.load()) {
+        if (!firstFrameWritten_) {
+            if (p % 60 == 0)
+                qInfo() << "[CanvasPreviewMac] updatePaintNode  waiting for first OBS frame before initQtSide";
+            return false;
+        }
+        if (!obsInitComplete_.load()) {
+            if (p % 60 == 0)
+                qInfo() << "[CanvasPreviewMac] updatePaintNode  OBS init not yet complete, deferring initQtSide";
+            return false;
+        }
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  calling initQtSide()";
+        if (!initQtSide()) {
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED, will retry next frame";
+            return false;
         }
     }
-    if (isPrimaryPreview()) {
-        const int64_t now = monoNs();
-        const int64_t age = slot.writeTimeNs == 0 || now < slot.writeTimeNs ? 0 : now - slot.writeTimeNs;
-        vnprobe::noteShownFrame(shownSeq_, age);
-        if (!cameraPictureShown_ && slot.camera) {
-            cameraPictureShown_ = true;
-            qInfo() << "[CanvasPreviewMac] first camera picture shown  seq=" << shownSeq_;
-        }
-        if (vnprobe::enabled() && !fresh && shownContentSeq_ == shownSeq_) {
-            // The same picture: its signature is the one read when it was first shown.
-            vnprobe::noteShownContent(shownSignature_, shownLuma_, false);
-        } else if (vnprobe::enabled()) {
-            const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
-            uint8_t samples[64 * 4];
-            shownContentSeq_ = -1;
-            ++readBackCount_;
-            if (vn::gpushare::readPoints(view.qtTex, grid.data(), 64, samples)) {
-                unsigned long long sig = 0;
-                int luma = -1;
-                signatureOf(samples, sig, luma);
-                shownContentSeq_ = shownSeq_;
-                shownSignature_ = sig;
-                shownLuma_ = luma;
-                vnprobe::noteShownContent(sig, luma, fresh);
-                // The empty canvas is black: the first brighter frame is the first picture on screen.
-                if (!pictureShown_ && luma > kEmptyCanvasLuma) {
-                    pictureShown_ = true;
-                    qInfo() << "[CanvasPreviewMac] first picture shown  seq=" << shownSeq_ << " luma=" << luma;
-                }
-            }
+    if (qtSideReady_.load() && surfaceGeneration_.load() != qtGeneration_ && firstFrameWritten_ &&
+        obsInitComplete_.load()) {
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  surface generation changed  old=" << qtGeneration_
+                << " new=" << surfaceGeneration_.load() << " — rebuilding Qt textures";
+        // The node shows a texture about to go.
+        delete oldNode;
+        oldNode = nullptr;
+        destroyQtSlots();
+        qtSideReady_ = false;
+        if (!initQtSide()) {
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED after resize, will retry next frame";
+            return false;
         }
     }
+    if (!qtSideReady_.load()) {
+        if (p % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  not ready, skip frame";
+        return false;
+    }
+    return true;
+}
+
+int CanvasPreviewItemMac::chooseShownSlot(int p)
+{
+    const Selection sel = selectShownFrame(writeSeq_, shownSeq_, shownSeqSteady_);
+    shownSeq_ = sel.shown;
+    shownSeqSteady_ = sel.steady;
+    if (shownSeq_ < 0) {
+        if (p % 300 == 0)
+            qInfo() << "[CanvasPreviewMac] updatePaintNode  no frame published yet";
+        return -1;
+    }
+    return int(shownSeq_ % kSlots);
+}
+
+bool CanvasPreviewItemMac::takeUpload(size_t i, Upload& upload)
+{
+    PresentSlot& slot = slots_[i];
+    const PresentSlot& view = slots_[0];
+    if (!copyMode_ || view.uploadedSeq == slot.pixelsSeq || slot.pixelsSeq < 0 || !slot.pixels)
+        return false;
+    upload.slot = i;
+    upload.seq = slot.pixelsSeq;
+    upload.pixels = slot.pixels;
+    upload.stride = slot.pixelsStride;
+    upload.width = previewWidth_.load();
+    upload.height = previewHeight_.load();
+    upload.texture = view.qtTex;
+    slot.reading = true;
+    return true;
+}
+
+void CanvasPreviewItemMac::finishUpload(const Upload& upload, bool uploaded)
+{
+    slots_[upload.slot].reading = false;
+    slotRead_.notify_all();
+    if (uploaded) {
+        slots_[0].uploadedSeq = upload.seq;
+        ++uploadCount_;
+    }
+}
+
+void CanvasPreviewItemMac::probeShown(size_t i, const PresentSlot& view, bool fresh)
+{
+    if (!isPrimaryPreview())
+        return;
+    const PresentSlot& slot = slots_[i];
+    const int64_t now = monoNs();
+    const int64_t age = slot.writeTimeNs == 0 || now < slot.writeTimeNs ? 0 : now - slot.writeTimeNs;
+    vnprobe::noteShownFrame(shownSeq_, age);
+    if (!cameraPictureShown_ && slot.camera) {
+        cameraPictureShown_ = true;
+        qInfo() << "[CanvasPreviewMac] first camera picture shown  seq=" << shownSeq_;
+    }
+    if (!vnprobe::enabled())
+        return;
+    if (!fresh && shownContentSeq_ == shownSeq_) {
+        // The same picture: its signature is the one read when it was first shown.
+        vnprobe::noteShownContent(shownSignature_, shownLuma_, false);
+        return;
+    }
+    const std::vector<int> grid = signatureGrid(previewWidth_.load(), previewHeight_.load());
+    uint8_t samples[64 * 4];
+    shownContentSeq_ = -1;
+    ++readBackCount_;
+    if (!vn::gpushare::readPoints(view.qtTex, grid.data(), 64, samples))
+        return;
+    unsigned long long sig = 0;
+    int luma = -1;
+    signatureOf(samples, sig, luma);
+    shownContentSeq_ = shownSeq_;
+    shownSignature_ = sig;
+    shownLuma_ = luma;
+    vnprobe::noteShownContent(sig, luma, fresh);
+    // The empty canvas is black: the first brighter frame is the first picture on screen.
+    if (!pictureShown_ && luma > kEmptyCanvasLuma) {
+        pictureShown_ = true;
+        qInfo() << "[CanvasPreviewMac] first picture shown  seq=" << shownSeq_ << " luma=" << luma;
+    }
+}
+
+QSGNode* CanvasPreviewItemMac::buildNode(QSGNode* oldNode, const PresentSlot& view, bool fresh)
+{
     auto* node = static_cast<QSGSimpleTextureNode*>(oldNode);
     if (!node) {
         node = new QSGSimpleTextureNode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasPreviewItemBase.h"
+#include "VnMutex.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 struct gs_texture;
@@ -49,8 +49,8 @@ public:
     void setSourceAspect(double aspect) override;
     double sourceAspect() const { return sourceAspect_.load(); }
 
-    // GUI thread: the size of the shared textures.
-    QSize previewSize() const { return {previewWidth_, previewHeight_}; }
+    // The size of the shared textures.
+    QSize previewSize() const { return {previewWidth_.load(), previewHeight_.load()}; }
     int surfaceGeneration() const { return surfaceGeneration_.load(); }
     bool firstFrameWritten() const;
     qint64 writeSeq() const;
@@ -59,6 +59,8 @@ public:
     // of the shown texture (the probe's signature).
     int uploads() const { return uploadCount_.load(); }
     int readBacks() const { return readBackCount_.load(); }
+    // Times the OBS side, come round to a slot, waited for a paint pass still reading it.
+    int slotWaits() const { return slotWaitCount_.load(); }
 
     // Shared-texture size for an item of itemPixels (device pixels, truncated) showing a
     // canvas of the output size: 468 high with the canvas aspect when the item is empty.
@@ -85,7 +87,7 @@ public:
                              QRectF& source, QRectF& target);
 
 public slots:
-    void cleanupRenderResources() override;
+    void cleanupRenderResources() override VN_EXCLUDES(frameMutex_);
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
@@ -96,6 +98,10 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     // Draws the picture into the render target current on the OBS graphics thread.
     virtual bool renderToTexrender();
+    // Copy path, Qt render thread, without the frame lock: uploads frame `seq`'s BGRA rows
+    // into Qt's texture.
+    virtual bool uploadPixels(uint32_t texture, int width, int height, const uint8_t* pixels, int stride, qint64 seq)
+        VN_EXCLUDES(frameMutex_);
 
     std::atomic<int> canvasTexWidth_{0};
     std::atomic<int> canvasTexHeight_{0};
@@ -109,17 +115,30 @@ private:
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
         bool camera = false;  // written once a camera's picture was in the canvas
-        // Copy path: the slot's staging buffer (OBS side), mapped with the frame's BGRA
-        // rows until the slot is written again; the frame's sequence, and the sequence the
-        // Qt texture holds (Qt side; only the first slot has one).
-        gs_stage_surface* stage = nullptr;
-        bool mapped = false;  // OBS side, graphics context
+        // Copy path: the frame's BGRA rows in the slot's mapped staging buffer, valid until
+        // the slot is written again; the frame's sequence, and the sequence the Qt texture
+        // holds (Qt side; only the first slot has one).
         // Set while a paint pass uploads from pixels outside the frame lock.
         bool reading = false;
         const uint8_t* pixels = nullptr;
         int pixelsStride = 0;
         qint64 pixelsSeq = -1;
         qint64 uploadedSeq = -1;
+    };
+    // Copy path: a slot's staging buffer, touched only inside the graphics context (OBS side).
+    struct StageBuffer {
+        gs_stage_surface* stage = nullptr;
+        bool mapped = false;
+    };
+    // A paint pass's upload of the shown slot's pixels, made without the frame lock.
+    struct Upload {
+        size_t slot = 0;
+        qint64 seq = -1;
+        const uint8_t* pixels = nullptr;
+        int stride = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t texture = 0;
     };
     // Qt-side textures let go of off the render thread, deleted in their own context.
     struct QtOrphans {
@@ -133,58 +152,82 @@ private:
     static void obsMainRenderedCallback(void* param);
     void onObsFrame();
     bool publishBlocked(int n) const;
-    bool createPresentSlots(int width, int height);
-    void destroyObsSlots();
-    bool slotsReady() const;
-    // Unmaps and destroys the slot's staging buffer (graphics context entered).
-    static void releaseStage(PresentSlot& slot);
+    bool createPresentSlots(int width, int height) VN_REQUIRES(frameMutex_);
+    void destroyObsSlots() VN_REQUIRES(frameMutex_);
+    bool slotsReady() const VN_EXCLUDES(frameMutex_);
+    // Unmaps and destroys the slot's staging buffer (graphics context entered) and takes its
+    // pixels away from the Qt side.
+    static void releaseStage(PresentSlot& slot, StageBuffer& stage);
     // Writes the rendered frame (OBS frame n) into the next slot and publishes it; the
     // copy path reads it back outside the frame lock.
-    bool writeSlot(gs_texture* rendered, int n);
-    void publishLocked(PresentSlot& slot, qint64 seq, int n);
+    bool writeSlot(gs_texture* rendered, int n) VN_EXCLUDES(frameMutex_);
+    void publishLocked(PresentSlot& slot, qint64 seq, int n) VN_REQUIRES(frameMutex_);
     // Frame lock held: waits until no paint pass uploads from the slot's pixels.
-    void waitSlotUnread(const PresentSlot& slot);
-    bool initQtSide();
-    void destroyQtSlots();
-    void releaseOrphans();
-    void samplePickColour(const PresentSlot& slot);
+    void waitSlotUnread(const PresentSlot& slot) VN_REQUIRES(frameMutex_);
+    bool initQtSide() VN_REQUIRES(frameMutex_);
+    void destroyQtSlots() VN_REQUIRES(frameMutex_);
+    void releaseOrphans() VN_REQUIRES(frameMutex_);
+    void cleanupRenderResourcesLocked() VN_REQUIRES(frameMutex_);
+    void samplePickColour(const PresentSlot& slot) VN_REQUIRES(frameMutex_);
     void loadAreaEffect();
+
+    // The steps of a paint pass (Qt render thread, frame lock held).
+    // Resources: the Qt side follows the OBS side (built, rebuilt after a resize or a
+    // context change, or released); false when there is nothing to show.
+    bool prepareQtSide(int pass, QSGNode*& oldNode) VN_REQUIRES(frameMutex_);
+    // Choose frame: the slot to show, or -1.
+    int chooseShownSlot(int pass) VN_REQUIRES(frameMutex_);
+    // Upload (copy path): the shown slot's pixels to take into Qt's texture, marking the slot
+    // as read; finishUpload clears the mark once done.
+    bool takeUpload(size_t slot, Upload& upload) VN_REQUIRES(frameMutex_);
+    void finishUpload(const Upload& upload, bool uploaded) VN_REQUIRES(frameMutex_);
+    // Probe: the shown frame's age, signature and first-picture notes.
+    void probeShown(size_t slot, const PresentSlot& view, bool fresh) VN_REQUIRES(frameMutex_);
+    // Node: the texture node showing the slot's texture.
+    QSGNode* buildNode(QSGNode* oldNode, const PresentSlot& view, bool fresh) VN_REQUIRES(frameMutex_);
 
     std::atomic<uint64_t> publishedSourceSize_{0};
     std::atomic<double> sourceAspect_{0.0};
     std::atomic<bool> framePublishPaused_{false};
     std::atomic<int> publishResumeFrame_{0};
 
-    mutable std::mutex frameMutex_;
+    mutable vn::Mutex frameMutex_;
     std::condition_variable_any slotRead_;  // a slot's reading cleared
-    // Guarded by frameMutex_: the slots, the sequences, the shown state, the Qt side.
-    std::array<PresentSlot, kSlots> slots_{};
-    qint64 writeSeq_ = 0;
-    bool firstFrameWritten_ = false;
-    double publishedAspect_ = 0.0;
-    QSize shownSourceSize_;
-    double shownAspect_ = 0.0;
-    qint64 shownSeq_ = -1;
-    bool shownSeqSteady_ = false;
+    // The slots, the sequences, the shown state and the Qt side.
+    std::array<PresentSlot, kSlots> slots_ VN_GUARDED_BY(frameMutex_){};
+    qint64 writeSeq_ VN_GUARDED_BY(frameMutex_) = 0;
+    bool firstFrameWritten_ VN_GUARDED_BY(frameMutex_) = false;
+    double publishedAspect_ VN_GUARDED_BY(frameMutex_) = 0.0;
+    QSize shownSourceSize_ VN_GUARDED_BY(frameMutex_);
+    double shownAspect_ VN_GUARDED_BY(frameMutex_) = 0.0;
+    qint64 shownSeq_ VN_GUARDED_BY(frameMutex_) = -1;
+    bool shownSeqSteady_ VN_GUARDED_BY(frameMutex_) = false;
     // Signature of the shown frame, read when it was first shown (render thread).
-    qint64 shownContentSeq_ = -1;
-    unsigned long long shownSignature_ = 0;
-    int shownLuma_ = -1;
+    qint64 shownContentSeq_ VN_GUARDED_BY(frameMutex_) = -1;
+    unsigned long long shownSignature_ VN_GUARDED_BY(frameMutex_) = 0;
+    int shownLuma_ VN_GUARDED_BY(frameMutex_) = -1;
     std::atomic<int> uploadCount_{0};
     std::atomic<int> readBackCount_{0};
-    bool pictureShown_ = false;  // a shown frame was brighter than the empty canvas
-    bool cameraPictureShown_ = false;  // a shown frame was written with a camera's picture in the canvas
-    int qtGeneration_ = -1;
-    QOpenGLContext* qtContext_ = nullptr;
-    QtOrphans orphans_;
+    std::atomic<int> slotWaitCount_{0};
+    // A shown frame was brighter than the empty canvas.
+    bool pictureShown_ VN_GUARDED_BY(frameMutex_) = false;
+    // A shown frame was written with a camera's picture in the canvas.
+    bool cameraPictureShown_ VN_GUARDED_BY(frameMutex_) = false;
+    int qtGeneration_ VN_GUARDED_BY(frameMutex_) = -1;
+    QOpenGLContext* qtContext_ VN_GUARDED_BY(frameMutex_) = nullptr;
+    QtOrphans orphans_ VN_GUARDED_BY(frameMutex_);
 
+    // Graphics context only (OBS side): the staging buffers, the render target, the effect.
+    std::array<StageBuffer, kSlots> stages_{};
+    bool stageMapFailed_ = false;  // logged once until a map succeeds again
     gs_texture_render* texrender_ = nullptr;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
     gs_effect* areaEffect_ = nullptr;
     void* obsDisplay_ = nullptr;
-    int previewWidth_ = 0;
-    int previewHeight_ = 0;
+    // Changed inside the graphics context with the frame lock held; read by all three threads.
+    std::atomic<int> previewWidth_{0};
+    std::atomic<int> previewHeight_{0};
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     vn::ClockTimer* resizeDebounceTimer_ = nullptr;

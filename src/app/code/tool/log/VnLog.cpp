@@ -1,6 +1,7 @@
 #include "VnLog.h"
 
 #include "FileStoreManager.h"
+#include "VnMutex.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using vnlog::LogSwitches;
@@ -1534,6 +1536,71 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         echoWait(echoed, 100);
 }
 
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    // The place's file and function are string literals of the program: kept as they are.
+    const char* file;
+    int line;
+    const char* function;
+    QByteArray category;
+    QString text;
+};
+
+struct HeldMessages {
+    vn::Mutex mu;
+    bool holding VN_GUARDED_BY(mu) = false;
+    std::vector<HeldMessage> list VN_GUARDED_BY(mu);
+};
+
+HeldMessages& held()
+{
+    static HeldMessages h;
+    return h;
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    HeldMessages& h = held();
+    vn::LockGuard<vn::Mutex> lock(h.mu);
+    h.list.push_back({type, context.file, context.line, context.function,
+                      QByteArray(context.category ? context.category : ""), message});
+}
+
+// Takes the held messages and ends the holding.
+std::vector<HeldMessage> takeHeld()
+{
+    HeldMessages& h = held();
+    vn::LockGuard<vn::Mutex> lock(h.mu);
+    h.holding = false;
+    return std::exchange(h.list, {});
+}
+
+void writeHeldToStderr()
+{
+    for (const HeldMessage& m : takeHeld())
+        std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void LogHoldEarlyMessages()
+{
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(writeHeldToStderr); });
+    {
+        HeldMessages& h = held();
+        vn::LockGuard<vn::Mutex> lock(h.mu);
+        h.holding = true;
+    }
+    qInstallMessageHandler(holdMessage);
+}
+
 void LogInit(const QString& logDir, const QString& version)
 {
     LogState& s = st();
@@ -1564,6 +1631,12 @@ void LogInit(const QString& logDir, const QString& version)
         }
     }
     qInstallMessageHandler(LogMessageHandler);
+    // What came before the log: into it, in its order.
+    for (const HeldMessage& m : takeHeld()) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         m.category.isEmpty() ? "default" : m.category.constData());
+        LogMessageHandler(m.type, context, m.text);
+    }
 
     if (!version.isEmpty()) {
         qInfo("%s", "");

@@ -9,6 +9,10 @@
 // output. No caller waits on either: a full queue drops lines and counts them, and a
 // line repeated from the same place within 10 s is counted instead of written.
 
+// Until LogInit, messages are held instead of going to standard error; LogInit writes them
+// into the log, and a process that ends before it writes them to standard error at its exit.
+// Fatal messages go to standard error at once. Call first thing, on the GUI thread.
+void LogHoldEarlyMessages();
 // Installs the handler and starts the writer. Call once, on the GUI thread.
 void LogInit(const QString& logDir, const QString& version);
 // Writes everything queued, stops the writer and closes the volume. Not from the writer.

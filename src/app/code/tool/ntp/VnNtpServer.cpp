@@ -146,6 +146,19 @@ bool VnNtpServer::takeAnswer(const QHostAddress& sender, qint64 now)
     return true;
 }
 
+bool VnNtpServer::totalRoom(qint64 now) const
+{
+    // The next slot holds the oldest of the last kTotalPerSecond answers.
+    return totalCount_ < kTotalPerSecond || now - totalTimes_[size_t(totalNext_)] >= kTotalWindowMs;
+}
+
+void VnNtpServer::noteTotal(qint64 now)
+{
+    totalTimes_[size_t(totalNext_)] = now;
+    totalNext_ = (totalNext_ + 1) % kTotalPerSecond;
+    totalCount_ = std::min(totalCount_ + 1, kTotalPerSecond);
+}
+
 qint64 VnNtpServer::notePeer(const QString& peer, qint64 now)
 {
     QMutexLocker guard(&s_lastExchangeLock);
@@ -202,9 +215,10 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
     const QHostAddress from = dgram.senderAddress();
     if (!fromCameraNetwork(dgram.interfaceIndex(), from, now)) {
         ++refused_;
-    } else if (!takeAnswer(from, now)) {
+    } else if (!totalRoom(now) || !takeAnswer(from, now)) {
         ++limited_;
     } else {
+        noteTotal(now);
         const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
         const double deviceTime = getDouble(request.constData() + 24);
         socket_->writeDatagram(replyFor(request, t), from, quint16(dgram.senderPort()));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 
 namespace vn {
@@ -26,9 +27,9 @@ class QUdpSocket;
 // since 1970 counted as if local time were UTC. Only requests that arrive on an
 // interface facing cameras (one holding an address on which a camera was found) from a
 // sender on that interface's network are answered, at most kBurst at once per sender and
-// one more each kRefillMs. The log gets one summary line per interval, not a line per
-// datagram, written when the interval ends even when nothing follows (and at the end).
-// Lives on the GUI thread.
+// one more each kRefillMs, and at most kTotalPerSecond in any second for all senders. The log gets one summary line per
+// interval, not a line per datagram, written when the interval ends even when nothing follows (and at the end). Lives
+// on the GUI thread.
 class VnNtpServer : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ public:
     static constexpr int kBurst = 4;
     static constexpr qint64 kRefillMs = 1000;
     static constexpr int kMaxSenders = 256;
+    // Answers to all senders together in any window of kTotalWindowMs.
+    static constexpr int kTotalPerSecond = 32;
+    static constexpr qint64 kTotalWindowMs = 1000;
 
     // Whether `sender` lies in the network of one of the address entries (address and
     // netmask); an entry without a netmask only matches its own address.
@@ -83,6 +87,9 @@ private:
     // Takes one answer from the sender's allowance; false when none is left.
     bool takeAnswer(const QHostAddress& sender, qint64 now);
     static qint64 notePeer(const QString& peer, qint64 now);
+    // Whether the answers to all senders leave room for one more now; noteTotal counts it.
+    bool totalRoom(qint64 now) const;
+    void noteTotal(qint64 now);
 
     static constexpr qint64 kInterfacesRefreshMs = 10000;
     // An interface not yet known is looked for at most this often.
@@ -97,6 +104,10 @@ private:
     qint64 interfacesReadMs_ = 0;
     bool interfacesRead_ = false;
     QHash<QString, Allowance> allowances_;
+    // Times of the last kTotalPerSecond answers, oldest first.
+    std::array<qint64, kTotalPerSecond> totalTimes_{};
+    int totalNext_ = 0;
+    int totalCount_ = 0;
     qint64 answered_ = 0;
     qint64 refused_ = 0;
     qint64 limited_ = 0;

@@ -677,8 +677,7 @@ void AudioVM::writeJson()
 void AudioVM::writeFile()
 {
     qInfo() << "write to json file.";
-    if (!FileStoreManager::writeJsonDocumentToFile(fileStorePath_, QJsonDocument(Value2Json())))
-        qWarning() << "Coundn't open json file." << fileStorePath_;
+    FileStoreManager::writeJsonDocumentToFile(fileStorePath_, QJsonDocument(Value2Json()));  // a failure is logged
 }
 
 QJsonObject AudioVM::Value2Json() const

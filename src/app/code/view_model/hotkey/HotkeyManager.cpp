@@ -5,6 +5,8 @@
 #include "HotkeyServices.h"
 #include "VnGlobalSignalSlot.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
@@ -26,15 +28,51 @@ constexpr quint32 kKeysymKpAdd = 0xFFAB;
 constexpr quint32 kKeysymKpSubtract = 0xFFAD;
 constexpr quint32 kKeysymKp0 = 0xFFB0;
 
-// The store QSettings reads on construction, checked first: a pipe or a folder in its place is
-// set aside.
-QString checkedStoreOrganization()
+// The store of organisation "vantrel", application "vantrel_app_studio", where QSettings'
+// native format keeps it.
+QString storePath()
 {
-    const QString organization = QStringLiteral("vantrel");
-    FileStoreManager::checkSettingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                            QStringLiteral("/%1/vantrel_app_studio.conf").arg(organization),
-                                        1 << 16);
-    return organization;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/vantrel/vantrel_app_studio.conf");
+}
+
+constexpr qint64 kMaxStoreBytes = 1 << 16;
+
+const QByteArray kGeneralGroup = "General";
+
+// The store's keys without a group ([General] or before any group) into `keys`, every other
+// group's lines as they are into `groups`.
+void parseStore(const QByteArray& bytes, QMap<QString, QString>& keys, QByteArray& groups)
+{
+    bool general = true;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+            general = trimmed.mid(1, trimmed.size() - 2).trimmed() == kGeneralGroup;
+        if (!general) {
+            groups += line + '\n';
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf('=');
+        if (eq > 0 && !trimmed.startsWith(';') && !trimmed.startsWith('#'))
+            keys.insert(QString::fromUtf8(trimmed.left(eq).trimmed()),
+                        QString::fromUtf8(trimmed.mid(eq + 1).trimmed()));
+    }
+    while (groups.endsWith("\n\n"))
+        groups.chop(1);
+}
+
+// As QSettings writes it: [General] with its keys sorted, then the other groups.
+QByteArray storeBytes(const QMap<QString, QString>& keys, const QByteArray& groups)
+{
+    QByteArray out = "[" + kGeneralGroup + "]\n";
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        out += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    if (!groups.trimmed().isEmpty())
+        out += '\n' + groups;
+    return out;
 }
 
 HotkeyManager::Options& pendingOptions()
@@ -70,11 +108,15 @@ vn::Installed<HotkeyManager>& HotkeyManager::installed()
 }
 
 HotkeyManager::HotkeyManager(Options options, QObject* parent)
-    : QObject(parent), settings_(checkedStoreOrganization(), QStringLiteral("vantrel_app_studio")),
+    : QObject(parent), storePath_(storePath()),
       services_(options.services ? std::move(options.services) : makeProgramHotkeyServices())
 {
-    hotkeyOpen_ = settings_.value(kOpenKey, false).toBool();
-    globalUsed_ = hotkeyOpen_ ? settings_.value(kGlobalKey, false).toBool() : false;
+    // Read without blocking and within its bound; a damaged store is set aside.
+    QByteArray bytes;
+    if (FileStoreManager::readSettingsFile(storePath_, bytes, kMaxStoreBytes) == FileStoreManager::SettingsRead::Ok)
+        parseStore(bytes, stored_, storedGroups_);
+    hotkeyOpen_ = storedBool(kOpenKey);
+    globalUsed_ = hotkeyOpen_ ? storedBool(kGlobalKey) : false;
     createHotkeys();
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigToogleHotKeyOpen, this,
             &HotkeyManager::setHotketOpen);
@@ -89,6 +131,26 @@ HotkeyManager::HotkeyManager(Options options, QObject* parent)
 
 HotkeyManager::~HotkeyManager() = default;
 
+bool HotkeyManager::storedBool(const QString& key) const
+{
+    const auto it = stored_.constFind(key);
+    if (it == stored_.cend())
+        return false;
+    const QString value = it->toLower();
+    return !(value.isEmpty() || value == QLatin1String("0") || value == QLatin1String("false"));
+}
+
+void HotkeyManager::storeBool(const QString& key, bool value)
+{
+    stored_.insert(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void HotkeyManager::saveStore()
+{
+    QDir().mkpath(QFileInfo(storePath_).absolutePath());
+    FileStoreManager::writeFileAtomically(storePath_, storeBytes(stored_, storedGroups_));
+}
+
 void HotkeyManager::setHotketOpen(bool enabled)
 {
     if (enabled == hotkeyOpen_)
@@ -96,11 +158,11 @@ void HotkeyManager::setHotketOpen(bool enabled)
     hotkeyOpen_ = enabled;
     if (!enabled) {
         globalUsed_ = false;
-        settings_.setValue(kGlobalKey, false);
+        storeBool(kGlobalKey, false);
         emit sigGlobalUsed(false);
     }
-    settings_.setValue(kOpenKey, enabled);
-    settings_.sync();
+    storeBool(kOpenKey, enabled);
+    saveStore();
     refreshRegistration();
     emit sigHotketOpen(enabled);
 }
@@ -111,8 +173,8 @@ void HotkeyManager::setGlobalUsed(bool enabled)
     if (value == globalUsed_)
         return;
     globalUsed_ = value;
-    settings_.setValue(kGlobalKey, value);
-    settings_.sync();
+    storeBool(kGlobalKey, value);
+    saveStore();
     refreshRegistration();
     emit sigGlobalUsed(value);
 }

@@ -11,7 +11,7 @@
 #include "VnInstalled.h"
 
 #include <QList>
-#include <QSettings>
+#include <QMap>
 #include <QVariantList>
 
 #include <functional>
@@ -77,8 +77,15 @@ private:
     void addHotkey(const QString& uid, const char* labelKey, const QString& sequence, std::function<void()> action);
     void addPtz(const char* labelKey, const QString& uid, const QString& arrow, CloudPlatformDirect direction);
     std::optional<VideoDeviceInfo> controlledPtzDevice() const;
+    bool storedBool(const QString& key) const;
+    void storeBool(const QString& key, bool value);
+    void saveStore();
 
-    QSettings settings_;
+    // The settings store, in the INI layout of a QSettings file: read once, replaced whole on
+    // each change.
+    QString storePath_;
+    QMap<QString, QString> stored_;  // the keys without a group, as text
+    QByteArray storedGroups_;        // every other group, kept as read
     bool hotkeyOpen_ = false;
     bool globalUsed_ = false;
     QList<HotkeyBase*> hotkeys_;

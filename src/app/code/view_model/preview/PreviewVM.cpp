@@ -201,8 +201,12 @@ void PreviewVM::on_DeviceConnectedStaChanged(QString deviceKey, ConnectedSta sta
         if (PreviewItem* item = getPreviewItem(deviceIndex))
             item->refreshClick();
     }
-    if (const auto record = options_.peers->getAvDeviceInfo(deviceKey))
+    if (const auto record = options_.peers->getAvDeviceInfo(deviceKey)) {
+        // A camera that left outputs nothing; its capture opens anew when it is back.
+        if (sta != CONNECTED_STA_CONNECTED)
+            record->set_isOutPut(false);
         record->set_isConnected(sta == CONNECTED_STA_CONNECTED);
+    }
     if (checkDeviceCanOuput(deviceIndex))
         on_controlledDeviceChanged({deviceKey, deviceIndex}, {QString(), 0});
     else if (deviceIndex == currentCameraIndex_)

@@ -238,13 +238,10 @@ void PreviewVM::writeJson()
         copyStored(*live, *entry);
     }
     // Written by the file store's writer: the commit's fsync would hold the GUI thread.
-    FileStoreManager::writeJsonDocumentLater(jsonFilePath_, QJsonDocument(Value2Json()),
-                                             [path = jsonFilePath_](bool ok) {
-                                                 if (ok)
-                                                     qInfo() << "write to json file.";
-                                                 else
-                                                     qWarning() << "Coundn't open json file." << path;
-                                             });
+    FileStoreManager::writeJsonDocumentLater(jsonFilePath_, QJsonDocument(Value2Json()), [](bool ok) {
+        if (ok)
+            qInfo() << "write to json file.";
+    });
 }
 
 void PreviewVM::writeJsonDebouncer()

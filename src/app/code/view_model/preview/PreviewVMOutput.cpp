@@ -148,6 +148,7 @@ void PreviewVM::on_startMediaCapturerDone(bool success, quint32 index)
             if (item->cameraIndex() != index)
                 continue;
             AvDeviceInfo* record = item->avDeviceInfoPtr();
+            record->set_isStreamStartFailed(false);
             emit record->hFlipChanged(record->hFlip());
             emit record->vFlipChanged(record->vFlip());
             emit record->areaClipChanged(record->areaClip());
@@ -159,6 +160,10 @@ void PreviewVM::on_startMediaCapturerDone(bool success, quint32 index)
     const int count = cameraOpenRetryTimes_.value(index, 0);
     if (count >= kOpenRetryLimit) {
         qWarning().noquote() << QStringLiteral("index:%1 retry over.%2").arg(index).arg(count);
+        // No retry is left: the preview says so and offers its refresh.
+        for (PreviewItem* item : previewItemList_)
+            if (item->cameraIndex() == index)
+                item->avDeviceInfoPtr()->set_isStreamStartFailed(true);
         return;
     }
     qInfo().noquote() << QStringLiteral("retry index:%1 times:%2").arg(index).arg(count);

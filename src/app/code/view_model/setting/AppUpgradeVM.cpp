@@ -6,6 +6,7 @@
 #include "VersionUtil.h"
 #include "VmProperty.h"
 #include "VnApplication.h"
+#include "VnSafeFile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr const char* kRunningBetaSuffix = "-Beta.6";
+// The largest installer hashed; a larger file is not one of ours.
+constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
 
 QString upgradeFilePath()
 {
@@ -76,13 +79,16 @@ bool AppUpgradeMgr::checkInstallerMd5(QString& path)
         qWarning().noquote() << QStringLiteral("installer name refused: %1").arg(leaf.url);
         return false;
     }
-    QFile file(path);
-    if (!file.exists()) {
+    QFile file;
+    QString error;
+    switch (vn::openRegularFile(file, path, &error, kMaxInstallerBytes)) {
+    case vn::ReadResult::Ok: break;
+    case vn::ReadResult::Missing:
         qWarning().noquote() << QStringLiteral("local installer not found: %1").arg(path);
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("open local installer failed: %1").arg(path);
+    case vn::ReadResult::NotRegular:
+    case vn::ReadResult::Failed:
+        qWarning().noquote() << QStringLiteral("open local installer failed: %1 (%2)").arg(path, error);
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -268,9 +274,7 @@ void AppUpgradeVM::cleanUpAfterUpgrade()
             << QStringLiteral("upgrade not completed, keep installer. target:%1 current:%2").arg(target, current);
     }
     o.insert(QStringLiteral("startupgrade"), false);
-    QFile file(upgradeFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    FileStoreManager::writeFileAtomically(upgradeFilePath(), QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void AppUpgradeVM::on_ServerVersion(const ServerVersionInfo& info)
@@ -318,13 +322,10 @@ void AppUpgradeVM::startInstall()
         qCritical().noquote() << QStringLiteral("installPackLocalPath_ is empty.%1").arg(installPackLocalPath_);
         return;
     }
-    QFile file(upgradeFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("startupgrade"), true},
-                                             {QStringLiteral("target_version"), newVersion_}})
-                       .toJson(QJsonDocument::Compact));
-        file.close();
-    }
+    FileStoreManager::writeFileAtomically(upgradeFilePath(),
+                                          QJsonDocument(QJsonObject{{QStringLiteral("startupgrade"), true},
+                                                                    {QStringLiteral("target_version"), newVersion_}})
+                                              .toJson(QJsonDocument::Compact));
     const QUrl url = QUrl::fromLocalFile(installPackLocalPath_);
     const auto& open = mgr_->env().openUrl;
     if (open)

@@ -5,6 +5,7 @@
 #include "GlobalViewModel.h"
 #include "VersionUtil.h"
 #include "VideoDeviceManage.h"
+#include "VnSafeFile.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -17,7 +18,6 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QThreadPool>
@@ -259,14 +259,14 @@ void GlobalViewModel::saveLogZipTo(const QString& destPath)
     bool ok = false;
     QFile in(source);
     if (in.open(QIODevice::ReadOnly)) {
-        QSaveFile out(dest);
-        if (out.open(QIODevice::WriteOnly)) {
+        vn::SafeFileWriter out(dest);
+        if (out.open()) {
             ok = true;
             while (ok && !in.atEnd()) {
                 const QByteArray chunk = in.read(1 << 20);
-                ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+                ok = !chunk.isEmpty() && out.write(chunk);
             }
-            ok = ok ? out.commit() : (out.cancelWriting(), false);
+            ok = ok ? out.commit() : (out.cancel(), false);
         }
     }
     if (ok) {

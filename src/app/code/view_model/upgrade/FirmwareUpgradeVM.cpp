@@ -332,6 +332,7 @@ QString FirmwareUpgradeVM::failureKeyOf(int why)
     case 2: return QStringLiteral("FirmwareUpgradeDisconnected");
     case 3: return QStringLiteral("FirmwareUpgradeFlasherFailed");
     case 4: return QStringLiteral("FirmwareUpgradeTimedOut");
+    case 5: return QStringLiteral("FirmwareUpgradeNotFirmware");
     default: return {};
     }
 }

@@ -422,5 +422,5 @@ void WirelessDeviceModel::onConnectedWifiResult(const QString& deviceKey, bool i
             encrypted = entry.isEncrypted;
         }
     }
-    emit sigConnectedResult(deviceKey, isConnected, ssid, psk, encrypted);
+    emit sigConnectedResult(deviceKey, isConnected, ssid, psk, encrypted, type);
 }

@@ -109,8 +109,10 @@ signals:
     void currentConnectingDeviceKeyChanged(QString value);
     void isWirelessDisconnDlgLoadingChanged(bool value);
     void currentDisconnectingDeviceKeyChanged(QString value);
+    // `type`: the outcome's ConnWifiResultType (4 the link's own verdict, such as the wait
+    // running out; another non-zero value the camera's own refusal of the join).
     void sigConnectedResult(QString deviceKey, bool isConnected, QString wiFiSsid = QString(),
-                            QString wiFiPwd = QString(), bool wiFiIsEncrypted = false);
+                            QString wiFiPwd = QString(), bool wiFiIsEncrypted = false, int type = 0);
     void sigShowConfigWifiDlg(QString deviceKey, QString deviceName, QString deviceImgUrl);
     void sigShowWirelessReconnectFailedToast();
     void sigShowWirelessConnPwdDlg(bool isShow);

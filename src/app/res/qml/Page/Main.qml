@@ -23,10 +23,31 @@ Window {
         id: previewWindow
         title: root.title
     }
+    // The first time over the main window's picture area (clear of the side bar and the
+    // output bar) at its size; after that where and as large as the user left it.
+    function placePreviewWindow() {
+        const saved = typeof windowPlaces !== "undefined" ? windowPlaces.place("previewWindow") : Qt.rect(0, 0, 0, 0)
+        if (saved.width > 0 && saved.height > 0) {
+            previewWindow.x = saved.x
+            previewWindow.y = saved.y
+            previewWindow.width = saved.width
+            previewWindow.height = saved.height
+            console.info("[CanvasWindow] placed where it was left: " + saved.x + " " + saved.y + " " + saved.width + " " + saved.height)
+            return
+        }
+        const at = pageArea.mapToGlobal(0, 0)
+        previewWindow.width = Math.max(previewWindow.minimumWidth, Math.round(pageArea.width))
+        previewWindow.height = Math.max(previewWindow.minimumHeight, Math.round(pageArea.height))
+        previewWindow.x = Math.round(at.x)
+        previewWindow.y = Math.round(at.y)
+        console.info("[CanvasWindow] placed over the picture area: " + previewWindow.x + " " + previewWindow.y + " "
+                     + previewWindow.width + " " + previewWindow.height)
+    }
     Connections {
         target: CanvasWindowState
         function onDetachedChanged() {
             if (CanvasWindowState.detached) {
+                root.placePreviewWindow()
                 previewWindow.show()
                 previewWindow.raise()
                 previewWindow.requestActivate()

@@ -12,7 +12,8 @@ import "qrc:/qml/State"
 Window {
     id: bar
     objectName: "miniBar"
-    flags: Qt.Window | Qt.WindowStaysOnTopHint
+    // A tool window of a fixed size: a title and a close button, no maximize or minimize.
+    flags: Qt.Tool | Qt.WindowStaysOnTopHint | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: Theme.background
     transientParent: null
 
@@ -48,6 +49,18 @@ Window {
     onVisibleChanged: {
         liveOpen = false
         console.info("[MiniMode] bar " + (visible ? "shown" : "hidden"))
+        applyAppearance()
+    }
+
+    // The window tells the desktop its dark or light variant when shown and when the theme
+    // changes (1 is the dark theme).
+    function applyAppearance() {
+        if (visible && typeof titleExpandWindow !== "undefined" && typeof cppGlobalViewModel !== "undefined")
+            titleExpandWindow.configWindowThemeAppearance(bar, cppGlobalViewModel.themeModeId === 1)
+    }
+    Connections {
+        target: typeof cppGlobalViewModel !== "undefined" ? cppGlobalViewModel : null
+        function onThemeModeIdChanged() { bar.applyAppearance() }
     }
 
     onClosing: close => {
@@ -57,25 +70,47 @@ Window {
         MiniModeState.leave()
     }
 
+    // A button as wide as the widest of its texts, so that the bar keeps its size and its
+    // buttons their places while a recording's time runs or a state mark comes and goes.
+    component SteadyButton: Button {
+        id: steady
+        property var texts: []
+        TextMetrics { id: metrics; font: steady.font }
+        function widest() {
+            let w = 0
+            for (const t of steady.texts) {
+                metrics.text = t
+                w = Math.max(w, Math.ceil(metrics.advanceWidth))
+            }
+            return w
+        }
+        Layout.preferredWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                        leftPadding + rightPadding + widest() + 4)
+    }
+
     RowLayout {
         id: row
         x: 12
         y: 10
         spacing: 8
-        Button {
+        SteadyButton {
             objectName: "miniRecordButton"
+            // The time as hours, minutes and seconds: its widest form is all eights.
+            texts: [bar.tr("RecordButtonText", "Record"), bar.tr("StopRecord", "Stop") + " 88:88:88"]
             text: recordVM.recording ? bar.tr("StopRecord", "Stop") + " " + recordVM.recordingDateTime
                                      : bar.tr("RecordButtonText", "Record")
             onClicked: outputFlowVM.toggleRecording()
         }
-        Button {
+        SteadyButton {
             objectName: "miniLiveButton"
+            texts: [bar.tr("LiveText", "Live") + " ● ▴", bar.tr("LiveText", "Live") + " ● ▾"]
             text: bar.tr("LiveText", "Live") + (liveVM.havePlaying ? " ●" : "") + (bar.liveOpen ? " ▴" : " ▾")
             checked: bar.liveOpen
             onClicked: bar.liveOpen = !bar.liveOpen
         }
-        Button {
+        SteadyButton {
             objectName: "miniVcamButton"
+            texts: [bar.tr("VirtualCamera", "Virtual camera") + " ●"]
             text: bar.tr("VirtualCamera", "Virtual camera") + (vCameraVM.running ? " ●" : "")
             onClicked: outputFlowVM.toggleVcam()
         }
@@ -109,7 +144,7 @@ Window {
                 required property int index
                 objectName: "miniLiveItem" + index
                 Layout.fillWidth: true
-                text: modelData.name + (modelData.playing ? " ● " + modelData.playTimeStr : "")
+                text: Theme.noMnemonic(modelData.name + (modelData.playing ? " ● " + modelData.playTimeStr : ""))
                 onClicked: outputFlowVM.toggleLive(index)
             }
         }

@@ -53,6 +53,16 @@ Item {
                 readonly property var info: modelData.avDeviceInfo
                 readonly property bool single: page.vm && page.vm.singleViewModel
                 readonly property real aspect: canvas.height > 0 ? canvas.height / canvas.width : 9 / 16
+                // The camera waits in its chip's upgrade mode: it has no picture to give.
+                readonly property bool upgradeMode: {
+                    if (!info || info.deviceKey === "" || typeof videoDeviceVM === "undefined")
+                        return false
+                    const rows = videoDeviceVM.deviceGroupData
+                    for (let i = 0; i < rows.length; ++i)
+                        if (rows[i].buttonKey === info.deviceKey)
+                            return rows[i].isUpgradeMode === true
+                    return false
+                }
                 visible: single ? index === 0 : modelData.multiVisible
                 x: canvas.x + (single || !info ? 0 : info.previewX * canvas.width)
                 y: canvas.y + (single || !info ? 0 : info.previewY * canvas.height)
@@ -63,10 +73,11 @@ Item {
 
                 // A stream that failed to start: offer to open it again.
                 Rectangle {
+                    id: failureOverlay
                     objectName: "failureOverlay"
                     anchors.fill: parent
                     color: "#cc1e1f24"
-                    visible: slot.info && slot.info.isStreamStartFailed
+                    visible: !!slot.info && slot.info.isStreamStartFailed && !slot.upgradeMode
                     Column {
                         anchors.centerIn: parent
                         spacing: 12
@@ -89,6 +100,7 @@ Item {
                 // The camera left (unplugged, or its network link lost), or its firmware is being
                 // upgraded: the picture stops, and says why.
                 Rectangle {
+                    id: stateNotice
                     objectName: "cameraStateNotice"
                     anchors.fill: parent
                     color: "#e61e1f24"
@@ -113,10 +125,11 @@ Item {
 
                 // The camera is held by its other transport or another program.
                 Rectangle {
+                    id: occupiedMask
                     objectName: "occupiedMask"
                     anchors.fill: parent
                     color: "#e61e1f24"
-                    visible: slot.info && !slot.info.isStreamStartFailed
+                    visible: !!slot.info && !slot.info.isStreamStartFailed
                              && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
                     Label {
                         textFormat: Text.PlainText
@@ -127,13 +140,59 @@ Item {
                     }
                 }
 
+                // No picture yet, or none to come, and no other notice says why: a camera
+                // waiting in its chip's upgrade mode, or one whose capture is still opening
+                // (plugged in again, switched to, retried).
+                Rectangle {
+                    id: canvasNotice
+                    objectName: "canvasNotice"
+                    anchors.fill: parent
+                    color: "#e61e1f24"
+                    readonly property bool upgradeMode: slot.upgradeMode
+                    readonly property bool connecting: !!slot.info && slot.info.deviceKey !== "" && slot.info.isConnected
+                                                       && slot.info.userVisible && !slot.info.isOutPut
+                    visible: !failureOverlay.visible && !stateNotice.visible && !occupiedMask.visible
+                             && (upgradeMode || connecting)
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        spacing: 12
+                        Label {
+                            objectName: "canvasNoticeText"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            text: canvasNotice.upgradeMode ? qsTranslate("VANTRELSTUDIO", "PreviewUpgradeModeText")
+                                                           : qsTranslate("VANTRELSTUDIO", "PreviewConnectingText")
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                        }
+                    }
+                }
+
                 // Area clip: four corners, stored only as a convex shape.
                 Item {
                     id: clipEditor
                     objectName: "areaClipEditor"
                     anchors.fill: parent
-                    visible: slot.info && slot.info.areaClipSelecting
-                    property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                    visible: !!slot.info && slot.info.areaClipSelecting
+                    readonly property var defaultCorners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                    property var corners: defaultCorners
+                    // Each choice starts from the default frame; the stored crop is written only by Confirm.
+                    function reset() { corners = defaultCorners }
+                    // Leaves the choice with the stored crop as it was.
+                    function cancel() {
+                        console.info("[AreaClip] choice cancelled")
+                        slot.info.areaClipSelecting = false
+                    }
+                    onVisibleChanged: {
+                        if (visible) {
+                            reset()
+                            forceActiveFocus()
+                        }
+                    }
+                    Keys.onEscapePressed: cancel()
                     // The outline's canvas holds a picture the size of the preview: it exists only
                     // while the corners are being chosen.
                     Loader {
@@ -184,8 +243,15 @@ Item {
                     }
                     // Bottom left: the zoom panel holds the bottom right.
                     Button {
-                        objectName: "areaClipApply"
+                        id: clipCancel
+                        objectName: "areaClipCancel"
                         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
+                        text: qsTranslate("VANTRELSTUDIO", "Cancel")
+                        onClicked: clipEditor.cancel()
+                    }
+                    Button {
+                        objectName: "areaClipApply"
+                        anchors { left: clipCancel.right; leftMargin: 8; bottom: parent.bottom; bottomMargin: 12 }
                         text: qsTranslate("VANTRELSTUDIO", "Confirm")
                         onClicked: {
                             var c = clipEditor.corners
@@ -341,11 +407,11 @@ Item {
             delegate: MenuItem {
                 id: layerItem
                 required property var modelData
-                text: qsTranslate("VANTRELSTUDIO", modelData.name)
+                text: Theme.noMnemonic(qsTranslate("VANTRELSTUDIO", modelData.name))
                 // A camera's name is shown as it is, never as markup.
                 contentItem: Text {
                     textFormat: Text.PlainText
-                    text: layerItem.text
+                    text: Theme.shownText(layerItem.text)
                     font: layerItem.font
                     color: Theme.text
                     elide: Text.ElideRight
@@ -383,10 +449,10 @@ Item {
                 height: modelData.show ? implicitHeight : 0
                 visible: modelData.show
                 enabled: modelData.enable
-                text: modelData.name
+                text: Theme.noMnemonic(modelData.name)
                 contentItem: Text {
                     textFormat: Text.PlainText
-                    text: cameraItem.text
+                    text: Theme.shownText(cameraItem.text)
                     font: cameraItem.font
                     color: Theme.text
                     elide: Text.ElideRight

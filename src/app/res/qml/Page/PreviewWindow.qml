@@ -21,7 +21,31 @@ Window {
     // The preview page puts its picture in here.
     readonly property Item host: holder
 
-    onVisibleChanged: console.info("[CanvasWindow] window " + (visible ? "shown" : "hidden"))
+    onVisibleChanged: {
+        console.info("[CanvasWindow] window " + (visible ? "shown" : "hidden"))
+        applyAppearance()
+    }
+
+    // The window tells the desktop its dark or light variant when shown and when the theme
+    // changes (1 is the dark theme).
+    function applyAppearance() {
+        if (visible && typeof titleExpandWindow !== "undefined" && typeof cppGlobalViewModel !== "undefined")
+            titleExpandWindow.configWindowThemeAppearance(w, cppGlobalViewModel.themeModeId === 1)
+    }
+    Connections {
+        target: typeof cppGlobalViewModel !== "undefined" ? cppGlobalViewModel : null
+        function onThemeModeIdChanged() { w.applyAppearance() }
+    }
+
+    // Where the user leaves it, for the next opening and the next start.
+    function keepPlace() {
+        if (visible && typeof windowPlaces !== "undefined")
+            windowPlaces.setPlace("previewWindow", Qt.rect(x, y, width, height))
+    }
+    onXChanged: keepPlace()
+    onYChanged: keepPlace()
+    onWidthChanged: keepPlace()
+    onHeightChanged: keepPlace()
 
     onClosing: close => {
         if (cppGlobalViewModel.appQuitting)

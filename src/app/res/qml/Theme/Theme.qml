@@ -18,4 +18,14 @@ QtObject {
     readonly property int radius: 8
     readonly property int fontSize: 14
     readonly property int titleSize: 18
+
+    // A name for a button's or list row's text: its "&" doubled, so that it registers no
+    // Alt shortcut. Content items show such a text through shownText.
+    function noMnemonic(name) {
+        return String(name === undefined || name === null ? "" : name).replace(/&/g, "&&")
+    }
+    // The text a button shows for its text: a doubled "&" is one "&".
+    function shownText(text) {
+        return String(text === undefined || text === null ? "" : text).replace(/&&/g, "&")
+    }
 }

@@ -12,7 +12,7 @@ Button {
     font.pixelSize: Theme.fontSize
     contentItem: Text {
         textFormat: Text.PlainText
-        text: button.busy ? "…" : button.text
+        text: button.busy ? "…" : Theme.shownText(button.text)
         font: button.font
         color: button.primary ? "#ffffff" : Theme.text
         opacity: button.enabled ? 1.0 : 0.5

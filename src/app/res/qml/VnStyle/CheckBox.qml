@@ -45,7 +45,7 @@ T.CheckBox {
 
     contentItem: Text {
         leftPadding: control.indicator.width + control.spacing
-        text: control.text
+        text: Theme.shownText(control.text)
         textFormat: Text.PlainText
         font: control.font
         color: Theme.text

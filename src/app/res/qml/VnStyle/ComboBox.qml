@@ -18,8 +18,9 @@ T.ComboBox {
     // An array model's entry is its modelData; another model's roles are on `model`.
     delegate: ItemDelegate {
         width: ListView.view.width
-        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
-                               : modelData
+        text: Theme.noMnemonic(control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole]
+                                                                                 : model[control.textRole])
+                                                 : modelData)
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
     }

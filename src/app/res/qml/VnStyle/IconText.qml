@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.impl
+import "qrc:/qml/Theme"
 
 // A button's icon and text, laid out as IconLabel lays them out, with the text always plain:
 // device, sink and account names are shown as they are, never read as markup.
@@ -124,7 +125,7 @@ Item {
         y: root.layout_.label.y
         width: root.layout_.label.width
         height: root.layout_.label.height
-        text: root.text
+        text: Theme.shownText(root.text)
         textFormat: Text.PlainText
         font: root.font
         color: root.color

@@ -34,7 +34,7 @@ T.RadioButton {
 
     contentItem: Text {
         leftPadding: control.indicator.width + control.spacing
-        text: control.text
+        text: Theme.shownText(control.text)
         textFormat: Text.PlainText
         font: control.font
         color: Theme.text

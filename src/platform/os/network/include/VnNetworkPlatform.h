@@ -7,6 +7,7 @@
 //
 // Threads: any thread; calls block until the program has answered or was killed.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,22 @@ public:
     // Makes the system resolve the address, so that a later macOf finds it: sends one
     // empty UDP datagram to its discard port.
     virtual void resolve(const std::string& ipv4) = 0;
+
+    struct Entry {
+        std::string mac;     // as macOf; empty when the table has no usable entry
+        bool fresh = false;  // reachable now, or confirmed within the asked age
+    };
+    // The entry for the IPv4 address and whether traffic confirmed it recently: reachable,
+    // static, or confirmed at most confirmedWithinMs ago. An entry whose MAC changed counts
+    // as unconfirmed until traffic confirms it again. The default serves tables without
+    // states (tests): every entry is fresh.
+    virtual Entry entryOf(const std::string& ipv4, int64_t confirmedWithinMs)
+    {
+        (void)confirmedWithinMs;
+        std::string mac = macOf(ipv4);
+        const bool known = !mac.empty();
+        return {std::move(mac), known};
+    }
 };
 
 std::shared_ptr<NeighbourBackend> neighbourBackend();

@@ -225,6 +225,9 @@ bool GroupDefaults::synchronize()
         return false;
     bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    // Only a regular file is replaced: a pipe, a folder or a device there stays.
+    struct stat st {};
+    ok = ok && (::lstat(path_.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
     if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

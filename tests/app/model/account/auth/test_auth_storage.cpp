@@ -180,6 +180,7 @@ TEST_F(TokenStorageTest, UnwritableCacheFailsWithAWarning)
     ASSERT_TRUE(QDir().mkpath(s.userCachePath()));
     vn::test::LogCapture log;
     EXPECT_FALSE(s.saveUserInfoCache(UserInfo()));
-    EXPECT_EQ(log.count("[TokenStorage] failed to write:", QtWarningMsg), 1);
+    EXPECT_EQ(log.count("Saving " + s.userCachePath() + " failed (", QtWarningMsg), 1);
+    EXPECT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(QFileInfo(s.userCachePath()).isDir());
 }

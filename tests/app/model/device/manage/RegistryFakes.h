@@ -124,11 +124,17 @@ public:
         log_->calls << QStringLiteral("bind %1 %2 %3").arg(id, mac, name);
     }
     QString linkMac(quint32 index) override { return macs.value(index); }
+    QString linkAddress(quint32 index) override { return addresses.value(index); }
+    void setSavedAddress(const QString& name, const QString& address) override
+    {
+        log_->calls << QStringLiteral("saved %1 %2").arg(name, address);
+    }
 
     int scanResult = 0;
     QList<RegistryNetCamera> cameras;
     QMap<quint32, int> states;
     QMap<quint32, QString> macs;
+    QMap<quint32, QString> addresses;
 
 private:
     std::shared_ptr<CallLog> log_;

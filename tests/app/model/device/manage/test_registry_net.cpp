@@ -271,48 +271,74 @@ TEST(RegistryNet, AFoundCameraWhoseLinkFailsOrGoesGetsNoRecord)
     }
 }
 
-// A saved camera from a list written before bindings existed is bound to its id and the
-// MAC of its address at its first verified link, once; the saved list keeps the binding,
-// the next start hands it to the link before the first scan, and removing the camera
-// takes it away.
-TEST(RegistryNet, ASavedCameraIsBoundToItsIdAndMacAtItsFirstVerifiedLink)
+// A saved camera without a binding is bound to its id and the MAC of its address at a
+// verified link only from the address it was saved with: not when the record holds no
+// address, not from another address. Bound once; the saved list keeps the binding, the next
+// start hands it to the link before the first scan, and removing the camera takes it away.
+TEST(RegistryNet, ASavedCameraIsBoundOnlyAtAVerifiedLinkFromItsSavedAddress)
 {
     const QString key = QStringLiteral("221_0_ID-W");
-    RegistryFixture f(R"({"221_0_ID-W": {"deviceKey": "221_0_ID-W", "deviceSn": "ID-W", "productName": "Cam W",
-                          "deviceName": "Cam W", "deviceType": 221, "productId": 221, "connectedType": 2}})");
-    auto& r = f.make();
-    f.installAll(r);
-    auto link = std::make_shared<FakeNetLink>(f.log);
-    r.installNetLink(link);
-    EXPECT_FALSE(f.log->calls.join(';').contains("bind")) << f.log->calls.join(';').toStdString();
-    link->cameras = {{"m", "Cam W", kNet, "ID-W"}};
-    link->macs.insert(kNet, "0a:5e:00:00:00:01");
-    f.log->calls.clear();
-    r.onNetDeviceStateChanged("Cam W", kNet, 5, 6);
-    EXPECT_EQ(f.log->calls.filter("bind"), QStringList({"bind ID-W 0a:5e:00:00:00:01 Cam W"}));
-    link->macs.insert(kNet, "0a:5e:00:00:00:02");
-    r.onNetDeviceStateChanged("Cam W", kNet, 5, 6);
-    EXPECT_EQ(f.log->calls.filter("bind").size(), 1);
-    EXPECT_EQ(r.findVideoDeviceByKey(key)->netLinkMac(), "0a:5e:00:00:00:01");
+    const QByteArray record = R"("221_0_ID-W": {"deviceKey": "221_0_ID-W", "deviceSn": "ID-W", "productName": "Cam W",
+                          "deviceName": "Cam W", "deviceType": 221, "productId": 221, "connectedType": 2)";
+    const struct {
+        const char* what;
+        const char* savedAddress;
+        const char* linkedFrom;
+        bool bound;
+    } cases[] = {
+        {"a record without an address", nullptr, "10.0.0.5", false},
+        {"linked from another address", "10.0.0.5", "10.0.0.6", false},
+        {"linked from its saved address", "10.0.0.5", "10.0.0.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray extra = c.savedAddress ? QByteArray(R"(, "netLinkAddress": ")") + c.savedAddress + "\"" : "";
+        RegistryFixture f("{" + record + extra + "}}");
+        auto& r = f.make();
+        f.installAll(r);
+        auto link = std::make_shared<FakeNetLink>(f.log);
+        r.installNetLink(link);
+        EXPECT_FALSE(f.log->calls.join(';').contains("bind")) << f.log->calls.join(';').toStdString();
+        EXPECT_EQ(f.log->calls.filter("saved"),
+                  c.savedAddress ? QStringList{QStringLiteral("saved Cam W %1").arg(c.savedAddress)} : QStringList());
+        link->cameras = {{"m", "Cam W", kNet, "ID-W"}};
+        link->macs.insert(kNet, "0a:5e:00:00:00:01");
+        link->addresses.insert(kNet, c.linkedFrom);
+        link->states.insert(kNet, 6);
+        f.log->calls.clear();
+        r.onNetDeviceStateChanged("Cam W", kNet, 5, 6);
+        EXPECT_EQ(r.netCameraSpeaksForRecord(kNet), c.bound);
+        if (!c.bound) {
+            EXPECT_TRUE(f.log->calls.filter("bind").isEmpty()) << f.log->calls.join(';').toStdString();
+            EXPECT_EQ(r.findVideoDeviceByKey(key)->netLinkMac(), "");
+            continue;
+        }
+        EXPECT_EQ(f.log->calls.filter("bind"), QStringList({"bind ID-W 0a:5e:00:00:00:01 Cam W"}));
+        link->macs.insert(kNet, "0a:5e:00:00:00:02");
+        r.onNetDeviceStateChanged("Cam W", kNet, 5, 6);
+        EXPECT_EQ(f.log->calls.filter("bind").size(), 1);
+        EXPECT_EQ(r.findVideoDeviceByKey(key)->netLinkMac(), "0a:5e:00:00:00:01");
 
-    f.advance(5000);
-    QFile file(f.savedPath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray list = file.readAll();
-    const QJsonObject saved = QJsonDocument::fromJson(list).object().value(key).toObject();
-    EXPECT_EQ(saved.value("netLinkId").toString(), "ID-W");
-    EXPECT_EQ(saved.value("netLinkMac").toString(), "0a:5e:00:00:00:01");
-    EXPECT_EQ(saved.value("deviceSn").toString(), "ID-W");
+        f.advance(5000);
+        QFile file(f.savedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray list = file.readAll();
+        const QJsonObject saved = QJsonDocument::fromJson(list).object().value(key).toObject();
+        EXPECT_EQ(saved.value("netLinkId").toString(), "ID-W");
+        EXPECT_EQ(saved.value("netLinkMac").toString(), "0a:5e:00:00:00:01");
+        EXPECT_EQ(saved.value("netLinkAddress").toString(), c.savedAddress);
+        EXPECT_EQ(saved.value("deviceSn").toString(), "ID-W");
 
-    RegistryFixture next(list);
-    auto& r2 = next.make();
-    next.installAll(r2);
-    next.log->calls.clear();
-    r2.installNetLink(std::make_shared<FakeNetLink>(next.log));
-    ASSERT_GE(next.log->calls.size(), 2);
-    EXPECT_EQ(next.log->calls.at(0), "bind ID-W 0a:5e:00:00:00:01 Cam W");
-    EXPECT_EQ(next.log->calls.at(1), "scan");
-    next.log->calls.clear();
-    EXPECT_TRUE(r2.removeVideoDeviceByKey(key));
-    EXPECT_EQ(next.log->calls.filter("bind"), QStringList({"bind ID-W  "}));
+        RegistryFixture next(list);
+        auto& r2 = next.make();
+        next.installAll(r2);
+        next.log->calls.clear();
+        r2.installNetLink(std::make_shared<FakeNetLink>(next.log));
+        ASSERT_GE(next.log->calls.size(), 2);
+        EXPECT_EQ(next.log->calls.at(0), "bind ID-W 0a:5e:00:00:00:01 Cam W");
+        EXPECT_EQ(next.log->calls.at(1), "scan");
+        next.log->calls.clear();
+        EXPECT_TRUE(r2.removeVideoDeviceByKey(key));
+        EXPECT_EQ(next.log->calls.filter("bind"), QStringList({"bind ID-W  "}));
+    }
 }

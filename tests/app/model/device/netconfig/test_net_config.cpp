@@ -58,6 +58,7 @@ protected:
         EXPECT_TRUE(waitState(d, 6));
         auto rec = makeDevice(kKey, 0x00DD, WIFI_CONNECTED, sta, d->index());
         rec.setProductName(id);
+        rec.setNetLinkAddress(d->ipTo());
         rec.setDeviceSn(QStringLiteral("SN-%1").arg(id));
         reg_->addVideoDevice(rec);
         return d;

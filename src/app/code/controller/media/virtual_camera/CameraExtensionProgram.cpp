@@ -3,6 +3,7 @@
 #include "FileStoreManager.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
+#include "VnSafeFile.h"
 #include "VnTaskInbox.h"
 #include "VnTsanPostedCall.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 
 #include <chrono>
@@ -115,11 +115,11 @@ void CameraExtensionProgram::answer(std::function<void()> f) const
 
 std::optional<CameraExtensionProperties> CameraExtensionProgram::embeddedVersions()
 {
-    QFile f(config_.infoPath);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray info;
+    if (vn::readRegularFile(config_.infoPath, info, nullptr, 1 << 16) != vn::ReadResult::Ok)
         return std::nullopt;
     CameraExtensionProperties p;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
+    for (const QByteArray& raw : info.split('\n')) {
         const int eq = raw.indexOf('=');
         if (eq <= 0)
             continue;
@@ -160,11 +160,8 @@ bool CameraExtensionProgram::writeRecord(const Record& r) const
     o.insert(QStringLiteral("program"), r.program);
     o.insert(QStringLiteral("enabled"), r.enabled);
     o.insert(QStringLiteral("pid"), r.pid);
-    QSaveFile f(config_.recordPath);  // written beside and renamed over the old one
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(o).toJson());
-    return f.commit();
+    // Written beside and renamed over the old one.
+    return vn::SafeFileWriter::save(config_.recordPath, QJsonDocument(o).toJson());
 }
 
 bool CameraExtensionProgram::waitAnswering(bool wanted) const

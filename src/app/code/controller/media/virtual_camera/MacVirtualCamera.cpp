@@ -71,14 +71,14 @@ MacVirtualCamera::~MacVirtualCamera()
 void MacVirtualCamera::installCameraExtension()
 {
     qInfo() << "installCameraExtension: requesting camera extension activation (async, result only in "
-               "VNSTUDIO_vcam.log/Console.app)";
+               "VNSTUDIO_vcam.log, the vcam link in the log folder)";
     manager_->installCameraExtension();
 }
 
 void MacVirtualCamera::uninstallCameraExtension()
 {
     qInfo() << "uninstallCameraExtension: requesting camera extension deactivation (async, result only in "
-               "VNSTUDIO_vcam.log/Console.app)";
+               "VNSTUDIO_vcam.log, the vcam link in the log folder)";
     manager_->uninstallCameraExtension();
 }
 

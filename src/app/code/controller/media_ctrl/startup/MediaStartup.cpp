@@ -13,6 +13,7 @@
 #include "RistStreamStats.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
+#include "VnApplication.h"
 #include "VnDeviceViewController.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnMediaController.h"
@@ -116,8 +117,13 @@ vn::startup::Step ristStatistics(AppContext& ctx)
 
 vn::startup::Step globalSettings(AppContext& ctx)
 {
-    return vn::startup::installedStep(kGlobalSettings, ctx.globalSettings,
-                                      [] { return std::make_unique<GlobalSettingManage>(); });
+    return vn::startup::installedStep(kGlobalSettings, ctx.globalSettings, [] {
+        auto settings = std::make_unique<GlobalSettingManage>();
+        // An exit that runs no destructor still writes the last change.
+        if (VnApplication* app = VnApplication::Instance())
+            app->addQuitFlush([s = settings.get()] { s->flushPendingSave(); });
+        return settings;
+    });
 }
 
 vn::startup::Step mediaControllerObject(AppContext& ctx)

@@ -5,6 +5,7 @@
 #include "VnDeviceUpgrade.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 BaseThirdUpgradeController::BaseThirdUpgradeController(QObject* parent) : BaseDeviceUpgradeController(parent) {}
 
@@ -87,8 +88,16 @@ void BaseThirdUpgradeController::startUpgradeDevice()
         }
         running_ = true;
     }
-    worker_ = std::thread([this, path] {
-        upgradeDeviceFunc(path);
+    // The record's MD5 of the file, compared on the worker before the device is touched.
+    const QString recorded = upgradeModel_ ? upgradeModel_->recordedMd5(path) : QString();
+    worker_ = std::thread([this, path, recorded] {
+        const QString md5 = recorded.isEmpty() ? QString() : VnDeviceUpgrade::calFileMd5(path);
+        if (md5 != recorded)
+            refuseImage(QStringLiteral("%1 is not the file of the firmware record (MD5 %2, the record's %3, %4 bytes)")
+                            .arg(QFileInfo(path).fileName(), md5, recorded)
+                            .arg(QFileInfo(path).size()));
+        else
+            upgradeDeviceFunc(path);
         workerDone();
     });
 }
@@ -125,6 +134,16 @@ void BaseThirdUpgradeController::stopUpgrade()
 void BaseThirdUpgradeController::emitUpgradeFailed()
 {
     enqueueTask([this] { emit sigUpgradeStatusChanged(UpgradeFailed); });
+}
+
+void BaseThirdUpgradeController::refuseImage(const QString& why)
+{
+    qCritical().noquote() << "firmware file refused before any write:" << why;
+    readyRelease_.store(true);
+    enqueueTask([this, why] {
+        emit sigImageRefused(why);
+        emit sigUpgradeStatusChanged(UpgradeFailed);
+    });
 }
 
 void BaseThirdUpgradeController::finishUpgrade(UpgradeState state)

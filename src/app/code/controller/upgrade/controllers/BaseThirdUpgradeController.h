@@ -42,6 +42,9 @@ protected:
     // Any thread.
     void emitUpgradeFailed();
     void finishUpgrade(UpgradeState state);
+    // The file is not firmware for this device, refused with nothing written: why, then
+    // UpgradeFailed.
+    void refuseImage(const QString& why);
     bool stopRequested() const { return stopAsked_.load(); }
     // Waits for a running worker. Owner thread (destructors).
     void joinWorker();

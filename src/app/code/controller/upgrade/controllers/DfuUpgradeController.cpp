@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -170,6 +171,31 @@ private:
     bool ended_ = false;
 };
 
+// The DFU suffix's CRC: CRC-32 (reflected 0xEDB88320) from 0xFFFFFFFF, no final inversion.
+quint32 dfuCrc(const QByteArray& bytes, qsizetype n)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+quint16 le16At(const QByteArray& b, qsizetype at)
+{
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
 // dfu-util's exit code for an I/O failure; after a finished download it comes from the
 // reset phase (the device left USB while being reset).
 constexpr int kResetPhaseExitCode = 74;
@@ -258,6 +284,34 @@ QStringList DfuUpgradeController::arguments(quint16 productId, const QString& fi
     return args;
 }
 
+QString DfuUpgradeController::suffixFault(const QByteArray& file, quint16 vendorId, quint16 productId)
+{
+    constexpr qsizetype kSuffix = 16;
+    const qsizetype n = file.size();
+    if (n <= kSuffix)
+        return QStringLiteral("no DFU suffix: the file holds only %1 bytes").arg(n);
+    const qsizetype at = n - kSuffix;
+    // The signature is stored reversed: "UFD".
+    if (file.mid(at + 8, 3) != QByteArrayLiteral("UFD"))
+        return QStringLiteral("no DFU suffix at the end of the file (cut short, or bytes after it)");
+    if (uchar(file[at + 11]) < kSuffix || uchar(file[at + 11]) >= n)
+        return QStringLiteral("the DFU suffix's length %1 is not valid").arg(uchar(file[at + 11]));
+    const quint32 stored = quint32(le16At(file, n - 4)) | quint32(le16At(file, n - 2)) << 16;
+    const quint32 crc = dfuCrc(file, n - 4);
+    if (stored != crc)
+        return QStringLiteral("the DFU suffix's CRC 0x%1 does not match the file's 0x%2")
+            .arg(stored, 8, 16, QLatin1Char('0'))
+            .arg(crc, 8, 16, QLatin1Char('0'));
+    const quint16 product = le16At(file, at + 2), vendor = le16At(file, at + 4);
+    if (vendor != vendorId || product != productId)
+        return QStringLiteral("the file is for device %1:%2, the camera is %3:%4")
+            .arg(vendor, 4, 16, QLatin1Char('0'))
+            .arg(product, 4, 16, QLatin1Char('0'))
+            .arg(vendorId, 4, 16, QLatin1Char('0'))
+            .arg(productId, 4, 16, QLatin1Char('0'));
+    return {};
+}
+
 void DfuUpgradeController::fail(const QString& message)
 {
     qCritical().noquote() << "Dfu upgrade failed:" << message;
@@ -280,6 +334,18 @@ void DfuUpgradeController::upgradeDeviceFunc(QString firmwarePath)
     if (!file.exists() || !file.isFile() || file.size() <= 0) {
         fail(QStringLiteral("invalid firmware file: %1").arg(firmwarePath));
         return;
+    }
+    {
+        QFile f(firmwarePath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("cannot read the firmware file: %1").arg(f.errorString()));
+            return;
+        }
+        // Before dfu-util touches the device: the file must name this device in its suffix.
+        if (const QString fault = suffixFault(f.readAll(), kVendorId, pid); !fault.isEmpty()) {
+            refuseImage(fault);
+            return;
+        }
     }
     const QString program = programPath_.isEmpty() ? findProgram(QCoreApplication::applicationDirPath()) : programPath_;
     if (program.isEmpty()) {

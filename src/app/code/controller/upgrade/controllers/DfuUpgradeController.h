@@ -55,6 +55,10 @@ public:
     // empty when none is found.
     static QString findProgram(const QString& appDir);
     static QStringList arguments(quint16 productId, const QString& firmwarePath, const QString& sn);
+    // Why a file is not DFU firmware for the device vendorId:productId by its DFU suffix
+    // (the last 16 bytes: "UFD" signature, its length, the CRC-32 over everything before
+    // the CRC field, the vendor and product ids); empty when it is.
+    static QString suffixFault(const QByteArray& file, quint16 vendorId, quint16 productId);
 
 protected:
     void upgradeDeviceFunc(QString firmwarePath) override;

@@ -38,35 +38,39 @@ void SonixUpgradeController::onBurnProgress(void* context, float fraction)
     self->enqueueTask([self, p] { emit self->sigProgressUpdate(p); });
 }
 
-bool SonixUpgradeController::imageFitsCamera(const QByteArray& image)
+QString SonixUpgradeController::imageFault(const QByteArray& image)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
     if (const char* fault = SonixCam_ImageFault(bytes, uint32_t(image.size()))) {
         qCritical() << "not a firmware image:" << fault << ", size:" << image.size();
-        return false;
+        return QStringLiteral("not a firmware image: %1 (%2 bytes)").arg(QString::fromUtf8(fault)).arg(image.size());
     }
     uint16_t imageChip = 0;
     uint16_t cameraChip = 0;
     SonixCam_ImageChipId(bytes, uint32_t(image.size()), &imageChip);
     if (scCtrl_->getChipId(cameraChip) != 0) {
         qCritical().noquote() << "camera chip id unknown, image is for chip: 0x" + QString::number(imageChip, 16);
-        return false;
+        return QStringLiteral("the camera's chip id is unknown, the image is for chip 0x%1")
+            .arg(QString::number(imageChip, 16));
     }
     if (cameraChip != imageChip) {
         qCritical().noquote() << "image is for chip: 0x" + QString::number(imageChip, 16) + ", camera chip: 0x" +
                                      QString::number(cameraChip, 16);
-        return false;
+        return QStringLiteral("the image is for chip 0x%1, the camera's chip is 0x%2")
+            .arg(QString::number(imageChip, 16), QString::number(cameraChip, 16));
     }
     uint32_t flashSize = 0;
     if (scCtrl_->getFlashSize(flashSize) == 0) {
         if (quint64(image.size()) > flashSize) {
             qCritical() << "image larger than the serial flash, image:" << image.size() << ", flash:" << flashSize;
-            return false;
+            return QStringLiteral("the image of %1 bytes is larger than the camera's serial flash of %2")
+                .arg(image.size())
+                .arg(flashSize);
         }
     } else {
         qWarning() << "serial flash size unknown, image size not checked:" << image.size();
     }
-    return true;
+    return {};
 }
 
 void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
@@ -92,11 +96,11 @@ void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
     file.close();
     if (image.isEmpty()) {
         qCritical() << "firmware file is empty:" << filePath;
-        finishUpgrade(UpgradeFailed);
+        refuseImage(QStringLiteral("the firmware file is empty"));
         return;
     }
-    if (!imageFitsCamera(image)) {
-        finishUpgrade(UpgradeFailed);
+    if (const QString fault = imageFault(image); !fault.isEmpty()) {
+        refuseImage(fault);
         return;
     }
     if (scCtrl_->setWriteProtectedSF(true) != 0) {

@@ -35,8 +35,9 @@ protected:
 
 private:
     static void onBurnProgress(void* context, float fraction);
-    // An image that names a chip must name the camera's; no image may exceed the flash.
-    bool imageFitsCamera(const QByteArray& image);
+    // Why the image is not firmware for this camera (not a whole image by its own fields,
+    // another chip id, larger than the flash); empty when it is.
+    QString imageFault(const QByteArray& image);
 
     std::shared_ptr<SonixCameraCtrl> scCtrl_;
     vn::Clock clock_;

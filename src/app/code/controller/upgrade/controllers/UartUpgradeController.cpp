@@ -154,6 +154,22 @@ bool UartUpgradeController::checkPartitionFiles() const
     return true;
 }
 
+QString UartUpgradeController::partitionRecordFault() const
+{
+    for (const QList<UpgPartitionInfo>& list : partitionInfos_) {
+        for (const UpgPartitionInfo& p : list) {
+            if (p.md5.isEmpty())
+                continue;
+            const QString md5 = VnDeviceUpgrade::calFileMd5(p.filePath);
+            if (md5 != p.md5.toLower())
+                return QStringLiteral("%1 is not the file of the firmware record (MD5 %2, the record's %3, %4 bytes)")
+                    .arg(p.fileName, md5, p.md5.toLower())
+                    .arg(p.fileSize);
+        }
+    }
+    return {};
+}
+
 bool UartUpgradeController::initUpgradeModel(VnUpgradeInfoModel* model)
 {
     if (!model) {
@@ -188,6 +204,15 @@ bool UartUpgradeController::initUpgradeModel(VnUpgradeInfoModel* model)
     }
     if (!parsed || targetList_.size() != partitionInfos_.size() || !checkPartitionFiles()) {
         queueStatus(UpgradeFailed);
+        return false;
+    }
+    // Before the link opens: each file is the one its record names (a picked file has none).
+    if (const QString fault = model->isOfflineMode() ? QString() : partitionRecordFault(); !fault.isEmpty()) {
+        qCritical().noquote() << "firmware file refused before the link opens:" << fault;
+        enqueueTask([this, fault] {
+            emit sigImageRefused(fault);
+            emit sigUpgradeStatusChanged(UpgradeFailed);
+        });
         return false;
     }
     if (!upgradeFsm_) {

@@ -76,6 +76,8 @@ private:
     void onUpgProgressChg(UartUpgPhase phase, quint8 target, bool ok, quint32 total, quint32 done);
     void queueStatus(UpgradeState state);
     bool checkPartitionFiles() const;
+    // Why a partition file is not the file its record names (MD5); empty when each is.
+    QString partitionRecordFault() const;
 
     vn::Clock clock_;
     quint64 uartCreateMs_ = 0;

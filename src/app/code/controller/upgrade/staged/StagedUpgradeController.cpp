@@ -28,6 +28,7 @@ void StagedUpgradeController::addStage(UpgradeStage* stage, int weight)
     stages_.append({stage, start, weight});
     connect(stage, &UpgradeStage::sigProgress, this, &StagedUpgradeController::onStageProgress);
     connect(stage, &UpgradeStage::sigCompleted, this, &StagedUpgradeController::onStageCompleted);
+    connect(stage, &UpgradeStage::sigImageRefused, this, &BaseDeviceUpgradeController::sigImageRefused);
     connect(stage, &UpgradeStage::sigWaitingForRestart, this, &BaseDeviceUpgradeController::sigWaitingRestart);
     connect(stage, &UpgradeStage::sigStopComplete, this, &BaseDeviceUpgradeController::stopUpgradeComplete);
 }

@@ -35,6 +35,17 @@ void UpgradeStage::releaseWorker(QObject* control)
     }
 }
 
+QHash<QString, QString> UpgradeStage::recordedMd5Of(const VnUpgradeInfoModel& model, const QList<QString>& files)
+{
+    QHash<QString, QString> out;
+    for (const QString& f : files) {
+        const QString md5 = f.isEmpty() ? QString() : model.recordedMd5(f);
+        if (!md5.isEmpty())
+            out.insert(f, md5);
+    }
+    return out;
+}
+
 bool UpgradeStage::skipUnneeded(const char* chip)
 {
     if (needUpgrade)
@@ -79,6 +90,8 @@ void ArmedFlasherStage<Control>::wireFlasher(Stage* stage, const char* threadNam
         vn::connectHandedOver(control_, &Control::sigControlHidThread, this, env_.controlHidThread);
     if (env_.sendHidCmd)
         vn::connectHandedOver(control_, &Control::sigSendHidCmd, this, env_.sendHidCmd);
+    vn::connectHandedOver(control_, &Control::sigImageRefused, static_cast<UpgradeStage*>(stage),
+                          &UpgradeStage::sigImageRefused);
     vn::connectHandedOver(control_, &Control::sigUpgradeComplete, stage, &Stage::onUpgradeComplete);
     vn::connectHandedOver(control_, &Control::sigUpgradeProgress, stage, &Stage::receiveUpgradeProgress);
 }
@@ -94,6 +107,8 @@ Fic760xUpgradeStage::Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeS
     connect(thread_, &QThread::started, control_, &Fic760xUpgradeControl::startUpgrade);
     vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigFic760xProgress, this,
                           &Fic760xUpgradeStage::receiveUpgradeProgress);
+    vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigImageRefused, static_cast<UpgradeStage*>(this),
+                          &UpgradeStage::sigImageRefused);
     vn::connectHandedOver(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this,
                           &Fic760xUpgradeStage::onUpgradeComplete);
     connect(&restartTimer_, &vn::ClockTimer::timeout, this, &Fic760xUpgradeStage::waitRestartTimeout);
@@ -118,6 +133,7 @@ bool Fic760xUpgradeStage::init(VnUpgradeInfoModel* model)
         image = model->findFile("fic762");
     control_->initFilePath(image, record->vendorId, record->productId, record->realProductId, record->serialNumber,
                            record->ficHandle);
+    control_->setRecordedMd5(model->recordedMd5(image));
     return true;
 }
 
@@ -203,8 +219,10 @@ bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)
 {
     if (!model || !control_)
         return false;
-    control_->initFilePathList({model->findFile("_ap"), model->findFile("_cp"), model->findFile("_res"),
-                                model->findFile("firmware_config.ini")});
+    const QList<QString> files{model->findFile("_ap"), model->findFile("_cp"), model->findFile("_res"),
+                               model->findFile("firmware_config.ini")};
+    control_->initFilePathList(files);
+    control_->setRecordedMd5(recordedMd5Of(*model, files));
     return true;
 }
 
@@ -268,7 +286,9 @@ bool MotorUpgradeStage::init(VnUpgradeInfoModel* model)
 {
     if (!model || !control_)
         return false;
-    control_->initFilePathList({model->findFile(".hex"), model->findFile("flash_info.ini")});
+    const QStringList files{model->findFile(".hex"), model->findFile("flash_info.ini")};
+    control_->initFilePathList(files);
+    control_->setRecordedMd5(recordedMd5Of(*model, files));
     return true;
 }
 

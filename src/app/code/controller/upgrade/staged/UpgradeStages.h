@@ -9,6 +9,8 @@
 #include "VnClockTimer.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -75,6 +77,8 @@ public:
 signals:
     void sigProgress(int percent);
     void sigCompleted(bool isComplete);
+    // Before sigCompleted(false) when the flasher refused its file with nothing written.
+    void sigImageRefused(QString why);
     void sigWaitingForRestart();
     void sigStopComplete();
 
@@ -87,6 +91,8 @@ protected:
     // False while this chip needs its upgrade; else logs "<chip> not need", reports the
     // step done and answers true.
     bool skipUnneeded(const char* chip);
+    // The MD5 the model's record gives for each of the files (those it names).
+    static QHash<QString, QString> recordedMd5Of(const VnUpgradeInfoModel& model, const QList<QString>& files);
 
     UpgradeStageEnv env_;
     QThread* thread_ = nullptr;

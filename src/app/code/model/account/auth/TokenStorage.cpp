@@ -1,13 +1,13 @@
 #include "TokenStorage.h"
 
 #include "FileStoreManager.h"
+#include "VnSafeFile.h"
 #include "VnSecureStore.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace ks = vn::os::keychain;
 
@@ -81,15 +81,8 @@ bool TokenStorage::writeJsonFile(const QString& path, const QJsonObject& object)
 {
     std::lock_guard lock(mutex_);
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    QSaveFile f(path);
     // The record holds the e-mail address and phone number: owner only.
-    const bool ok = f.open(QIODevice::WriteOnly) && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                    f.write(bytes) == bytes.size() && f.commit();
-    if (!ok) {
-        f.cancelWriting();
-        qWarning().noquote() << "[TokenStorage] failed to write:" << path;
-    }
-    return ok;
+    return vn::SafeFileWriter::save(path, bytes, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QJsonObject TokenStorage::readJsonFile(const QString& path) const

@@ -15,7 +15,6 @@
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace {
 const char* const kSourceLabels[] = {"ip-resolved", "region-default", "built-in-fallback"};
@@ -256,11 +255,9 @@ QString RegionManager::regionFilePath()
 void RegionManager::persistRegion(RegionType region) const
 {
     const QString path = regionFilePath();
-    QSaveFile f(path);
     QJsonObject o;
     o.insert(QStringLiteral("region"), static_cast<int>(region));
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0 || !f.commit())
-        qWarning().noquote() << "[RegionManager] failed to save region config:" << path;
+    FileStoreManager::writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 RegionType RegionManager::parsePersistedRegion(const QByteArray& json)

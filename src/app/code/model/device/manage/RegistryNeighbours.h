@@ -92,6 +92,19 @@ public:
         Q_UNUSED(index);
         return {};
     }
+    // The address the camera with that index answered from; empty when it is not known.
+    virtual QString linkAddress(quint32 index)
+    {
+        Q_UNUSED(index);
+        return {};
+    }
+    // The address a saved camera without a binding was saved with (see
+    // NetDeviceManager::setSavedAddress).
+    virtual void setSavedAddress(const QString& name, const QString& address)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(address);
+    }
 };
 
 // Network camera configuration.

@@ -286,12 +286,14 @@ bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
 {
     std::optional<VideoDeviceInfo> first;
     QString boundId;
+    QString savedName;
     {
         std::lock_guard lock(registryMutex_);
         auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.deviceKey() == key; });
         if (it == devices_.end())
             return false;
         boundId = it->netLinkId();
+        savedName = it->netLinkAddress().isEmpty() ? QString() : it->productName();
         devices_.erase(it);
         if (!devices_.isEmpty())
             first = devices_.first();
@@ -299,6 +301,8 @@ bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
     // A camera no longer saved is no longer bound to its MAC.
     if (netLink_ && !boundId.isEmpty())
         netLink_->bindCamera(boundId, {}, {});
+    if (netLink_ && !savedName.isEmpty())
+        netLink_->setSavedAddress(savedName, {});
     emit deviceRemoved(key);
     if (key == controlledDeviceKey()) {
         if (first) {
@@ -594,10 +598,7 @@ void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
     // Queued under the lock so that saves from several threads keep their order; written by
     // the file store's writer, off the caller's thread.
     std::lock_guard lock(saveMutex_);
-    FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(root), [path](bool ok) {
-        if (!ok)
-            qWarning() << "onSaveWiressDeviceListToJson, write failed:" << path;
-    });
+    FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(root));  // a failure is logged
 }
 
 void VideoDeviceManage::flushPendingSave()

@@ -216,6 +216,11 @@ public:
     // Adds a found camera as a saved Wi-Fi camera once its link is verified: at once when
     // it is, else after the link this call opens. False for a camera it cannot add.
     bool addFoundNetDevice(quint32 index);
+    // Whether what the verified camera with that index reports about itself may be written
+    // into its record: it is bound to its MAC, or linked from the address it was saved with.
+    bool netCameraSpeaksForRecord(quint32 index);
+    // The same for a verified camera linked from `linkAddress` and its record.
+    static bool netCameraSpeaksFor(const VideoDeviceInfo& record, const QString& linkAddress);
 
     // Resolution table and BSSID text.
     QSize getResolutionSize(int resolution) const;

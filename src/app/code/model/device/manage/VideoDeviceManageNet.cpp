@@ -125,6 +125,8 @@ void VideoDeviceManage::adoptFoundNetDevice(const RegistryNetCamera& camera, Dev
     record.setConnectedType(WIFI_CONNECTED);
     record.setConnectedSta(CONNECTED_STA_INITIAL);
     record.setIsSaved(true);
+    // The user adds the camera verified at this address: its first binding is made here.
+    record.setNetLinkAddress(netLink_->linkAddress(camera.index));
     qInfo() << "addFoundNetDevice: add the record, deviceKey:" << key << "| index:" << camera.index;
     addVideoDevice(record);
     // The ordinary arrival of a saved camera from here: index, link state, connection state.
@@ -138,9 +140,36 @@ void VideoDeviceManage::bindSavedNetCameras()
 {
     if (!netLink_)
         return;
-    for (const auto& d : getAllConfiguredDevices())
-        if (isWirelessDevice(d.deviceType()) && !d.netLinkId().isEmpty() && !d.netLinkMac().isEmpty())
+    for (const auto& d : getAllConfiguredDevices()) {
+        if (!isWirelessDevice(d.deviceType()))
+            continue;
+        if (!d.netLinkId().isEmpty() && !d.netLinkMac().isEmpty())
             netLink_->bindCamera(d.netLinkId(), d.netLinkMac(), d.productName());
+        else if (!d.netLinkAddress().isEmpty())
+            netLink_->setSavedAddress(d.productName(), d.netLinkAddress());
+    }
+}
+
+bool VideoDeviceManage::netCameraSpeaksForRecord(quint32 index)
+{
+    if (!netLink_ || netLink_->deviceState(index).value_or(0) != 6)
+        return false;
+    std::optional<RegistryNetCamera> camera;
+    for (const auto& c : netLink_->netDevices())
+        if (c.index == index)
+            camera = c;
+    if (!camera)
+        return false;
+    const auto record = findVideoDeviceByProductName(camera->deviceId);
+    return record && netCameraSpeaksFor(*record, netLink_->linkAddress(index));
+}
+
+bool VideoDeviceManage::netCameraSpeaksFor(const VideoDeviceInfo& record, const QString& linkAddress)
+{
+    // A bound camera's link was checked against its MAC; an unbound one must be where it was saved.
+    if (!record.netLinkMac().isEmpty())
+        return true;
+    return !record.netLinkAddress().isEmpty() && linkAddress == record.netLinkAddress();
 }
 
 void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
@@ -156,6 +185,14 @@ void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
     const auto record = findVideoDeviceByProductName(camera->deviceId);
     if (!record || !isWirelessDevice(record->deviceType()) || !record->netLinkMac().isEmpty())
         return;
+    // The first binding is made only where the record was saved (a record without an
+    // address is bound only when the user adds the camera again).
+    const QString address = netLink_->linkAddress(index);
+    if (record->netLinkAddress().isEmpty() || address != record->netLinkAddress()) {
+        qInfo() << "bindVerifiedNetCamera: linked from" << address << "not where it was saved"
+                << record->netLinkAddress() << "- not bound, deviceKey:" << record->deviceKey();
+        return;
+    }
     const QString mac = netLink_->linkMac(index);
     if (mac.isEmpty()) {
         qInfo() << "bindVerifiedNetCamera: no MAC for the camera's address, deviceKey:" << record->deviceKey();

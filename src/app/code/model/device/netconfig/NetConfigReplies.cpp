@@ -120,6 +120,14 @@ void NetConfigManage::onCmdResp(quint32 index, int cmd, const QByteArray& json)
         qInfo() << "net reply dropped, link of index" << index << "not verified, cmd:" << cmd;
         return;
     }
+    // What a camera says of who it is reaches the record only from the camera the record
+    // is bound to, or one linked from where it was saved.
+    const bool identity = cmd == int(R::GetDeviceAlias) || cmd == int(R::GetBasicInfo);
+    if (identity && !VideoDeviceManage::netCameraSpeaksFor(*record, device->ipTo())) {
+        qInfo() << "net reply not written, camera of index" << index
+                << "not bound nor at its saved address, cmd:" << cmd;
+        return;
+    }
     if (isSetReply(cmd))
         onSetReply(record->deviceKey(), device, cmd, json);
     else

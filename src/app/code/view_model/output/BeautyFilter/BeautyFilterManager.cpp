@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaProperty>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cassert>
@@ -132,15 +131,8 @@ void BeautyFilterManager::writeJsonDebouncer()
 
 void BeautyFilterManager::writeJson()
 {
-    QSaveFile file(jsonFilePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Coundn't open json file." << jsonFilePath_;
-        return;
-    }
     qInfo() << "write to json file.";
-    file.write(QJsonDocument(Value2Json()).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning() << "Coundn't open json file." << jsonFilePath_;
+    FileStoreManager::writeFileAtomically(jsonFilePath_, QJsonDocument(Value2Json()).toJson(QJsonDocument::Indented));
 }
 
 void BeautyFilterManager::readJson()

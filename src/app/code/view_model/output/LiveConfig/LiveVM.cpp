@@ -6,13 +6,13 @@
 #include "LiveUrl.h"
 #include "VmProperty.h"
 #include "VnClockTimer.h"
+#include "VnSafeFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QVariantMap>
 
@@ -359,15 +359,7 @@ QJsonObject LiveVM::Value2Json() const
 void LiveVM::writeJson()
 {
     // The file holds stream keys: readable by the user only, replaced whole.
-    QSaveFile file(jsonPath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning().noquote() << "Coundn't open json file." + jsonPath_;
-        return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(Value2Json()).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning().noquote() << "Coundn't open json file." + jsonPath_;
-    else
+    if (vn::SafeFileWriter::save(jsonPath_, QJsonDocument(Value2Json()).toJson(QJsonDocument::Indented),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         QFile::setPermissions(jsonPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -114,7 +114,9 @@ QString VCameraVM::bundleIdentifierFor(const QString& startDir)
             return QCoreApplication::applicationName();
     }
     const QString plist = dir.absoluteFilePath(QStringLiteral("Contents/Info.plist"));
-    if (!QFileInfo::exists(plist))
+    // QSettings opens it by path: only a regular file of a bundle's size is handed to it.
+    const QFileInfo info(plist);
+    if (!info.isFile() || info.size() > (1 << 20))
         return QCoreApplication::applicationName();
     const QString id = QSettings(plist, QSettings::NativeFormat).value(QStringLiteral("CFBundleIdentifier")).toString();
     return id.isEmpty() ? QCoreApplication::applicationName() : id;

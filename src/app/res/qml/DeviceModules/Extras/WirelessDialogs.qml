@@ -45,6 +45,18 @@ Item {
         property var owner
         color: wifi.topDialog === owner ? Theme.backdrop : "transparent"
     }
+    // The last failed join's outcome type: 4 the link's verdict (the camera took the key but
+    // never joined the network in time), 5 the computer without network, another non-zero
+    // value the camera's own refusal (the network refused the key).
+    property int failureType: 0
+    readonly property string failureKey: failureType === 4 ? "WirelessNeverJoinedTips"
+                                       : failureType === 5 || failureType === 0 ? "WirelessConnectFailedTips"
+                                       : "WirelessKeyRefusedTips"
+    // Every provisioning dialog closes: one Cancel leaves them.
+    function closeAll() {
+        candidates.close(); networks.close(); passwordDialog.close(); retry.close()
+        password.text = ""
+    }
     function bars(strength) { return strength <= 190 ? 1 : (strength <= 223 ? 2 : 3) }
     function join(key, name, isEncrypted) {
         deviceKey = key
@@ -66,15 +78,16 @@ Item {
     }
     Connections {
         target: typeof wirelessDeviceModel !== "undefined" ? wirelessDeviceModel : null
-        function onSigConnectedResult(deviceKey, isConnected, wiFiSsid, wiFiPwd, wiFiIsEncrypted) {
+        function onSigConnectedResult(deviceKey, isConnected, wiFiSsid, wiFiPwd, wiFiIsEncrypted, type) {
             if (isConnected) {
-                candidates.close(); networks.close(); passwordDialog.close(); retry.close()
+                wifi.closeAll()
                 return
             }
             wifi.deviceKey = deviceKey
             wifi.ssid = wiFiSsid
             wifi.encrypted = wiFiIsEncrypted
-            password.text = wiFiPwd
+            wifi.failureType = type === undefined ? 0 : type
+            password.text = ""
             retry.open()
         }
         function onSigShowConfigWifiDlg(deviceKey, deviceName, deviceImgUrl) {
@@ -276,7 +289,7 @@ Item {
             VnButton {
                 objectName: "hostNetwork"
                 visible: wirelessNetworkModel.isComputerUseWifi && wirelessNetworkModel.hostWifiName !== ""
-                text: wirelessNetworkModel.hostWifiName
+                text: Theme.noMnemonic(wirelessNetworkModel.hostWifiName)
                 onClicked: wifi.join(wifi.deviceKey, wirelessNetworkModel.hostWifiName, wirelessNetworkModel.isComputerWifiEncrypt)
             }
             BusyIndicator { visible: networks.loading; running: visible; height: 32; width: 32 }
@@ -325,7 +338,7 @@ Item {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                VnButton { text: wifi.tr("Cancel"); onClicked: passwordDialog.close() }
+                VnButton { objectName: "wirelessPasswordCancel"; text: wifi.tr("Cancel"); onClicked: wifi.closeAll() }
                 VnButton {
                     objectName: "wirelessJoin"
                     primary: true
@@ -405,15 +418,17 @@ Item {
         Overlay.modal: Backdrop { owner: retry }
         onVisibleChanged: wifi.track(retry, visible)
         title: wifi.tr("WirelessConnectFailed")
-        text: wifi.tr("WirelessConnectFailedTips").arg(wifi.ssid)
+        text: wifi.tr(wifi.failureKey).arg(wifi.ssid)
         rejectText: wifi.tr("Cancel")
         acceptText: wifi.tr("Retry")
         onAccepted: {
+            // A new try starts from an empty key.
+            password.text = ""
             if (wifi.encrypted)
                 passwordDialog.open()
             else
                 wirelessDeviceModel.connectedNetwork(wifi.deviceKey, wifi.ssid, "", "", false, false)
         }
-        onRejected: password.text = ""
+        onRejected: wifi.closeAll()
     }
 }

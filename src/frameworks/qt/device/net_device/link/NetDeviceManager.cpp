@@ -362,6 +362,7 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
     }
     if (!answerFromLocalNetwork(instanceNo) || !answerMatchesBinding(*device))
         return;
+    yieldToSavedAddress(*device);
     for (const auto& known : std::as_const(devices_)) {
         if (known->deviceId() == device->deviceId()) {
             const int state = known->getState();
@@ -470,7 +471,7 @@ bool NetDeviceManager::answerFromLocalNetwork(int instanceNo)
     return false;
 }
 
-bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
+NetDeviceManager::Binding* NetDeviceManager::bindingOf(const VnNetDevice& device)
 {
     // The saved list finds its cameras by the name they are announced with: another id under
     // a bound camera's name stands for that camera too.
@@ -478,12 +479,32 @@ bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
     if (it == bindings_.end())
         it = std::find_if(bindings_.begin(), bindings_.end(),
                           [&](const Binding& b) { return b.name == device.deviceName(); });
-    if (it == bindings_.end())
+    return it == bindings_.end() ? nullptr : &*it;
+}
+
+void NetDeviceManager::reportImpostor(Binding& binding, const VnNetDevice& device, const QString& mac)
+{
+    const QString from = device.ipTo();
+    if (binding.reported.contains(from) || binding.reported.size() >= kMaxConflictReports)
+        return;
+    binding.reported.insert(from);
+    qWarning().noquote() << "discovery conflict: camera" << device.deviceId() << "bound to" << binding.mac
+                         << "answered from" << from << mac << "- not linked";
+    const QString name = binding.name;
+    enqueueTask([this, name, from, mac] { emit deviceImpostorSig(name, from, mac); });
+}
+
+bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
+{
+    vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
+    Binding* binding = bindingOf(device);
+    if (!binding)
         return true;
     const std::string address = device.ipTo().toStdString();
     const auto neighbours = vn::os::network::neighbourBackend();
+    // Only a first sifting: the entry may be stale; the link itself is checked again.
     const QString mac = QString::fromStdString(neighbours->macOf(address));
-    if (mac == it->mac)
+    if (mac == binding->mac)
         return true;
     if (mac.isEmpty()) {
         // Not in the neighbour table yet: the next answer decides.
@@ -492,20 +513,73 @@ bool NetDeviceManager::answerMatchesBinding(const VnNetDevice& device)
         neighbours->resolve(address);
         return false;
     }
-    const QString from = device.ipTo();
-    if (!it->reported.contains(from) && it->reported.size() < kMaxConflictReports) {
-        it->reported.insert(from);
-        qWarning().noquote() << "discovery conflict: camera" << device.deviceId() << "bound to" << it->mac
-                             << "answered from" << from << mac << "- not linked";
-        const QString name = it->name;
-        enqueueTask([this, name, from, mac] { emit deviceImpostorSig(name, from, mac); });
-    }
+    reportImpostor(*binding, device, mac);
     return false;
+}
+
+VnNetDevice::LinkPeer NetDeviceManager::linkPeerOf(VnNetDevice& device)
+{
+    vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
+    Binding* binding = bindingOf(device);
+    if (!binding)
+        return VnNetDevice::LinkPeer::Accepted;
+    const std::string address = device.ipTo().toStdString();
+    const auto neighbours = vn::os::network::neighbourBackend();
+    // The entry must have been confirmed by this connection's own traffic (or be reachable).
+    const auto entry = neighbours->entryOf(address, device.msSinceConnectStart());
+    const QString mac = QString::fromStdString(entry.mac);
+    if (!entry.fresh || mac.isEmpty()) {
+        qDebug() << "control link to bound camera" << device.deviceId() << "at" << device.ipTo()
+                 << "- neighbour entry not confirmed yet";
+        neighbours->resolve(address);
+        return VnNetDevice::LinkPeer::Unconfirmed;
+    }
+    if (mac == binding->mac)
+        return VnNetDevice::LinkPeer::Accepted;
+    qWarning().noquote() << "control link to camera" << device.deviceId() << "at" << device.ipTo() << "reached" << mac
+                         << "- not the bound" << binding->mac;
+    reportImpostor(*binding, device, mac);
+    return VnNetDevice::LinkPeer::Refused;
+}
+
+void NetDeviceManager::setSavedAddress(const QString& name, const QString& address)
+{
+    vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
+    if (name.isEmpty())
+        return;
+    if (address.isEmpty())
+        savedAddresses_.remove(name);
+    else
+        savedAddresses_.insert(name, address);
+}
+
+void NetDeviceManager::yieldToSavedAddress(const VnNetDevice& device)
+{
+    {
+        vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
+        const auto saved = savedAddresses_.constFind(device.deviceName());
+        if (saved == savedAddresses_.constEnd() || *saved != device.ipTo() || bindingOf(device))
+            return;
+    }
+    QList<std::shared_ptr<VnNetDevice>> others;
+    for (const auto& known : std::as_const(devices_))
+        if (known->deviceId() == device.deviceId() && known->ipTo() != device.ipTo())
+            others << known;
+    if (others.isEmpty())
+        return;
+    for (const auto& other : std::as_const(others)) {
+        qWarning().noquote() << "camera" << device.deviceId() << "answered from its saved address" << device.ipTo()
+                             << "- the camera at" << other->ipTo() << "is dropped";
+        other->dropConnection();
+    }
+    dropDevices(others);
+    lost_.remove(device.deviceId());
+    claims_.remove(device.deviceId());
 }
 
 void NetDeviceManager::bindCamera(const QString& deviceId, const QString& mac, const QString& name)
 {
-    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
     if (deviceId.isEmpty())
         return;
     if (mac.isEmpty()) {
@@ -523,9 +597,20 @@ void NetDeviceManager::bindCamera(const QString& deviceId, const QString& mac, c
 QString NetDeviceManager::linkMacOf(quint32 index) const
 {
     const auto device = getNetDevice(index);
-    if (!device || device->ipTo().isEmpty())
+    if (!device || device->ipTo().isEmpty() || !device->isTcpConnected())
         return {};
-    return QString::fromStdString(vn::os::network::neighbourBackend()->macOf(device->ipTo().toStdString()));
+    const auto entry =
+        vn::os::network::neighbourBackend()->entryOf(device->ipTo().toStdString(), device->msSinceConnectStart());
+    return entry.fresh ? QString::fromStdString(entry.mac) : QString();
+}
+
+QList<QHostAddress> NetDeviceManager::verifiedCameraInterfaces() const
+{
+    QList<QHostAddress> out;
+    for (const auto& d : getNetDevices())
+        if (d->getState() == NetDeviceState::Verified && d->isTcpConnected() && !d->ipFrom().isEmpty())
+            out << QHostAddress(d->ipFrom());
+    return out;
 }
 
 int NetDeviceManager::trimUnlinked()
@@ -548,6 +633,7 @@ int NetDeviceManager::trimUnlinked()
 
 void NetDeviceManager::installCallbacks(VnNetDevice& device)
 {
+    device.setLinkPeerCheck([this](VnNetDevice& d) { return linkPeerOf(d); });
     device.setConnStaChgCallback([this](QString name, quint32 index, int from, int to) {
         enqueueTask([this, name, index, from, to] {
             qInfo() << "connStaChgSig deviceName and index:" << name << index << ", from:" << from << ", to:" << to;

@@ -5,6 +5,7 @@
 #include "UvcKind.h"
 #include "VnInstalled.h"
 #include "VnMutex.h"
+#include "VnNetDevice.h"
 #include "lib_vlink.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@
 
 class QUdpSocket;
 class UvcAsyncCtrl;
-class VnNetDevice;
 struct ResImageParamDto;
 
 namespace vn {
@@ -70,8 +70,15 @@ public:
     // id, or under its name (the one it is announced with), from another MAC are refused and
     // reported (deviceImpostorSig), never linked. An empty mac takes the binding away.
     void bindCamera(const QString& deviceId, const QString& mac, const QString& name);
-    // The MAC the host's neighbour table holds for the camera's address; empty when none.
+    // The address a saved camera without a binding was saved with, by the name it is
+    // announced with: an answer from there takes that name over from a camera at another
+    // address. An empty address takes it away.
+    void setSavedAddress(const QString& name, const QString& address);
+    // The MAC the host's neighbour table holds for the camera's address, when traffic of the
+    // current control connection confirmed it; empty otherwise.
     QString linkMacOf(quint32 index) const;
+    // The local addresses on which linked, verified cameras were found.
+    QList<QHostAddress> verifiedCameraInterfaces() const;
     void onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetDevice> device);
     bool setExpireThresholdSec(quint32 sec);
     quint32 getExpireThresholdSec() const { return expireThresholdMs_ / 1000; }
@@ -154,6 +161,16 @@ private:
     // Whether an answer from address may stand for the camera with that id: true when the
     // id is not bound or the host at address has the bound MAC.
     bool answerMatchesBinding(const VnNetDevice& device) VN_REQUIRES(devicesMutex_);
+    // The binding of the camera by its id, or else by its name; null when there is none.
+    struct Binding;
+    Binding* bindingOf(const VnNetDevice& device) VN_REQUIRES(bindingsMutex_);
+    // Whether the host at the far end of the device's control link is its bound camera.
+    VnNetDevice::LinkPeer linkPeerOf(VnNetDevice& device);
+    // Reports an answer or link from another MAC than the binding's, once per address.
+    void reportImpostor(Binding& binding, const VnNetDevice& device, const QString& mac) VN_REQUIRES(bindingsMutex_);
+    // Drops the cameras with that id at other addresses when the answer comes from the
+    // address its record was saved with.
+    void yieldToSavedAddress(const VnNetDevice& device) VN_REQUIRES(devicesMutex_);
 
     // A known camera's answers from other addresses: the one that may take over once the
     // old address stays silent, and those already reported.
@@ -191,7 +208,11 @@ private:
     // Linked cameras dropped by a scan or the expiry sweep, by id: their address and when
     // it was last heard.
     QHash<QString, KnownCamera> lost_ VN_GUARDED_BY(devicesMutex_);
-    QHash<QString, Binding> bindings_ VN_GUARDED_BY(devicesMutex_);
+    // Taken last: the link check asks for the bindings under a camera's state lock.
+    mutable vn::Mutex bindingsMutex_;
+    QHash<QString, Binding> bindings_ VN_GUARDED_BY(bindingsMutex_);
+    // By name: the address of a saved camera without a binding.
+    QHash<QString, QString> savedAddresses_ VN_GUARDED_BY(bindingsMutex_);
     QSet<QString> offLinkLogged_;
     quint32 nextInstanceNo_ = 1;
     QMap<quint32, QUdpSocket*> udpSockets_;

@@ -49,6 +49,12 @@ int NetDeviceStateConnecting::onEnter()
 
 int NetDeviceStateConnecting::onConnected()
 {
+    // Nothing is sent to a host that is known not to be the camera.
+    if (device_->checkLinkPeer() == VnNetDevice::LinkPeer::Refused) {
+        qInfo() << "link peer refused when Connecting";
+        device_->dropConnection();
+        return switchTo<NetDeviceStateVerifyFail>();
+    }
     return startVerifying();
 }
 
@@ -80,10 +86,22 @@ int NetDeviceStateVerifying::onEnter()
     return 0;
 }
 
+int NetDeviceStateVerifying::verifiedIfPeerAccepted()
+{
+    switch (device_->checkLinkPeer()) {
+    case VnNetDevice::LinkPeer::Accepted: return switchTo<NetDeviceStateVerified>();
+    case VnNetDevice::LinkPeer::Unconfirmed: awaitingPeer_ = true; return 0;
+    case VnNetDevice::LinkPeer::Refused: break;
+    }
+    qInfo() << "link peer refused when Verifying";
+    device_->dropConnection();
+    return switchTo<NetDeviceStateVerifyFail>();
+}
+
 int NetDeviceStateVerifying::onVerifyResp(bool ok)
 {
     if (ok) {
-        return switchTo<NetDeviceStateVerified>();
+        return verifiedIfPeerAccepted();
     }
     qInfo() << "onVerifyResp false when Verifying";
     device_->dropConnection();
@@ -98,6 +116,8 @@ int NetDeviceStateVerifying::onDisconnected()
 
 int NetDeviceStateVerifying::onTimerSupply(quint64 now)
 {
+    if (awaitingPeer_ && now <= enterMs_ + 1000)
+        return verifiedIfPeerAccepted();
     return switchAfter<NetDeviceStateVerifyTimeout>(now, enterMs_ + 1000);
 }
 

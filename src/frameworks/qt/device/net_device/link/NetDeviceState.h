@@ -96,7 +96,10 @@ public:
     int onTimerSupply(quint64 nowMs) override;
 
 private:
+    // Verified once the link's peer is confirmed as well.
+    int verifiedIfPeerAccepted();
     quint64 enterMs_ = 0;
+    bool awaitingPeer_ = false;
 };
 
 class NetDeviceStateVerified : public NetDeviceState {

@@ -209,9 +209,20 @@ void VnNetDevice::releaseConnection()
     }
 }
 
+VnNetDevice::LinkPeer VnNetDevice::checkLinkPeer()
+{
+    return linkPeerCheck_ ? linkPeerCheck_(*this) : LinkPeer::Accepted;
+}
+
+qint64 VnNetDevice::msSinceConnectStart() const
+{
+    return NetDeviceHelper::getMsNow() - connectStartMs_;
+}
+
 void VnNetDevice::connectTruly()
 {
     releaseConnection();
+    connectStartMs_ = NetDeviceHelper::getMsNow();
     tcpConnected_ = false;
     linkTried_ = true;
     tcpSocket_ = new QTcpSocket(nullptr);

@@ -29,6 +29,14 @@ public:
     using CmdRespCallback = std::function<void(quint32 index, int resp, QByteArray json)>;
     using ConnStaCallback = std::function<void(QString name, quint32 index, int from, int to)>;
     using NtpSyncedCallback = std::function<void(QString name, quint32 index)>;
+    // Whether the host at the other end of the control link may stand for this camera:
+    // 1 yes, 0 not known yet (its neighbour entry is not confirmed), -1 no.
+    enum class LinkPeer {
+        Refused = -1,
+        Unconfirmed = 0,
+        Accepted = 1
+    };
+    using LinkPeerCheck = std::function<LinkPeer(VnNetDevice& device)>;
 
     VnNetDevice();
     ~VnNetDevice() override;
@@ -36,6 +44,11 @@ public:
     void setCmdRespRecvCallback(CmdRespCallback cb) { cmdRespRecvCallback_ = std::move(cb); }
     void setConnStaChgCallback(ConnStaCallback cb) { connStaChgCallback_ = std::move(cb); }
     void setNtpSyncedCallback(NtpSyncedCallback cb) { ntpSyncedCallback_ = std::move(cb); }
+    void setLinkPeerCheck(LinkPeerCheck check) { linkPeerCheck_ = std::move(check); }
+    // The check of the link's peer; Accepted when none is installed.
+    LinkPeer checkLinkPeer();
+    // Milliseconds since the current control connection was started.
+    qint64 msSinceConnectStart() const;
 
     bool isNtpSynced() const { return ntpSynced_.load(); }
     int getState() const;
@@ -177,4 +190,6 @@ private:
     CmdRespCallback cmdRespRecvCallback_;
     ConnStaCallback connStaChgCallback_;
     NtpSyncedCallback ntpSyncedCallback_;
+    LinkPeerCheck linkPeerCheck_;
+    qint64 connectStartMs_ = 0;
 };

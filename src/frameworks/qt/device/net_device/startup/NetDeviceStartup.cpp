@@ -63,6 +63,12 @@ public:
         mgr_->bindCamera(id, mac, name);
     }
     QString linkMac(quint32 index) override { return mgr_->linkMacOf(index); }
+    QString linkAddress(quint32 index) override
+    {
+        auto d = mgr_->getNetDevice(index);
+        return d ? d->ipTo() : QString();
+    }
+    void setSavedAddress(const QString& name, const QString& address) override { mgr_->setSavedAddress(name, address); }
 
 private:
     NetDeviceManager* mgr_;
@@ -85,13 +91,10 @@ vn::startup::Step networkDiscovery(AppContext&)
                 readLinkSettings();
                 NetDeviceManager* mgr = NetDeviceManager::instance();
                 mgr->initialize(VnApplication::Instance()->getNtpPort());
-                // The time server answers on the interfaces where cameras were found.
+                // The time server answers on the interfaces of linked, verified cameras only.
                 VnApplication::Instance()->ntpServer().setCameraAddresses([] {
-                    QList<QHostAddress> out;
-                    if (NetDeviceManager* link = NetDeviceManager::instance())
-                        for (const auto& d : link->getNetDevices())
-                            out << QHostAddress(d->ipFrom());
-                    return out;
+                    NetDeviceManager* link = NetDeviceManager::instance();
+                    return link ? link->verifiedCameraInterfaces() : QList<QHostAddress>();
                 });
                 // The registry makes the start-up scan once it has the link.
                 VideoDeviceManage* reg = VideoDeviceManage::Instance();

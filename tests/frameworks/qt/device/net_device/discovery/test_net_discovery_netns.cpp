@@ -93,6 +93,8 @@ protected:
             {"-n", nsA_, "link", "set", "lo", "up"},
             {"-n", nsB_, "addr", "add", "10.77.0.2/24", "dev", vb},
             {"-n", nsB_, "addr", "add", "10.77.0.3/24", "dev", vb},
+            // A sender outside the scanning interface's network, routed to it.
+            {"-n", nsB_, "addr", "add", "10.88.0.5/24", "dev", vb},
             {"-n", nsB_, "link", "set", vb, "up"},
             {"-n", nsB_, "link", "set", "lo", "up"},
         };
@@ -100,6 +102,8 @@ protected:
             const Ran r = run("ip", s);
             ASSERT_EQ(r.code, 0) << s.join(' ').toStdString() << ": " << r.out.toStdString();
         }
+        const Ran route = run("ip", {"-n", nsA_, "route", "add", "10.88.0.0/24", "dev", va});
+        ASSERT_EQ(route.code, 0) << route.out.toStdString();
         va_ = va;
         ASSERT_TRUE(tmp_.isValid());
     }
@@ -254,6 +258,27 @@ TEST_F(NetDiscoveryNetns, ScanProbesIndicesRepeatsAndLateAnswer)
         return out.contains("FORGED-1");
     }));
     EXPECT_TRUE(out.contains("added 2147483651 10.77.0.3 FORGED-1")) << out.toStdString();
+
+    // An answer from outside the interface's network is dropped: the on-network answer sent
+    // after it is registered, it is not.
+    const auto sendAnswer = [&](const char* id, const char* from) {
+        const QString file = tmp_.path() + "/" + id + ".bin";
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return -1;
+        f.write(discoveryAnswer(id, from));
+        f.close();
+        return run("ip", {"netns", "exec", nsB_, "socat", "-u", "OPEN:" + file,
+                          QString("UDP-SENDTO:10.77.0.1:%1,bind=%2").arg(lastPort["10.77.0.1"]).arg(from)})
+            .code;
+    };
+    ASSERT_EQ(sendAnswer("OFFNET-1", "10.88.0.5"), 0);
+    ASSERT_EQ(sendAnswer("ONNET-2", "10.77.0.3"), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        out += probe_->readAllStandardOutput();
+        return out.contains("ONNET-2");
+    }));
+    EXPECT_FALSE(out.contains("OFFNET-1")) << out.toStdString();
 
     // An answer 11 s after the first probe finds its socket released: the registry's
     // side refuses the port and registers nothing.

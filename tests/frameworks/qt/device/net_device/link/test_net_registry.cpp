@@ -3,7 +3,10 @@
 #include "NetLinkTestSupport.h"
 #include "VlinkSimCamera.h"
 #include "VnNetworkPlatform.h"
+#include "VnNtpServer.h"
+#include "VnTestSupport.h"
 
+#include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -335,6 +338,47 @@ TEST_F(NetRegistry, AnswerFromAnotherAddressDoesNotTakeOverALinkedCamera)
     NetLinkSettings::setLoopbackDiscovery(false);
 }
 
+// One forged discovery answer on loopback makes a camera known there, but the time service
+// stays closed on loopback; it opens once a camera is linked and verified there.
+TEST_F(NetRegistry, TimeServiceOpensOnlyWhereACameraIsVerified)
+{
+    NetLinkSettings::setLoopbackDiscovery(true);
+    vn::sim::DevSim real(simConfig());
+    ASSERT_TRUE(real.start());
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    ticks(1);
+    const quint16 port = loopbackDiscoveryPort(mgr_);
+    ASSERT_NE(port, 0);
+    DiscoveryPeer forger(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(forger.bound());
+    QSignalSpy added(mgr_, &NetDeviceManager::deviceAddedSig);
+    forger.answer("CAM-T", "Timed", "127.0.0.1");
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 1; }));
+    const auto d = mgr_->getNetDevice(added.at(0).at(2).toUInt());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->ipFrom(), "127.0.0.1");
+
+    vn::test::LogCapture log;
+    VnNtpServer server;
+    server.setCameraAddresses([this] { return mgr_->verifiedCameraInterfaces(); });
+    ASSERT_NE(server.localPort_, 0);
+    QUdpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress("127.0.0.9"), 0));
+    const QByteArray request(VnNtpServer::kPacketSize, '\0');
+    client.writeDatagram(request, QHostAddress::LocalHost, server.localPort_);
+    ASSERT_TRUE(log.waitFor("| answered=0 | refused=1")) << log.messages().join('\n').toStdString();
+    EXPECT_FALSE(client.hasPendingDatagrams());
+
+    d->setPort(real.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+    client.writeDatagram(request, QHostAddress::LocalHost, server.localPort_);
+    ASSERT_TRUE(waitUntil([&] { return client.hasPendingDatagrams(); }));
+    EXPECT_EQ(client.receiveDatagram().data().size(), VnNtpServer::kPacketSize);
+    mgr_->endScanNetDevice();
+    NetLinkSettings::setLoopbackDiscovery(false);
+}
+
 // Once the link is lost, the camera moves to another address only after its old one
 // stayed silent for the quiet window while the new one kept answering.
 TEST_F(NetRegistry, LostCameraMovesOnlyAfterItsOldAddressFellSilent)
@@ -383,8 +427,15 @@ public:
         return it == macs.end() ? std::string() : it->second;
     }
     void resolve(const std::string& ipv4) override { resolved.push_back(ipv4); }
+    // An entry set here answers for the link; otherwise every known MAC is fresh.
+    Entry entryOf(const std::string& ipv4, int64_t confirmedWithinMs) override
+    {
+        const auto it = entries.find(ipv4);
+        return it == entries.end() ? NeighbourBackend::entryOf(ipv4, confirmedWithinMs) : it->second;
+    }
 
     std::map<std::string, std::string> macs;
+    std::map<std::string, Entry> entries;
     std::vector<std::string> resolved;
 };
 
@@ -449,7 +500,8 @@ TEST_F(NetRegistryBinding, BoundCameraIsTakenOnlyFromItsMac)
     const auto d = byId("BND-1");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->ipTo(), "127.0.0.5");
-    EXPECT_EQ(mgr_->linkMacOf(d->index()), "0a:5e:00:00:00:05");
+    // No control link yet: no MAC that a link's own traffic confirmed.
+    EXPECT_EQ(mgr_->linkMacOf(d->index()), "");
     answer("BND-1", "127.0.0.6", 66);
     neighbours_->macs["127.0.0.7"] = "0a:5e:00:00:00:07";
     answer("BND-1", "127.0.0.7", 77);
@@ -597,4 +649,55 @@ TEST(NetDeviceHelperNetwork, PeerWithinTheNetworkOfTheLocalAddress)
     for (const auto& c : cases)
         EXPECT_EQ(NetDeviceHelper::isOnNetworkOf(QHostAddress(c.local), QHostAddress(c.peer)), c.on)
             << c.local << " " << c.peer;
+}
+
+// The MAC is checked again on the link: the answer came while the neighbour entry still named
+// the bound MAC, but the entry the connection confirmed names another host, which is refused
+// before any request reaches it and reported; an entry not confirmed yet holds the link short
+// of verified until it is confirmed with the bound MAC.
+TEST_F(NetRegistryBinding, LinkIsCheckedAgainstTheBindingOnceConnected)
+{
+    const std::string bound = "0a:5e:00:00:00:05";
+    neighbours_->macs = {{"127.0.0.1", bound}};
+    QSignalSpy impostors(mgr_, &NetDeviceManager::deviceImpostorSig);
+    LogCapture log;
+    const struct {
+        const char* id;
+        vn::os::network::NeighbourBackend::Entry entry;
+        int state;
+    } cases[] = {
+        {"BND-A", {"0a:5e:00:00:00:20", true}, 7},
+        {"BND-B", {bound, false}, 5},
+        {"BND-C", {bound, true}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        vn::sim::DevSim cam(simConfig());
+        ASSERT_TRUE(cam.start());
+        mgr_->bindCamera(c.id, QString::fromStdString(bound), c.id);
+        neighbours_->entries["127.0.0.1"] = c.entry;
+        auto d = addCamera(c.id, cam.controlPort(), c.id);
+        ASSERT_EQ(byId(c.id), d);
+        d->connectManually();
+        ASSERT_TRUE(waitState(d, c.state));
+        const int verifies = c.state == 7 ? 0 : 1;
+        ASSERT_TRUE(waitUntil([&] { return cam.requestCount(LIB_VLINK_CMD_identity_verify_set) == verifies; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->getState(), c.state);
+        if (c.state == 5) {
+            // Asked on connecting and again at the verify reply: the link waits for its peer.
+            ASSERT_TRUE(waitUntil([&] { return log.count("neighbour entry not confirmed yet") == 2; }))
+                << log.messages().join('\n').toStdString();
+            EXPECT_EQ(d->getState(), 5);
+            // Confirmed with the bound MAC: verified at the next tick.
+            neighbours_->entries["127.0.0.1"] = {bound, true};
+            ticks(1);
+            EXPECT_TRUE(waitState(d, 6));
+        }
+        d->dropConnection();
+    }
+    ASSERT_TRUE(waitUntil([&] { return impostors.size() == 1; }));
+    EXPECT_EQ(impostors.at(0).at(0).toString(), "BND-A");
+    EXPECT_EQ(impostors.at(0).at(1).toString(), "127.0.0.1");
+    EXPECT_EQ(impostors.at(0).at(2).toString(), "0a:5e:00:00:00:20");
 }
