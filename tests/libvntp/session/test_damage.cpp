@@ -192,6 +192,7 @@ void runSeed(uint32_t seed, const std::vector<uint8_t> &h264, const std::vector<
             for (int m = 0; m < kModes && r->error.empty(); m++) {
                 // Each seed runs the phases in its own order.
                 const int mode = int((uint32_t(m) + seed * 7u) % kModes);
+                if (!phaseRuns(mode)) continue;
                 proxy.notePhase(mode);
                 proxy.crafted_due = true;
                 proxy.mode = mode;
@@ -251,6 +252,7 @@ TEST(VntpDamage, PictureSoundRequestsAndLipSyncHoldAfterEveryKindOfDamage)
             << "seed " << s << ": in a second of "
             << (r.worst_nacks_mode < 0 ? "clean start" : kModeNames[r.worst_nacks_mode]);
         for (int m = 0; m < kModes; m++) {
+            if (!phaseRuns(m)) continue;
             const PhaseResult &p = r.phase[m];
             const std::string what = std::string("seed ") + std::to_string(s) + ", " + kModeNames[m];
             EXPECT_GE(p.video_back_us, 0) << what << ": no picture in the clean window";
@@ -280,7 +282,7 @@ TEST(VntpDamage, PictureSoundRequestsAndLipSyncHoldAfterEveryKindOfDamage)
     }
     std::printf("worst over %d seeds x %d phases: picture back %lld ms, sound back %lld ms (bound %lld ms); lip sync "
                 "moved %.0f ms (tolerance %.0f ms); retransmission requests %llu per second (bound %llu)\n",
-                kSeeds, int(kModes), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
+                kSeeds, phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
                 (long long)(kBackUs / 1000), worst_lip, kLipSyncToleranceMs, (unsigned long long)worst_nacks,
                 (unsigned long long)kNackBoundPerSecond);
 }

@@ -968,6 +968,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         vntp_playout_reset_media(s->po, audio ? 1u : 0u);
         s->po_due_us = 0;
     }
+    const int ahead = s->restart_ahead[audio];
     if (audio && s->ajit) {
         vntp_arr_hist_reset(&s->ajit->hist);
         vntp_delay_mgr_reset(&s->ajit->dm);
@@ -1005,7 +1006,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
     /* Mappings of the old time line say nothing about the new one, unless the stream only jumped
      * ahead on the sender's clock: then both streams' reports move the lines together. */
     if (s->avs) vntp_av_sync_reset_ssrc(s->avs, audio ? s->cfg.audio_ssrc : s->cfg.video_ssrc);
-    if (!s->cfg.av_sync_off && !s->restart_ahead[audio]) {
+    if (!s->cfg.av_sync_off && !ahead) {
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
         vntp_r2n_guard_init(&s->r2n_guard);
@@ -1021,6 +1022,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
     }
     if (s->twcc) vntp_twcc_reset(s->twcc);
     if (!audio) vntp_recv_send_kfr(s, now);
+    s->restart_ahead[audio] = 0;
 }
 
 static void audio_nack_send(vntp_session_s *s, const uint16_t *seqs, int count)
