@@ -77,6 +77,7 @@ void push(vntp_mcam_group *g, int lane, int64_t mono_capture, uint8_t fill, uint
     f.data = d.data();
     f.size = size;
     f.capture_us = mono_capture - g->clock_base_us;  // no clock offset estimated: taken as is
+    f.rtp_ts = uint32_t(mono_capture * 9 / 100);     // on the capture clock's time line
     f.keyframe = key ? 1 : 0;
     s->frame_cb(s->frame_cb_user, &f);
 }

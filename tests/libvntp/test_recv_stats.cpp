@@ -205,6 +205,123 @@ TEST(RtpToNtp, ReportOffTheLine)
     EXPECT_NEAR(double(ntp) - double(ntp0 + (9ull << 32) + stepped), 0.0, double(ms));
 }
 
+// A camera's two streams report once a second each (video 90 kHz, audio 48 kHz, on one NTP
+// clock); some reports are shifted. The lip sync the session works from is the audio line's
+// error minus the video line's at the same moment; the real time of each line is known here.
+TEST(RtpToNtp, GuardedLinesKeepTheLipSyncThroughShiftedReportsAndFollowRealSteps)
+{
+    const double ms = 4294967296.0 / 1000.0;
+    const uint64_t ntp0 = uint64_t(3900000000u) << 32;
+    struct Case {
+        const char *name;
+        int64_t video_shift_ms, audio_shift_ms;  // of reports 10..19
+        bool lasting;                            // the shift is the camera's clock: it stays
+        double lip_bound_ms, line_bound_ms;      // from 5 s after report 20 on
+    } cases[] = {
+        {"audio 150 ms late", 0, 150, false, 1, 1},
+        {"audio 90 ms early", 0, -90, false, 1, 1},
+        {"video 150 ms late", 150, 0, false, 1, 1},
+        {"both 150 ms late, a forged restart", 150, 150, false, 1, 1},
+        {"both 2 s late, the clock stepped", 2000, 2000, true, 1, 1},
+    };
+    for (const Case &c : cases) {
+        vntp_r2n_s e[2];
+        vntp_r2n_guard_s g;
+        vntp_r2n_init(&e[0]);
+        vntp_r2n_init(&e[1]);
+        vntp_r2n_guard_init(&g);
+        double worst_lip = 0, worst_line = 0, worst_lip_before = 0;
+        for (int i = 0; i < 40; i++) {
+            for (int slot = 0; slot < 2; slot++) {
+                const uint32_t rate = slot ? 48000 : 90000;
+                const int64_t shift = (slot ? c.audio_shift_ms : c.video_shift_ms);
+                const bool shifted = i >= 10 && (c.lasting || i < 20);
+                const uint64_t truth = ntp0 + (uint64_t(i) << 32) + uint64_t(slot) * (1ull << 31);
+                const uint64_t ntp = truth + (shifted ? uint64_t(int64_t(double(shift) * ms)) : 0);
+                const uint32_t rtp = 1000u + uint32_t(i) * rate + uint32_t(slot) * rate / 2;
+                vntp_r2n_guarded_update(e, &g, slot, ntp, rtp, rate);
+            }
+            if (i < 2) continue;
+            // Where both lines put one moment, against where the camera's clock put it.
+            const int64_t base_ms = c.lasting && i >= 10 ? c.video_shift_ms : 0;
+            uint64_t v = 0, a = 0;
+            ASSERT_EQ(vntp_r2n_estimate(&e[0], 1000u + uint32_t(i) * 90000u + 45000u, &v), 1) << c.name;
+            ASSERT_EQ(vntp_r2n_estimate(&e[1], 1000u + uint32_t(i) * 48000u + 24000u, &a), 1) << c.name;
+            const double t = double(ntp0 + (uint64_t(i) << 32) + (1ull << 31));
+            const double ve = (double(v) - t) / ms - double(base_ms), ae = (double(a) - t) / ms - double(base_ms);
+            const double lip = ae - ve;
+            if (i < 20) worst_lip_before = std::max(worst_lip_before, std::abs(lip));
+            if (i >= 25) {
+                worst_lip = std::max(worst_lip, std::abs(lip));
+                worst_line = std::max({worst_line, std::abs(ve), std::abs(ae)});
+            }
+        }
+        std::printf("%s: lip sync off by %.1f ms while shifted, %.1f ms from 5 s after the real reports\n", c.name,
+                    worst_lip_before, worst_lip);
+        EXPECT_LE(worst_lip, 70.0) << c.name;
+        EXPECT_LE(worst_lip, c.lip_bound_ms) << c.name;
+        EXPECT_LE(worst_line, c.line_bound_ms) << c.name;
+        // No more than one bounded step of the lip sync while the reports disagree.
+        EXPECT_LE(worst_lip_before, 25.0) << c.name;
+    }
+}
+
+// A stream whose timestamps jump more than a second ahead: a gap in the traffic when the time
+// that passed agrees, a new time line (a restart) when the jump runs ahead of the arrival clock
+// and the next packet keeps to it, nothing when the next packet is back on the old line.
+TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
+{
+    struct Case {
+        const char *name;
+        int64_t pause_us;   // before the jumped packet
+        uint32_t jump_ts;   // added from the jumped packet on
+        bool next_on_jump;  // the packet after it keeps the jump
+        uint32_t restarts;
+    } cases[] = {
+        {"+3 s at once", 0, 3 * 90000, true, 1},
+        {"3 s of silence, +3 s", 3000000, 3 * 90000, true, 0},
+        {"one packet +3 s", 0, 3 * 90000, false, 0},
+        {"+600 ms at once", 0, 54000, true, 0},
+    };
+    for (const Case &c : cases) {
+        vntp_srd_s d;
+        vntp_srd_init(&d, 90000);
+        int64_t t = 1000000;
+        uint32_t ts = 5000;
+        uint16_t seq = 100;
+        int got = 0;
+        for (int i = 0; i < 10; i++, t += 33333, ts += 3000) got += vntp_srd_on_packet_at(&d, seq++, ts, t) != 0;
+        t += c.pause_us;
+        got += vntp_srd_on_packet_at(&d, seq++, ts + c.jump_ts, t) != 0;
+        t += 33333;
+        ts += 3000;
+        got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t) != 0;
+        for (int i = 0; i < 5; i++) {
+            t += 33333;
+            ts += 3000;
+            got += vntp_srd_on_packet_at(&d, seq++, c.next_on_jump ? ts + c.jump_ts : ts, t) != 0;
+        }
+        EXPECT_EQ(uint32_t(got), c.restarts) << c.name;
+        EXPECT_EQ(d.restarts, c.restarts) << c.name;
+    }
+    // One packet with a damaged number far ahead leaves the stream's numbers where they were: a
+    // jump ahead of the arrival clock right after it is still found.
+    vntp_srd_s d;
+    vntp_srd_init(&d, 48000);
+    int64_t t = 1000000;
+    uint32_t ts = 0;
+    uint16_t seq = 7;
+    int got = 0;
+    for (int i = 0; i < 10; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
+    got += vntp_srd_on_packet_at(&d, uint16_t(seq + 20000), ts, t);
+    for (int i = 0; i < 10; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts, t);
+    EXPECT_EQ(got, 0);
+    for (int i = 0; i < 3; i++, t += 21333, ts += 1024) got += vntp_srd_on_packet_at(&d, seq++, ts + 3 * 48000, t);
+    EXPECT_EQ(got, 2);  // a jump ahead
+    got = 1;
+    EXPECT_EQ(got, 1);
+}
+
 TEST(StreamSync, RelativeDelayAndSteps)
 {
     int32_t rel = 0;

@@ -234,6 +234,26 @@ struct Relay {
     // low bits set. It counts the video packets it passes.
     std::atomic<int> corrupt_pct{0}, flip_seq_pct{0};
     std::atomic<uint64_t> video_passed{0};
+    // Set: from now on both streams' timestamps (packets and sender reports) run this many
+    // seconds ahead, as a camera whose clock stepped.
+    std::atomic<uint32_t> ahead_s{0};
+    void stampAhead(uint8_t *d, size_t n)
+    {
+        const uint32_t s = ahead_s.load();
+        if (!s || n < 12) return;
+        auto be32 = [](const uint8_t *p) {
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        };
+        auto put32 = [](uint8_t *p, uint32_t v) {
+            p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+        };
+        const bool sr = d[1] == 200 && n >= 20;
+        const uint32_t ssrc = be32(sr ? d + 4 : d + 8);
+        uint32_t rate = ssrc == nack_ssrc ? 90000u : ssrc == audio_ssrc ? 48000u : 0u;
+        if (!rate) return;
+        if (sr) put32(d + 16, be32(d + 16) + s * rate);
+        else if (((d[1] >> 5) & 3) != 2) put32(d + 4, be32(d + 4) + s * rate);
+    }
     uint32_t damage_x = 0x165667B1u, damaged_ts = 0;
     bool skew_frame = false;
     double bucket = 0;
@@ -358,6 +378,7 @@ struct Relay {
             if (n > 0) {
                 sender = from;
                 have_sender = true;
+                stampAhead(buf, size_t(n));
                 bool media = n > 12 && ((buf[1] >> 5) & 3) != 2;
                 if (media && nack_ssrc &&
                     (uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11]) == nack_ssrc) {
@@ -1571,6 +1592,95 @@ TEST(VntpSession, VideoComesBackAfterDamagedBursts)
     }
     std::cout << "retransmission requests " << asked << " for " << sent << " video packets\n";
     EXPECT_LE(asked, sent + 1000) << "requests for " << sent << " packets sent";
+    vntp_session_destroy(rx);
+}
+
+// A camera whose clock steps: both streams' timestamps run 3 s ahead from one packet on. The
+// receiver starts over on the new time line at once, so the picture stops for less than a
+// second, not for the 3 s of the jump.
+TEST(VntpSession, ForwardClockJumpOnBothStreamsLeavesAShortPictureGap)
+{
+    TempDir dir;
+    const std::string aac = toneAac(dir, "tone.aac", 1);
+    ASSERT_FALSE(aac.empty());
+    auto rc = recvConfig();
+    rc.jitter_target_ms = 250;  // as the application receives
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    relay.nack_ssrc = rc.video_ssrc;
+    relay.audio_ssrc = rc.audio_ssrc;
+    vn::sim::VnSimVntpSender cam(readFile(fixture("ff_h264.h264")), readFile(aac));
+    ASSERT_TRUE(cam.start("vntp://127.0.0.1:" + std::to_string(relay.a_port), 30.0));
+    std::mutex mu;
+    std::vector<int64_t> out_us;  // when each video frame came out
+    std::atomic<bool> pulling{true};
+    std::thread puller([&] {
+        std::vector<uint8_t> buf(1 << 20);
+        while (pulling) {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1)
+                if (f.kind == 0) {
+                    std::lock_guard<std::mutex> g(mu);
+                    out_us.push_back(vntp_plat_now_us());
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    auto framesAfter = [&](int64_t t) {
+        std::lock_guard<std::mutex> g(mu);
+        return size_t(out_us.end() - std::upper_bound(out_us.begin(), out_us.end(), t));
+    };
+    ASSERT_TRUE(waitFor(
+        [&] { return framesAfter(0) >= 30 && counters(rx).rx_sr[0] >= 2 && counters(rx).rx_sr[1] >= 2; }, 20000))
+        << "no steady video and reports at the start";
+    const int64_t jump_us = vntp_plat_now_us();
+    relay.ahead_s = 3;
+    ASSERT_TRUE(waitFor([&] { return framesAfter(jump_us + 2000000) >= 10; }, 10000)) << "no video after the jump";
+    pulling = false;
+    puller.join();
+    cam.stop();
+    int64_t gap = 0;
+    {
+        std::lock_guard<std::mutex> g(mu);
+        for (size_t i = 1; i < out_us.size(); i++)
+            if (out_us[i] > jump_us) gap = std::max(gap, out_us[i] - out_us[i - 1]);
+    }
+    const auto c = counters(rx);
+    std::printf("picture gap after a +3 s jump: %lld ms; restarts video %llu audio %llu\n", (long long)(gap / 1000),
+                (unsigned long long)c.restarts[0], (unsigned long long)c.restarts[1]);
+    EXPECT_LT(gap, 1000000);
+    EXPECT_EQ(c.restarts[0], 1u);
+    EXPECT_EQ(c.restarts[1], 1u);
+    vntp_session_destroy(rx);
+}
+
+// A datagram longer than the receive buffer is cut by the socket: it is counted and dropped,
+// never parsed as the packet it no longer is.
+TEST(VntpSession, DatagramsCutByTheReceiveBufferAreDroppedUnread)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, h264Packet(rc.video_ssrc, 1, 0));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 1; }));
+    // A well-formed RTP packet of the video stream, 4096 bytes long.
+    camera.send(port, rtp(rc.video_ssrc, 2, 3000, 96, std::vector<uint8_t>(4096 - 12, 0x41)));
+    camera.send(port, h264Packet(rc.video_ssrc, 3, 6000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 2; }));
+    const auto c = counters(rx);
+    EXPECT_EQ(c.rx_truncated, 1u);
+    EXPECT_EQ(c.rx_packets, 2u);
+    EXPECT_EQ(c.rx_bytes, 2 * h264Packet(rc.video_ssrc, 1, 0).size());
+    EXPECT_EQ(c.rx_drops[VNTP_RX_DROP_PARSE] + c.rx_drops[VNTP_RX_DROP_DEPACKETIZE], 0u);
     vntp_session_destroy(rx);
 }
 

@@ -166,6 +166,11 @@ static void *recv_io_loop(void *arg)
             const uint8_t *buf = d[k].buf;
             int n = d[k].len;
             if (n <= 0) continue;
+            if (d[k].truncated) {
+                /* Cut by the buffer: what is left is not the packet that was sent. */
+                __atomic_add_fetch(&s->c.rx_truncated, 1, __ATOMIC_RELAXED);
+                continue;
+            }
             if (is_media(buf, n)) s->wd.last_media_us = now;
             vntp_link_tick(s, now);
             if (!pooled) continue;

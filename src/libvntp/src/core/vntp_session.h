@@ -140,6 +140,7 @@ typedef struct vntp_session_counters_s {
     uint64_t rx_video_resets;                /* video receive state reset: packets came, no frame for 2 s */
     uint64_t av_implausible; /* A/V sync runs skipped for an audio delay beyond the audio's maximum */
     uint64_t cs_steps_held;  /* clock corrections held back: a step too few samples agreed on */
+    uint64_t rx_truncated;   /* datagrams longer than the receive buffer, dropped unread */
 } vntp_session_counters_s;
 
 /* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */
@@ -238,6 +239,7 @@ struct vntp_session_s {
     vntp_srd_s srd[2];          /* restart detectors: video, audio */
     int64_t last_restart_us[2];
     int32_t restart_pending[2]; /* a restart waits for the once-a-second limit */
+    int32_t restart_ahead[2];   /* the pending restart is a jump ahead: the sync's lines stay */
     vntp_anack_s *anack;
     int32_t af_rtt_ms[5]; /* audio buffer floor: the last five round trips */
     int32_t af_count, af_next;
@@ -247,6 +249,7 @@ struct vntp_session_s {
     /* A/V synchronisation */
     vntp_av_sync_s *avs;
     vntp_r2n_s r2n[2]; /* video, audio */
+    vntp_r2n_guard_s r2n_guard;
     vntp_ssync_s ssync;
     vntp_avsync_guard_s guard;
     int sr_seen[2];

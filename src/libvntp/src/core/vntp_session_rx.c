@@ -591,6 +591,7 @@ int vntp_recv_build(vntp_session_s *s)
         s->avs = vntp_av_sync_create(s->cfg.video_ssrc, s->cfg.audio_ssrc);
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_guard_init(&s->r2n_guard);
         vntp_r2n_init(&s->r2n_audio_pub);
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
@@ -967,6 +968,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         vntp_playout_reset_media(s->po, audio ? 1u : 0u);
         s->po_due_us = 0;
     }
+    const int ahead = s->restart_ahead[audio];
     if (audio && s->ajit) {
         vntp_arr_hist_reset(&s->ajit->hist);
         vntp_delay_mgr_reset(&s->ajit->dm);
@@ -1001,11 +1003,13 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         s->last_assembled_us = now;
         s->last_kfr_us = 0;
     }
-    /* Mappings of the old time line say nothing about the new one. */
+    /* Mappings of the old time line say nothing about the new one, unless the stream only jumped
+     * ahead on the sender's clock: then both streams' reports move the lines together. */
     if (s->avs) vntp_av_sync_reset_ssrc(s->avs, audio ? s->cfg.audio_ssrc : s->cfg.video_ssrc);
-    if (!s->cfg.av_sync_off) {
+    if (!s->cfg.av_sync_off && !ahead) {
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_guard_init(&s->r2n_guard);
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
         s->av_valid[0] = s->av_valid[1] = 0;
@@ -1018,6 +1022,7 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
     }
     if (s->twcc) vntp_twcc_reset(s->twcc);
     if (!audio) vntp_recv_send_kfr(s, now);
+    s->restart_ahead[audio] = 0;
 }
 
 static void audio_nack_send(vntp_session_s *s, const uint16_t *seqs, int count)
@@ -1208,7 +1213,10 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     s->c.rx_sr[slot]++;
     int64_t wall = vntp_rtcp_ntp_to_wallclock_us(sr.ntp);
     int r = vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts);
-    if (r == 1) recv_restart_if_due(s, slot, c->now);
+    if (r == 1) {
+        s->restart_ahead[slot] = 0;
+        recv_restart_if_due(s, slot, c->now);
+    }
     if (r != -1) {
         uint32_t rate = slot ? (s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000) : 90000;
         if (s->avs) {
@@ -1216,8 +1224,8 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
             vntp_av_sync_on_sr(s->avs, &info);
         }
         if (!s->cfg.av_sync_off) {
-            vntp_r2n_update(&s->r2n[slot], sr.ntp, sr.rtp_ts);
-            if (slot == 1 && s->snap_lock) {
+            vntp_r2n_guarded_update(s->r2n, &s->r2n_guard, slot, sr.ntp, sr.rtp_ts, rate);
+            if (s->snap_lock) {
                 vntp_mutex_lock(s->snap_lock);
                 s->r2n_audio_pub = s->r2n[1];
                 vntp_mutex_unlock(s->snap_lock);
@@ -1510,8 +1518,14 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
-    if (!is_fec && vntp_srd_on_packet(&s->srd[is_audio], h.sequence, h.timestamp) == 1)
-        recv_restart_if_due(s, is_audio, now);
+    if (!is_fec) {
+        int r = vntp_srd_on_packet_at(&s->srd[is_audio], h.sequence, h.timestamp, now);
+        if (r) {
+            /* A jump ahead keeps the sender's clock: the sync's lines follow it by the reports. */
+            s->restart_ahead[is_audio] = r == 2;
+            recv_restart_if_due(s, is_audio, now);
+        }
+    }
     if (is_fec) {
         s->c.fec_rx_packets++;
         vntp_recv_stats_on_rtp(&s->frs, h.sequence, h.timestamp, (uint64_t)now);

@@ -8,6 +8,7 @@
 
 #include "core/vntp_log.h"
 #include "mcam/vntp_mcam_audio_int.h"
+#include "platform/platform_posix.h"
 #include "util/vntp_clock_sync.h"
 
 static uint32_t inc_sat32(uint32_t v) { return v < UINT32_MAX ? v + 1 : v; }
@@ -154,6 +155,71 @@ void vntp_mcam_asrc_session(vntp_mcam_asrc_s *src, vntp_session_s *s)
     src->pull = src_pull_session;
     src->buffered = src_buffered_session;
     src->set_min_playout_ms = src_min_playout_session;
+}
+
+/* ---- capture times against the lane's own timeline ---- */
+
+/* A capture time keeps to the RTP timeline within this (us); capture times off the arrival
+ * clock become the anchor only after agreeing with each other this long. */
+#define TL_RTP_US 50000
+#define TL_HOLD_US 10000000
+#define TL_PEER_US 3000000
+
+static void tl_anchor(vntp_mcam_tl_s *tl, uint32_t rtp, int64_t cap, int64_t local)
+{
+    tl->cand_valid = 0;
+    tl->rtp = rtp;
+    tl->cap = cap;
+    tl->local = local;
+}
+
+int64_t vntp_mcam_tl_take(vntp_mcam_tl_s *tl, const vntp_mcam_tl_s *peer, uint32_t rtp, int32_t rate_hz,
+                          int64_t cap, int64_t local, int64_t local_tol_us)
+{
+    if (!tl || cap == 0 || rate_hz <= 0) return cap;
+    if (!tl->valid) {
+        tl->valid = 1;
+        tl_anchor(tl, rtp, cap, local);
+        return cap;
+    }
+    const int64_t dr = (int64_t)(int32_t)(rtp - tl->rtp) * 1000000 / rate_hz;
+    const int64_t dl = local - tl->local, dc = cap - tl->cap;
+    const int rtp_ok = llabs(dr - dl) <= local_tol_us, cap_on_clock = llabs(dc - dl) <= local_tol_us;
+    if (rtp_ok && cap_on_clock && llabs(dc - dr) <= TL_RTP_US) {
+        tl_anchor(tl, rtp, cap, local);
+        return cap;
+    }
+    int agrees = 0;
+    if (tl->cand_valid) {
+        const int64_t cr = (int64_t)(int32_t)(rtp - tl->cand_rtp) * 1000000 / rate_hz;
+        const int64_t cl = local - tl->cand_local, cc = cap - tl->cand_cap;
+        agrees =
+            llabs(cr - cl) <= local_tol_us && llabs(cc - cl) <= local_tol_us && llabs(cc - cr) <= TL_RTP_US;
+    }
+    const int64_t predicted = tl->cap + (rtp_ok ? dr : dl);
+    int with_peer = 0;
+    if (agrees && peer) {
+        const int64_t at = __atomic_load_n(&peer->step_at, __ATOMIC_RELAXED);
+        const int64_t step = __atomic_load_n(&peer->step_us, __ATOMIC_RELAXED);
+        with_peer = at && local - at <= TL_PEER_US && llabs(cap - predicted - step) <= TL_RTP_US;
+    }
+    if (agrees && (cap_on_clock || with_peer || local - tl->cand_first >= TL_HOLD_US)) {
+        /* A new RTP timeline under capture times that go on (a restart), capture times that
+         * stepped as the other stream's did, or that stayed off the old ones for long (the
+         * camera's clock moved). */
+        tl->reanchors++;
+        __atomic_store_n(&tl->step_us, cap - predicted, __ATOMIC_RELAXED);
+        __atomic_store_n(&tl->step_at, local, __ATOMIC_RELAXED);
+        tl_anchor(tl, rtp, cap, local);
+        return cap;
+    }
+    if (!agrees) tl->cand_first = local;
+    tl->cand_valid = 1;
+    tl->cand_rtp = rtp;
+    tl->cand_cap = cap;
+    tl->cand_local = local;
+    tl->refused++;
+    return predicted;
 }
 
 /* ---- tag clock ---- */
@@ -560,6 +626,10 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
                 l->smooth_valid = 0;
             }
             item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, off, g->clock_base);
+            if (snap.audio_capture_us)
+                item->tag_us = vntp_mcam_tl_take(&l->tl, l->peer_tl, blk.rtp_ts,
+                                                 (int32_t)(blk.rate_hz ? blk.rate_hz : 48000), item->tag_us,
+                                                 vntp_plat_now_us(), 100000);
             l->snap = snap;
             l->snap_valid = 1;
             if (g->align_enable && blk.samples && item->tag_us) {

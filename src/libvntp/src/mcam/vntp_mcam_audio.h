@@ -33,6 +33,30 @@ typedef struct vntp_mcam_asrc_s {
     int32_t (*set_min_playout_ms)(void *ctx, int32_t ms);
 } vntp_mcam_asrc_s;
 
+/* A lane's capture times held to its own RTP timeline and arrival clock (zeroed: no anchor). */
+typedef struct vntp_mcam_tl_s {
+    int32_t valid, cand_valid;
+    uint32_t rtp, cand_rtp;
+    int64_t cap, cand_cap;     /* group clock */
+    int64_t local, cand_local; /* monotonic arrival or pull time */
+    int64_t cand_first;        /* when the candidates began to agree */
+    /* The last new anchor's step off the old timeline and when it was taken (atomic: the other
+     * stream of the lane reads them). */
+    int64_t step_us, step_at;
+    uint64_t refused;   /* capture times replaced */
+    uint64_t reanchors; /* new anchors taken on two capture times that agreed */
+} vntp_mcam_tl_s;
+
+/* The capture time to use for one frame or block: cap itself when it keeps to the anchor's RTP
+ * timeline (within 50 ms) and both keep to the arrival clock (within local_tol_us), else the
+ * anchor's time advanced by the RTP timeline (when that keeps to the arrival clock) or by the
+ * arrival clock. Refused times that agree with each other become the anchor: at once when
+ * they keep to the arrival clock (the RTP timeline restarted) or step as the lane's other
+ * stream (peer, may be NULL) stepped within the last 3 s (the camera's clock stepped), else
+ * after 10 s. cap 0 (none) gives 0 and changes nothing. */
+int64_t vntp_mcam_tl_take(vntp_mcam_tl_s *tl, const vntp_mcam_tl_s *peer, uint32_t rtp, int32_t rate_hz,
+                          int64_t cap, int64_t local, int64_t local_tol_us);
+
 typedef struct vntp_mcam_ahist_s {
     int64_t raw_start; /* raw tag at the block's first sample */
     int64_t corr;      /* correction accumulator */
@@ -74,6 +98,8 @@ typedef struct vntp_mcam_alane_s {
     uint64_t hist_count;
     uint32_t last_rtp;
     int32_t last_rtp_valid;
+    vntp_mcam_tl_s tl;             /* the tags' timeline */
+    const vntp_mcam_tl_s *peer_tl; /* the lane's pictures' timeline, NULL none */
     /* snapshot kept from the last block */
     vntp_sync_snapshot_s snap;
     int32_t snap_valid;

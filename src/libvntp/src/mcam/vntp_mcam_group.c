@@ -220,6 +220,7 @@ static void lane_intake(void *user, const vntp_frame_s *f)
     vntp_sync_snapshot_s snap;
     int have_snap = vntp_get_sync_snapshot(l->session, &snap, sizeof snap) == 0;
     int64_t cap = have_snap ? vntp_mcal_to_group_mono(f->capture_us, snap.cs_offset_us, l->clock_base_us) : 0;
+    const int64_t now = vntp_plat_now_us();
 
     vntp_mutex_lock(l->mutex);
     l->frames_received++;
@@ -252,11 +253,15 @@ static void lane_intake(void *user, const vntp_frame_s *f)
     sl->len = f->size;
     sl->frame = *f;
     sl->frame.data = sl->buf;
-    sl->capture_us = cap;
+    /* Held to the lane's own timeline: a damaged capture time moves neither this lane nor the
+     * beat the others are picked for. */
+    sl->capture_us = have_snap && f->capture_us > 0
+                         ? vntp_mcam_tl_take(&l->vtl, &l->audio.tl, f->rtp_ts, 90000, cap, now, 1000000)
+                         : cap;
     sl->valid = 1;
     l->write = (w + 1) % l->nslots;
     l->fill++;
-    l->last_arrival_us = vntp_plat_now_us();
+    l->last_arrival_us = now;
     vntp_mutex_unlock(l->mutex);
 }
 
@@ -351,6 +356,7 @@ int32_t vntp_mcam_add(vntp_mcam_group *g, vntp_session_s *s, const char *key)
     l->mutex = vntp_mutex_create();
     if (!l->mutex) goto nomem_lane;
     if (vntp_mcam_audio_lane_init(g, l) != 0) goto nomem_lane;
+    l->audio.peer_tl = &l->vtl;
     if (vntp_set_frame_cb(s, lane_intake, l) != 0) {
         lane_free(g, l);
         vntp_err_setf(VNTP_ERR_STATE, "vntp_mcam_add: 帧回调安装失败");

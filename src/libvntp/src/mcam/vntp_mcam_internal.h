@@ -66,6 +66,7 @@ typedef struct vntp_mcam_lane {
     vntp_sync_snapshot_s snap;
     int32_t snap_valid;
     int64_t clock_base_us;
+    vntp_mcam_tl_s vtl; /* the frames' capture times against their RTP timeline, under mutex */
 
     vntp_mcal_sm_s sm;
 

@@ -187,6 +187,7 @@ int vntp_udp_recv_batch(int sock, vntp_udp_dgram_s *d, int max)
     }
     for (int i = 0; i < n; i++) {
         d[i].len = (int32_t)mh[i].msg_len;
+        d[i].truncated = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
         int v4 = mh[i].msg_hdr.msg_namelen >= sizeof sa[i] && sa[i].sin_family == AF_INET;
         d[i].ip4 = v4 ? sa[i].sin_addr.s_addr : 0;
         d[i].port = v4 ? ntohs(sa[i].sin_port) : 0;

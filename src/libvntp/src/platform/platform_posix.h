@@ -25,13 +25,15 @@ int vntp_udp_recvfrom(int sock, void *buf, size_t cap, char *ip_out, size_t ip_c
 int vntp_udp_poll_readable(int sock, int timeout_ms);
 int vntp_udp_poll_readable_us(int sock, int64_t timeout_us); /* negative: no time limit */
 
-/* One datagram of a batch: buf and cap in; len, ip4 (network order) and port out. */
+/* One datagram of a batch: buf and cap in; len, ip4 (network order), port and truncated out.
+ * truncated: the datagram was longer than cap and only its first cap bytes are in buf. */
 typedef struct vntp_udp_dgram_s {
     void *buf;
     size_t cap;
     int32_t len;
     uint32_t ip4;
     uint16_t port;
+    uint8_t truncated;
 } vntp_udp_dgram_s;
 
 /* Waits for a datagram up to the socket's receive timeout, then takes what else is queued, up to

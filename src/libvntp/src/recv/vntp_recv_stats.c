@@ -120,6 +120,23 @@ void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate)
 
 int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
 {
+    return vntp_srd_on_packet_at(d, seq, rtp_ts, 0);
+}
+
+/* The candidate jumped ahead of the arrival clock by more than a second, and the packet after it
+ * (rtp_ts at now_us) keeps to that clock within half a second. */
+static int ahead_of_arrival(const vntp_srd_s *d, uint32_t rtp_ts, int64_t now_us)
+{
+    if (!now_us || !d->last_us || !d->cand_us || now_us < d->cand_us) return 0;
+    const int64_t rate = d->clock_rate;
+    int64_t jump_us = (int64_t)(int32_t)((uint32_t)d->cand_ts - (uint32_t)d->last_ts) * 1000000 / rate;
+    if (jump_us - (d->cand_us - d->last_us) <= 1000000) return 0;
+    int64_t on_us = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->cand_ts) * 1000000 / rate;
+    return llabs(on_us - (now_us - d->cand_us)) <= 500000;
+}
+
+int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t arrival_us)
+{
     if (!d) return 0;
     int64_t second = d->clock_rate;
     d->arrival_ts = (int32_t)rtp_ts;
@@ -130,6 +147,11 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
             /* The report kept aside and this packet agree: the stream is on their time line. */
             int back =
                 d->started && (int64_t)(int32_t)((uint32_t)d->sr_cand_ts - (uint32_t)d->last_ts) < -second;
+            /* Or ahead of the arrival clock by more than a second: a new time line as well. */
+            int64_t jump = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
+            int ahead = !back && d->started && jump > second && arrival_us && d->last_us &&
+                        arrival_us >= d->last_us &&
+                        jump * 1000000 / second - (arrival_us - d->last_us) > 1000000;
             d->have_sr = 1;
             d->sr_ntp_us = d->sr_cand_ntp_us;
             d->sr_ts = d->sr_cand_ts;
@@ -137,9 +159,10 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
             d->cand = 0;
             d->last_seq = seq;
             d->last_ts = (int32_t)rtp_ts;
-            if (!back) return 0;
+            d->last_us = arrival_us;
+            if (!back && !ahead) return 0;
             d->restarts++;
-            return 1;
+            return ahead ? 2 : 1;
         }
     }
     if (!d->started) {
@@ -147,22 +170,32 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
         d->started = 1;
         d->last_seq = seq;
         d->last_ts = (int32_t)rtp_ts;
+        d->last_us = arrival_us;
         return 0;
     }
     if (d->cand) {
         uint16_t cstep = (uint16_t)(seq - (uint16_t)d->cand_seq);
         int64_t cdts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->cand_ts);
         if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second && d->cand > 0) {
-            /* A jump ahead that the next packet confirms: the stream went on after a gap. */
+            /* A jump ahead that the next packet confirms: the stream went on after a gap, or,
+             * ahead of the time that passed, on a new time line. */
+            int discontinuity = ahead_of_arrival(d, rtp_ts, arrival_us);
             d->cand = 0;
             d->last_seq = seq;
             d->last_ts = (int32_t)rtp_ts;
-            return 0;
+            d->last_us = arrival_us;
+            if (!discontinuity) return 0;
+            d->have_sr = 0;
+            d->sr_ntp_us = 0;
+            d->sr_ts = 0;
+            d->restarts++;
+            return 2;
         }
         if (cstep >= 1 && cstep <= 16 && cdts >= 0 && cdts <= second) {
             d->cand = 0;
             d->last_seq = seq;
             d->last_ts = (int32_t)rtp_ts;
+            d->last_us = arrival_us;
             d->have_sr = 0;
             d->sr_ntp_us = 0;
             d->sr_ts = 0;
@@ -178,11 +211,25 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
         d->cand = dts > 0 ? 1 : -1;
         d->cand_seq = seq;
         d->cand_ts = (int32_t)rtp_ts;
+        d->cand_us = arrival_us;
         return 0;
     }
     d->cand = 0;
+    if (step > 16) {
+        /* A number far ahead moves the stream's numbers only once the next packet follows it:
+         * one damaged header must not leave the real ones behind. */
+        int follows = d->have_seq_cand && (uint16_t)(seq - (uint16_t)d->seq_cand) >= 1 &&
+                      (uint16_t)(seq - (uint16_t)d->seq_cand) <= 16;
+        d->seq_cand = seq;
+        d->have_seq_cand = 1;
+        if (!follows) return 0;
+    }
+    d->have_seq_cand = 0;
     d->last_seq = seq;
-    if (dts > 0) d->last_ts = (int32_t)rtp_ts;
+    if (dts > 0) {
+        d->last_ts = (int32_t)rtp_ts;
+        d->last_us = arrival_us;
+    }
     return 0;
 }
 

@@ -65,6 +65,10 @@ typedef struct vntp_srd_s {
     int32_t sr_cand; /* a report off the packets' time line, awaiting a packet that agrees */
     uint64_t sr_cand_ntp_us;
     int32_t sr_cand_ts;
+    int64_t last_us;  /* arrival of the packet that set last_ts; 0 unknown */
+    int64_t cand_us;  /* arrival of the candidate */
+    int32_t seq_cand; /* a number more than 16 ahead on the same time line, awaiting the next */
+    int32_t have_seq_cand;
 } vntp_srd_s;
 
 void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
@@ -72,6 +76,11 @@ void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
  * that agree: the one that jumped and the next one after it in sequence and time, or a report
  * kept aside and the packet after it. Only a jump back is a restart. */
 int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
+/* As vntp_srd_on_packet, with the packet's arrival time (us, 0 unknown): a jump ahead is a
+ * restart too (2: ahead, the stream went on) when it is more than a second ahead of the time
+ * that passed since the packet before it and the packet that agrees with it keeps to the
+ * arrival clock. */
+int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t arrival_us);
 /* 1 restarted, -1 stale report or one more than 2 s from the last packet's timestamp (ignore it;
  * the next packet restarts the stream when it agrees with the report), else 0. */
 int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts);

@@ -99,6 +99,104 @@ int vntp_r2n_update(vntp_r2n_s *e, uint64_t ntp, uint32_t rtp)
     return 2;
 }
 
+/* A report within this of its stream's line (NTP units, 20 ms) is on it. */
+#define R2N_ON_LINE (0.02 * 4294967296.0)
+/* One stream's reports off its line that move it alone: this many, over this long (NTP units). */
+#define R2N_SOLO_RUN 6
+#define R2N_SOLO_SPAN (30ull << 32)
+
+void vntp_r2n_guard_init(vntp_r2n_guard_s *g)
+{
+    if (g) memset(g, 0, sizeof(*g));
+}
+
+/* The unwrapped value of rtp, without moving the unwrapper. */
+static int64_t peek_unwrap(const vntp_r2n_s *e, uint32_t rtp)
+{
+    if (!e->unwrap_started) return rtp;
+    uint32_t d = rtp - e->last_rtp;
+    int back = d == 0x80000000u ? rtp < e->last_rtp : (int32_t)d < 0;
+    return back ? e->unwrapped - (int64_t)(0x100000000ull - d) : e->unwrapped + d;
+}
+
+static void shift_line(vntp_r2n_s *e, double d)
+{
+    int64_t k = (int64_t)llround(d);
+    for (int32_t i = 0; i < e->count; i++) e->meas[i].ntp = (uint64_t)((int64_t)e->meas[i].ntp + k);
+    e->offset += (double)k;
+}
+
+int vntp_r2n_guarded_update(vntp_r2n_s e[2], vntp_r2n_guard_s *g, int slot, uint64_t ntp, uint32_t rtp,
+                            uint32_t rate_hz)
+{
+    if (!e || !g || slot < 0 || slot > 1 || rate_hz == 0) return 0;
+    vntp_r2n_s *me = &e[slot];
+    const int other = 1 - slot;
+    if (ntp == 0) return vntp_r2n_update(me, ntp, rtp);
+    int64_t u = peek_unwrap(me, rtp);
+    if (!me->valid || me->count < 2) {
+        /* Learning: two reports make a line only when their clocks ran at the stream's rate. */
+        if (me->count == 1 && ntp > me->meas[0].ntp) {
+            double dn = (double)(ntp - me->meas[0].ntp) / 4294967296.0;
+            double du = (double)(u - me->meas[0].rtp) / (double)rate_hz;
+            if (fabs(du - dn) > 0.01 * dn + 0.005) {
+                only(me, ntp, unwrap(me, rtp));
+                return 2;
+            }
+        }
+        return vntp_r2n_update(me, ntp, rtp);
+    }
+    double r = (double)ntp - ((double)u * me->slope + me->offset);
+    if (fabs(r) <= R2N_ON_LINE) {
+        g->run[slot] = 0;
+        return vntp_r2n_update(me, ntp, rtp);
+    }
+    if (g->stepped && fabs(r + g->step) <= R2N_ON_LINE) {
+        /* The lines before the step hold: it was not the camera's clock. */
+        for (int i = 0; i < 2; i++)
+            if (e[i].valid) shift_line(&e[i], -g->step);
+        g->stepped = 0;
+        g->run[0] = g->run[1] = 0;
+        VNTP_LOGW("rtp2ntp: SR 回到跳变前的直线 ⇒ 撤销跳变 %.0f ms", g->step * 1000.0 / 4294967296.0);
+        return vntp_r2n_update(me, ntp, rtp);
+    }
+    if (g->run[slot] > 0 && fabs(r - g->run_off[slot]) <= R2N_ON_LINE) {
+        g->run[slot]++;
+    } else {
+        g->run[slot] = 1;
+        g->run_off[slot] = r;
+        g->run_first[slot] = ntp;
+    }
+    if (g->run[slot] >= 2 && g->run[other] >= 2 && e[other].valid &&
+        fabs(g->run_off[slot] - g->run_off[other]) <= R2N_ON_LINE) {
+        /* Both streams moved together: the sender's clock stepped. */
+        double step = (g->run_off[slot] + g->run_off[other]) / 2;
+        shift_line(me, step);
+        shift_line(&e[other], step);
+        g->stepped = 1;
+        g->step = step;
+        g->run[0] = g->run[1] = 0;
+        VNTP_LOGW("rtp2ntp: 两路 SR 一致跳变 %.0f ms ⇒ 跟随", step * 1000.0 / 4294967296.0);
+        return vntp_r2n_update(me, ntp, rtp);
+    }
+    if (g->run[slot] >= R2N_SOLO_RUN && ntp > g->run_first[slot] &&
+        ntp - g->run_first[slot] >= R2N_SOLO_SPAN) {
+        /* One stream's reports disagree with its line for long: its line moves, a bounded step
+         * per report. */
+        double step = g->run_off[slot];
+        if (step > R2N_ON_LINE) step = R2N_ON_LINE;
+        if (step < -R2N_ON_LINE) step = -R2N_ON_LINE;
+        shift_line(me, step);
+        g->run_off[slot] -= step;
+        if (fabs(g->run_off[slot]) <= R2N_ON_LINE) {
+            g->run[slot] = 0;
+            return vntp_r2n_update(me, ntp, rtp);
+        }
+        return 0;
+    }
+    return 0;
+}
+
 int vntp_r2n_estimate(vntp_r2n_s *e, uint32_t rtp, uint64_t *ntp_out)
 {
     if (!e || !ntp_out || !e->valid) return 0;

@@ -37,6 +37,25 @@ int vntp_r2n_update(vntp_r2n_s *e, uint64_t ntp, uint32_t rtp);
 int vntp_r2n_estimate(vntp_r2n_s *e, uint32_t rtp, uint64_t *ntp_out);
 double vntp_r2n_freq_khz(const vntp_r2n_s *e);
 
+/* What the guarded update keeps about the reports of a session's two streams that it held off
+ * their lines (zeroed by init). */
+typedef struct vntp_r2n_guard_s {
+    int32_t run[2];        /* consecutive off-line reports of a stream that agree with each other */
+    double run_off[2];     /* their distance from the stream's line, NTP units */
+    uint64_t run_first[2]; /* NTP time of the first of them */
+    int32_t stepped;       /* both lines were moved by step and can be moved back */
+    double step;
+} vntp_r2n_guard_s;
+
+void vntp_r2n_guard_init(vntp_r2n_guard_s *g);
+/* Feeds a sender report of stream slot (0 video, 1 audio; rate_hz its clock) into e[slot] only
+ * where it agrees with that stream's line. A clock step is followed on both lines at once when
+ * both streams' reports agree on it, and undone at once when a report agrees with the lines
+ * before it; one stream's lasting disagreement moves its line by a bounded step per report.
+ * Returns as vntp_r2n_update. */
+int vntp_r2n_guarded_update(vntp_r2n_s e[2], vntp_r2n_guard_s *g, int slot, uint64_t ntp, uint32_t rtp,
+                            uint32_t rate_hz);
+
 typedef struct vntp_ssync_s {
     int32_t audio_extra;
     int32_t audio_last;
