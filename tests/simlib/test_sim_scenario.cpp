@@ -660,6 +660,30 @@ TEST(SimScenario, MotorsOffAndLightAdjustState)
     EXPECT_TRUE(b.cameras()[2]->state().motorEnable.at(1));
 }
 
+// The device's own version word (sub-device 0) on request; the other words stay the model's.
+TEST(SimScenario, TheDeviceVersionWord)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "A", "hid": {"model": "gimbal-v2", "version": "0x0101"}},
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "B", "hid": {"model": "gimbal-v2"}}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 2u);
+    const SimCameraState model = simModelPtzV2();
+    EXPECT_EQ(b.cameras()[0]->state().versions.at(0), 0x0101);
+    EXPECT_EQ(b.cameras()[0]->state().versions.at(1), model.versions.at(1));
+    EXPECT_EQ(b.cameras()[1]->state().versions.at(0), model.versions.at(0));
+    Scenario bad;
+    EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+        "hid": {"model": "gimbal-v2", "version": -1}}]})",
+                               &bad, &error));
+    EXPECT_NE(error.find("hid.version"), std::string::npos) << error;
+}
+
 TEST(SimScenario, NamesAndFiles)
 {
     Scenario s;

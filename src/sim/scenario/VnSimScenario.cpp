@@ -217,6 +217,7 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
             !hm.optionalNumber("battery", 0, 100, "not a number 0..100", &d->hidBattery) ||
             !hm.optionalFlag("logCommands", &d->hidLogCommands) ||
             !hm.optionalNumber("aiVersion", 0, 0xFFFF, "not a number 0..0xFFFF", &d->hidAiVersion) ||
+            !hm.optionalNumber("version", 0, 0xFFFF, "not a number 0..0xFFFF", &d->hidVersion) ||
             !hm.optionalNumber("refuseAlias", 0, 255, "not a number 0..255", &d->hidRefuseAlias) ||
             !hm.optionalNumber("deviceMode", 0, 255, "not a number 0..255", &d->hidDeviceMode))
             return false;

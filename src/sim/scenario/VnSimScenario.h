@@ -19,7 +19,8 @@
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
 //            (battery: the level the camera reports, default the model's; aiVersion:
-//            the AI firmware's version word, default the model's;
+//            the AI firmware's version word, default the model's; "version": the
+//            device's own version word (sub-device 0), default the model's;
 //            "logCommands": true logs each command the camera answers, with its time;
 //            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
 //            "deviceMode": 0..255 the camera mode it starts in, default the model's;
@@ -100,6 +101,7 @@ struct ScenarioDevice {
     int hidBattery = -1;  // -1: the model's
     bool hidLogCommands = false;
     int hidAiVersion = -1;  // -1: the model's
+    int hidVersion = -1;    // the device's own version word (sub-device 0); -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
     // SD recording formats (width, height, fps, bitrate); empty: the model's

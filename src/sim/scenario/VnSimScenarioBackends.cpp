@@ -104,6 +104,8 @@ SimCameraState modelState(const ScenarioDevice& d)
         s.battery = uint8_t(d.hidBattery);
     if (d.hidAiVersion >= 0)
         s.versions[2] = uint16_t(d.hidAiVersion);
+    if (d.hidVersion >= 0)
+        s.versions[0] = uint16_t(d.hidVersion);
     s.aliasRefusals = d.hidRefuseAlias;
     if (d.hidDeviceMode >= 0)
         s.deviceMode = uint8_t(d.hidDeviceMode);
