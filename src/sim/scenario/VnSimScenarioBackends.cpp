@@ -7,10 +7,13 @@
 #include "VnLockedAccess.h"
 #include "VnNetworkPlatform.h"
 #include "VnSecureStore.h"
+#include "VnSimAt32Loader.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
 #include "VnSimCaptureInput.h"
 #include "VnSimColorLink.h"
+#include "VnSimCskLoader.h"
+#include "VnSimCw32Loader.h"
 #include "VnSimFic760x.h"
 #include "VnSimFicImage.h"
 #include "VnSimHidDevice.h"
@@ -711,6 +714,12 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
                                              .arg(r.atMs)
                                              .arg(r.note.empty() ? QString() : "; " + QString::fromStdString(r.note));
                 });
+            if (d.hidAudioChip == "csk")
+                camera->setBootLoader(2, std::make_shared<SimCskLoader>());
+            if (d.hidMotorChip == "at32")
+                camera->setBootLoader(3, std::make_shared<SimAt32Loader>());
+            else if (d.hidMotorChip == "cw32")
+                camera->setBootLoader(3, std::make_shared<SimCw32Loader>());
             camera->attach(device);
             // A device the events unplugged before this backend was made (its chip's
             // device aside, which the chip takes along) appears with its plug event.

@@ -47,8 +47,9 @@ const QStringList kReported = {"deviceButton",          "deviceTile_",  "upgrade
                                "upgradeFailureText",    "upgradeClose", "upgradeProgress"};
 
 // The R4720 with its running FIC760x main chip, as the device-extras scenario has it, and
-// its chip's fault switches (%1); an event (gated by the test) unplugs it. The device's
-// own version is its main chip's (1.0.1), so an offer of 1.0.1 leaves the main chip alone.
+// its chip's fault switches (%1), its audio chip and motor MCU behind its HID relay; an
+// event (gated by the test) unplugs it. The device's own version is its main chip's
+// (1.0.1), so an offer of 1.0.1 leaves the main chip alone.
 const char kR4720Scenario[] = R"({
   "version": 1,
   "name": "upgrade-outcome",
@@ -57,7 +58,8 @@ const char kR4720Scenario[] = R"({
       "vendorId": "0x328F", "productId": "0x0116", "product": "R4720", "serial": "VNSIMEXTR0116",
       "bus": 1, "ports": "2",
       "video": { "node": "/dev/video0", "formats": [ { "width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30] } ] },
-      "hid": { "model": "gimbal-v2", "usagePage": "0x0083", "interface": 3, "version": "0x0101", "logCommands": true },
+      "hid": { "model": "gimbal-v2", "usagePage": "0x0083", "interface": 3, "version": "0x0101", "logCommands": true,
+               "audioChip": "csk", "motorChip": "at32" },
       "chip": { "kind": "fic760x", "faults": { %1 } }
     }
   ],
