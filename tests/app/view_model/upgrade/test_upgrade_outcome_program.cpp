@@ -3,8 +3,10 @@
 // Sonix webcam waiting in upgrade mode has no firmware record (nothing offered, no
 // network); the R4720 offered a newer version by the loopback firmware server is unplugged
 // while its files come in, or its main chip stops answering while the flasher writes (the
-// chip's fault switch). A QML driver only reports where the named items are; every click
-// goes through xdotool.
+// chip's fault switch). An image that is not firmware for the camera, one per flasher kind
+// (the R4720's main chip, audio chip and motor MCU, a Sonix webcam, a camera flashed by
+// dfu-util), is refused before anything is written, and the camera keeps working. A QML
+// driver only reports where the named items are; every click goes through xdotool.
 #include "FirmwareServer.h"
 #include "ItemReports.h"
 #include "R4720Offer.h"
@@ -393,6 +395,9 @@ TEST_P(UpgradeOutcomeProgram, TheDialogShowsTheFailureAndCloses)
             << tail();
         EXPECT_FALSE(out.contains("leaves the bus")) << tail();
         if (r4720) {
+            // Neither sub-chip was asked to start its upgrade (the start-target commands of
+            // chips 2 and 3), so neither erased anything.
+            EXPECT_FALSE(out.contains("command 09 49 00 01") || out.contains("command 09 69 00 01")) << tail();
             // Still the firmware it started with, run once at power-on.
             EXPECT_EQ(out.count("runs firmware version"), 1) << tail();
             EXPECT_TRUE(out.contains("runs firmware version 0x0101")) << tail();
