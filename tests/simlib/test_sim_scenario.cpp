@@ -7,8 +7,11 @@
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
 #include "VnNetworkPlatform.h"
+#include "VnSimAt32Loader.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
+#include "VnSimCskLoader.h"
+#include "VnSimCw32Loader.h"
 #include "VnSimHidCamera.h"
 #include "VnSimScenario.h"
 #include "VnSimScenarioBackends.h"
@@ -658,6 +661,55 @@ TEST(SimScenario, MotorsOffAndLightAdjustState)
     EXPECT_EQ(b.cameras()[1]->state().adjustAllowed, 1);
     EXPECT_EQ(b.cameras()[2]->state().adjustAllowed, 0);
     EXPECT_TRUE(b.cameras()[2]->state().motorEnable.at(1));
+}
+
+// The device's own version word (sub-device 0) and the sub-chip boot loaders it relays, on
+// request; the rest stays the model's.
+TEST(SimScenario, TheDeviceVersionWordAndSubChips)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "A",
+         "hid": {"model": "gimbal-v2", "version": "0x0101", "audioChip": "csk", "motorChip": "at32"}},
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "B", "hid": {"model": "gimbal-v2", "motorChip": "cw32"}},
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "C", "hid": {"model": "gimbal-v2"}}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 3u);
+    const SimCameraState model = simModelPtzV2();
+    EXPECT_EQ(b.cameras()[0]->state().versions.at(0), 0x0101);
+    EXPECT_EQ(b.cameras()[0]->state().versions.at(1), model.versions.at(1));
+    EXPECT_EQ(b.cameras()[2]->state().versions.at(0), model.versions.at(0));
+    const auto loader = [&](size_t camera, uint8_t chip) {
+        const auto l = b.cameras()[camera]->bootLoader(chip);
+        return l ? std::string(l->name()) : std::string();
+    };
+    const auto csk = SimCskLoader().name(), at32 = SimAt32Loader().name(), cw32 = SimCw32Loader().name();
+    EXPECT_EQ(loader(0, 2), csk);
+    EXPECT_EQ(loader(0, 3), at32);
+    EXPECT_EQ(loader(1, 2), "");
+    EXPECT_EQ(loader(1, 3), cw32);
+    EXPECT_EQ(loader(2, 2), "");
+    EXPECT_EQ(loader(2, 3), "");
+    const struct {
+        const char* hid;
+        const char* key;
+    } bad[] = {{R"("version": -1)", "hid.version"},
+               {R"("audioChip": "at32")", "hid.audioChip"},
+               {R"("motorChip": "csk")", "hid.motorChip"}};
+    for (const auto& k : bad) {
+        Scenario refused;
+        EXPECT_FALSE(parseScenario(QStringLiteral(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+            "hid": {"model": "gimbal-v2", %1}}]})")
+                                       .arg(QLatin1String(k.hid))
+                                       .toUtf8(),
+                                   &refused, &error))
+            << k.hid;
+        EXPECT_NE(error.find(k.key), std::string::npos) << error;
+    }
 }
 
 TEST(SimScenario, NamesAndFiles)

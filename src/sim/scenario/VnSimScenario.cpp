@@ -217,6 +217,7 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
             !hm.optionalNumber("battery", 0, 100, "not a number 0..100", &d->hidBattery) ||
             !hm.optionalFlag("logCommands", &d->hidLogCommands) ||
             !hm.optionalNumber("aiVersion", 0, 0xFFFF, "not a number 0..0xFFFF", &d->hidAiVersion) ||
+            !hm.optionalNumber("version", 0, 0xFFFF, "not a number 0..0xFFFF", &d->hidVersion) ||
             !hm.optionalNumber("refuseAlias", 0, 255, "not a number 0..255", &d->hidRefuseAlias) ||
             !hm.optionalNumber("deviceMode", 0, 255, "not a number 0..255", &d->hidDeviceMode))
             return false;
@@ -238,6 +239,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 d->hidSdFormats.push_back(sd);
             }
         }
+        if (!readText(hid, "audioChip", &d->hidAudioChip) || (!d->hidAudioChip.empty() && d->hidAudioChip != "csk"))
+            return hm.failAt("audioChip", "not \"csk\"");
+        if (!readText(hid, "motorChip", &d->hidMotorChip) ||
+            (!d->hidMotorChip.empty() && d->hidMotorChip != "at32" && d->hidMotorChip != "cw32"))
+            return hm.failAt("motorChip", "not one of at32, cw32");
         if (!hm.optionalFlag("motorsOff", &d->hidMotorsOff) ||
             !hm.optionalNumber("adjustAllowed", 0, 255, "not a number 0..255", &d->hidAdjustAllowed))
             return false;

@@ -19,12 +19,15 @@
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
 //            (battery: the level the camera reports, default the model's; aiVersion:
-//            the AI firmware's version word, default the model's;
+//            the AI firmware's version word, default the model's; "version": the
+//            device's own version word (sub-device 0), default the model's;
 //            "logCommands": true logs each command the camera answers, with its time;
 //            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
 //            "deviceMode": 0..255 the camera mode it starts in, default the model's;
 //            "sdFormats": [ { "width", "height", "fps", "bitrate" }, ... ] the recording
-//            formats its SD card offers, default the model's)
+//            formats its SD card offers, default the model's;
+//            "audioChip": "csk" and "motorChip": "at32" | "cw32": the sub-chip boot loaders
+//            it relays (chips 2 and 3), default none)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "pattern": "flash-beep"        optional: its camera flashes and its microphone beeps at
 //            each whole second of the wall clock (see VnSimFlashBeep.h), in place of the
@@ -100,6 +103,9 @@ struct ScenarioDevice {
     int hidBattery = -1;  // -1: the model's
     bool hidLogCommands = false;
     int hidAiVersion = -1;  // -1: the model's
+    std::string hidAudioChip;  // "csk" or empty: the boot loader relayed as chip 2
+    std::string hidMotorChip;  // "at32", "cw32" or empty: the boot loader relayed as chip 3
+    int hidVersion = -1;    // the device's own version word (sub-device 0); -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
     // SD recording formats (width, height, fps, bitrate); empty: the model's

@@ -7,10 +7,13 @@
 #include "VnLockedAccess.h"
 #include "VnNetworkPlatform.h"
 #include "VnSecureStore.h"
+#include "VnSimAt32Loader.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
 #include "VnSimCaptureInput.h"
 #include "VnSimColorLink.h"
+#include "VnSimCskLoader.h"
+#include "VnSimCw32Loader.h"
 #include "VnSimFic760x.h"
 #include "VnSimFicImage.h"
 #include "VnSimHidDevice.h"
@@ -104,6 +107,8 @@ SimCameraState modelState(const ScenarioDevice& d)
         s.battery = uint8_t(d.hidBattery);
     if (d.hidAiVersion >= 0)
         s.versions[2] = uint16_t(d.hidAiVersion);
+    if (d.hidVersion >= 0)
+        s.versions[0] = uint16_t(d.hidVersion);
     s.aliasRefusals = d.hidRefuseAlias;
     if (d.hidDeviceMode >= 0)
         s.deviceMode = uint8_t(d.hidDeviceMode);
@@ -709,6 +714,12 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
                                              .arg(r.atMs)
                                              .arg(r.note.empty() ? QString() : "; " + QString::fromStdString(r.note));
                 });
+            if (d.hidAudioChip == "csk")
+                camera->setBootLoader(2, std::make_shared<SimCskLoader>());
+            if (d.hidMotorChip == "at32")
+                camera->setBootLoader(3, std::make_shared<SimAt32Loader>());
+            else if (d.hidMotorChip == "cw32")
+                camera->setBootLoader(3, std::make_shared<SimCw32Loader>());
             camera->attach(device);
             // A device the events unplugged before this backend was made (its chip's
             // device aside, which the chip takes along) appears with its plug event.

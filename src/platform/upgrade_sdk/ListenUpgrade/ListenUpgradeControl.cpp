@@ -148,6 +148,7 @@ void ListenUpgradeControl::triggerUpgrade()
     qInfo() << "ListenUpgradeControl::triggerUpgrade begin";
     if (!cskburnUsbDev_.load()) {
         qCritical() << "triggerUpgrade: start_update_csk6012_ic null, csk usb handle not ready";
+        emit sigUpgradeComplete(false);
         return;
     }
     qInfo() << "triggerUpgrade: analyze firmware file list begin, file count:" << filePathList.size();

@@ -1,13 +1,14 @@
 #pragma once
 
 // The R4720's offer on the loopback firmware server: three groups with the six files its
-// model takes, named as its three chips' stages look them up. Only the main chip's group
-// is newer (9.8.7 against the simulated camera's 1.0.1); the others carry the versions the
-// camera has.
+// model takes, named as its three chips' stages look them up. By default only the main
+// chip's group is newer (9.8.7 against the simulated camera's 1.0.1); the others carry the
+// versions the camera has.
 
 #include "FirmwareServer.h"
 #include "VnSimFicImage.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,24 +28,35 @@ inline QByteArray r4720MainChipImage()
     return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
 }
 
-// `mainImage` is the main chip's file; with `holdLast` the last file is served only once
-// the server's folder holds "release". Returns the answer.
-inline QByteArray writeR4720Offer(const FirmwareServer& server, const QByteArray& mainImage, bool holdLast)
+// The versions the offer's three groups carry.
+struct R4720OfferVersions {
+    QString main = "9.8.7";
+    QString ai = "1.0.5";
+    QString motor = "0.0.0";
+};
+
+// `mainImage` is the main chip's file; `files` gives other files their bytes (by name);
+// with `holdLast` the last file is served only once the server's folder holds "release".
+// Returns the answer.
+inline QByteArray writeR4720Offer(const FirmwareServer& server, const QByteArray& mainImage, bool holdLast,
+                                  const R4720OfferVersions& versions = {}, const QHash<QString, QByteArray>& files = {})
 {
     struct Group {
         QString version;
         QStringList names;
     };
-    const QList<Group> groups{{"9.8.7", {"fic760_main.img"}},
-                              {"1.0.5", {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}},
-                              {"0.0.0", {"motor.hex", "flash_info.ini"}}};
+    const QList<Group> groups{{versions.main, {"fic760_main.img"}},
+                              {versions.ai, {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}},
+                              {versions.motor, {"motor.hex", "flash_info.ini"}}};
     QJsonArray firmwares;
     int group = 1;
     for (const Group& g : groups) {
         QJsonArray list;
         for (const QString& name : g.names) {
             const QString file = "20240607_153012_" + name;
-            const QByteArray bytes = name == "fic760_main.img" ? mainImage : name.toUtf8().repeated(256);
+            const QByteArray bytes = name == "fic760_main.img" ? mainImage
+                                     : files.contains(name)    ? files.value(name)
+                                                               : name.toUtf8().repeated(256);
             const QString md5 = server.put("fw/" + file, bytes);
             const QString path = (holdLast && name == "flash_info.ini" ? "/held/fw/" : "/fw/") + file;
             list.append(QJsonObject{{"name", name}, {"url", server.url(path)}, {"md5", md5}});
@@ -52,7 +64,7 @@ inline QByteArray writeR4720Offer(const FirmwareServer& server, const QByteArray
         firmwares.append(QJsonObject{{"group", group++}, {"version", g.version}, {"list", list}});
     }
     const QJsonObject answer{{"code", 0},
-                             {"data", QJsonObject{{"display_version", "9.8.7"}, {"firmwares", firmwares}}}};
+                             {"data", QJsonObject{{"display_version", versions.main}, {"firmwares", firmwares}}}};
     server.put("answers/R4720.json", QJsonDocument(answer).toJson());
     return QJsonDocument(answer).toJson();
 }

@@ -297,10 +297,19 @@ TEST(ListenUpgradeControl, PowerLossNeverSucceedsAndTheNextSessionCompletes)
 
 TEST(ListenUpgradeControl, NoHandleFailsWithoutErase)
 {
+    {
+        ListenUpgradeControl c;
+        Record r(c);
+        c.startUpgrade();
+        EXPECT_EQ(r.get(), (std::vector<std::string>{"hid-", "done-"}));
+    }
+    // The trigger sends nothing, and its failure reaches the stage (else the session waits out its limit).
     ListenUpgradeControl c;
     Record r(c);
-    c.startUpgrade();
-    EXPECT_EQ(r.get(), (std::vector<std::string>{"hid-", "done-"}));
+    QSignalSpy cmds(&c, &ListenUpgradeControl::sigSendHidCmd);
+    c.triggerUpgrade();
+    EXPECT_EQ(r.get(), (std::vector<std::string>{"done-"}));
+    EXPECT_EQ(cmds.size(), 0);
 }
 
 TEST(ListenUpgradeControl, EveryFlashOrLinkFaultEndsInFailure)
