@@ -4,6 +4,7 @@
 #include "RenderFrameProbe.h"
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
+#include "VnMutex.h"
 #include "VnOBSApp.h"
 #include "VnTsanHandover.h"
 #include "VnTsanPostedCall.h"
@@ -29,8 +30,18 @@ std::set<const QQuickWindow*>& hookedWindows()
 
 }  // namespace
 
-CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(parent)
+struct CanvasPreviewItemBase::SwapLink {
+    vn::Mutex mutex;
+    CanvasPreviewItemBase* item VN_GUARDED_BY(mutex) = nullptr;
+};
+
+CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent)
+    : QQuickItem(parent), swapLink_(std::make_shared<SwapLink>())
 {
+    {
+        vn::LockGuard lock(swapLink_->mutex);
+        swapLink_->item = this;
+    }
     setFlag(ItemHasContents, true);
     lifeStartMs_ = clock_.nowMs();
     connect(this, &CanvasPreviewItemBase::frameReady, this, &CanvasPreviewItemBase::onFrameReady, Qt::QueuedConnection);
@@ -38,9 +49,13 @@ CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(pa
 
 CanvasPreviewItemBase::~CanvasPreviewItemBase()
 {
-    // The window's render thread has handed the item back (its frame-swapped calls are
-    // ordered before the item goes by Qt's render loop, whose locks the race detector
-    // does not see).
+    // A frame-swap call running on the render thread ends before the item goes: the render
+    // loop does not wait for it (its other calls are ordered by the loop's own locks, which
+    // the race detector does not see).
+    {
+        vn::LockGuard lock(swapLink_->mutex);
+        swapLink_->item = nullptr;
+    }
     vn::tsanAcquire(this);
     for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
         disconnect(c);
@@ -332,8 +347,13 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
         vn::tsanRelease(this);
         windowConnections_.append(connect(
             win, &QQuickWindow::afterAnimating, this, [this] { vn::tsanRelease(this); }, Qt::DirectConnection));
-        windowConnections_.append(connect(win, &QQuickWindow::frameSwapped, this,
-                                          &CanvasPreviewItemBase::onWindowFrameSwapped, Qt::DirectConnection));
+        auto swapped = vn::tsanPosted([link = swapLink_] {
+            vn::LockGuard lock(link->mutex);
+            if (link->item)
+                link->item->onWindowFrameSwapped();
+        });
+        windowConnections_.append(
+            connect(win, &QQuickWindow::frameSwapped, this, std::move(swapped), Qt::DirectConnection));
     }
     QQuickItem::itemChange(change, data);
 }

@@ -163,6 +163,10 @@ private:
     // Connections to the current window's render-thread signals, cut when the item leaves
     // it and first in the destructor, so that none reaches an item being taken down.
     QList<QMetaObject::Connection> windowConnections_;
+    // The frame-swap calls reach the item through this link; the destructor clears it and
+    // waits for a call already running on the render thread (a cut connection does not).
+    struct SwapLink;
+    std::shared_ptr<SwapLink> swapLink_;
     // The frame-time probe's hooks, kept for the item's life (a window is hooked once).
     QList<QMetaObject::Connection> probeConnections_;
     QPointer<QQuickWindow> exposureWindow_;

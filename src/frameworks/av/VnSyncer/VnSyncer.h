@@ -155,6 +155,8 @@ public:
         int64_t inDup = 0;
         int64_t inOdd = 0;
         int64_t droppedBeforeAttach = 0;
+        // Rounds the audio check thread has finished.
+        int64_t checkPasses = 0;
         int fifoSize = 0;
     };
     AudioCounters audioCounters();
@@ -424,6 +426,7 @@ private:
     int64_t fillAvDeltaMs_ = 0;
     int64_t fillMidGapMs_ = 0;
     int64_t fillTimeoutMs_ = 0;
+    int64_t checkPasses_ = 0;
     // Silence a recording wrote before its first sound.
     int64_t fillHeadMs_ = 0;
     int64_t capLeakMs_ = 0;

@@ -544,6 +544,7 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
                     audioCv_.notify_one();
                 }
             }
+            ++checkPasses_;
         }
         vn::UniqueLock c(checkMtx_);
         checkCv_.wait_for(c.native(), std::chrono::milliseconds(100), [&] { return !sendRunning_.load(); });
@@ -826,6 +827,7 @@ VnSyncer::AudioCounters VnSyncer::audioCounters()
     c.inDup = audioInDupCnt_;
     c.inOdd = audioInOddCnt_;
     c.droppedBeforeAttach = droppedBeforeAttach_;
+    c.checkPasses = checkPasses_;
     c.fifoSize = audioFifo_ ? av_audio_fifo_size(audioFifo_) : 0;
     return c;
 }

@@ -80,7 +80,6 @@ struct Shown {
     QString clip;  // the stored crop: on/off and the four corners
     QPoint cropButton, cancelButton;
     QSize window;
-    qsizetype end = -1;  // where the line ends in the output
 };
 
 QPoint point(const QString& x, const QString& y)
@@ -88,15 +87,15 @@ QPoint point(const QString& x, const QString& y)
     return x == "-" ? QPoint(-1, -1) : QPoint(x.toInt(), y.toInt());
 }
 
-// Every state line after `from`, oldest first.
+// Every state line after byte `from` of the output, oldest first. The output is decoded from
+// there: its text before holds characters of more than one byte.
 QList<Shown> states(const QByteArray& out, qsizetype from)
 {
     static const QRegularExpression line(
         R"(\[drive\] notice \[([^|\n]*)\|([^|\n]*)\|([^\]\n]*)\] figures \[([^\]\n]*)\] crop \[(true|false) ([^\]\n]*)\] )"
         R"(at \[(\S+) (\S+) (\S+) (\S+)\] win \[(\d+) (\d+)\])");
     QList<Shown> all;
-    const QString text = QString::fromUtf8(out);
-    for (auto it = line.globalMatch(text, from); it.hasNext();) {
+    for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
         Shown s;
         s.notice = m.captured(1);
@@ -108,7 +107,6 @@ QList<Shown> states(const QByteArray& out, qsizetype from)
         s.cropButton = point(m.captured(7), m.captured(8));
         s.cancelButton = point(m.captured(9), m.captured(10));
         s.window = QSize(m.captured(11).toInt(), m.captured(12).toInt());
-        s.end = m.capturedEnd();
         all.append(s);
     }
     return all;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
@@ -141,6 +143,21 @@ int64_t decodedSamples(const std::string& path)
     const std::string out = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + path +
                                 "' -map 0:a:0 -f s16le -ac 1 -ar 48000 - 2>/dev/null | wc -c");
     return std::atoll(out.c_str()) / 2;
+}
+
+// FFmpeg's silence finds in the sound: start and length in seconds.
+std::vector<std::pair<double, double>> silences(const std::string& path)
+{
+    std::vector<std::pair<double, double>> out;
+    const std::string text = run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + path +
+                                 "' -map 0:a:0 -af silencedetect=n=-40dB:d=0.05 -f null - 2>&1");
+    const std::string start = "silence_start: ", length = "silence_duration: ";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t len = text.find(length, at);
+        out.emplace_back(std::atof(text.c_str() + at + start.size()),
+                         len == std::string::npos ? -1.0 : std::atof(text.c_str() + len + length.size()));
+    }
+    return out;
 }
 
 bool strictlyIncreasing(const std::vector<double>& v)
@@ -368,4 +385,63 @@ TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPictur
     EXPECT_LE(at.front(), 1024.0 / 48000 + 1e-6);
     EXPECT_GE(at.back() + 1024.0 / 48000, vt.back() - 0.05);
     EXPECT_EQ(r.log.count("[VNTP-REC-ORIGIN] "), 1);
+}
+
+// A recording from its start, once its sound has begun: sound that comes late, here a
+// second after its pictures (within the stall limit), keeps its time. No silence goes in
+// before it, so the file's sound is silent only before the first sound and ends with it.
+TEST(VnSyncerSegments, RecordingFromItsStartKeepsTheTimeOfLateSound)
+{
+    Rig r;
+    r.s.setRecordFromStart(true);
+    auto p = params(160, 120);
+    PusherErrInfo_T err;
+    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 3600));
+    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
+    // 0.5 s of pictures before any sound, then sound with the pictures.
+    for (int k = 0; k < 15; ++k)
+        r.video(frameMs(k));
+    int audioFrames = 0;
+    const auto soundMs = [&](int n) { return frameMs(15) + (int64_t(n) * 1024) / 48; };
+    const auto soundUntil = [&](int64_t ms) {
+        for (; soundMs(audioFrames) + 1024 / 48 <= ms; ++audioFrames)
+            r.s.pushAudioFrame(s32Frame(soundMs(audioFrames), int64_t(audioFrames) * 1024));
+    };
+    for (int k = 15; k < 30; ++k) {
+        soundUntil(frameMs(k));
+        r.video(frameMs(k));
+    }
+    // A second of pictures while the sound of that second is still on its way.
+    for (int k = 30; k < 60; ++k)
+        r.video(frameMs(k));
+    // The check thread looks at the syncer with the sound that far behind; on the test's
+    // clock no time has passed, so the sound has not stalled.
+    const int64_t passes = r.s.audioCounters().checkPasses;
+    ASSERT_TRUE(vnWait([&] { return r.s.audioCounters().checkPasses > passes; }));
+    // It comes, and the sound goes on with the pictures.
+    soundUntil(frameMs(59));
+    for (int k = 60; k < 90; ++k) {
+        soundUntil(frameMs(k));
+        r.video(frameMs(k));
+    }
+    const int64_t soundEnd = soundMs(audioFrames);
+    // A second of pictures more: all the sound has its pictures.
+    for (int k = 90; k < 120; ++k)
+        r.video(frameMs(k));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() < 1024; }));
+    r.s.removeSender(r.url);
+
+    EXPECT_TRUE(decodesCleanly(r.url));
+    const auto found = silences(r.url);
+    std::string shown;
+    for (const auto& [start, length] : found)
+        shown += std::to_string(start) + " s for " + std::to_string(length) + " s\n";
+    EXPECT_EQ(found.size(), 1u) << shown;
+    ASSERT_FALSE(found.empty());
+    EXPECT_NEAR(found[0].first, 0.0, 0.03);
+    EXPECT_NEAR(found[0].second * 1000, double(frameMs(15) - frameMs(0)), 30.0);
+    const auto at = packetTimes(r.url, "a");
+    ASSERT_FALSE(at.empty());
+    EXPECT_LE((at.back() * 1000) + 1024.0 / 48, double(soundEnd - frameMs(0)) + 25.0);
 }
