@@ -85,6 +85,12 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
     // Each of the many media threads would get an allocator arena of its own, where freed
     // frames and encoder buffers stay resident; a few shared arenas keep the heap near its use.
     ::mallopt(M_ARENA_MAX, 4);
+    // Fixed allocator thresholds: by default the first encoder buffer freed (10 MiB and more)
+    // raises them, and each arena then keeps up to twice that at its top, which malloc_trim
+    // leaves alone. Buffers of 4 MiB and more are mapped on their own and unmapped when
+    // freed; a canvas picture (3 MiB at 1080p) is still served from the heap.
+    ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
     AppContext ctx(argc, argv);
     GlobalLandscapeTips landscapeTips;
     vn::startup::Runner runner(

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
@@ -1180,8 +1184,14 @@ void VnSyncer::stop()
         std::to_string(fwdDropCnt_) + "cnt" + ", realSmp=" + std::to_string(ms(realSamples_)) + "ms");
     // A stop from inside the video send thread leaves the objects that thread still
     // touches to the destructor or the next stop.
-    if (!isOnSendThread())
+    if (!isOnSendThread()) {
         release();
+#if defined(__GLIBC__)
+        // The output's pictures and buffers, freed after its encoder closed, sit in the
+        // allocator's free lists: their pages go back to the system with the output.
+        malloc_trim(0);
+#endif
+    }
     log("VnSyncer::stop 2");
     int64_t dropCnt = 0;
     {

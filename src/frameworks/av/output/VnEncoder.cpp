@@ -4,6 +4,18 @@
 #include "VnOutputNames.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -39,7 +51,50 @@ constexpr int kFileThreads = 8;
 const char* const kBuild = __DATE__ "_" __TIME__;
 constexpr int64_t kRcWindowUs = 10000000;
 
+// Video encoders open in the process.
+std::atomic<int> openVideoEncoders{0};
+
 }  // namespace
+
+int VnEncoder::releaseHugePageAdvice()
+{
+    int cleared = 0;
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    bool anonymous = false;
+    while (std::getline(smaps, line)) {
+        const size_t space = line.find(' ');
+        const std::string first = line.substr(0, space);
+        if (first.find(':') == std::string::npos) {
+            // "start-end perms offset dev inode [path]": private writable memory of no file.
+            const size_t dash = first.find('-');
+            anonymous = false;
+            if (dash == std::string::npos || space == std::string::npos)
+                continue;
+            start = std::strtoull(first.c_str(), nullptr, 16);
+            end = std::strtoull(first.c_str() + dash + 1, nullptr, 16);
+            anonymous = line.compare(space + 1, 4, "rw-p") == 0 && line.find(" 00:00 0") != std::string::npos;
+        } else if (first == "VmFlags:" && anonymous && end > start && line.find(" hg") != std::string::npos) {
+            if (::madvise(reinterpret_cast<void*>(start), end - start, MADV_NOHUGEPAGE) == 0)
+                ++cleared;
+        }
+    }
+#endif
+    return cleared;
+}
+
+void VnEncoder::giveBackMemory()
+{
+    const int cleared = releaseHugePageAdvice();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    log("[ENC-MEM] last video encoder closed: huge-page advice taken off " + std::to_string(cleared) +
+        " heap ranges, freed pages given back");
+}
 
 VnEncoder::VnEncoder()
 {
@@ -63,11 +118,14 @@ VnEncoder::~VnEncoder()
         vn::LockGuard lock(muxerMtx_);
         muxers_.clear();
     }
+    const bool videoOpen = videoCtx_ && avcodec_is_open(videoCtx_);
     avcodec_free_context(&videoCtx_);
     avcodec_free_context(&audioCtx_);
     av_packet_free(&audioPkt_);
     av_packet_free(&videoPkt_);
     av_channel_layout_uninit(&chLayout_);
+    if (videoOpen && openVideoEncoders.fetch_sub(1) == 1)
+        giveBackMemory();
 }
 
 void VnEncoder::reportError(int line, const char* api, int code)
@@ -170,6 +228,7 @@ bool VnEncoder::initVideoCodec(const VnEncoderParamContext& params)
         avcodec_free_context(&videoCtx_);
         return false;
     }
+    openVideoEncoders.fetch_add(1);
 
     int64_t mbtree = 0;
     const std::string mbtreeText = (ctx->priv_data && av_opt_get_int(ctx->priv_data, "mbtree", 0, &mbtree) >= 0)

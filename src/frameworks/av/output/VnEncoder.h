@@ -49,7 +49,17 @@ public:
     AVPushType pushType() const { return pushType_; }
     size_t muxerCount();
 
+    // x264 advises its larger buffers for huge pages (madvise), and the advice stays on the
+    // allocator's heap ranges once they are freed: khugepaged then fills those mostly free
+    // ranges back into whole 2 MiB pages. Takes the advice off every private anonymous
+    // range that has it; the number of ranges.
+    static int releaseHugePageAdvice();
+
 private:
+    // After the last video encoder closed: the advice above taken off, and the pages the
+    // allocator holds free given back to the system.
+    static void giveBackMemory();
+
     bool initVideoCodec(const VnEncoderParamContext& params);
     bool initAudioCodec(const VnEncoderParamContext& params);
     void reportError(int line, const char* api, int code);

@@ -6,8 +6,10 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,7 +90,38 @@ AVPacket* fakePacket(int64_t pts, bool key, int size)
     return pkt;
 }
 
+// Ranges of this process advised for huge pages, as the kernel lists them.
+int hugePageAdvisedRanges()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    int n = 0;
+    for (std::string line; std::getline(smaps, line);)
+        if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos)
+            ++n;
+    return n;
+}
+
 }  // namespace
+
+TEST(VnEncoder, LastVideoEncoderClosedTakesTheHugePageAdviceOffTheHeap)
+{
+    // x264 advises its picture buffers for huge pages, and the advice outlives them on the
+    // heap: an open encoder keeps it, the last one closed takes it off.
+    LogSink log;
+    const auto p = params(1920, 1080);
+    auto a = std::make_unique<VnEncoder>();
+    auto b = std::make_unique<VnEncoder>();
+    ASSERT_TRUE(a->init(p, AV_PUSH_FILE, "/tmp/a.mp4"));
+    ASSERT_TRUE(b->init(p, AV_PUSH_RTMP, "rtmp://127.0.0.1/live/k"));
+    const int open = hugePageAdvisedRanges();
+    ASSERT_GT(open, 0) << "x264 advised none of its buffers for huge pages";
+    a.reset();
+    EXPECT_GT(hugePageAdvisedRanges(), 0) << "the open encoder lost its advice";
+    EXPECT_EQ(log.count("[ENC-MEM]"), 0);
+    b.reset();
+    EXPECT_EQ(hugePageAdvisedRanges(), 0);
+    EXPECT_EQ(log.count("[ENC-MEM] last video encoder closed"), 1);
+}
 
 struct OptionCase {
     int width;
