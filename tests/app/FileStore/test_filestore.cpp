@@ -393,6 +393,33 @@ TEST(FileStoreJson, NonRegularFilesAreRefusedWithoutWaiting)
     EXPECT_EQ(FileStoreManager::readRegularFile(dir + "none.json", bytes), FileStoreManager::ReadResult::Missing);
 }
 
+// Files of every size up to the limit are read whole, byte for byte, also when the read takes
+// more than one piece; one byte past the limit is refused and leaves nothing read.
+TEST(FileStoreJson, RegularFilesAreReadWholeUpToTheLimit)
+{
+    vn::test::PrivateHome home;
+    const QString path = home.path() + "/sized.json";
+    constexpr qint64 kLimit = 200000;
+    for (const qint64 size : {qint64(0), qint64(1), qint64(65535), qint64(65536), qint64(65537), kLimit, kLimit + 1}) {
+        SCOPED_TRACE(size);
+        QByteArray written(qsizetype(size), '\0');
+        for (qsizetype i = 0; i < written.size(); ++i)
+            written[i] = char(i * 7 + i / 251);
+        writeBytes(path, written);
+        QByteArray bytes = "x";
+        QString error;
+        const auto got = FileStoreManager::readRegularFile(path, bytes, &error, kLimit);
+        if (size <= kLimit) {
+            EXPECT_EQ(got, FileStoreManager::ReadResult::Ok) << error.toStdString();
+            EXPECT_TRUE(bytes == written);
+        } else {
+            EXPECT_EQ(got, FileStoreManager::ReadResult::Failed);
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
 namespace {
 // The file type lstat sees, or 0 when there is nothing.
 mode_t typeAt(const QString& path)

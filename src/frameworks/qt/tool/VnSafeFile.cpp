@@ -1,5 +1,7 @@
 #include "VnSafeFile.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QFile>
 
@@ -154,8 +156,15 @@ ReadResult readRegularFile(const QString& path, QByteArray& out, QString* error,
     const ReadResult opened = openRegularFile(file, path, error, maxBytes, noFollow);
     if (opened != ReadResult::Ok)
         return opened;
-    // One byte more than allowed tells a file that grew after fstat.
-    out = file.read(maxBytes + 1);
+    // Read in pieces up to one byte more than allowed, which tells a file that grew after
+    // fstat: a read of the whole limit at once would reserve all of it for a small file.
+    out.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, maxBytes) + 1));
+    for (qint64 room = maxBytes + 1; room > 0; room = maxBytes + 1 - out.size()) {
+        const QByteArray piece = file.read(std::min<qint64>(room, qint64(1) << 16));
+        if (piece.isEmpty())
+            break;
+        out += piece;
+    }
     if (file.error() != QFileDevice::NoError || out.size() > maxBytes) {
         if (error)
             *error = out.size() > maxBytes ? QStringLiteral("%1 grew past %2 bytes").arg(path).arg(maxBytes)
