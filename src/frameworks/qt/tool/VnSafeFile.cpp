@@ -1,10 +1,9 @@
 #include "VnSafeFile.h"
 
-#include <algorithm>
-
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
