@@ -105,7 +105,7 @@ struct ScenarioDevice {
     int hidAiVersion = -1;  // -1: the model's
     std::string hidAudioChip;  // "csk" or empty: the boot loader relayed as chip 2
     std::string hidMotorChip;  // "at32", "cw32" or empty: the boot loader relayed as chip 3
-    int hidVersion = -1;    // the device's own version word (sub-device 0); -1: the model's
+    int hidVersion = -1;       // the device's own version word (sub-device 0); -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
     // SD recording formats (width, height, fps, bitrate); empty: the model's

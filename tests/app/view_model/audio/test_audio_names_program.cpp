@@ -103,8 +103,8 @@ std::map<QString, Entry> entries(const QByteArray& out)
         const auto m = it.next();
         const QJsonArray both =
             QJsonDocument::fromJson(("[" + m.captured(4) + "," + m.captured(5) + "]").toUtf8()).array();
-        found[both.at(1).toString().replace(QStringLiteral("&&"), QStringLiteral("&"))] = {m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                                        both.at(0).toString()};
+        found[both.at(1).toString().replace(QStringLiteral("&&"), QStringLiteral("&"))] = {
+            m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(), both.at(0).toString()};
     }
     return found;
 }
