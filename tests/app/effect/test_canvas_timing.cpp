@@ -206,6 +206,33 @@ TEST_F(Timing, VntpSourceRepeatedFrameAdvancesByObsInterval)
     CanvasCapture::setVntpSource(&src, false);
 }
 
+// The tap keys each frame by its tick's wall time and the canvas looks it up by its compose
+// time, each rounded to whole ms on its own: a key a ms or two off either way still names
+// the frame of that tick, for a USB camera (on its source axis) and a network camera.
+TEST_F(Timing, EachTickTakesTheCaptureTimeOfItsOwnFrameWhenTheKeyIsAMillisecondOff)
+{
+    int src = 0;
+    for (const bool network : {false, true}) {
+        if (!network && !CanvasCapture::usbSourceAxisEnabled())
+            continue;
+        for (const long long keyOff : {-2, -1, 0, 1, 2}) {
+            CanvasCapture::resetRecordsForTest();
+            CanvasCapture::setVntpSource(&src, network);
+            CanvasCapture::setDisplayedSource(&src);
+            CanvasFrameTiming timing{[](const std::string&) {}, mono_.clock(), wall_.clock()};
+            for (int i = 0; i < 6; ++i) {
+                step(33);
+                const long long capture = wall_.nowMs() - 300;
+                CanvasCapture::pushRenderedPts(wall_.nowMs() - 5 + keyOff, capture, &src);
+                EXPECT_EQ(timing.next(static_cast<uint64_t>(mono_.nowMs() - 5) * 1000000ull), capture)
+                    << (network ? "network" : "usb") << " key " << keyOff << " ms off, tick " << i;
+            }
+        }
+    }
+    CanvasCapture::setVntpSource(&src, false);
+    CanvasCapture::setDisplayedSource(nullptr);
+}
+
 TEST_F(Timing, RenderedRingLookups)
 {
     EXPECT_EQ(CanvasCapture::renderedPtsAt(kWall0), -1);

@@ -260,10 +260,10 @@ TEST_P(AudioSyncAlign, LinesOffsetByKnownMsComeOutAligned)
     const int lag = bestLag(L, R, 48 * 300);
     EXPECT_LE(std::abs(lag), kBlock) << "offset " << offset << " lag " << lag;
     if (offset % 20 == 0) {
-        EXPECT_EQ(lag, kBlock) << "an early line is taken at its own pts, the reference one block after it";
+        EXPECT_EQ(lag, 0) << "both lines are taken at their own pts";
     }
-    // Chunks older than the mixer's start were dropped as late.
-    EXPECT_TRUE(log.contains("[PTS_TOO_LATE]"));
+    // The reference line's chunks older than the mix went at its start: none comes late.
+    EXPECT_FALSE(log.contains("[PTS_TOO_LATE]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, AudioSyncAlign, ::testing::Values(100, 40, 50, 230));
@@ -276,18 +276,22 @@ TEST(AudioSyncLate, LateLineChunksAreDropped)
     h.setMixerOutCallback([&](AVFrame* f) { return out.onFloat(f); });
     h.addAudioLine(1, AUDIO_LINE_USB);
     for (int k = 0; k < 3; ++k) {
-        AVFrame* f = constantBlock(0.1f, 1000 + 20 * k);
+        AVFrame* f = constantBlock(0.1f * float(k + 1), 1000 + 20 * k);
         h.addAudioData(1, f);
         av_frame_free(&f);
     }
-    // mixerPts = 1060 (one block after the newest); the chunks at 1000 and 1020 are
-    // older than mixerPts - 20 and must be dropped, 1040 is mixed.
-    EXPECT_EQ(h.mixerPts(), 1040);
+    // The mix starts at the newest block queued when the line started (1020, the second)
+    // and drops the one before it; 1020 and 1040 are mixed at their own pts.
+    EXPECT_EQ(h.mixerPts(), 1020);
+    EXPECT_EQ(h.lineQueueSize(1), 2u);
     h.startMixer();
     ASSERT_TRUE(vn::test::waitUntil([&] { return out.count() >= 1; }, 5000));
     h.stopMixer();
-    EXPECT_TRUE(log.contains("[PTS_TOO_LATE] lineId=0 | count/sec=1 | chunk.pts=1000 | mixerPts=1040 | delta=40ms"))
-        << log.messages().filter("PTS_TOO_LATE").join("\n").toStdString();
+    // The first mixed block is the chunk of 1020 (0.2), stamped with its own time.
+    std::lock_guard<std::mutex> lk(out.m);
+    ASSERT_FALSE(out.pts.empty());
+    EXPECT_EQ(out.pts[0], 1020);
+    EXPECT_NEAR(out.left[0], 0.2f, 1e-4f);
 }
 
 TEST(AudioSyncReset, ResetCompletesWithoutDeliveringStaleBlocks)
@@ -864,8 +868,8 @@ TEST_P(AudioSyncInFlight, DroppedChunkNeverFreesABlockStillBeingMixed)
     ASSERT_EQ(h.getActiveMixerType(), int(MIXER_AI));
     h.setAiMixer([&](float* out, float** in, uint32_t, uint32_t ch, uint32_t n) { return holder.mix(out, in, ch, n); });
 
-    // Five blocks start the line (ready depth 5) and the mix at T+100; the first row
-    // drops the four late ones and takes the block at T+80 (value 0.05), ring block 4.
+    // Five blocks start the line (ready depth 5) and the mix at T+80, which drops the four
+    // older ones; the first row takes the block at T+80 (value 0.05), ring block 4.
     for (int k = 0; k < 5; ++k)
         feedBlocks(h, 1, 0.01f * float(k + 1), T + 20 * k, 1);
     ASSERT_TRUE(h.isMixerStarted());
@@ -888,7 +892,7 @@ TEST_P(AudioSyncInFlight, DroppedChunkNeverFreesABlockStillBeingMixed)
         // 0..80 and dropped as late by the mix-in thread.
         feedBlocks(h, 1, 0.2f, T + 80 - 700, 5);
         h.requestMixFrame();
-        ASSERT_TRUE(vn::test::waitUntil([&] { return h.lineQueueSize(1) == 0 && h.mixerPts() == T + 140; }));
+        ASSERT_TRUE(vn::test::waitUntil([&] { return h.lineQueueSize(1) == 0 && h.mixerPts() == T + 120; }));
         // Enough to reach the held block once the late bytes are freed.
         feedBlocks(h, 1, 0.9f, h.mixerPts(), 95);
         break;

@@ -194,7 +194,7 @@ private:
     void advanceLine(LineContext& lc);
     void requestForLine(const LineContext& lc, bool isNet) VN_EXCLUDES(queryMutex_);
     void trimAtStartup(LineContext& lc, const Ringbuf& ring, uint32_t slot, int ready);
-    void startMixStream(const LineContext& lc, uint32_t slot, int ready, int64_t wall);
+    void startMixStream(LineContext& lc, uint32_t slot, int ready, int64_t wall);
 
     void mixInTask() VN_EXCLUDES(slotMutex_, queryMutex_, rowMutex_);
     void mixInProc() VN_EXCLUDES(slotMutex_, queryMutex_, rowMutex_);

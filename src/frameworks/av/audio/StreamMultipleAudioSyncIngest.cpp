@@ -503,11 +503,20 @@ void StreamMultipleAudioSyncHandler::trimAtStartup(LineContext& lc, const Ringbu
     }
 }
 
-// The first started line starts the mix stream at its position and becomes the
-// reference line.
-void StreamMultipleAudioSyncHandler::startMixStream(const LineContext& lc, uint32_t slot, int ready, int64_t wall)
+// The first started line starts the mix stream at the time of its newest queued block,
+// drops the older ones (too old for the mix) and becomes the reference line. The line's
+// position is already one block past that block: a start there would stamp each block
+// with the time of the one after it.
+void StreamMultipleAudioSyncHandler::startMixStream(LineContext& lc, uint32_t slot, int ready, int64_t wall)
 {
-    mixerPts_.store(lc.linePts.load());
+    const AudioChunk* newest = lc.dataQueue.back();
+    mixerPts_.store(newest ? newest->pts : lc.linePts.load());
+    while (lc.dataQueue.size() > 1) {
+        AudioChunk* c = nullptr;
+        if (!lc.dataQueue.tryPop(c))
+            break;
+        releaseChunk(slot, c, true);
+    }
     tbNum_.store(lc.inTimeBase.num);
     tbDen_.store(lc.inTimeBase.den);
     refLine_.store(int(slot));

@@ -37,7 +37,7 @@ void CanvasFrameTiming::activateGauge()
 
 long long CanvasFrameTiming::nextVntp(long long obsMs, long long compose)
 {
-    const long long rendered = CanvasCapture::renderedPtsAt(compose);
+    const long long rendered = CanvasCapture::renderedPtsAt(compose + kTickMatchMs);
     const long long source = rendered > 0 ? rendered : compose;
     long long candidate = source;
     if (candidate == lastVntpSrc_ && lastVntpObs_ >= 0 && lastVntpObs_ < obsMs)
@@ -72,7 +72,9 @@ long long CanvasFrameTiming::next(uint64_t obsTimestampNs)
         pipe = mono - obsMs;
         displayed = rendered;
         if (pipe >= 1 && pipe <= 500) {
-            const long long at = CanvasCapture::renderedPtsAt(wall - pipe);
+            // The tap keys a frame by its tick's wall time in whole ms, as this compose time
+            // is: the two may differ by a ms either way, far less than a tick.
+            const long long at = CanvasCapture::renderedPtsAt(wall - pipe + kTickMatchMs);
             if (at > 0)
                 displayed = at;
         }

@@ -23,6 +23,8 @@ public:
     static constexpr long long kDisplayBiasMs = 30;
     static constexpr long long kSpikeMs = 501;
     static constexpr long long kFrameMs = 33;
+    // Slack when a compose time is matched with the tap's key of the tick that rendered it.
+    static constexpr long long kTickMatchMs = 4;
     static constexpr long long kBridgeCapMs = 1000;
     static constexpr long long kBridgeMinMs = 17;
     static constexpr long long kBridgeDecayMs = 8;

@@ -374,8 +374,8 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
     out->index = 0;
     out->kind = vn::Frame::AUDIO;
     out->frame = VnAudioConvert::PCMCopy(result);
-    av_frame_free(&processed);
     if (!out->frame) {
+        av_frame_free(&processed);
         qCritical() << "[VnAudioMixer] mixOut: copy of the mixed block failed";
         return 0;
     }
@@ -387,6 +387,27 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
     out->levelLeft = levels.first;
     out->levelRight = levels.second;
     out->xrun = marker;
+    // The output resampler stretches the sound to the speaker's clock; the senders (recorder,
+    // push, virtual microphone) keep the mix's own samples, on the capture clock.
+    vn::FramePointer sent = out;
+    if (result != processed) {
+        auto own = std::make_shared<vn::Frame>();
+        own->frame = VnAudioConvert::PCMCopy(processed);
+        if (own->frame) {
+            own->frame->pts = block->pts;
+            own->frame->time_base = block->time_base;
+            own->index = out->index;
+            own->kind = out->kind;
+            own->ownsSamples = true;
+            own->pts = out->pts;
+            own->enabled = out->enabled;
+            own->levelLeft = out->levelLeft;
+            own->levelRight = out->levelRight;
+            own->xrun = out->xrun;
+            sent = std::move(own);
+        }
+    }
+    av_frame_free(&processed);
 
     const int bytes = player_ ? player_->play(out) : 0;
 
@@ -469,11 +490,11 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
             senders_.insert(h);
         }
         wantRecent_.clear();
-        recent_.push_back(out);
+        recent_.push_back(sent);
         while (recent_.size() > kRecentBlocks)
             recent_.pop_front();
     }
-    senders_.deliver(out);
+    senders_.deliver(sent);
     return size;
 }
 
