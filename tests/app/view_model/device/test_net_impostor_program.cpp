@@ -38,15 +38,16 @@ const char kRogueMac[] = "0a:5e:00:00:00:20";
 //   stale  as lost, but the rogue holds the real camera's address 10.77.0.10 with its own
 //          MAC, from the start; it answers no ARP request and has a fixed entry for the
 //          bridge, so the host's neighbour entry names the real camera until, once the real
-//          camera is gone and `$2/arp` exists, the rogue sends ARP replies to the bridge, one
-//          each quarter second for 3 s: the kernel ignores a reply that changes an entry
-//          updated less than a second before, so one reply alone may never be taken.
-// `$2/real-gone` and `$2/arp-sent` tell that the real camera is gone and that the replies went out.
+//          camera is gone and `$2/arp` exists, the rogue sends one ARP reply to the bridge.
+//          The bridge's neighbour lock time is 0: the kernel would otherwise ignore a reply
+//          that changes an entry updated less than a second before.
+// `$2/real-gone` and `$2/arp-sent` tell that the real camera is gone and that the reply went out.
 // SIGTERM ends the cameras.
 const char kCameras[] = R"sh(D=$1 T=$2 mode=$3 saved=${4:-}
 trap 'kill $(jobs -p) 2>/dev/null; wait; exit 0' TERM
 ip link add vnbr0 address 0a:5e:00:00:00:01 type bridge || exit 5
 ip addr add 10.77.0.1/24 dev vnbr0 && ip link set vnbr0 up || exit 5
+sysctl -qw net.ipv4.neigh.vnbr0.locktime=0 || exit 5
 # cam TAG MAC SETUP ARGS...: vn-devsim ARGS in a namespace of its own behind veth cTAG,
 # after SETUP there ($1 names the veth); its output in $T/TAG.log, its process in P_TAG.
 cam() {
@@ -69,15 +70,13 @@ rogue() {
   cam rogue 0a:5e:00:00:00:20 'ip addr add 10.77.0.20/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
     --address 10.77.0.20 --alias "Rogue Alias"
 }
-# ARP replies to the bridge, 12 a quarter second apart: 10.77.0.10 is at the rogue's MAC.
-ARP_REPLY='import socket, sys, time
+# One ARP reply to the bridge: 10.77.0.10 is at the rogue's MAC.
+ARP_REPLY='import socket, sys
 s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
 s.bind((sys.argv[1], 0))
 host, me = bytes.fromhex("0a5e00000001"), bytes.fromhex("0a5e00000020")
-for _ in range(12):
-    s.send(host + me + bytes.fromhex("0806 0001 0800 06 04 0002") + me + socket.inet_aton("10.77.0.10")
-           + host + socket.inet_aton("10.77.0.1"))
-    time.sleep(0.25)'
+s.send(host + me + bytes.fromhex("0806 0001 0800 06 04 0002") + me + socket.inet_aton("10.77.0.10")
+       + host + socket.inet_aton("10.77.0.1"))'
 real() {
   cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
     --address 10.77.0.10 --alias "Hall Alias" "$@"
@@ -367,7 +366,7 @@ TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
 
 // The real camera is bound, then switched off. A rogue holding its address 10.77.0.10 with its
 // own MAC answers the searches while the host's neighbour entry still names the real camera,
-// and sends ARP replies for that address once the program starts its control connection:
+// and sends one ARP reply for that address once the program starts its control connection:
 // the connection reaches the rogue, which is refused on the link with the notice naming its
 // MAC, never verified, and the record stays as the real camera left it.
 TEST_F(NetImpostorProgram, RogueTakingTheSwitchedOffCamerasAddressIsRefusedOnTheLink)
