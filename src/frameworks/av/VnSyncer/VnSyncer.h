@@ -180,6 +180,9 @@ private:
     bool segmentStep();
     bool openFirstSegment();
     void rotateSegment();
+    // Makes the new segment's encoder and file the current ones (at the cut).
+    void attachSegment(const std::string& path, const std::shared_ptr<VnEncoder>& encoder,
+                       const std::shared_ptr<VnMuxer>& muxer) VN_REQUIRES(videoMtx_, audioMtx_);
     // The next file's encoder, started on a thread of its own ahead of the cut so that the
     // pictures do not wait for it (video send thread only).
     struct PreparedOutput {

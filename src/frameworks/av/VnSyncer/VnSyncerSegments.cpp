@@ -181,6 +181,19 @@ void VnSyncer::discardPreparedOutput()
         nextOutput_.get();
 }
 
+void VnSyncer::attachSegment(const std::string& path, const std::shared_ptr<VnEncoder>& encoder,
+                             const std::shared_ptr<VnMuxer>& muxer)
+{
+    encoder_ = encoder;
+    senders_.clear();
+    timeStartPts_.clear();
+    timeLastReportPts_.clear();
+    senders_[path] = muxer;
+    ++segIndex_;
+    segAudioFrames_ = 0;
+    segSilenceBase_ = silenceSamplesCnt_;
+}
+
 void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
 {
     const int64_t t0 = av_gettime_relative();
@@ -239,14 +252,7 @@ void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
             audioSegBaseSamples_ = audioCutSample_;
             oldEncoder.reset();
             oldMuxer.reset();
-            encoder_ = newEncoder;
-            senders_.clear();
-            timeStartPts_.clear();
-            timeLastReportPts_.clear();
-            senders_[newPath] = newMuxer;
-            ++segIndex_;
-            segAudioFrames_ = 0;
-            segSilenceBase_ = silenceSamplesCnt_;
+            attachSegment(newPath, newEncoder, newMuxer);
             while (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
                    audioWriteNbSamples_ < audioCutSample_) {
                 if (!readAudioFrame())
@@ -298,14 +304,7 @@ void VnSyncer::rotateSegment() VN_NO_THREAD_SAFETY_ANALYSIS
             audioSegBaseSamples_ = audioWriteNbSamples_;
             log("[SEGMENT] audioDrift=" + std::to_string(drift) + "ms(监控项，不再用于对齐)" +
                 " new videoSegBasePts_=" + s(videoSegBasePts_) + " audioSegBaseSamples_=" + s(audioSegBaseSamples_));
-            encoder_ = newEncoder;
-            senders_.clear();
-            timeStartPts_.clear();
-            timeLastReportPts_.clear();
-            senders_[newPath] = newMuxer;
-            ++segIndex_;
-            segAudioFrames_ = 0;
-            segSilenceBase_ = silenceSamplesCnt_;
+            attachSegment(newPath, newEncoder, newMuxer);
             // An audio encode begun on the old encoder before the locks were taken ends first.
             {
                 vn::LockGuard e(encodeMtx_);
