@@ -93,6 +93,10 @@ public:
             log_.waitFor("========Thread [videoSendThread] startded!");
             video_->push(fromStart_ ? videoFrame(w_, h_, frameMs(0), 1) : videoFrame(w_, h_, kT0, 0));
             outtest::vnWait([&] { return video_->empty(); });
+            // A kept first frame is sent before the next is pushed, else every later wait
+            // would be met by the frame before it and the last one left queued at a stop.
+            if (fromStart_)
+                outtest::vnWait([&] { return syncer_->counters().fatal || syncer_->counters().sentVideoFrames > 0; });
             k_ = fromStart_ ? 1 : 0;
         }
         const int64_t end = frameMs(k_) + ms;
