@@ -221,7 +221,7 @@ protected:
                      {"-v", "error", "-y", "-f", "lavfi", "-i",
                       "color=c=black:s=640x360:r=30:d=8,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:"
                       "enable='lt(mod(t,1),0.1)'",
-                      "-c:v", "libx264", "-bf", "0", "-g", "30", "-bsf:v", "h264_mp4toannexb", "-f", "h264", *h264}) ||
+                      "-c:v", "libx264", "-bf", "0", "-g", "1", "-bsf:v", "h264_mp4toannexb", "-f", "h264", *h264}) ||
             !runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                                 "aevalsrc='if(lt(mod(t,1),0.1),0.5*sin(2*PI*1000*t),0.02*sin(2*PI*300*t))':s=48000:d=9",
                                 "-c:a", "aac", "-ac", "1", "-f", "adts", full}))
