@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -440,4 +442,116 @@ TEST(VntpReceiverTest, PacketsFromAnotherAddressWithTheSessionsSsrcAreDropped)
     std::lock_guard<std::mutex> lock(rec.m);
     for (const auto& size : rec.sizes)
         EXPECT_EQ(size, std::make_pair(320, 240));
+}
+
+// A camera whose picture flashes and whose sound beeps at every whole second: each beep's pts
+// follows its flash's pts by the pair's own offset (ffmpeg's decode of the AAC), also while the
+// library raises the sound's playout delay to meet the pictures' in its first seconds.
+TEST(VntpReceiverTest, FlashAndBeepKeepThePairsOwnOffsetWhileTheSoundDelayGrows)
+{
+    TempDir dir;
+    const std::string h264 = dir.path + "/flash.h264", aac = dir.path + "/beep.aac";
+    // Every picture a key frame: the camera's answer to a key-frame request keeps its place.
+    run("ffmpeg -v error -y -f lavfi -i \"color=c=black:s=160x120:r=30:d=8,drawbox=x=0:y=0:w=iw:h=ih:"
+        "color=white:t=fill:enable='lt(mod(t,1),0.1)'\" -c:v libx264 -bf 0 -g 1 -bsf:v h264_mp4toannexb -f h264 " +
+        h264 + " 2>&1");
+    // 375 frames of 1024 samples: 8 s, the pictures' loop.
+    run("ffmpeg -v error -y -f lavfi -i \"aevalsrc='if(lt(mod(t,1),0.1),0.5*sin(2*PI*1000*t),0.02*sin(2*PI*300*t))'"
+        ":s=48000:d=9\" -c:a aac -ac 1 -f adts " +
+        aac + " 2>&1");
+    const std::vector<uint8_t> video = readAll(h264);
+    std::vector<uint8_t> audio = readAll(aac);
+    const std::vector<vn::sim::VntpAccessUnit> units = vn::sim::vntpSplitAdts(audio);
+    ASSERT_GE(units.size(), 375u);
+    audio.resize(units[374].pos + units[374].size);
+    ASSERT_FALSE(video.empty());
+
+    // Beep onsets (ms) in samples at 48 kHz: above a quarter of full scale after 300 ms below.
+    const auto onsets = [](const std::vector<int16_t>& s, double startMs) {
+        std::vector<double> out;
+        size_t quiet = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (std::abs(int(s[i])) > 8192) {
+                if (quiet >= 14400)
+                    out.push_back(startMs + double(i) * 1000.0 / 48000.0);
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        return out;
+    };
+    // The pair's own offset: the decoded AAC's first beep against the first flash at 0.
+    std::vector<int16_t> decoded;
+    {
+        const std::string raw = dir.path + "/beep.s16";
+        run("ffmpeg -v error -y -i " + aac + " -f s16le -ac 1 -ar 48000 " + raw + " 2>&1");
+        const std::vector<uint8_t> b = readAll(raw);
+        decoded.resize(b.size() / 2);
+        std::memcpy(decoded.data(), b.data(), decoded.size() * 2);
+    }
+    decoded.insert(decoded.begin(), 14400, 0);
+    const std::vector<double> own = onsets(decoded, -300.0);
+    ASSERT_GE(own.size(), 8u);
+    const double sourceOffset = own[1] - 1000.0;
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<double> flashes, beeps;
+    size_t quiet = 0;
+    bool bright = true;
+    VntpReceiver::Callbacks c;
+    c.onPicture = [&](unsigned, std::shared_ptr<AVFrame> f) {
+        int64_t sum = 0;
+        for (int y = 0; y < f->height; ++y)
+            for (int x = 0; x < f->width; ++x)
+                sum += f->data[0][y * f->linesize[0] + x];
+        const bool now = sum > int64_t(f->width) * f->height * 128;
+        std::lock_guard<std::mutex> lock(m);
+        if (now && !bright)
+            flashes.push_back(double(f->pts));
+        bright = now;
+        cv.notify_all();
+    };
+    c.onAudioBlock = [&](VntpReceiver::AudioBlock b) {
+        const int16_t* s = reinterpret_cast<const int16_t*>(b.frame->data[0]);
+        std::lock_guard<std::mutex> lock(m);
+        for (int i = 0; i < b.frame->nb_samples; ++i) {
+            if (std::abs(int(s[i])) > 8192) {
+                if (quiet >= 14400)
+                    beeps.push_back(double(b.frame->pts) + i * 1000.0 / 48000.0);
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+    };
+    VntpReceiver receiver(c);
+    std::string error;
+    const std::string url = receiver.add(7, "127.0.0.1", "127.0.0.1", error);
+    ASSERT_FALSE(url.empty()) << error;
+    receiver.setMuted(7, false);
+    vn::sim::VnSimVntpSender camera(video, audio);
+    ASSERT_TRUE(camera.start(url));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(40), [&] { return flashes.size() >= 12; }));
+    }
+    camera.stop();
+    receiver.stop();
+
+    std::lock_guard<std::mutex> lock(m);
+    std::vector<double> offsets;
+    for (double f : flashes)
+        for (double b : beeps)
+            if (std::fabs(b - f - sourceOffset) < 400)
+                offsets.push_back(b - f);
+    std::string text;
+    for (double o : offsets)
+        text += std::to_string(int(std::lround(o))) + " ";
+    std::printf("pair's offset %+.0f ms; beep after flash: %sms\n", sourceOffset, text.c_str());
+    // The first flash may come before the sound; each later one has its beep.
+    EXPECT_GE(offsets.size(), flashes.size() - 1);
+    for (double o : offsets)
+        EXPECT_NEAR(o, sourceOffset, 25.0) << text;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <sys/resource.h>
@@ -113,6 +114,22 @@ struct VntpReceiver::Impl {
         int64_t lastPictureId = -1;
         int32_t gain = 0;
         uint32_t ssrcBase = 0;
+        // The lane's sound stamps (counted samples) minus its capture tags, in us: the playout
+        // delay the library added since the epoch's first block, with the capture time from
+        // which each value holds. A picture takes the value of its own capture time.
+        struct SoundShift {
+            int64_t fromCaptureUs = 0;
+            int64_t shiftUs = 0;
+        };
+        std::deque<SoundShift> soundShifts;
+
+        int64_t soundShiftAt(int64_t captureUs) const
+        {
+            for (auto it = soundShifts.rbegin(); it != soundShifts.rend(); ++it)
+                if (it->fromCaptureUs <= captureUs)
+                    return it->shiftUs;
+            return soundShifts.empty() ? 0 : soundShifts.front().shiftUs;
+        }
     };
 
     Callbacks callbacks;
@@ -213,6 +230,35 @@ struct VntpReceiver::Impl {
         clearTiming();
         samplePosition = 0;
         audioBaseUs = 0;
+    }
+
+    void restartSoundShifts()
+    {
+        for (Lane& lane : lanes)
+            lane.soundShifts.clear();
+    }
+
+    // Each lane's shift follows its blocks' capture tags once it is more than a block off,
+    // so its pictures and its sound stay on one time line while the playout delay changes.
+    void followSoundShifts(const vntp_pcm_info_s& info, int64_t ptsUs)
+    {
+        constexpr int64_t kBlockUs = int64_t(kBlockSamples) * 1000000 / 48000;
+        constexpr size_t kKeptShifts = 64;
+        for (size_t i = 0; info.items && i < size_t(std::max(info.lanes, 0)) && i < lanes.size(); ++i) {
+            const int64_t tag = info.items[i].tag_us;
+            if (tag <= 0)
+                continue;
+            Lane& lane = lanes[i];
+            const int64_t shift = ptsUs - (tag + wallClockOffsetUs);
+            if (!lane.soundShifts.empty() && std::llabs(shift - lane.soundShifts.back().shiftUs) <= kBlockUs)
+                continue;
+            // A tag before the last change point (the camera's clock stepped back) starts anew.
+            if (!lane.soundShifts.empty() && tag <= lane.soundShifts.back().fromCaptureUs)
+                lane.soundShifts.clear();
+            lane.soundShifts.push_back({tag, shift});
+            if (lane.soundShifts.size() > kKeptShifts)
+                lane.soundShifts.pop_front();
+        }
     }
 
     bool createGroup(std::string& error)
@@ -355,7 +401,9 @@ struct VntpReceiver::Impl {
             const int64_t tag = (info.lanes == 1 && info.items && info.items[0].tag_us > 0) ? info.items[0].tag_us : 0;
             audioBaseUs = wallClockOffsetUs + (tag > 0 ? tag : info.t_us);
         }
-        const int64_t ptsMs = (audioBaseUs + int64_t(samplePosition * 1000000 / 48000)) / 1000;
+        const int64_t ptsUs = audioBaseUs + int64_t(samplePosition * 1000000 / 48000);
+        const int64_t ptsMs = ptsUs / 1000;
+        followSoundShifts(info, ptsUs);
         const uint64_t sequence = uint64_t(info.pull);
 
         const bool timed = callbacks.onDeliveryTiming && lanes.size() == 1;
@@ -435,7 +483,9 @@ struct VntpReceiver::Impl {
             if (!clone)
                 continue;
             lane.lastPictureId = entry.beat;
-            clone->pts = ((entry.capture_us > 0 ? entry.capture_us : lastPicturePullUs) + wallClockOffsetUs) / 1000;
+            clone->pts = entry.capture_us > 0
+                             ? (entry.capture_us + wallClockOffsetUs + lane.soundShiftAt(entry.capture_us)) / 1000
+                             : (lastPicturePullUs + wallClockOffsetUs) / 1000;
             clone->time_base = AVRational{1, 1000};
             if (callbacks.onDeliveryTiming && lanes.size() == 1) {
                 timing.vCaptureUs = entry.capture_us;
@@ -500,6 +550,7 @@ struct VntpReceiver::Impl {
                     nextAudioTick = t;
                     samplePosition = 0;
                     audioBaseUs = 0;
+                    restartSoundShifts();
                     ++epoch;
                 }
                 pullAudioBlock();
