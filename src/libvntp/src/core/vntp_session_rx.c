@@ -1538,7 +1538,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
-        if (capture && !s->cs_quiet_end_us)
+        if (capture && !s->cs_quiet_end_us &&
+            vntp_capgate_take(&s->cs_gate, h.timestamp,
+                              (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000),
+                              (int64_t)capture))
             vntp_mcal_off_update(&s->mcal, (int64_t)capture, vntp_plat_steady_wall_us(), now, s->rtt_us);
         if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
         else
