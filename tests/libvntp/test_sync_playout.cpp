@@ -230,4 +230,44 @@ TEST(ClockOffset, CalibrationEstimator)
     EXPECT_FALSE(vntp_mcal_off_have_rtt(&s));
 }
 
+// Audio packets every 20 ms: which capture times may feed the offset estimate.
+TEST(ClockOffset, CaptureTimesOffTheirRtpTimelineAreRefused)
+{
+    struct Case {
+        const char *name;
+        int64_t cap_step_us;  // added to packet 10 (and on, when lasting)
+        uint32_t rtp_step;    // added to packet 10's timestamp (and on, when lasting)
+        bool lasting;
+        int64_t jitter_us;  // alternating + / - on every capture time
+        std::vector<int> refused;
+    };
+    const Case cases[] = {
+        {"clean, 10 ms capture jitter", 0, 0, false, 10000, {}},
+        {"one capture time 2^28 s ahead", int64_t(1) << 28 << 20, 0, false, 0, {10}},
+        {"one capture time 700 ms late", 700000, 0, false, 0, {10}},
+        {"one capture time 40 ms early", -40000, 0, false, 0, {10}},
+        {"one timestamp 600 s ahead", 0, 600u * 48000u, false, 0, {10}},
+        {"the sender's clock stepped 2 s", 2000000, 0, true, 0, {10, 11}},
+        {"the RTP timeline restarted", 0, 0x12345678u, true, 0, {10, 11}},
+    };
+    for (const Case &c : cases) {
+        vntp_capgate_s g{};
+        std::vector<int> refused;
+        for (int k = 0; k < 40; k++) {
+            uint32_t rtp = 0xFFFF0000u + uint32_t(k) * 960u;  // wraps
+            int64_t cap = 1700000000000000 + int64_t(k) * 20000 + (k % 2 ? c.jitter_us : -c.jitter_us);
+            if (k == 10 || (c.lasting && k > 10)) {
+                rtp += c.rtp_step;
+                cap += c.cap_step_us;
+            }
+            if (!vntp_capgate_take(&g, rtp, 48000, cap)) refused.push_back(k);
+        }
+        EXPECT_EQ(refused, c.refused) << c.name;
+        EXPECT_EQ(g.refused, c.refused.size()) << c.name;
+    }
+    vntp_capgate_s g{};
+    EXPECT_EQ(vntp_capgate_take(&g, 0, 48000, 0), 0);  // no capture time
+    EXPECT_EQ(vntp_capgate_take(nullptr, 0, 48000, 1), 0);
+}
+
 }  // namespace

@@ -270,6 +270,7 @@ struct vntp_session_s {
     vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
     /* clock correction sent to the camera: from the audio capture times */
     vntp_mcal_off_s mcal;
+    vntp_capgate_s cs_gate; /* the audio capture times that may feed it */
     /* the same measure from the sender reports' wall clock, published beside it */
     vntp_mcal_off_s mcal_sr;
     int64_t cs_quiet_end_us; /* 0: no quiet period */

@@ -1106,11 +1106,19 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
     }
 }
 
+/* After a stream restart the A/V sync waits up to this long for the audio buffer to refill to
+ * within this much of its target. */
+#define AV_AFTER_RESTART_US 10000000
+#define AV_REFILL_SLACK_MS 30
+
 /* Once a second: how far audio and video are apart, and the delays that bring them together. */
 static void av_sync_tick(void *u)
 {
     vntp_session_s *s = u;
     int32_t status = 0;
+    const int64_t now = vntp_plat_now_us();
+    const int restarted = (s->last_restart_us[0] && now - s->last_restart_us[0] < AV_AFTER_RESTART_US) ||
+                          (s->last_restart_us[1] && now - s->last_restart_us[1] < AV_AFTER_RESTART_US);
     if (!s->sr_seen[0] || !s->sr_seen[1] ||
         (s->sr_arrival_ms[0] == s->sr_arrival_used_ms[0] &&
          s->sr_arrival_ms[1] == s->sr_arrival_used_ms[1])) {
@@ -1131,13 +1139,14 @@ static void av_sync_tick(void *u)
             status = 5;
         } else {
             s->av_rel_ms = rel;
-            int32_t cur_audio = 0, max_audio = INT32_MAX;
+            int32_t cur_audio = 0, max_audio = INT32_MAX, refill_to = 0;
             int played = 1;
             if (s->nq && s->nq_lock) {
                 vntp_mutex_lock(s->nq_lock);
                 cur_audio = vntp_neteq_filtered_current_delay_ms(s->nq);
                 max_audio = vntp_neteq_max_delay_ms(s->nq);
                 played = vntp_neteq_has_played(s->nq);
+                refill_to = vntp_neteq_target_level_ms(s->nq);
                 vntp_mutex_unlock(s->nq_lock);
             } else if (s->ajit) {
                 cur_audio = s->a_target_ms;
@@ -1145,6 +1154,10 @@ static void av_sync_tick(void *u)
             s->av_cur_audio_ms = cur_audio;
             if (!played) {
                 status = 7;
+            } else if (restarted && cur_audio + AV_REFILL_SLACK_MS < refill_to) {
+                /* A restart flushed the audio buffer: until it has refilled it reads low, and a
+                 * delay set from that would stay. */
+                status = 10;
             } else if (cur_audio < 0 || cur_audio > max_audio) {
                 /* More audio than the buffers can hold: the figure is damaged, and so is what the
                  * filter learnt from it. */
@@ -1538,7 +1551,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
-        if (capture && !s->cs_quiet_end_us)
+        if (capture && !s->cs_quiet_end_us &&
+            vntp_capgate_take(&s->cs_gate, h.timestamp,
+                              (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000),
+                              (int64_t)capture))
             vntp_mcal_off_update(&s->mcal, (int64_t)capture, vntp_plat_steady_wall_us(), now, s->rtt_us);
         if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
         else

@@ -118,3 +118,33 @@ uint32_t vntp_mcal_off_support(const vntp_mcal_off_s *s)
         if (s->slot_valid[i] && s->slot_min[i] <= m + VNTP_MCAL_AGREE_US) n += s->slot_near[i];
     return n;
 }
+
+static int capgate_keeps(uint32_t rtp0, int64_t cap0, uint32_t rtp, int32_t rate_hz, int64_t cap)
+{
+    const int64_t dr = (int64_t)(int32_t)(rtp - rtp0) * 1000000 / rate_hz;
+    const int64_t d = cap - cap0 - dr;
+    return d <= VNTP_CAPGATE_TOL_US && d >= -VNTP_CAPGATE_TOL_US;
+}
+
+int vntp_capgate_take(vntp_capgate_s *g, uint32_t rtp, int32_t rate_hz, int64_t cap)
+{
+    if (!g || rate_hz <= 0 || cap == 0) return 0;
+    if (g->valid && !capgate_keeps(g->rtp, g->cap, rtp, rate_hz, cap)) {
+        if (g->cand_n > 0 && capgate_keeps(g->cand_rtp, g->cand_cap, rtp, rate_hz, cap)) {
+            g->cand_n++;
+        } else {
+            g->cand_n = 1;
+        }
+        g->cand_rtp = rtp;
+        g->cand_cap = cap;
+        if (g->cand_n < VNTP_CAPGATE_RELEARN) {
+            g->refused++;
+            return 0;
+        }
+    }
+    g->valid = 1;
+    g->cand_n = 0;
+    g->rtp = rtp;
+    g->cap = cap;
+    return 1;
+}

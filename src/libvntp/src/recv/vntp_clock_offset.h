@@ -48,6 +48,26 @@ typedef struct vntp_mcal_off_s {
     int32_t have_rtt;
 } vntp_mcal_off_s;
 
+/* A stream's capture times held to its RTP timeline before they feed an offset estimate: one
+ * damaged or forged capture time (or timestamp) must not become the window's minimum. Zeroed:
+ * no anchor. */
+typedef struct vntp_capgate_s {
+    int32_t valid, cand_n;
+    uint32_t rtp, cand_rtp;
+    int64_t cap, cand_cap;
+    uint64_t refused;
+} vntp_capgate_s;
+
+/* Capture times keep to the RTP timeline within this (us); this many in a row that keep to
+ * each other but not to the anchor are a new timeline (the sender restarted or its clock
+ * stepped). */
+#define VNTP_CAPGATE_TOL_US 30000
+#define VNTP_CAPGATE_RELEARN 3
+
+/* 1 when cap (sender clock, us) at RTP time rtp keeps to the stream's timeline, or starts or
+ * confirms a new one; 0 when refused. */
+int vntp_capgate_take(vntp_capgate_s *g, uint32_t rtp, int32_t rate_hz, int64_t cap);
+
 void vntp_clkoff_init(vntp_clkoff_s *s);
 /* End-to-end latency estimate, or -1 for a NULL state or a sender time of 0. */
 int64_t vntp_clkoff_update(vntp_clkoff_s *s, int64_t sender_us, int64_t local_us, int64_t now_us,
