@@ -542,6 +542,7 @@ void CanvasPreviewItemMac::onObsFrame()
         obs_leave_graphics();
         return;
     }
+    const int64_t holdStart = monoNs();
     if (!vnprobe::envOn("VN_NO_TEXRESET"))
         gs_texrender_reset(texrender_);
     if (!gs_texrender_begin(texrender_, uint32_t(previewWidth_), uint32_t(previewHeight_))) {
@@ -557,6 +558,7 @@ void CanvasPreviewItemMac::onObsFrame()
     const bool drawn = renderToTexrender();
     gs_blend_state_pop();
     gs_texrender_end(texrender_);
+    const int64_t drawEnd = monoNs();
     gs_texture_t* rendered = drawn ? gs_texrender_get_texture(texrender_) : nullptr;
     if (!drawn) {
         if (n < 59 || (n + 1) % 300 == 0)
@@ -568,7 +570,26 @@ void CanvasPreviewItemMac::onObsFrame()
     } else if (!publishBlocked(n) && writeSlot(rendered, n)) {
         emit frameReady();
     }
+    noteHold(holdStart, drawEnd, monoNs());
     obs_leave_graphics();
+}
+
+void CanvasPreviewItemMac::noteHold(int64_t start, int64_t drawEnd, int64_t end)
+{
+    HoldStats& h = hold_;
+    ++h.frames;
+    h.totalNs += end - start;
+    h.drawNs += drawEnd - start;
+    h.maxNs = std::max(h.maxNs, end - start);
+    if (h.frames < 300)
+        return;
+    const double ms = 1e-6 / double(h.frames);
+    qInfo().nospace().noquote() << "[PREVIEW-HOLD] " << h.frames << " frames (" << (copyMode_ ? "copy" : "shared")
+                                << "): graphics thread held " << QString::number(double(h.totalNs) * ms, 'f', 2)
+                                << " ms a frame (max " << QString::number(double(h.maxNs) * 1e-6, 'f', 2) << "), draw "
+                                << QString::number(double(h.drawNs) * ms, 'f', 2) << " ms, read-back and publish "
+                                << QString::number(double(h.totalNs - h.drawNs) * ms, 'f', 2) << " ms";
+    h = HoldStats{};
 }
 
 bool CanvasPreviewItemMac::slotsReady() const

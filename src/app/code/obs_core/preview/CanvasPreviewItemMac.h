@@ -162,6 +162,8 @@ private:
     // copy path reads it back outside the frame lock.
     bool writeSlot(gs_texture* rendered, int n) VN_EXCLUDES(frameMutex_);
     void publishLocked(PresentSlot& slot, qint64 seq, int n) VN_REQUIRES(frameMutex_);
+    // The graphics thread's time in onObsFrame (monotonic ns), logged every 300 frames.
+    void noteHold(int64_t start, int64_t drawEnd, int64_t end);
     // Frame lock held: waits until no paint pass uploads from the slot's pixels.
     void waitSlotUnread(const PresentSlot& slot) VN_REQUIRES(frameMutex_);
     bool initQtSide() VN_REQUIRES(frameMutex_);
@@ -220,6 +222,13 @@ private:
     // Graphics context only (OBS side): the staging buffers, the render target, the effect.
     std::array<StageBuffer, kSlots> stages_{};
     bool stageMapFailed_ = false;  // logged once until a map succeeds again
+    struct HoldStats {
+        int frames = 0;
+        int64_t totalNs = 0;
+        int64_t drawNs = 0;
+        int64_t maxNs = 0;
+    };
+    HoldStats hold_;
     gs_texture_render* texrender_ = nullptr;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
