@@ -31,15 +31,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <graphics/vec4.h>
 #include <memory>
 #include <mutex>
 #include <obs.h>
 #include <obs.hpp>
 #include <thread>
+#include <vector>
 
 using vn::test::LogCapture;
 
@@ -674,6 +677,84 @@ TEST_F(PreviewItems, WriterWaitsForTheSlotAPaintPassUploads)
     EXPECT_EQ(item->waited, 1) << "the writer did not wait for the slot being uploaded";
     EXPECT_EQ(item->written, item->heldSeq + CanvasPreviewItemMac::kSlots) << "frames written past the held slot";
     ASSERT_TRUE(waitShown(item, 2));
+    item->shutdownObsSide();
+}
+
+// Draws each frame as one flat colour that encodes its draw's number (red the low byte,
+// green the high one), and records the number of every frame a paint pass uploads (copy
+// path): its seq and the numbers at the corners and the centre.
+class CodedDrawItem : public CanvasPreviewItemMac {
+public:
+    ~CodedDrawItem() override { shutdownObsSide(); }
+    struct Seen {
+        qint64 seq;
+        std::array<int, 5> codes;
+    };
+    std::vector<Seen> seen() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return seen_;
+    }
+
+protected:
+    bool renderToTexrender() override
+    {
+        const int k = draws_++;
+        vec4 colour;
+        vec4_set(&colour, float(k % 256) / 255.0f, float(k / 256 % 256) / 255.0f, 0.0f, 1.0f);
+        gs_clear(GS_CLEAR_COLOR, &colour, 0.0f, 0);
+        return true;
+    }
+    bool uploadPixels(uint32_t texture, int width, int height, const uint8_t* pixels, int stride, qint64 seq) override
+    {
+        // BGRA rows.
+        auto code = [&](int x, int y) {
+            const uint8_t* p = pixels + size_t(y) * size_t(stride) + size_t(x) * 4;
+            return int(p[2]) + 256 * int(p[1]);
+        };
+        const Seen s{seq,
+                     {code(0, 0), code(width - 1, 0), code(0, height - 1), code(width - 1, height - 1),
+                      code(width / 2, height / 2)}};
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            seen_.push_back(s);
+        }
+        return CanvasPreviewItemMac::uploadPixels(texture, width, height, pixels, stride, seq);
+    }
+
+private:
+    std::atomic<int> draws_{0};
+    mutable std::mutex m_;
+    std::vector<Seen> seen_;
+};
+
+// The copy path reads back a frame after the next one is drawn, from the other render
+// target: every frame shown is one whole draw (all sample points the same number; a clear
+// to a colour 8-bit unorm holds exactly), and frames written one after another hold draws
+// one after another: no target read back twice or while it was drawn again.
+TEST_F(PreviewItems, CopyPathShowsEachDrawWholeAndInOrder)
+{
+    ASSERT_TRUE(CanvasPreviewItemBase::copyFrames()) << "the read-back is the copy path's";
+    auto* item = makeCanvasItem<CodedDrawItem>({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    const size_t from = item->seen().size();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->seen().size() >= from + 20; }, 20000));
+    const std::vector<CodedDrawItem::Seen> seen = item->seen();
+    int checked = 0;
+    for (size_t i = from; i < seen.size(); ++i) {
+        const CodedDrawItem::Seen& s = seen[i];
+        for (int c : s.codes)
+            EXPECT_EQ(c, s.codes[4]) << "seq " << s.seq << ": a picture of more than one draw";
+        if (i == from)
+            continue;
+        const CodedDrawItem::Seen& before = seen[i - 1];
+        EXPECT_GT(s.seq, before.seq);
+        // Nothing pauses or gates the item here: one draw per frame written.
+        EXPECT_EQ(s.codes[4] - before.codes[4], s.seq - before.seq)
+            << "seq " << before.seq << " -> " << s.seq << " held draws " << before.codes[4] << " -> " << s.codes[4];
+        ++checked;
+    }
+    EXPECT_GE(checked, 19);
     item->shutdownObsSide();
 }
 

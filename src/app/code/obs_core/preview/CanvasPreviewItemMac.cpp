@@ -290,6 +290,7 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
                 writeSeq_ = 0;
                 ++surfaceGeneration_;
             }
+            drawn_ = DrawnFrame{};
         }
         obs_leave_graphics();
         if (ok)
@@ -320,7 +321,14 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
             return false;
         }
         texrender_ = gs_texrender_create(GS_BGRA_UNORM, GS_ZS_NONE);
-        if (!texrender_) {
+        backTexrender_ = copyMode_ ? gs_texrender_create(GS_BGRA_UNORM, GS_ZS_NONE) : nullptr;
+        drawn_ = DrawnFrame{};
+        if (!texrender_ || (copyMode_ && !backTexrender_)) {
+            if (texrender_)
+                gs_texrender_destroy(texrender_);
+            if (backTexrender_)
+                gs_texrender_destroy(backTexrender_);
+            texrender_ = backTexrender_ = nullptr;
             destroyObsSlots();
             obs_leave_graphics();
             qCritical() << "[CanvasPreviewMac] initObsSide: gs_texrender_create() FAILED";
@@ -482,6 +490,11 @@ void CanvasPreviewItemMac::shutdownObsSide()
             texrender_ = nullptr;
             qInfo() << "[CanvasPreviewMac] shutdownObsSide: texrender destroyed";
         }
+        if (backTexrender_) {
+            gs_texrender_destroy(backTexrender_);
+            backTexrender_ = nullptr;
+        }
+        drawn_ = DrawnFrame{};
         if (areaEffect_) {
             gs_effect_destroy(areaEffect_);
             areaEffect_ = nullptr;
@@ -526,6 +539,10 @@ void CanvasPreviewItemMac::onObsFrame()
     if (!obsReady_.load())
         return;
     const int n = obsFrameCount_.fetch_add(1);
+    // Copy path: the frame drawn a frame ago, read back now; dropped, not shown late, when
+    // this frame is paused, gated or off the screen.
+    const DrawnFrame previous = drawn_;
+    drawn_.valid = false;
     if (!previewActive_.load()) {
         const unsigned skipped = ++gateSkippedFrames_;
         if (skipped == 1 || skipped % 300 == 0)
@@ -542,6 +559,7 @@ void CanvasPreviewItemMac::onObsFrame()
         obs_leave_graphics();
         return;
     }
+    const int64_t holdStart = monoNs();
     if (!vnprobe::envOn("VN_NO_TEXRESET"))
         gs_texrender_reset(texrender_);
     if (!gs_texrender_begin(texrender_, uint32_t(previewWidth_), uint32_t(previewHeight_))) {
@@ -557,6 +575,7 @@ void CanvasPreviewItemMac::onObsFrame()
     const bool drawn = renderToTexrender();
     gs_blend_state_pop();
     gs_texrender_end(texrender_);
+    const int64_t drawEnd = monoNs();
     gs_texture_t* rendered = drawn ? gs_texrender_get_texture(texrender_) : nullptr;
     if (!drawn) {
         if (n < 59 || (n + 1) % 300 == 0)
@@ -565,10 +584,48 @@ void CanvasPreviewItemMac::onObsFrame()
     } else if (!rendered) {
         if ((n + 1) % 300 == 0)
             qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
-    } else if (!publishBlocked(n) && writeSlot(rendered, n)) {
-        emit frameReady();
     }
+    DrawnFrame current;
+    if (rendered) {
+        const uint64_t sourceSize =
+            (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
+        current = {true, n, sourceSize, sourceAspect_.load(), vnprobe::cameraFrameTaken(), monoNs()};
+    }
+    if (!copyMode_) {
+        if (rendered && !publishBlocked(n) && writeSlot(rendered, current))
+            emit frameReady();
+    } else {
+        // The frame drawn a frame ago is long finished by the renderer: reading it back never
+        // waits for the frame just queued. This one is kept for the next frame, and the next
+        // draw goes into the other target.
+        gs_texture_t* previousTex = previous.valid ? gs_texrender_get_texture(backTexrender_) : nullptr;
+        if (previousTex && !publishBlocked(n) && writeSlot(previousTex, previous))
+            emit frameReady();
+        if (rendered) {
+            std::swap(texrender_, backTexrender_);
+            drawn_ = current;
+        }
+    }
+    noteHold(holdStart, drawEnd, monoNs());
     obs_leave_graphics();
+}
+
+void CanvasPreviewItemMac::noteHold(int64_t start, int64_t drawEnd, int64_t end)
+{
+    HoldStats& h = hold_;
+    ++h.frames;
+    h.totalNs += end - start;
+    h.drawNs += drawEnd - start;
+    h.maxNs = std::max(h.maxNs, end - start);
+    if (h.frames < 300)
+        return;
+    const double ms = 1e-6 / double(h.frames);
+    qInfo().nospace().noquote() << "[PREVIEW-HOLD] " << h.frames << " frames (" << (copyMode_ ? "copy" : "shared")
+                                << "): graphics thread held " << QString::number(double(h.totalNs) * ms, 'f', 2)
+                                << " ms a frame (max " << QString::number(double(h.maxNs) * 1e-6, 'f', 2) << "), draw "
+                                << QString::number(double(h.drawNs) * ms, 'f', 2) << " ms, read-back and publish "
+                                << QString::number(double(h.totalNs - h.drawNs) * ms, 'f', 2) << " ms";
+    h = HoldStats{};
 }
 
 bool CanvasPreviewItemMac::slotsReady() const
@@ -592,7 +649,7 @@ void CanvasPreviewItemMac::releaseStage(PresentSlot& slot, StageBuffer& stage)
     slot.pixelsSeq = -1;
 }
 
-bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, int n)
+bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, const DrawnFrame& frame)
 {
     const int width = previewWidth_.load(), height = previewHeight_.load();
     qint64 seq = 0;
@@ -611,7 +668,7 @@ bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, int n)
             gs_copy_texture(slot.gsTex, rendered);
             vn::gpushare::destroyFence(obsDisplay_, slot.fence);
             slot.fence = vn::gpushare::insertFence();
-            publishLocked(slot, seq, n);
+            publishLocked(slot, seq, frame);
             return true;
         }
         if (!stages_[i].stage || gs_stagesurface_get_width(stages_[i].stage) != uint32_t(width) ||
@@ -656,16 +713,17 @@ bool CanvasPreviewItemMac::writeSlot(gs_texture* rendered, int n)
     slot.pixels = data;
     slot.pixelsStride = int(linesize);
     slot.pixelsSeq = seq;
-    publishLocked(slot, seq, n);
+    publishLocked(slot, seq, frame);
     return true;
 }
 
-void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, int n)
+void CanvasPreviewItemMac::publishLocked(PresentSlot& slot, qint64 seq, const DrawnFrame& frame)
 {
-    slot.writeTimeNs = monoNs();
-    slot.camera = vnprobe::cameraFrameTaken();
-    publishedSourceSize_ = (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
-    publishedAspect_ = sourceAspect_.load();
+    const int n = frame.n;
+    slot.writeTimeNs = frame.timeNs;
+    slot.camera = frame.camera;
+    publishedSourceSize_ = frame.sourceSize;
+    publishedAspect_ = frame.aspect;
     writeSeq_ = seq + 1;
     if (!firstFrameWritten_) {
         firstFrameWritten_ = true;

@@ -158,10 +158,21 @@ private:
     // Unmaps and destroys the slot's staging buffer (graphics context entered) and takes its
     // pixels away from the Qt side.
     static void releaseStage(PresentSlot& slot, StageBuffer& stage);
-    // Writes the rendered frame (OBS frame n) into the next slot and publishes it; the
-    // copy path reads it back outside the frame lock.
-    bool writeSlot(gs_texture* rendered, int n) VN_EXCLUDES(frameMutex_);
-    void publishLocked(PresentSlot& slot, qint64 seq, int n) VN_REQUIRES(frameMutex_);
+    // A frame drawn into a render target: OBS frame n, what it showed, when it was drawn.
+    struct DrawnFrame {
+        bool valid = false;
+        int n = 0;
+        uint64_t sourceSize = 0;
+        double aspect = 0.0;
+        bool camera = false;
+        int64_t timeNs = 0;
+    };
+    // Writes the rendered frame into the next slot and publishes it; the copy path reads it
+    // back outside the frame lock.
+    bool writeSlot(gs_texture* rendered, const DrawnFrame& frame) VN_EXCLUDES(frameMutex_);
+    void publishLocked(PresentSlot& slot, qint64 seq, const DrawnFrame& frame) VN_REQUIRES(frameMutex_);
+    // The graphics thread's time in onObsFrame (monotonic ns), logged every 300 frames.
+    void noteHold(int64_t start, int64_t drawEnd, int64_t end);
     // Frame lock held: waits until no paint pass uploads from the slot's pixels.
     void waitSlotUnread(const PresentSlot& slot) VN_REQUIRES(frameMutex_);
     bool initQtSide() VN_REQUIRES(frameMutex_);
@@ -220,7 +231,17 @@ private:
     // Graphics context only (OBS side): the staging buffers, the render target, the effect.
     std::array<StageBuffer, kSlots> stages_{};
     bool stageMapFailed_ = false;  // logged once until a map succeeds again
+    struct HoldStats {
+        int frames = 0;
+        int64_t totalNs = 0;
+        int64_t drawNs = 0;
+        int64_t maxNs = 0;
+    };
+    HoldStats hold_;
     gs_texture_render* texrender_ = nullptr;
+    // Copy path: the target drawn a frame ago, read back while the next frame is drawn.
+    gs_texture_render* backTexrender_ = nullptr;
+    DrawnFrame drawn_;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
     gs_effect* areaEffect_ = nullptr;
