@@ -193,16 +193,24 @@ TEST_P(TimingGap, SwitchBridgesByGap)
 INSTANTIATE_TEST_SUITE_P(Gaps, TimingGap,
                          ::testing::Values(GapCase{410, 400, -10}, GapCase{600, 400, -200}, GapCase{1900, 400, -1500}));
 
-TEST_F(Timing, VntpSourceRepeatedFrameAdvancesByObsInterval)
+// A network camera's frame shown again keeps its capture time (1 ms later, a repeat), also
+// when libobs skipped ticks, so the next frame is not pushed past its own capture time.
+TEST_F(Timing, VntpSourceRepeatedFrameKeepsItsCaptureTime)
 {
     int src = 0;
     CanvasCapture::setVntpSource(&src, true);
     CanvasCapture::setDisplayedSource(&src);
     CanvasCapture::pushRenderedPts(wall_.nowMs() - 10, kWall0 - 300, &src);
-    const long long first = frame();
-    EXPECT_EQ(first, kWall0 - 300);
+    EXPECT_EQ(frame(), kWall0 - 300);
+    // Repeats at the next tick and after two skipped ticks.
+    for (const qint64 tick : {33, 100}) {
+        step(tick);
+        EXPECT_EQ(frame(), kWall0 - 300 + (tick == 33 ? 1 : 2)) << tick;
+    }
+    // The next camera frame, tapped in this tick, takes its own capture time.
     step(33);
-    EXPECT_EQ(frame(), first + 33);  // same source frame again
+    CanvasCapture::pushRenderedPts(wall_.nowMs() - 10, kWall0 - 267, &src);
+    EXPECT_EQ(frame(), kWall0 - 267);
     CanvasCapture::setVntpSource(&src, false);
 }
 

@@ -787,16 +787,20 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
         return 1;
     AVFrame* f = frame->frame;
     const int64_t raw = f->pts;
-    int64_t p = av_rescale_q(f->pts, f->time_base, timeBase);
+    const int64_t own = av_rescale_q(f->pts, f->time_base, timeBase);
+    int64_t p = own;
     f->time_base = timeBase;
     if (outVFrame_) {
         const int64_t d = outVFrame_->pts;
         // In a recording, a picture a millisecond or two after the last one is that picture
         // shown again (its stamp only raised to keep the order): it has no slot of its own,
-        // and a slot left empty is filled.
-        if (p == d && raw > lastRawVideoPts_ + (videoCompensate_ ? kRepeatedPictureMs : 0)) {
+        // and a slot left empty is filled. A picture displaced into the next slot does not
+        // displace the ones after it: the next one whose slot it took is dropped instead, so
+        // that every later picture keeps the slot of its own time.
+        const bool chained = videoCompensate_ && lastVideoDisplaced_;
+        if (p == d && raw > lastRawVideoPts_ + (videoCompensate_ ? kRepeatedPictureMs : 0) && !chained) {
             p = d + 1;
-        } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1) {
+        } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1 && !chained) {
             p = d + 1;
             ++videoMicroSpliceCnt_;
         }
@@ -807,6 +811,7 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
         ++videoDupPtsSkipCnt_;
         return 1;
     }
+    lastVideoDisplaced_ = p != own;
     compensateVideoGap(p);
     if (fatal_)
         return 2;

@@ -467,6 +467,8 @@ private:
 
     // Video send thread only.
     int64_t lastRawVideoPts_ = 0;
+    // The last picture sent went into the slot after its own.
+    bool lastVideoDisplaced_ = false;
     bool videoFirstSent_ = false;
     int64_t lastCompLogPts_ = 0;
     std::chrono::steady_clock::time_point lastStatLogTime_{};

@@ -35,16 +35,14 @@ void CanvasFrameTiming::activateGauge()
     }
 }
 
-long long CanvasFrameTiming::nextVntp(long long obsMs, long long compose)
+long long CanvasFrameTiming::nextVntp(long long compose)
 {
     const long long rendered = CanvasCapture::renderedPtsAt(compose + kTickMatchMs);
     const long long source = rendered > 0 ? rendered : compose;
-    long long candidate = source;
-    if (candidate == lastVntpSrc_ && lastVntpObs_ >= 0 && lastVntpObs_ < obsMs)
-        candidate = lastEmitted_ + (obsMs - lastVntpObs_);
-    lastVntpSrc_ = source;
-    lastVntpObs_ = obsMs;
-    const long long pts = std::max(candidate, lastEmitted_ + 1);
+    // A camera frame shown again, at a tick libobs rendered late or had no newer frame for,
+    // keeps its own capture time (1 ms later, as a repeat): advanced by the tick it would
+    // take the time of the next frame, which then lands a tick after its own.
+    const long long pts = std::max(source, lastEmitted_ + 1);
     lastEmitted_ = pts;
     return pts;
 }
@@ -57,7 +55,7 @@ long long CanvasFrameTiming::next(uint64_t obsTimestampNs)
     const long long compose = wall + (obsMs - mono);
 
     if (CanvasCapture::isDisplayingVntpSource())
-        return nextVntp(obsMs, compose);
+        return nextVntp(compose);
 
     // 1. The displayed source frame's timestamp.
     long long displayed = -1;

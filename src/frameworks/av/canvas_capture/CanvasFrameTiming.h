@@ -58,15 +58,13 @@ public:
     const Counters& counters() const { return c_; }
 
 private:
-    long long nextVntp(long long obsMs, long long compose);
+    long long nextVntp(long long compose);
     void activateGauge();
 
     LogFn log_;
     vn::Clock mono_;
     vn::Clock wall_;
 
-    long long lastVntpSrc_ = -1;
-    long long lastVntpObs_ = -1;
     long long lastRenderedSeen_ = -1;
     long long capToDispLatency_ = -1;
     long long renderedChangeWall_ = -1;

@@ -393,6 +393,9 @@ TEST(VnSyncerVideoSend, FramesOnTheOutputGrid)
          0,
          0,
          3},
+        // 40 takes tick 2 from the picture of its own time, 67, which is dropped: 100 and
+        // on keep their own ticks.
+        {true, {0, 33, 40, 67, 100, 133, 167, 200}, {0, 1, 2, 3, 4, 5, 6}, 1, 0, 0, 0},
         // The stream pusher never fills.
         {false,
          {0, 33, 67, 100, 133, 167, 200, 233, 267, 300, 333, 433},
@@ -437,11 +440,9 @@ TEST(VnSyncerVideoSend, ScalesSmallerInputAndCopiesFullSize)
     auto p = fileParams(1920, 1080);
     const std::string path = dir.file("s.mp4");
     ASSERT_TRUE(startPast(s, path, p, 1280, 720, 1000, log));
-    int64_t t = 2000;
-    for (int i = 0; i < 30; ++i, t += 33)
-        pushPaced(s, 1280, 720, t, i);
-    for (int i = 0; i < 30; ++i, t += 33)
-        pushPaced(s, 1920, 1080, t, i);
+    // 30 pictures a second, each on its own tick.
+    for (int i = 0; i < 60; ++i)
+        pushPaced(s, i < 30 ? 1280 : 1920, i < 30 ? 720 : 1080, 2000 + i * 1000 / 30, i % 30);
     s.removeSender(path);
     // Frames still queued when the last output goes are encoded into it.
     EXPECT_EQ(s.counters().sentVideoFrames, 60);
