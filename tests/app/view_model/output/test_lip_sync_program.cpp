@@ -305,6 +305,8 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
     const QStringList files = QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 2) << run.tail(4000);
     QString concat;
+    // A file's last flash whose beep falls past the file's end: the time from it to the end.
+    double flashBeforeJoin = -1;
     for (int i = 0; i < files.size(); ++i) {
         const QString file = QDir(folder).filePath(files[i]);
         concat += "file '" + file + "'\n";
@@ -321,7 +323,26 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         if (i + 1 < files.size()) {
             EXPECT_GE(o.size(), 8u) << files[i].toStdString();
         }
-        EXPECT_EQ(o.size(), f.size()) << files[i].toStdString() << ": a flash without its beep";
+        if (flashBeforeJoin >= 0) {
+            // That flash's beep opens this file, before its first flash.
+            const bool opens = !b.empty() && (f.empty() || b.front() < f.front());
+            EXPECT_TRUE(opens) << files[i].toStdString() << ": the beep of the last flash before the join";
+            if (opens) {
+                const double across = flashBeforeJoin + b.front();
+                std::printf("%s join %d: beep after flash across it: %+.0f ms\n", src.name, i, across * 1000);
+                err.push_back(across - sourceOffset);
+            }
+            flashBeforeJoin = -1;
+        }
+        const double soundEnd = double(s.size()) / 48000;
+        if (o.size() + 1 == f.size() && offsets({f.back()}, b).empty() &&
+            soundEnd - f.back() < sourceOffset + kTolerance) {
+            // Past the last file's end the beep came after the stop.
+            if (i + 1 < files.size())
+                flashBeforeJoin = soundEnd - f.back();
+        } else {
+            EXPECT_EQ(o.size(), f.size()) << files[i].toStdString() << ": a flash without its beep";
+        }
         for (double e : err)
             EXPECT_LE(std::fabs(e), kTolerance) << files[i].toStdString() << ": " << list(o);
         if (i == 0) {
