@@ -7,6 +7,7 @@
 // live before it) and holds the first beep after it. Two sources: the simulated USB camera
 // with its microphone (scenario lip-sync-camera) and vn-devsim's network camera sending a
 // flash-and-beep H.264 and AAC pair made here.
+#include "OutputDriver.h"
 #include "VnProgramRun.h"
 
 #include <QDateTime>
@@ -39,50 +40,13 @@ constexpr int kRecordSeconds = 24;
 // the test asks.
 QString driverText(const QString& folder)
 {
-    return QStringLiteral(
-               "import QtQuick\n"
-               "QtObject {\n"
-               "  id: d\n"
-               "  property int phase: 0\n"
-               "  property int ticks: 0\n"
-               "  property int mark: 0\n"
-               "  readonly property var item: previewVM.previewItemList.length > 0 "
-               "? previewVM.previewItemList[0] : null\n"
-               "  readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''\n"
-               "  function pollStop() {\n"
-               "    var x = new XMLHttpRequest()\n"
-               "    x.onreadystatechange = function() {\n"
-               "      if (x.readyState === XMLHttpRequest.DONE && x.responseText.indexOf('stop') === 0 && d.phase === 2) {\n"
-               "        d.phase = 3; outputFlowVM.toggleRecording()\n"
-               "      }\n"
-               "    }\n"
-               "    x.open('GET', '%1')\n"
-               "    x.send()\n"
-               "  }\n"
-               "  property var flow: Connections {\n"
-               "    target: outputFlowVM\n"
-               "    function onSigLandscapeTipsRequired() { outputFlowVM.confirmPendingAction() }\n"
-               "  }\n"
-               "  property var rec: Connections {\n"
-               "    target: recordVM\n"
-               "    function onRecordingChanged(r) { console.info('[drive] recording', r) }\n"
-               "    function onSigRecordFinish(p) { console.info('[drive] finished', p) }\n"
-               "    function onSigRecordError(m) { console.info('[drive] record error', m) }\n"
-               "  }\n"
-               "  property var ticker: Timer {\n"
-               "    interval: 100; repeat: true; running: true\n"
-               "    onTriggered: {\n"
-               "      d.ticks++\n"
-               "      if (d.phase === 2 && d.ticks % 5 === 0) d.pollStop()\n"
-               "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true }\n"
-               "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
-               "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms'); "
-               "outputFlowVM.toggleRecording()\n"
-               "      }\n"
-               "    }\n"
-               "  }\n"
-               "}\n")
-        .arg(QUrl::fromLocalFile(folder + "/stop").toString());
+    return outputtest::driverText(
+        folder,
+        "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true }\n"
+        "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
+        "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms'); "
+        "outputFlowVM.toggleRecording()\n"
+        "      } else if (d.phase === 2 && d.stopAsked) { d.phase = 3; outputFlowVM.toggleRecording() }");
 }
 
 bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
