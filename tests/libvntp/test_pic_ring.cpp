@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,49 @@ TEST(PictureRing, FullLaneDropsOldestButNeverThePickedPicture)
     vntp_pic_ring_destroy(r);
     EXPECT_EQ(rel.of(5), 1);
     for (auto &[p, n] : rel.count) EXPECT_EQ(n, 1) << p;
+}
+
+// Two pictures decoded between picks: the older one is still delivered at its own pick rather
+// than passed over for the newer (a camera's picture lost from a recording); a backlog of more
+// than two beats jumps to the newest as before.
+TEST(PictureRing, PicksDeliverEveryBeatInOrderUnlessFarBehind)
+{
+    struct Step {
+        std::vector<int64_t> pushed;  // beats (picture = beat) pushed before the pick
+        int64_t delivered;
+    };
+    const Step steps[] = {
+        {{10, 12}, 10},          // target 11
+        {{14, 15}, 12},          // target 14: 12 not yet delivered
+        {{}, 14},                //
+        {{}, 14},                // a repeat: 15 is past the target
+        {{16, 16, 18}, 15},      // target 17
+        {{}, 16},                // two pictures of beat 16: the later one (17)
+        {{20, 22, 24, 25}, 24},  // target 24: 18, 20, 22, 24 undelivered, too far behind
+        {{}, 24},
+    };
+    Releases rel;
+    vntp_pic_ring_s *r = vntp_pic_ring_create(1, 8);
+    ASSERT_NE(r, nullptr);
+    std::set<intptr_t> pushed;
+    int n = 0;
+    for (const Step &st : steps) {
+        intptr_t last16 = 0;
+        for (int64_t b : st.pushed) {
+            intptr_t pic = b == 16 && last16 ? 17 : b;
+            if (b == 16) last16 = pic;
+            push(r, rel, 0, b, pic);
+            pushed.insert(pic);
+        }
+        vntp_picture_s out[1];
+        vntp_pictures_info_s info;
+        ASSERT_EQ(vntp_pic_ring_pick(r, 1, ++n, out, 1, &info, 0), 1);
+        const intptr_t want = st.delivered == 16 ? 17 : st.delivered;
+        EXPECT_EQ(reinterpret_cast<intptr_t>(out[0].picture), want) << "pick " << n;
+        EXPECT_EQ(out[0].beat, st.delivered) << "pick " << n;
+    }
+    vntp_pic_ring_destroy(r);
+    for (intptr_t p : pushed) EXPECT_EQ(rel.of(p), 1) << p;
 }
 
 // Decoder threads push while the pull thread picks and reads the delivered pictures.

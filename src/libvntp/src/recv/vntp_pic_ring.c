@@ -11,6 +11,9 @@ _Static_assert(offsetof(vntp_picture_s, picture) == 24, "picture offset");
 _Static_assert(sizeof(vntp_pictures_info_s) == 56, "pictures info is 56 bytes");
 _Static_assert(offsetof(vntp_pictures_info_s, picture_spread_us) == 48, "picture spread offset");
 
+/* Undelivered beats a lane may hand out one per pick before the rest are skipped. */
+#define PICK_CATCH_UP_BEATS 2
+
 typedef struct pic_entry_s {
     void *picture;
     uint64_t beat;
@@ -219,6 +222,7 @@ int vntp_pic_ring_pick(vntp_pic_ring_s *r, int64_t lag, int64_t beat, vntp_pictu
     info->beat_spread_us = beat_spread_us;
     int have = 0;
     int64_t lo = 0, hi = 0;
+    uint32_t passed[VNTP_PIC_RING_MAX_LANES] = {0};
     for (int32_t i = 0; i < r->lane_count; i++) {
         pic_lane_s *l = &r->lanes[i];
         memset(&out[i], 0, sizeof(out[i]));
@@ -233,8 +237,18 @@ int vntp_pic_ring_pick(vntp_pic_ring_s *r, int64_t lag, int64_t beat, vntp_pictu
             info->inexact++;
             e = &l->entries[0];
         } else {
-            uint32_t k = 0;
-            while (k + 1 < l->count && l->entries[k + 1].beat <= target) k++;
+            /* The next beat this lane has not delivered yet, so that a picture decoded just
+             * before a newer one is not passed over; a backlog of more than a few beats is
+             * skipped to the newest. Of entries with one beat the last is delivered. */
+            uint32_t newest = 0, first = 0, beats = 0;
+            for (uint32_t k = 0; k < l->count && l->entries[k].beat <= target; k++) {
+                newest = k;
+                if (l->has_last && (int64_t)l->entries[k].beat <= l->last_beat) continue;
+                if (beats == 0 || l->entries[k].beat != l->entries[k - 1].beat) beats++;
+                if (beats == 1) first = k;
+            }
+            const uint32_t k = beats >= 1 && beats <= PICK_CATCH_UP_BEATS ? first : newest;
+            passed[i] = k;
             e = &l->entries[k];
             if (l->has_last && (int64_t)e->beat == l->last_beat) info->repeats++;
             if (e->beat == target) info->exact++;
@@ -251,9 +265,10 @@ int vntp_pic_ring_pick(vntp_pic_ring_s *r, int64_t lag, int64_t beat, vntp_pictu
         have = 1;
     }
     info->picture_spread_us = have ? hi - lo : 0;
+    /* Entries before the delivered one are passed. */
     for (int32_t i = 0; i < r->lane_count; i++) {
         pic_lane_s *l = &r->lanes[i];
-        while (l->count >= 2 && l->entries[1].beat <= target) {
+        for (uint32_t n = 0; n < passed[i] && l->count >= 2; n++) {
             release_entry(&l->entries[0]);
             lane_remove(l, 0);
         }
