@@ -143,6 +143,8 @@ void VnSimVntpSender::run(double fps)
 {
     using clock = std::chrono::steady_clock;
     const auto t0 = clock::now();
+    // A camera stamps a frame with the time it was taken, not the time its packets leave.
+    const int64_t wall0 = vntp_plat_wallclock_us();
     const auto frame = std::chrono::duration<double>(1.0 / fps);
     const auto aframe = std::chrono::duration<double>(1024.0 / 48000.0);
     size_t vi = 0, ai = 0;
@@ -155,7 +157,7 @@ void VnSimVntpSender::run(double fps)
         std::this_thread::sleep_until(due);
         if (stop_)
             break;
-        int64_t capture = vntp_plat_wallclock_us();
+        const int64_t capture = wall0 + std::chrono::duration_cast<std::chrono::microseconds>(due - t0).count();
         if (audio_next) {
             const auto &a = aunits_[ai];
             vntp_send_encoded_frame(session_, 1, aac_.data() + a.pos, uint32_t(a.size),

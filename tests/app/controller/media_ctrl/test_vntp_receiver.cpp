@@ -553,5 +553,5 @@ TEST(VntpReceiverTest, FlashAndBeepKeepThePairsOwnOffsetWhileTheSoundDelayGrows)
     // The first flash may come before the sound; each later one has its beep.
     EXPECT_GE(offsets.size(), flashes.size() - 1);
     for (double o : offsets)
-        EXPECT_NEAR(o, sourceOffset, 25.0) << text;
+        EXPECT_NEAR(o, sourceOffset, 8.0) << text;
 }

@@ -238,11 +238,12 @@ struct VntpReceiver::Impl {
             lane.soundShifts.clear();
     }
 
-    // Each lane's shift follows its blocks' capture tags once it is more than a block off,
-    // so its pictures and its sound stay on one time line while the playout delay changes.
+    // Each lane's shift follows its blocks' capture tags, so its pictures and its sound stay
+    // on one time line while the playout delay changes. The library stretches the sound by
+    // whole blocks; between stretches the shift moves by microseconds.
     void followSoundShifts(const vntp_pcm_info_s& info, int64_t ptsUs)
     {
-        constexpr int64_t kBlockUs = int64_t(kBlockSamples) * 1000000 / 48000;
+        constexpr int64_t kShiftStepUs = 2000;
         constexpr size_t kKeptShifts = 64;
         for (size_t i = 0; info.items && i < size_t(std::max(info.lanes, 0)) && i < lanes.size(); ++i) {
             const int64_t tag = info.items[i].tag_us;
@@ -250,7 +251,7 @@ struct VntpReceiver::Impl {
                 continue;
             Lane& lane = lanes[i];
             const int64_t shift = ptsUs - (tag + wallClockOffsetUs);
-            if (!lane.soundShifts.empty() && std::llabs(shift - lane.soundShifts.back().shiftUs) <= kBlockUs)
+            if (!lane.soundShifts.empty() && std::llabs(shift - lane.soundShifts.back().shiftUs) < kShiftStepUs)
                 continue;
             // A tag before the last change point (the camera's clock stepped back) starts anew.
             if (!lane.soundShifts.empty() && tag <= lane.soundShifts.back().fromCaptureUs)
