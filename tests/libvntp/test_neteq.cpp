@@ -433,6 +433,48 @@ TEST(NetEqTimeline, SteadyArrivalSettlesToAConstantDelaySampleForSample)
     }
 }
 
+// One damaged packet stamped far ahead of the stream (but not so far it wraps to behind) is
+// neither played nor let into the arrival history, where it would become the earliest arrival
+// and make every real packet look late: the buffer would then be sped through.
+TEST(NetEqTimeline, OnePacketStampedFarAheadLeavesTheDelayAlone)
+{
+    const std::vector<int16_t> pcm = nqtest::tone(440, size_t(48000) * 12);
+    const uint32_t aheads[] = {6u * 48000u, 40u * 48000u, 1u << 30, (1u << 31) - 960u};
+    for (uint32_t ahead : aheads) {
+        Instance in;
+        std::vector<int16_t> block(480);
+        std::vector<uint32_t> frame_ts;
+        std::vector<uint32_t> modes;
+        const int settle = 300;
+        uint64_t removed_at_settle = 0;
+        int k = 0;
+        for (int b = 0; b < 1000; b++) {
+            if (b == settle) removed_at_settle = in.life().removed_samples_for_acceleration;
+            const int64_t now = int64_t(b) * 10000;
+            for (; int64_t(k) * 20000 + 5000 <= now && size_t(k + 1) * 960 <= pcm.size(); k++) {
+                const auto p = l16_payload(pcm, size_t(k) * 960, 960);
+                const int64_t at = int64_t(k) * 20000 + 5000;
+                EXPECT_EQ(
+                    vntp_neteq_insert_packet(&in.nq, uint32_t(k * 960), uint16_t(k), p.data(), int32_t(p.size()), at),
+                    0);
+                if (k == 400)  // its damaged copy, 8 s in
+                    vntp_neteq_insert_packet(&in.nq, uint32_t(k * 960) + ahead, uint16_t(k), p.data(),
+                                             int32_t(p.size()), at);
+            }
+            uint32_t mode = 0;
+            ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
+            frame_ts.push_back(vntp_neteq_frame_timestamp(&in.nq));
+            modes.push_back(mode);
+        }
+        const int64_t delay = int64_t(settle) * 480 - int64_t(frame_ts[settle]);
+        for (int b = settle; b < 1000; b++) {
+            ASSERT_EQ(modes[size_t(b)], uint32_t(VNTP_NQ_MODE_NORMAL)) << "ahead " << ahead << ", block " << b;
+            ASSERT_EQ(int64_t(b) * 480 - int64_t(frame_ts[size_t(b)]), delay) << "ahead " << ahead << ", block " << b;
+        }
+        EXPECT_EQ(in.life().removed_samples_for_acceleration, removed_at_settle) << "ahead " << ahead;
+    }
+}
+
 TEST(NetEqTimeline, ScriptedLossIsConcealedOncePerLoss)
 {
     for (const Signal &s : signals(48000 * 21)) {

@@ -61,6 +61,52 @@ TEST(AvSyncGuard, FourthExcessBlocks)
     EXPECT_EQ(g.excess_count, 0);
 }
 
+// Once a second the sync reads the audio buffer's current delay and its target; it waits while
+// the buffer refills, whatever drained it, but not for good.
+TEST(AvSyncRefill, WaitsWhileTheAudioBufferRefills)
+{
+    struct Reading {
+        double at_s;
+        int32_t cur_ms, target_ms;
+        bool waits;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Reading> readings;
+    };
+    const std::vector<Case> cases = {
+        // Header damage drained the buffer without any restart (figures from a damage run).
+        {"drained by damage",
+         {{0, 224, 215, false},
+          {1, 59, 215, true},
+          {2, 97, 215, true},
+          {3, 140, 215, true},
+          {4, 184, 215, true},
+          {5, 200, 215, false}}},
+        {"flushed by a restart", {{0, 84, 230, true}, {1, 130, 230, true}, {2, 176, 230, true}, {3, 205, 230, false}}},
+        {"30 ms short is settled, 31 is not", {{0, 190, 220, false}, {1, 189, 220, true}, {2, 190, 220, false}}},
+        {"above the target", {{0, 290, 220, false}, {1, 400, 220, false}}},
+        // A buffer that never reaches its target: the sync goes on after 10 s, and waits again
+        // only after the buffer was full once more.
+        {"low for good",
+         {{0, 100, 300, true},
+          {9.9, 100, 300, true},
+          {10, 100, 300, false},
+          {11, 100, 300, false},
+          {12, 290, 300, false},
+          {13, 100, 300, true},
+          {22.9, 100, 300, true},
+          {23, 100, 300, false}}},
+    };
+    for (const Case &c : cases) {
+        vntp_avsync_refill_s r;
+        vntp_avsync_refill_init(&r);
+        for (const Reading &x : c.readings)
+            EXPECT_EQ(vntp_avsync_refill_wait(&r, x.cur_ms, x.target_ms, 5000000 + int64_t(x.at_s * 1e6)) != 0, x.waits)
+                << c.what << " at " << x.at_s << " s: " << x.cur_ms << " ms of " << x.target_ms;
+    }
+}
+
 struct Playout {
     int64_t now = 1000000;
     std::vector<std::pair<int64_t, std::string>> out;  // (delivery time, payload)

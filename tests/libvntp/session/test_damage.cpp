@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -36,6 +37,24 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSeeds = 10;
+
+// The seeds to run: 0 to kSeeds - 1, or those VNTP_DAMAGE_SEEDS lists ("1,1,3").
+std::vector<uint32_t> seedsToRun()
+{
+    std::vector<uint32_t> v;
+    if (const char *e = std::getenv("VNTP_DAMAGE_SEEDS"); e && *e)
+        for (const char *c = e; *c;) {
+            char *end = nullptr;
+            const unsigned long n = std::strtoul(c, &end, 10);
+            if (end == c) break;
+            v.push_back(uint32_t(n));
+            c = *end ? end + 1 : end;
+        }
+    if (v.empty())
+        for (int i = 0; i < kSeeds; i++) v.push_back(uint32_t(i));
+    return v;
+}
+
 // The A/V sync holds still while its filtered difference stays within 30 ms either way, so two
 // settled states lie up to 60 ms apart; the host reads both streams every 10 ms. One whole step
 // of the sync (up to 80 ms) left behind by the damage is more than that.
@@ -234,18 +253,21 @@ TEST(VntpDamage, PictureSoundRequestsAndLipSyncHoldAfterEveryKindOfDamage)
     ASSERT_EQ(st, 0);
     const auto h264 = readFile(fixture("ff_h264.h264")), abytes = readFile(aac);
     ASSERT_FALSE(h264.empty());
-    std::vector<SeedResult> results(kSeeds);
+    const std::vector<uint32_t> seed_list = seedsToRun();
+    const int seeds_run = int(seed_list.size());
+    std::vector<SeedResult> results(seed_list.size());
     {
         std::vector<std::thread> seeds;
-        for (int s = 0; s < kSeeds; s++)
-            seeds.emplace_back([&, s] { runSeed(uint32_t(s), h264, abytes, &results[size_t(s)]); });
+        for (size_t i = 0; i < seed_list.size(); i++)
+            seeds.emplace_back([&, i] { runSeed(seed_list[i], h264, abytes, &results[i]); });
         for (auto &t : seeds) t.join();
     }
     int64_t worst_video = 0, worst_audio = 0;
     double worst_lip = 0;
     uint64_t worst_nacks = 0;
-    for (int s = 0; s < kSeeds; s++) {
-        const SeedResult &r = results[size_t(s)];
+    for (int i = 0; i < seeds_run; i++) {
+        const int s = int(seed_list[size_t(i)]);
+        const SeedResult &r = results[size_t(i)];
         ASSERT_TRUE(r.error.empty()) << "seed " << s << ": " << r.error;
         worst_nacks = std::max(worst_nacks, r.worst_nacks);
         EXPECT_LE(r.worst_nacks, kNackBoundPerSecond)
@@ -282,7 +304,7 @@ TEST(VntpDamage, PictureSoundRequestsAndLipSyncHoldAfterEveryKindOfDamage)
     }
     std::printf("worst over %d seeds x %d phases: picture back %lld ms, sound back %lld ms (bound %lld ms); lip sync "
                 "moved %.0f ms (tolerance %.0f ms); retransmission requests %llu per second (bound %llu)\n",
-                kSeeds, phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
+                seeds_run, phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
                 (long long)(kBackUs / 1000), worst_lip, kLipSyncToleranceMs, (unsigned long long)worst_nacks,
                 (unsigned long long)kNackBoundPerSecond);
 }

@@ -252,6 +252,7 @@ struct vntp_session_s {
     vntp_r2n_guard_s r2n_guard;
     vntp_ssync_s ssync;
     vntp_avsync_guard_s guard;
+    vntp_avsync_refill_s av_refill; /* the sync waits while the audio buffer refills */
     int sr_seen[2];
     int64_t sr_arrival_ms[2], sr_arrival_used_ms[2];
     uint32_t av_last_ts[2];

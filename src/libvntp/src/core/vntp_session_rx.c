@@ -595,6 +595,7 @@ int vntp_recv_build(vntp_session_s *s)
         vntp_r2n_init(&s->r2n_audio_pub);
         vntp_ssync_init(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
+        vntp_avsync_refill_init(&s->av_refill);
     }
     s->av_status = 2;
     s->ajit = calloc(1, sizeof *s->ajit);
@@ -1106,19 +1107,11 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
     }
 }
 
-/* After a stream restart the A/V sync waits up to this long for the audio buffer to refill to
- * within this much of its target. */
-#define AV_AFTER_RESTART_US 10000000
-#define AV_REFILL_SLACK_MS 30
-
 /* Once a second: how far audio and video are apart, and the delays that bring them together. */
 static void av_sync_tick(void *u)
 {
     vntp_session_s *s = u;
     int32_t status = 0;
-    const int64_t now = vntp_plat_now_us();
-    const int restarted = (s->last_restart_us[0] && now - s->last_restart_us[0] < AV_AFTER_RESTART_US) ||
-                          (s->last_restart_us[1] && now - s->last_restart_us[1] < AV_AFTER_RESTART_US);
     if (!s->sr_seen[0] || !s->sr_seen[1] ||
         (s->sr_arrival_ms[0] == s->sr_arrival_used_ms[0] &&
          s->sr_arrival_ms[1] == s->sr_arrival_used_ms[1])) {
@@ -1154,9 +1147,10 @@ static void av_sync_tick(void *u)
             s->av_cur_audio_ms = cur_audio;
             if (!played) {
                 status = 7;
-            } else if (restarted && cur_audio + AV_REFILL_SLACK_MS < refill_to) {
-                /* A restart flushed the audio buffer: until it has refilled it reads low, and a
-                 * delay set from that would stay. */
+            } else if (s->nq &&
+                       vntp_avsync_refill_wait(&s->av_refill, cur_audio, refill_to, vntp_plat_now_us())) {
+                /* A restart's flush or damage drained the audio buffer: until it has refilled it
+                 * reads low, and a delay set from that would stay. */
                 status = 10;
             } else if (cur_audio < 0 || cur_audio > max_audio) {
                 /* More audio than the buffers can hold: the figure is damaged, and so is what the

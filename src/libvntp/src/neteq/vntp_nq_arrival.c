@@ -56,6 +56,7 @@ void vntp_arr_hist_reset(vntp_arr_hist_s *h)
     h->last_value = 0;
     h->has_last = 0;
     h->stale_run = 0;
+    h->leap_run = 0;
 }
 
 void vntp_arr_hist_set_sample_rate(vntp_arr_hist_s *h, int32_t fs_hz)
@@ -67,11 +68,36 @@ int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t len
 {
     if (!h || h->sample_rate_khz <= 0) return 0;
     int64_t rtp = unwrap_peek(h, timestamp);
+    const int64_t prev_unwrapped = h->last_unwrapped;
+    const uint32_t prev_value = h->last_value;
+    const int32_t prev_has = h->has_last;
     h->last_unwrapped = rtp;
     h->last_value = timestamp;
     h->has_last = 1;
     int64_t k = h->sample_rate_khz, window = (int64_t)h->window_ms * k;
     vntp_arr_hist_entry_s e = {rtp, (now_us / 1000) * k, length};
+    if (h->count > 0) {
+        const vntp_arr_hist_entry_s *n = &h->entries[h->count - 1];
+        if (rtp - n->rtp > e.arrival - n->arrival + window) {
+            /* Ahead of the newest by more than the time since it arrived and the window: once
+             * is a damaged timestamp, which would push every entry out and become the minimum;
+             * packets in a row are a new time line. */
+            if (++h->leap_run < VNTP_ARR_HIST_STALE_RESET) {
+                h->last_unwrapped = prev_unwrapped;
+                h->last_value = prev_value;
+                h->has_last = prev_has;
+                return 0;
+            }
+            vntp_arr_hist_reset(h);
+            rtp = (int64_t)timestamp;
+            h->last_unwrapped = rtp;
+            h->last_value = timestamp;
+            h->has_last = 1;
+            e.rtp = rtp;
+        } else {
+            h->leap_run = 0;
+        }
+    }
     if (h->count > 0 && rtp + window < h->entries[h->count - 1].rtp) {
         /* Once is a late packet; packets in a row say the newest entry was off the time line. */
         if (++h->stale_run < VNTP_ARR_HIST_STALE_RESET) return 0;

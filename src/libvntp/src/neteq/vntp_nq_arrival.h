@@ -23,7 +23,7 @@ typedef struct vntp_arr_ring_s {
     int32_t count;
 } vntp_arr_ring_s;
 
-/* Packets in a row older than the window that start the history over. */
+/* Packets in a row older than the window, or ahead of it, that start the history over. */
 #define VNTP_ARR_HIST_STALE_RESET 3
 
 typedef struct vntp_arr_hist_s {
@@ -37,6 +37,7 @@ typedef struct vntp_arr_hist_s {
     int32_t sample_rate_khz;
     int32_t window_ms;
     int32_t stale_run; /* packets in a row a window or more older than the newest */
+    int32_t leap_run;  /* packets in a row a window or more ahead of the newest and its arrival */
 } vntp_arr_hist_s;
 
 void vntp_arr_hist_init(vntp_arr_hist_s *h, int32_t window_ms);

@@ -5,6 +5,8 @@
 
 #define GUARD_EXCESS_MS 320
 #define GUARD_TOLERATED 3
+#define REFILL_SLACK_MS 30
+#define REFILL_WAIT_US 10000000
 
 vntp_av_sync_s *vntp_av_sync_create(uint32_t video_ssrc, uint32_t audio_ssrc)
 {
@@ -103,4 +105,25 @@ void vntp_avsync_guard_note_cmd(vntp_avsync_guard_s *g, int32_t delay_ms)
 int32_t vntp_avsync_guard_last_cmd_ms(const vntp_avsync_guard_s *g)
 {
     return g && g->cmd_known ? g->last_cmd_ms : 0;
+}
+
+void vntp_avsync_refill_init(vntp_avsync_refill_s *r)
+{
+    if (r) memset(r, 0, sizeof(*r));
+}
+
+int vntp_avsync_refill_wait(vntp_avsync_refill_s *r, int32_t current_audio_delay_ms, int32_t target_ms,
+                            int64_t now_us)
+{
+    if (!r) return 0;
+    if ((int64_t)current_audio_delay_ms + REFILL_SLACK_MS >= target_ms) {
+        r->low_since_us = 0;
+        r->gave_up = 0;
+        return 0;
+    }
+    if (r->gave_up) return 0;
+    if (!r->low_since_us) r->low_since_us = now_us ? now_us : 1;
+    if (now_us - r->low_since_us < REFILL_WAIT_US) return 1;
+    r->gave_up = 1;
+    return 0;
 }

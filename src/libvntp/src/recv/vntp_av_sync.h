@@ -55,6 +55,20 @@ int vntp_avsync_guard_allow(vntp_avsync_guard_s *g, int32_t current_audio_delay_
 void vntp_avsync_guard_note_cmd(vntp_avsync_guard_s *g, int32_t delay_ms);
 int32_t vntp_avsync_guard_last_cmd_ms(const vntp_avsync_guard_s *g);
 
+/* The audio buffer refilling to its target after it ran low (a restart's flush, or damage that
+ * drained it): its current delay reads low until then, and a delay the sync learnt from that
+ * would stay once the buffer is full again. */
+typedef struct vntp_avsync_refill_s {
+    int64_t low_since_us; /* 0: not low */
+    int32_t gave_up;      /* low for longer than the wait: the sync goes on until it recovers */
+} vntp_avsync_refill_s;
+
+void vntp_avsync_refill_init(vntp_avsync_refill_s *r);
+/* 1 while the sync waits: the current audio delay is more than 30 ms below the buffer's target,
+ * for up to 10 s after it first fell so low; else 0. */
+int vntp_avsync_refill_wait(vntp_avsync_refill_s *r, int32_t current_audio_delay_ms, int32_t target_ms,
+                            int64_t now_us);
+
 #ifdef __cplusplus
 }
 #endif
