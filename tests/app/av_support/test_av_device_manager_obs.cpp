@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <obs.h>
 
 namespace {
@@ -94,6 +95,21 @@ TEST(AvDeviceManagerObs, FollowsTheHostAndPlacesItsCameras)
     EXPECT_DOUBLE_EQ(canvasItem.sourceAspect(), 9.0 / 16.0);
     info->set_rotation(90);
     av->applyRenderStateForCam(1);
+
+    // A change of the record alone places the camera again (a camera that starts at another
+    // resolution than the canvas, a flip or a zoom from the remote).
+    const auto settled = [&](float want) {
+        for (int i = 0; i < 100 && std::fabs(itemScale(item) - want) > 1e-4f; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return itemScale(item);
+    };
+    info->set_resolution(QSize(1280, 720));
+    EXPECT_NEAR(settled(0.84375f), 0.84375, 1e-4);
+    info->set_softZoom(2.0f);
+    EXPECT_NEAR(settled(1.6875f), 1.6875, 1e-4);
+    info->set_softZoom(1.0f);
+    info->set_resolution(QSize(1920, 1080));
+    EXPECT_NEAR(settled(0.5625f), 0.5625, 1e-4);
 
     // The PTZ item shows the camera's own source with its rotation and flips; no camera,
     // or one without a source, clears it.

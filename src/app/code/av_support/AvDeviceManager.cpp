@@ -163,6 +163,10 @@ void AvDeviceManager::onControllerStartDone(bool success, uint index)
         count = cmdCnt_;
     }
     qInfo() << "startVideoCapturerDone index,success,cmdCnt_" << index << success << count;
+    // The camera's source is in the scene now: its picture is fitted to the canvas.
+    if (success)
+        QMetaObject::invokeMethod(
+            this, [this, index] { applyRenderStateForCam(index); }, Qt::QueuedConnection);
     emit startVideoCapturerDone(success, index);
     wake_.notify_all();
 }
@@ -215,8 +219,30 @@ void AvDeviceManager::AvDeviceInfoAdd(quint32 cameraIndex, const QString& device
     info = std::make_shared<AvDeviceInfo>();
     info->set_cameraIndex(cameraIndex);
     info->set_deviceKey(deviceKey);
+    followRenderState(info);
     std::lock_guard lock(mutex_);
     cameras_[cameraIndex] = std::move(info);
+}
+
+void AvDeviceManager::followRenderState(const std::shared_ptr<AvDeviceInfo>& info)
+{
+    const std::weak_ptr<AvDeviceInfo> weak = info;
+    const auto apply = [this, weak] {
+        if (const std::shared_ptr<AvDeviceInfo> record = weak.lock())
+            applyRenderStateForCam(record->cameraIndex());
+    };
+    AvDeviceInfo* raw = info.get();
+    connect(raw, &AvDeviceInfo::resolutionChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::rotationChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::hFlipChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::vFlipChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::softZoomChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::areaClipChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::virtualPtzEnabledChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::ptzXChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::ptzYChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::ptzWChanged, this, apply, Qt::QueuedConnection);
+    connect(raw, &AvDeviceInfo::ptzHChanged, this, apply, Qt::QueuedConnection);
 }
 
 std::shared_ptr<AvDeviceInfo> AvDeviceManager::getAvDeviceInfo(const QString& deviceKey) const

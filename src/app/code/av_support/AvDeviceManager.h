@@ -183,6 +183,8 @@ private:
     void bindAudioModel();
     void runCommands();
     void enqueue(CommandKind kind, quint32 index, const QString& uuid);
+    // The camera's scene item is placed again whenever what places it changes in its record.
+    void followRenderState(const std::shared_ptr<AvDeviceInfo>& info);
     // Answers of the media controller, on its thread.
     void onControllerStartDone(bool success, uint index);
     void onControllerStopDone(bool success, uint index, const QString& uuid);
