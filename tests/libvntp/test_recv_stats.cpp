@@ -322,6 +322,50 @@ TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
     EXPECT_EQ(got, 1);
 }
 
+// A packet more than a second off its stream's time line, whatever its number, is off it (its
+// audio is not played) until a second one agrees; one after a silence that kept to the clock is not.
+TEST(RestartDetector, PacketsOffTheTimeLineWhateverTheirNumber)
+{
+    struct Case {
+        const char *name;
+        int64_t pause_us;    // before the packet
+        int64_t off_ts;      // its timestamp against the stream's
+        bool number_behind;  // its sequence number 30000 behind
+        bool aside;
+    } cases[] = {
+        {"in step", 0, 0, false, false},
+        {"ten minutes ahead", 0, 600 * 48000, false, true},
+        {"2^30 ahead", 0, int64_t(1) << 30, false, true},
+        {"2^30 ahead, number behind", 0, int64_t(1) << 30, true, true},
+        {"3 s ahead at once", 0, 3 * 48000, false, true},
+        {"900 ms ahead", 0, 43200, false, false},
+        {"10 s behind", 0, -10 * 48000, false, true},
+        {"10 s behind, number behind", 0, -10 * 48000, true, true},
+        {"late by 100 ms, number behind", 0, -4800, true, false},
+        {"after 3 s of silence, on the clock", 3000000, 3 * 48000, false, false},
+        {"after 3 s of silence, 2 s further", 3000000, 5 * 48000, false, true},
+    };
+    for (const Case &c : cases) {
+        vntp_srd_s d;
+        vntp_srd_init(&d, 48000);
+        int64_t t = 1000000;
+        uint32_t ts = 77;
+        uint16_t seq = 9;
+        for (int i = 0; i < 10; i++, t += 21333, ts += 1024) vntp_srd_on_packet_at(&d, seq++, ts, t);
+        t += c.pause_us;
+        const uint32_t odd = uint32_t(int64_t(ts) + c.off_ts);
+        const uint16_t odd_seq = c.number_behind ? uint16_t(seq - 30000) : seq;
+        EXPECT_EQ(vntp_srd_on_packet_at(&d, odd_seq, odd, t), 0) << c.name;
+        EXPECT_EQ(vntp_srd_off_time_line(&d, odd, t) != 0, c.aside) << c.name;
+        // The next packet on the stream's time line is not off it.
+        t += 21333;
+        ts += 1024 + uint32_t(c.pause_us * 48 / 1000);
+        seq++;
+        EXPECT_EQ(vntp_srd_on_packet_at(&d, seq, ts, t), 0) << c.name;
+        EXPECT_EQ(vntp_srd_off_time_line(&d, ts, t), 0) << c.name;
+    }
+}
+
 TEST(StreamSync, RelativeDelayAndSteps)
 {
     int32_t rel = 0;

@@ -66,6 +66,7 @@ enum {
     VNTP_RX_DROP_DEPACKETIZE, /* a video payload the depacketizer refused */
     VNTP_RX_DROP_NO_SLOT,     /* no frame slot for an assembled frame */
     VNTP_RX_DROP_FRAME,       /* a found frame the frame buffer refused */
+    VNTP_RX_DROP_OFF_TIMELINE, /* audio more than a second off its stream's time line, not yet confirmed */
     VNTP_RX_DROP_REASONS
 };
 

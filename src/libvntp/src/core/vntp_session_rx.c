@@ -1525,12 +1525,15 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
+    int off_time_line = 0;
     if (!is_fec) {
         int r = vntp_srd_on_packet_at(&s->srd[is_audio], h.sequence, h.timestamp, now);
         if (r) {
             /* A jump ahead keeps the sender's clock: the sync's lines follow it by the reports. */
             s->restart_ahead[is_audio] = r == 2;
             recv_restart_if_due(s, is_audio, now);
+        } else if (is_audio) {
+            off_time_line = vntp_srd_off_time_line(&s->srd[1], h.timestamp, now);
         }
     }
     if (is_fec) {
@@ -1545,6 +1548,12 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
+        if (off_time_line) {
+            /* In the audio buffer it would be played in its time line's place or hold up the
+             * real packets; a restart starts from the next packet that agrees with it. */
+            s->c.rx_drops[VNTP_RX_DROP_OFF_TIMELINE]++;
+            return;
+        }
         if (capture && !s->cs_quiet_end_us &&
             vntp_capgate_take(&s->cs_gate, h.timestamp,
                               (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000),

@@ -233,6 +233,16 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
     return 0;
 }
 
+int vntp_srd_off_time_line(const vntp_srd_s *d, uint32_t rtp_ts, int64_t arrival_us)
+{
+    if (!d || !d->started) return 0;
+    const int64_t rate = d->clock_rate, dts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
+    if (dts < -rate) return 1;
+    if (dts <= rate) return 0;
+    if (!arrival_us || !d->last_us || arrival_us < d->last_us) return 1;
+    return dts * 1000000 / rate - (arrival_us - d->last_us) > 1000000;
+}
+
 int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts)
 {
     if (!d) return 0;

@@ -81,6 +81,11 @@ int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
  * that passed since the packet before it and the packet that agrees with it keeps to the
  * arrival clock. */
 int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t arrival_us);
+/* After vntp_srd_on_packet_at returned 0 for it: 1 when the packet lies off the stream's time
+ * line, more than a second behind it or more than a second ahead of the time that passed since
+ * the packet before it (whatever its number). Until a second packet agrees it is one damaged
+ * timestamp; a stream that went on after a silence keeps to the clock and is not off. */
+int vntp_srd_off_time_line(const vntp_srd_s *d, uint32_t rtp_ts, int64_t arrival_us);
 /* 1 restarted, -1 stale report or one more than 2 s from the last packet's timestamp (ignore it;
  * the next packet restarts the stream when it agrees with the report), else 0. */
 int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts);
