@@ -6,7 +6,9 @@
 //   slow <ms> <took> <receiver> <event>   a GUI-thread event of 50 ms or more
 //   frames <ms> <swaps> <shown>   every second, since the start: swaps, and swaps that
 //                         followed a new camera frame in the sink
-// Arguments: width height fps [window-width window-height] (default 1920 1080 30 1440 760).
+// Arguments: width height fps [window-width window-height [fill]] (default 1920 1080 30 1440
+// 760 fit). fill "stretch" stretches the picture over the whole window, as the program's
+// preview item does; otherwise it is fitted inside it (VideoOutput's default).
 #include "VnCaptureInput.h"
 #include "VnSimCaptureInput.h"
 
@@ -149,12 +151,14 @@ int main(int argc, char** argv)
     if (!input)
         return 2;
 
+    const bool stretch = argc > 6 && std::strcmp(argv[6], "stretch") == 0;
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlComponent component(view.engine());
-    component.setData(QByteArrayLiteral("import QtQuick\nimport QtMultimedia\n"
-                                        "Rectangle { color: 'black'\n"
-                                        "  VideoOutput { objectName: 'out'; anchors.fill: parent } }\n"),
+    component.setData(QByteArray("import QtQuick\nimport QtMultimedia\n"
+                                 "Rectangle { color: 'black'\n"
+                                 "  VideoOutput { objectName: 'out'; anchors.fill: parent; fillMode: ") +
+                          (stretch ? "VideoOutput.Stretch" : "VideoOutput.PreserveAspectFit") + " } }\n",
                       QUrl());
     auto* root = qobject_cast<QQuickItem*>(component.create());
     if (!root) {

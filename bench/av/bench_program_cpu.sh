@@ -16,7 +16,9 @@
 #            frames of a window are the video packets of its recording's file (ffprobe
 #            -count_packets) times the window's share of the file's length.
 #   preview  bare_preview (a Qt Quick window with a VideoOutput, fed by the same generated
-#            picture) at the size of the program's preview item, WARM_S + PREVIEW_S
+#            picture) at the size of the program's preview item, the picture stretched over
+#            the whole window as the item stretches the canvas (BARE_FILL=fit: fitted inside
+#            it, fewer pixels than ours), WARM_S + PREVIEW_S
 #            seconds; its CPU per swap that followed a new frame, from its "frames" lines.
 #   canvas   obs_reference_pipeline rendering only: libobs alone composing a canvas of the
 #            camera's size from one generated source, with no window, filter or output,
@@ -61,7 +63,7 @@
 #
 #   taskset -c 9-14 bash bench/av/bench_program_cpu.sh        (about 9 min per scenario and run)
 #   RUNS=1 CYCLES=1 WINDOW_S=10 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
-# Environment: BUILD (default build/default), BARE (bare_preview to use), CANVAS
+# Environment: BUILD (default build/default), BARE (bare_preview to use), BARE_FILL (stretch), CANVAS
 # (obs_reference_pipeline to use), SCENARIOS,
 # RUNS (3), CYCLES (3), WINDOW_S (15), PREVIEW_S (40, bare_preview), WARM_S (10), SOURCE_S (10),
 # KEEP_WORK=1.
@@ -81,6 +83,7 @@ PROGRAM=$(realpath "$BUILD/bin/vantrel-studio")
 BARE=$(realpath "${BARE:-$BUILD/bench/bin/bare_preview}")
 CANVAS=$(realpath "${CANVAS:-$BUILD/bench/bin/obs_reference_pipeline}")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
+BARE_FILL=${BARE_FILL:-stretch}
 THREADS="python3 bench/av/program_threads.py"
 # The threads whose rise while recording is the output's: libobs' video output thread
 # (the raw video callbacks, the canvas tap) and its graphics thread (the output picture).
@@ -319,7 +322,7 @@ run_bare() {
   read -r iw ih <"$work/program-$scenario/item"
   echo "$scenario bare_preview: load $(loadavg)"
   local ok=0
-  run_sampled "$dir" bare_preview "$BARE" '^first-frame' "$width" "$height" "$fps" "$iw" "$ih" && ok=1
+  run_sampled "$dir" bare_preview "$BARE" '^first-frame' "$width" "$height" "$fps" "$iw" "$ih" "$BARE_FILL" && ok=1
   echo "$scenario bare_preview: load $(loadavg) (end)"
   [ $ok = 1 ] || return 1
   # Shown frames, swaps and seconds between the two "frames" lines.
@@ -577,7 +580,7 @@ for scenario in $SCENARIOS; do
     "$(echo "$ref_peaks" | awk '{ print $1 "/" $2 "/" $3 }')" "" "preview|inputs/record/live" "(not a bar here)"
   {
     echo "  $scenario bare libobs canvas of the camera's size, rendering only: $canvas_detail"
-    echo "  $scenario preview: $(awk '$1 == "preview"' "$p/frames" | awk '{ s += $3; n += $4; t += $5 } END { printf "%d shown of %d swaps in %.1f s", s, n, t }') of the probe; bare_preview $(tr ' ' x <"$p/item") window: $bare_detail"
+    echo "  $scenario preview: $(awk '$1 == "preview"' "$p/frames" | awk '{ s += $3; n += $4; t += $5 } END { printf "%d shown of %d swaps in %.1f s", s, n, t }') of the probe; bare_preview $(tr ' ' x <"$p/item") window, picture $BARE_FILL: $bare_detail"
     echo "  $scenario ours X server ms per window: $(awk '{ printf "%s%d %d, ", $1, $2, $9 }' "$p/windows")"
     echo "  $scenario ffmpeg ${width}x${height}@$fps options: file $(cat "$f/options" 2>/dev/null); push $(cat "$f/options-rtmp" 2>/dev/null)"
     echo "  $scenario shared threads' CPU, ms per s by window kind: $(head -n 8 "$p/shared" | tr '\n' ';')"
