@@ -444,6 +444,7 @@ struct OutputRelay {
     quint64 written = 0;    // bytes of buf written to the real stream; under mu
     quint64 dropped = 0;    // bytes, since the last report; under mu
     qint64 reportedMs = 0;  // under mu
+    bool reporting = false;  // a report of dropped bytes is being logged; under mu
 };
 
 std::mutex relaysMu;
@@ -493,19 +494,57 @@ void relayRead(OutputRelay* r)
                 continue;
             if (n <= 0)
                 return;
-            if (r->buf.size() + n > kRelayLimit) {
+            // What is held counts the part the writer is still writing, not only the buffer.
+            if (qsizetype(r->taken - r->written) + n > kRelayLimit) {
                 r->dropped += quint64(n);
                 const qint64 now = nowMs();
                 if (now - r->reportedMs >= 10000) {
                     report = r->dropped;
                     r->dropped = 0;
                     r->reportedMs = now;
+                    r->reporting = true;
                 }
             } else {
                 r->buf.append(chunk.data(), n);
                 r->taken += quint64(n);
                 r->cv.notify_one();
             }
+        }
+        if (report) {
+            qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
+            std::lock_guard<std::mutex> lk(r->mu);
+            r->reporting = false;
+            r->writtenCv.notify_all();
+        }
+    }
+}
+
+// Waits until every relay has taken what its pipe holds, kept or dropped, or until
+// `deadline`, and reports the drops not reported yet: while the log still writes, so that
+// the report is not lost with a reader that ran late.
+void relayDrain(std::chrono::steady_clock::time_point deadline)
+{
+    std::vector<OutputRelay*> list;
+    {
+        std::lock_guard<std::mutex> lk(relaysMu);
+        list = relays;
+    }
+    for (OutputRelay* r : list) {
+        quint64 report = 0;
+        {
+            std::unique_lock<std::mutex> lk(r->mu);
+            for (;;) {
+                int inPipe = 0;
+                if (::ioctl(r->readFd, FIONREAD, &inPipe) != 0 || (inPipe == 0 && !r->reporting))
+                    break;
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= deadline)
+                    return;
+                // The reader is woken by the pipe, not by this: look again shortly.
+                r->writtenCv.wait_until(lk, std::min(deadline, now + std::chrono::milliseconds(2)));
+            }
+            report = r->dropped;
+            r->dropped = 0;
         }
         if (report)
             qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
@@ -1715,6 +1754,12 @@ void LogShutdown()
     {
         std::lock_guard<std::mutex> lk(s.queueMu);
         if (!s.queueCreated || !s.running)
+            return;
+    }
+    relayDrain(std::chrono::steady_clock::now() + std::chrono::milliseconds(2000));
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        if (!s.running)
             return;
         s.running = false;
         s.queueCv.notify_all();
