@@ -64,6 +64,16 @@ void vntp_arr_hist_set_sample_rate(vntp_arr_hist_s *h, int32_t fs_hz)
     if (h) h->sample_rate_khz = fs_hz / 1000;
 }
 
+/* Empties the history and starts its unwrapped time line at `timestamp`. */
+static int64_t restart_at(vntp_arr_hist_s *h, uint32_t timestamp)
+{
+    vntp_arr_hist_reset(h);
+    h->last_unwrapped = (int64_t)timestamp;
+    h->last_value = timestamp;
+    h->has_last = 1;
+    return (int64_t)timestamp;
+}
+
 int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t length, int64_t now_us)
 {
     if (!h || h->sample_rate_khz <= 0) return 0;
@@ -88,12 +98,7 @@ int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t len
                 h->has_last = prev_has;
                 return 0;
             }
-            vntp_arr_hist_reset(h);
-            rtp = (int64_t)timestamp;
-            h->last_unwrapped = rtp;
-            h->last_value = timestamp;
-            h->has_last = 1;
-            e.rtp = rtp;
+            e.rtp = rtp = restart_at(h, timestamp);
         } else {
             h->leap_run = 0;
         }
@@ -101,12 +106,7 @@ int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t len
     if (h->count > 0 && rtp + window < h->entries[h->count - 1].rtp) {
         /* Once is a late packet; packets in a row say the newest entry was off the time line. */
         if (++h->stale_run < VNTP_ARR_HIST_STALE_RESET) return 0;
-        vntp_arr_hist_reset(h);
-        rtp = (int64_t)timestamp;
-        h->last_unwrapped = rtp;
-        h->last_value = timestamp;
-        h->has_last = 1;
-        e.rtp = rtp;
+        e.rtp = rtp = restart_at(h, timestamp);
     }
     h->stale_run = 0;
     int32_t pos = h->count;

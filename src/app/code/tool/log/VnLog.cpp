@@ -519,41 +519,10 @@ void relayRead(OutputRelay* r)
     }
 }
 
-// Waits until every relay has taken what its pipe holds, kept or dropped, or until
-// `deadline`, and reports the drops not reported yet: while the log still writes, so that
-// the report is not lost with a reader that ran late.
-void relayDrain(std::chrono::steady_clock::time_point deadline)
-{
-    std::vector<OutputRelay*> list;
-    {
-        std::lock_guard<std::mutex> lk(relaysMu);
-        list = relays;
-    }
-    for (OutputRelay* r : list) {
-        quint64 report = 0;
-        {
-            std::unique_lock<std::mutex> lk(r->mu);
-            for (;;) {
-                int inPipe = 0;
-                if (::ioctl(r->readFd, FIONREAD, &inPipe) != 0 || (inPipe == 0 && !r->reporting))
-                    break;
-                const auto now = std::chrono::steady_clock::now();
-                if (now >= deadline)
-                    return;
-                // The reader is woken by the pipe, not by this: look again shortly.
-                r->writtenCv.wait_until(lk, std::min(deadline, now + std::chrono::milliseconds(2)));
-            }
-            report = r->dropped;
-            r->dropped = 0;
-        }
-        if (report)
-            qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
-    }
-}
-
-// Waits until what the relayed streams were given has reached the real ones, or until
-// `deadline`: an exit that follows would lose it with the relay's threads.
-void relayFlush(std::chrono::steady_clock::time_point deadline)
+// Waits until every relay has taken what its pipe holds (`written`: and written it to the
+// real stream; otherwise kept or dropped, with no drop report under way), or until
+// `deadline` (false).
+bool relayWait(std::chrono::steady_clock::time_point deadline, bool written)
 {
     std::vector<OutputRelay*> list;
     {
@@ -566,15 +535,46 @@ void relayFlush(std::chrono::steady_clock::time_point deadline)
             int inPipe = 0;
             if (::ioctl(r->readFd, FIONREAD, &inPipe) != 0)
                 break;
-            if (inPipe == 0 && r->written == r->taken)
+            if (inPipe == 0 && (written ? r->written == r->taken : !r->reporting))
                 break;
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
-                return;
+                return false;
             // The reader is woken by the pipe, not by this: look again shortly.
             r->writtenCv.wait_until(lk, std::min(deadline, now + std::chrono::milliseconds(2)));
         }
     }
+    return true;
+}
+
+// Reports the drops not reported yet once the relays have taken what their pipes hold:
+// while the log still writes, so that the report is not lost with a reader that ran late.
+void relayDrain(std::chrono::steady_clock::time_point deadline)
+{
+    if (!relayWait(deadline, false))
+        return;
+    std::vector<OutputRelay*> list;
+    {
+        std::lock_guard<std::mutex> lk(relaysMu);
+        list = relays;
+    }
+    for (OutputRelay* r : list) {
+        quint64 report = 0;
+        {
+            std::lock_guard<std::mutex> lk(r->mu);
+            report = r->dropped;
+            r->dropped = 0;
+        }
+        if (report)
+            qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
+    }
+}
+
+// Waits until what the relayed streams were given has reached the real ones, or until
+// `deadline`: an exit that follows would lose it with the relay's threads.
+void relayFlush(std::chrono::steady_clock::time_point deadline)
+{
+    relayWait(deadline, true);
 }
 
 // --- volume file (callers hold fileMu) ---------------------------------------------
