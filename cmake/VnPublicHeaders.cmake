@@ -375,6 +375,7 @@ vn_public_headers(vn_obs_startup
 vn_public_headers(vn_apptool
   AppConfig.h
   CommonUtils.h
+  HeapTuning.h
   TimeStrUtils.h
   TypeConversion.h
   VersionUtil.h)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,14 @@ struct FakeCanvas : ObsCanvasControl {
     bool isCanvasWork() override { return working; }
     void stopCanvasCaptureSlot() override { calls->append("stop"); }
     void startCanvasCaptureSlot(int w, int h) override { calls->append(QStringLiteral("start %1x%2").arg(w).arg(h)); }
+    bool runWhileCanvasIdle(const std::function<void()>& f) override
+    {
+        if (working)
+            return false;
+        calls->append("idle");
+        f();
+        return true;
+    }
 };
 
 // Evaluates a jq filter on a JSON file; the output trimmed.
@@ -249,6 +258,44 @@ TEST_F(ObsHost, ResolutionSignalRunsTheGuardedReset)
     app_->setCanvasControl(nullptr);
     app_->setRenderStateRefresher({});
     EXPECT_EQ(videoInfo().base_width, 1920u);
+}
+
+// Once the canvas capture has stopped and stays so, a reset gives libobs's output frames
+// back; a capture running again by then is left alone, and stops in a row make one reset.
+TEST_F(ObsHost, StoppedCanvasCaptureLetsGoOfTheOutputFramesByAReset)
+{
+    QStringList calls;
+    FakeCanvas canvas;
+    canvas.calls = &calls;
+    app_->setCanvasControl(&canvas);
+    app_->setRenderStateRefresher([&calls] { calls.append("refresh"); });
+    app_->setOutputReleaseDelay(100);
+    const obs_video_info before = videoInfo();
+    log_->clear();
+
+    for (int i = 0; i < 3; ++i)
+        app_->onCanvasCaptureStopped();
+    ASSERT_TRUE(QTest::qWaitFor([] { return log_->contains("[OutputRelease] output frames given back"); }));
+    EXPECT_EQ(calls, QStringList({"idle", "refresh"}));
+    const obs_video_info after = videoInfo();
+    EXPECT_EQ(after.base_width, before.base_width);
+    EXPECT_EQ(after.output_height, before.output_height);
+    EXPECT_EQ(after.output_format, before.output_format);
+    EXPECT_EQ(after.fps_num, before.fps_num);
+
+    calls.clear();
+    log_->clear();
+    canvas.working = true;
+    app_->onCanvasCaptureStopped();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return log_->contains("[OutputRelease] the canvas is taken again: nothing released"); }));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(log_->count("[OutputRelease] output frames given back"), 0);
+    EXPECT_EQ(log_->count("[OutputRelease]"), 1);
+
+    app_->setCanvasControl(nullptr);
+    app_->setRenderStateRefresher({});
+    app_->setOutputReleaseDelay(3000);
 }
 
 TEST_F(ObsHost, DiagnosticsShowTheTransitionAndTheMainScene)

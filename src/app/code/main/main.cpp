@@ -20,6 +20,7 @@
 #include "FaultHooks.h"
 #endif
 #include "GlobalViewModel.h"
+#include "HeapTuning.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
 #include "InspirationStartup.h"
@@ -89,7 +90,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
     // raises them, and each arena then keeps up to twice that at its top, which malloc_trim
     // leaves alone. Buffers of 4 MiB and more are mapped on their own and unmapped when
     // freed; a canvas picture (3 MiB at 1080p) is still served from the heap.
-    ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, vn::heap::kMmapThreshold);
     ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
     AppContext ctx(argc, argv);
     GlobalLandscapeTips landscapeTips;

@@ -3,6 +3,7 @@
 #include "CanvasPreviewItemBase.h"
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
+#include "HeapTuning.h"
 #include "ObsCanvasControl.h"
 #include "ObsFrontendUtil.h"
 #include "ObsLog.h"
@@ -20,6 +21,7 @@
 #include <QVariant>
 
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <obs-nix-platform.h>
 #include <stdexcept>
 #include <util/bmem.h>
@@ -425,7 +427,12 @@ int VnOBSApp::ResetVideo()
         config_set_uint(basicConfig_, "Video", "OutputCY", ovi.base_height);
     }
 
+    // The video output's frames (a few canvas pictures) are mapped on their own, not taken
+    // from the heap: a later reset then unmaps them, and the new ones take no memory until an
+    // output writes them (the heap would hand back the freed ones, still resident).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const int code = obs_reset_video(&ovi);
+    mallopt(M_MMAP_THRESHOLD, vn::heap::kMmapThreshold);
     if (code == OBS_VIDEO_CURRENTLY_ACTIVE) {
         qWarning() << "Tried to reset when already active";
         return code;
@@ -490,6 +497,51 @@ void VnOBSApp::resetVideoWithCanvasGuard()
     if (ptzFramePreviewItem_)
         ptzFramePreviewItem_->setFramePublishPaused(false);
     line(QStringLiteral("aspect switch END at t=%1ms").arg(t()));
+}
+
+void VnOBSApp::onCanvasCaptureStopped()
+{
+    if (!outputReleaseTimer_) {
+        outputReleaseTimer_ = new QTimer(this);
+        outputReleaseTimer_->setSingleShot(true);
+        connect(outputReleaseTimer_, &QTimer::timeout, this, &VnOBSApp::releaseOutputBuffers);
+    }
+    outputReleaseTimer_->start(outputReleaseDelayMs_);
+}
+
+// libobs keeps the frames of its video output (six canvas pictures) from the first output
+// to the next video reset; a reset while no output runs gives them back.
+void VnOBSApp::releaseOutputBuffers()
+{
+    if (canvasOutputStopped_ || !canvasControl_ || !initialized_)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    bool active = false;
+    int code = 0;
+    const bool idle = canvasControl_->runWhileCanvasIdle([&] {
+        active = obs_video_active();
+        if (active)
+            return;
+        if (canvasPreviewItem_)
+            canvasPreviewItem_->setFramePublishPaused(true);
+        if (ptzFramePreviewItem_)
+            ptzFramePreviewItem_->setFramePublishPaused(true);
+        code = ResetVideo();
+    });
+    if (!idle || active) {
+        qInfo() << "[OutputRelease] the canvas is taken again: nothing released";
+        return;
+    }
+    if (refreshRenderState_)
+        refreshRenderState_();
+    if (canvasPreviewItem_)
+        canvasPreviewItem_->setFramePublishPaused(false);
+    if (ptzFramePreviewItem_)
+        ptzFramePreviewItem_->setFramePublishPaused(false);
+    if (code == 0)
+        qInfo().noquote() << QStringLiteral("[OutputRelease] output frames given back by a video reset in %1 ms")
+                                 .arg(timer.elapsed());
 }
 
 void VnOBSApp::onAspectRatioChanged(const AspectRatioType& newRatio, const AspectRatioType&)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 #include <atomic>
 #include <filesystem>
@@ -74,6 +75,8 @@ public:
     void setRenderStateRefresher(std::function<void()> refresh) { refreshRenderState_ = std::move(refresh); }
     void setGraphicsModule(std::string module) { graphicsModule_ = std::move(module); }
     void setScreenSizeSource(std::function<std::optional<QSize>()> source) { screenSize_ = std::move(source); }
+    // How long the canvas capture stays stopped before libobs's output buffers are let go.
+    void setOutputReleaseDelay(int ms) { outputReleaseDelayMs_ = ms; }
 
     // Folders, settings files and profiles.
     void AppInit();
@@ -146,6 +149,9 @@ public slots:
     void onAspectRatioChanged(const AspectRatioType& newRatio, const AspectRatioType& oldRatio);
     void onFpsChanged(int fps);
     void onOBSCanvasResolution(std::pair<int, int> size);
+    // The last output stopped taking the canvas: once it stays so for the release delay, a
+    // guarded reset gives back the frames libobs kept for its outputs.
+    void onCanvasCaptureStopped();
     void setCanvasPreviewItem(CanvasPreviewItemBase* item);
     void setPtzFramePreviewItem(CanvasPreviewItemBase* item);
     void SaveProjectDeferred();
@@ -156,6 +162,7 @@ public slots:
                            bool black = false, bool manual = false);
 
 private:
+    void releaseOutputBuffers();
     void AppOBSInit();
     // The X display libobs is to use: Qt's, or with a software renderer one of its own.
     void* chooseObsDisplay(struct _XDisplay* qtDisplay);
@@ -203,6 +210,8 @@ private:
     QPointer<CanvasPreviewItemBase> ptzFramePreviewItem_;
 
     ObsCanvasControl* canvasControl_ = nullptr;
+    QTimer* outputReleaseTimer_ = nullptr;
+    int outputReleaseDelayMs_ = 3000;
     std::function<void()> refreshRenderState_;
     std::string graphicsModule_ = vn::obs::kGraphicsModule;
     std::function<std::optional<QSize>()> screenSize_;

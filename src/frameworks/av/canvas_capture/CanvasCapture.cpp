@@ -160,6 +160,7 @@ void CanvasCapture::stopWork()
     log("CanvasCapture stopped, total frames: " + std::to_string(frameCount_.load()) +
             ", frame pool empty total: " + std::to_string(poolEmptyTotal_.load()),
         0);
+    emit sigStopped();
 }
 
 void CanvasCapture::insertVideoSender(vn::FrameSenderPointer sender)

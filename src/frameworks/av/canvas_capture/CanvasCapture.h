@@ -92,6 +92,8 @@ public:
 signals:
     void screenshotFinished(QString path, bool suc);
     void sigVideoFrameComing(AVFrame* frame);
+    // The canvas's frames are no longer taken (emitted by stopWork, on its caller's thread).
+    void sigStopped();
 
 public slots:
     void onVideoFrameComing(AVFrame* frame);

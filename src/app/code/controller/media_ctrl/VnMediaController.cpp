@@ -272,6 +272,7 @@ void VnMediaController::threadStartedSlot()
     auto* canvas = new CanvasCapture();
     connect(canvas, &CanvasCapture::screenshotFinished, this,
             [this](const QString& path, bool ok) { shot_->onCanvasSaved(ok, path); });
+    connect(canvas, &CanvasCapture::sigStopped, this, &VnMediaController::canvasCaptureStopped);
     graph_->canvas.set(canvas);
     record_->connectRecorder();
     push_->connectPusher();
@@ -383,6 +384,7 @@ VN_MEDIA_FORWARD(bool, isCanvasWork, (), graph_->canvas.isWorking())
 VN_MEDIA_FORWARD(bool, isCanvasCapturing, () const, graph_->canvas.isWorking())
 VN_MEDIA_FORWARD(void, startCanvasCaptureSlot, (int width, int height), graph_->canvas.start(width, height))
 VN_MEDIA_FORWARD(void, stopCanvasCaptureSlot, (), graph_->canvas.stop())
+VN_MEDIA_FORWARD(bool, runWhileCanvasIdle, (const std::function<void()>& f), graph_->canvas.runWhileIdle(f))
 VN_MEDIA_FORWARD(void, updateCanvasCaptureState, (), graph_->canvas.updateCaptureState())
 
 // USB cameras.

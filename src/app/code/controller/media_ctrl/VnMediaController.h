@@ -196,6 +196,9 @@ public slots:
     bool isCanvasWork();
     void startCanvasCaptureSlot(int width = 0, int height = 0);
     void stopCanvasCaptureSlot();
+    // Runs f while the canvas capture is stopped, holding it stopped until f returns; false
+    // (f not run) while it works.
+    bool runWhileCanvasIdle(const std::function<void()>& f);
 
     // Cameras: each open and release is answered exactly once.
     void createVideoCapturerSlot(uint cameraIndex, QString uuid);
@@ -315,6 +318,8 @@ signals:
     void startMediaCapturerDone(bool success, uint index);
     void stopMediaCapturerDone(bool success, uint index, QString uuid);
     void sigCanvasScreenshotSaved(bool success, QString filePath);
+    // The canvas capture stopped: no output takes the canvas's frames now.
+    void canvasCaptureStopped();
     // Link figures of a wireless camera: loss in per mille (negative: unknown), RTT and
     // receive-group buffer in ms, whether the link is live. Emitted on the receiver's thread.
     void vntpLinkStatistics(uint index, int lossPermille, int rttMs, int bufferMs, bool live);

@@ -134,6 +134,15 @@ void VnMediaCanvasTap::stop()
         canvas_->stopWork();
 }
 
+bool VnMediaCanvasTap::runWhileIdle(const std::function<void()>& f)
+{
+    vn::LockGuard<vn::Mutex> lock(mutex_);
+    if (canvas_ && canvas_->isWorking())
+        return false;
+    f();
+    return true;
+}
+
 void VnMediaCanvasTap::setDemand(std::function<bool()> needed, std::function<bool()> shotPending)
 {
     needed_ = std::move(needed);

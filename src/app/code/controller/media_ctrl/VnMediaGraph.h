@@ -66,6 +66,8 @@ public:
     bool isWorking() const;
     void start(int width, int height);
     void stop();
+    // f() under the lock when the capture is not working: a start waits until f returns.
+    bool runWhileIdle(const std::function<void()>& f);
     // f(canvas) under the lock; the canvas is null when there is none.
     template <typename F> auto with(F f)
     {

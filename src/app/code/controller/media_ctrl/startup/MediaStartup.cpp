@@ -39,6 +39,10 @@ public:
     {
         VnMediaController::instance()->startCanvasCaptureSlot(width, height);
     }
+    bool runWhileCanvasIdle(const std::function<void()>& f) override
+    {
+        return VnMediaController::instance()->runWhileCanvasIdle(f);
+    }
 };
 
 std::vector<quint32> usbMicrophones()
@@ -173,8 +177,11 @@ vn::startup::Step mediaController(AppContext& ctx)
                         [av](quint16, quint16, QString, quint32 index, quint32) { av->onMicrophoneRemoved(index); });
                 }
                 static ControllerCanvasControl canvasControl;
-                if (VnOBSApp* host = getVnOBSApp())
+                if (VnOBSApp* host = getVnOBSApp()) {
                     host->setCanvasControl(&canvasControl);
+                    QObject::connect(mc, &VnMediaController::canvasCaptureStopped, host,
+                                     &VnOBSApp::onCanvasCaptureStopped, Qt::QueuedConnection);
+                }
                 // The preview's selection: (index, 0) opens a camera, (0, index) closes it.
                 QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::selectedCameraChanged, av,
                                  [av](uint newIndex, uint oldIndex) {
