@@ -320,6 +320,90 @@ TEST(PictureRects, ContainCentresTheSourceAspect)
     EXPECT_EQ(dst, bounds);
 }
 
+TEST(TexelOnPixel, OnlyTheWholeTextureAtItsSizeOnWholePixels)
+{
+    struct Case {
+        QRectF target, source;
+        QSize texture;
+        double dpr;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 360}, {0, 0, 640, 360}, {640, 360}, 1.0, true},
+        {{10, 20, 640, 360}, {0, 0, 640, 360}, {640, 360}, 1.0, true},
+        {{5, 7, 320, 180}, {0, 0, 640, 360}, {640, 360}, 2.0, true},
+        {{0.5, 0, 640, 360}, {0, 0, 640, 360}, {640, 360}, 1.0, false},  // between pixels
+        {{0, 0.25, 320, 180}, {0, 0, 640, 360}, {640, 360}, 2.0, false},
+        {{0, 0, 641, 360}, {0, 0, 640, 360}, {640, 360}, 1.0, false},  // stretched
+        {{0, 0, 640, 359}, {0, 0, 640, 360}, {640, 360}, 1.0, false},
+        {{0, 0, 640, 360}, {0, 0, 640, 360}, {640, 360}, 1.5, false},
+        {{0, 0, 640, 360}, {10, 0, 620, 360}, {640, 360}, 1.0, false},  // part of the texture
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0}, 1.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CanvasPreviewItemMac::texelOnPixel(c.target, c.source, c.texture, c.dpr), c.expected)
+            << c.target.x() << "," << c.target.y() << " " << c.target.width() << "x" << c.target.height() << " dpr "
+            << c.dpr;
+}
+
+// A picture drawn texel on pixel, sampled nearest, shows every pixel as bilinear did.
+TEST_F(PreviewItems, TexelOnPixelShowsWhatBilinearShowed)
+{
+    obs_video_info ovi{};
+    ASSERT_TRUE(obs_get_video_info(&ovi));
+    QImage noise(int(ovi.base_width), int(ovi.base_height), QImage::Format_RGB32);
+    uint32_t seed = 146;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("noise.png");
+    ASSERT_TRUE(noise.save(path));
+    obs_data_t* s = obs_data_create();
+    obs_data_set_string(s, "file", path.toUtf8().constData());
+    const char* id = vn::obs::latestInputTypeId("image_source");
+    obs_source_t* image = obs_source_create_private(id ? id : "image_source", "noise", s);
+    obs_data_release(s);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return obs_source_get_width(image) == ovi.base_width; }, 10000));
+    OBSScene scene = app_->GetCurrentScene();
+    obs_sceneitem_t* sceneItem = obs_scene_add(scene, image);
+    ASSERT_NE(sceneItem, nullptr);
+
+    auto* item = makeCanvasItem({640, 360});
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+        item->setNearestTexelOnPixel(i == 0);
+        item->update();
+        ASSERT_TRUE(waitShown(item, 4));
+        shots[i] = grab();
+    }
+    int differ = 0, most = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const QRgb a = shots[0].pixel(x, y), b = shots[1].pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            differ += d > 0;
+            most = std::max(most, d);
+        }
+    // The picture is detailed: a resampling of it would differ from pixel to pixel.
+    int changes = 0;
+    for (int x = 1; x < 640; ++x)
+        changes += shots[0].pixel(x, 180) != shots[0].pixel(x - 1, 180);
+    std::printf("nearest against bilinear: %d of %d pixels differ, by at most %d of 255; %d of 639 neighbours "
+                "differ\n",
+                differ, 640 * 360, most, changes);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(changes, 600);
+    item->shutdownObsSide();
+    obs_sceneitem_remove(sceneItem);
+    obs_source_release(image);
+}
+
 TEST_F(PreviewItems, QmlItemRegistersAndShowsTheCanvasColour)
 {
     QQmlEngine engine;

@@ -218,6 +218,17 @@ bool CanvasPreviewItemMac::bilinearIsArea(QSize source, QSize target)
            source.height() <= 2 * target.height();
 }
 
+bool CanvasPreviewItemMac::texelOnPixel(const QRectF& sceneTarget, const QRectF& source, QSize texture, double dpr)
+{
+    constexpr double eps = 1e-4;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < eps; };
+    return texture.width() > 0 && texture.height() > 0 && dpr > 0 &&
+           source == QRectF(0, 0, texture.width(), texture.height()) &&
+           std::abs(sceneTarget.width() * dpr - texture.width()) < eps &&
+           std::abs(sceneTarget.height() * dpr - texture.height()) < eps && whole(sceneTarget.x() * dpr) &&
+           whole(sceneTarget.y() * dpr);
+}
+
 // ---- GUI thread -----------------------------------------------------------------------
 
 void CanvasPreviewItemMac::setFramePublishPaused(bool paused)
@@ -1135,7 +1146,6 @@ QSGNode* CanvasPreviewItemMac::buildNode(QSGNode* oldNode, const PresentSlot& vi
     if (!node) {
         node = new QSGSimpleTextureNode();
         node->setOwnsTexture(false);
-        node->setFiltering(QSGTexture::Linear);
     }
     node->setTexture(view.sgTex);
     if (firstFrameWritten_) {
@@ -1156,5 +1166,9 @@ QSGNode* CanvasPreviewItemMac::buildNode(QSGNode* oldNode, const PresentSlot& vi
                  target);
     node->setRect(target);
     node->setSourceRect(source);
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const bool nearest =
+        nearestTexelOnPixel_.load() && texelOnPixel(mapRectToScene(target), source, view.sgTex->textureSize(), dpr);
+    node->setFiltering(nearest ? QSGTexture::Nearest : QSGTexture::Linear);
     return node;
 }

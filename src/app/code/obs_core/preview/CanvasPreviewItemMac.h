@@ -82,6 +82,12 @@ public:
     // the area effect: a downscale of at most half, or an upscale. On a software renderer
     // the area effect's many samples a pixel are then work for nothing.
     static bool bilinearIsArea(QSize source, QSize target);
+    // Whether the whole texture lands texel on pixel: the target (scene units) is the
+    // texture's size in device pixels at a whole-pixel position. Sampling nearest there
+    // gives what bilinear gives, for less work on a software renderer.
+    static bool texelOnPixel(const QRectF& sceneTarget, const QRectF& source, QSize texture, double dpr);
+    // Nearest sampling where texelOnPixel holds (on by default); off, always bilinear.
+    void setNearestTexelOnPixel(bool on) { nearestTexelOnPixel_ = on; }
     // Source rectangle (texture pixels) and target rectangle (item) of the shown picture.
     static void pictureRects(bool contain, double aspect, QSize sourceSize, QSize textureSize, const QRectF& bounds,
                              QRectF& source, QRectF& target);
@@ -244,6 +250,7 @@ private:
     DrawnFrame drawn_;
     // Copy path, fixed when the OBS side starts.
     bool copyMode_ = false;
+    std::atomic<bool> nearestTexelOnPixel_{true};
     gs_effect* areaEffect_ = nullptr;
     void* obsDisplay_ = nullptr;
     // Changed inside the graphics context with the frame lock held; read by all three threads.
