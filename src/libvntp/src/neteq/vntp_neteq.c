@@ -85,6 +85,7 @@ void vntp_neteq_flush(vntp_neteq_s *nq)
     nq->generated_samples = 0;
     nq->decoder->reset(nq->decoder->ctx);
     vntp_expand_reset(&nq->expand);
+    vntp_dl_hold_for_refill(&nq->decision);
 }
 
 int32_t vntp_neteq_insert_packet(vntp_neteq_s *nq, uint32_t timestamp, uint16_t sequence,
