@@ -489,7 +489,8 @@ TEST(NetEqTimeline, FlushedStreamComesBackAtItsSettledDelay)
         const uint32_t jump = 3u * 48000u;
         std::vector<int64_t> arrive;          // by packet
         std::vector<int64_t> delay_us(1400);  // by block: now minus the arrival of what it plays
-        std::vector<uint32_t> modes(1400);
+        std::vector<uint32_t> modes(1400), reported(1400), played(1400);
+        std::vector<int32_t> refill(1400);
         std::vector<int16_t> block(480);
         int k = 0;
         for (int b = 0; b < 1400; b++) {
@@ -509,7 +510,10 @@ TEST(NetEqTimeline, FlushedStreamComesBackAtItsSettledDelay)
             uint32_t mode = 0;
             ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
             modes[size_t(b)] = mode;
+            reported[size_t(b)] = vntp_neteq_frame_timestamp(&in.nq);
+            refill[size_t(b)] = vntp_neteq_refilling(&in.nq);
             uint32_t ts = vntp_neteq_frame_timestamp_true(&in.nq);
+            played[size_t(b)] = ts;
             if (b >= flush_at) ts -= jump;
             delay_us[size_t(b)] =
                 ts / 960 < arrive.size() ? now - arrive[ts / 960] - int64_t(ts % 960) * 1000 / 48 : INT64_MIN;
@@ -524,6 +528,17 @@ TEST(NetEqTimeline, FlushedStreamComesBackAtItsSettledDelay)
         // Then at its settled delay again, from the first block played on.
         for (int b = back; b < 1400; b++)
             ASSERT_NEAR(delay_us[size_t(b)], settled, 25000) << "minimum delay " << min_delay << ", block " << b;
+        // The reported time is that of what plays, except where the refill is flagged.
+        EXPECT_EQ(refill[size_t(flush_at)], 1) << "minimum delay " << min_delay;
+        EXPECT_EQ(refill[1399], 0) << "minimum delay " << min_delay;
+        int flagged = 0;
+        for (int b = flush_at; b < 1400; b++) {
+            flagged += refill[size_t(b)];
+            if (!refill[size_t(b)])
+                ASSERT_EQ(reported[size_t(b)], played[size_t(b)]) << "minimum delay " << min_delay << ", block " << b;
+        }
+        std::printf("minimum delay %d: refill flagged on %d blocks, %d of them concealed\n", min_delay, flagged,
+                    back - flush_at);
     }
 }
 

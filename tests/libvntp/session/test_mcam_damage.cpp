@@ -39,9 +39,7 @@ namespace {
 constexpr int kSeeds = 3;
 constexpr double kLipSyncToleranceMs = 60.0 + 10.0, kUndamagedToleranceMs = 40.0, kSettledMs = 5.0;
 constexpr int kSettledS = 8;
-// A +3 s jump on one camera of two still leaves both lanes' lip sync 70-200 ms off: that phase
-// runs only with VNTP_DAMAGE_CLOCK_JUMP=1 set.
-constexpr bool kWithJump = false;
+constexpr bool kWithJump = true;
 constexpr uint64_t kNackBoundPerSecond = 300;
 // Audio frames in the camera's sound file: longer than a run, so a frame number names one frame.
 constexpr int kAudioFrames = 16384;
