@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -76,14 +75,10 @@ inline const char *const kModeNames[kModes] = {"drops",
                                                "datagrams of 4096 bytes"};
 
 // VNTP_DAMAGE_ONLY=5,6 runs only the phases of those modes (by their number), to chase one.
-// `with_jump` false leaves out the +3 s jump unless VNTP_DAMAGE_CLOCK_JUMP=1 is set.
-inline bool phaseRuns(int mode, bool with_jump = true)
+inline bool phaseRuns(int mode)
 {
     const char *only = std::getenv("VNTP_DAMAGE_ONLY");
-    if (!only || !*only) {
-        const char *e = std::getenv("VNTP_DAMAGE_CLOCK_JUMP");
-        return with_jump || mode != ClockJump || (e && std::strcmp(e, "1") == 0);
-    }
+    if (!only || !*only) return true;
     for (const char *c = only; *c;) {
         char *end = nullptr;
         const long m = std::strtol(c, &end, 10);
@@ -94,10 +89,10 @@ inline bool phaseRuns(int mode, bool with_jump = true)
     return false;
 }
 
-inline int phasesRun(bool with_jump = true)
+inline int phasesRun()
 {
     int n = 0;
-    for (int m = 0; m < kModes; m++) n += phaseRuns(m, with_jump);
+    for (int m = 0; m < kModes; m++) n += phaseRuns(m);
     return n;
 }
 

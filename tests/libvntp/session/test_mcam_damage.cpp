@@ -39,7 +39,6 @@ namespace {
 constexpr int kSeeds = 3;
 constexpr double kLipSyncToleranceMs = 60.0 + 10.0, kUndamagedToleranceMs = 40.0, kSettledMs = 5.0;
 constexpr int kSettledS = 8;
-constexpr bool kWithJump = true;
 constexpr uint64_t kNackBoundPerSecond = 300;
 // Audio frames in the camera's sound file: longer than a run, so a frame number names one frame.
 constexpr int kAudioFrames = 16384;
@@ -425,7 +424,7 @@ void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const 
             };
             for (int m = 0; m < kModes && r->error.empty(); m++) {
                 const int mode = int((uint32_t(m) + seed * 7u) % kModes);
-                if (!phaseRuns(mode, kWithJump)) continue;
+                if (!phaseRuns(mode)) continue;
                 proxy.notePhase(mode);
                 proxy.crafted_due = true;
                 proxy.mode = mode;
@@ -505,7 +504,7 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
                 << (r.worst_nacks_mode[i] < 0 ? "clean start" : kModeNames[r.worst_nacks_mode[i]]);
         }
         for (int m = 0; m < kModes; m++) {
-            if (!phaseRuns(m, kWithJump)) continue;
+            if (!phaseRuns(m)) continue;
             const PhaseResult &p = r.phase[m];
             for (int i = 0; i < r.lanes; i++) {
                 const std::string what = "seed " + std::to_string(s) + " (" + std::to_string(r.lanes) +
@@ -545,7 +544,7 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
     std::printf("worst over %d seeds x %d phases: picture back %lld ms, sound back %lld ms (bound %lld ms); lip sync "
                 "moved %.0f ms (tolerance %.0f ms); undamaged lane moved %.0f ms (tolerance %.0f ms); retransmission "
                 "requests %llu per second (bound %llu)\n",
-                2 * kSeeds, phasesRun(kWithJump), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
+                2 * kSeeds, phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
                 (long long)(kBackUs / 1000), worst_lip, kLipSyncToleranceMs, worst_undamaged, kUndamagedToleranceMs,
                 (unsigned long long)worst_nacks, (unsigned long long)kNackBoundPerSecond);
 }

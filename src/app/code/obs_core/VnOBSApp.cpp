@@ -252,10 +252,7 @@ void VnOBSApp::stopCanvasOutput()
         return;
     canvasOutputStopped_ = true;
     // No lock: a preview frame being drawn ends as it is, the next ones return at once.
-    for (CanvasPreviewItemBase* item : {canvasPreviewItem(), ptzFramePreviewItem()}) {
-        if (item)
-            item->setFramePublishPaused(true);
-    }
+    setPreviewsPaused(true);
     // Without the canvas tap libobs neither converts nor reads back the frames after it.
     if (canvasControl_ && canvasControl_->isCanvasWork())
         canvasControl_->stopCanvasCaptureSlot();
@@ -475,10 +472,7 @@ void VnOBSApp::resetVideoWithCanvasGuard()
     auto line = [](const QString& text) { qInfo().noquote() << "[AspectSwitch]" << text; };
     const bool wasCanvasWorking = isCanvasWork();
     line(QStringLiteral("aspect switch BEGIN t=0ms wasCanvasWorking=%1").arg(wasCanvasWorking ? "true" : "false"));
-    if (canvasPreviewItem_)
-        canvasPreviewItem_->setFramePublishPaused(true);
-    if (ptzFramePreviewItem_)
-        ptzFramePreviewItem_->setFramePublishPaused(true);
+    setPreviewsPaused(true);
     if (wasCanvasWorking) {
         canvasControl_->stopCanvasCaptureSlot();
         line(QStringLiteral("aspect switch: canvas STOPPED at t=%1ms").arg(t()));
@@ -492,11 +486,16 @@ void VnOBSApp::resetVideoWithCanvasGuard()
         canvasControl_->startCanvasCaptureSlot(0, 0);
         line(QStringLiteral("aspect switch: canvas RESTARTED at t=%1ms").arg(t()));
     }
-    if (canvasPreviewItem_)
-        canvasPreviewItem_->setFramePublishPaused(false);
-    if (ptzFramePreviewItem_)
-        ptzFramePreviewItem_->setFramePublishPaused(false);
+    setPreviewsPaused(false);
     line(QStringLiteral("aspect switch END at t=%1ms").arg(t()));
+}
+
+void VnOBSApp::setPreviewsPaused(bool paused)
+{
+    if (canvasPreviewItem_)
+        canvasPreviewItem_->setFramePublishPaused(paused);
+    if (ptzFramePreviewItem_)
+        ptzFramePreviewItem_->setFramePublishPaused(paused);
 }
 
 void VnOBSApp::onCanvasCaptureStopped()
@@ -523,10 +522,7 @@ void VnOBSApp::releaseOutputBuffers()
         active = obs_video_active();
         if (active)
             return;
-        if (canvasPreviewItem_)
-            canvasPreviewItem_->setFramePublishPaused(true);
-        if (ptzFramePreviewItem_)
-            ptzFramePreviewItem_->setFramePublishPaused(true);
+        setPreviewsPaused(true);
         code = ResetVideo();
     });
     if (!idle || active) {
@@ -535,10 +531,7 @@ void VnOBSApp::releaseOutputBuffers()
     }
     if (refreshRenderState_)
         refreshRenderState_();
-    if (canvasPreviewItem_)
-        canvasPreviewItem_->setFramePublishPaused(false);
-    if (ptzFramePreviewItem_)
-        ptzFramePreviewItem_->setFramePublishPaused(false);
+    setPreviewsPaused(false);
     if (code == 0)
         qInfo().noquote() << QStringLiteral("[OutputRelease] output frames given back by a video reset in %1 ms")
                                  .arg(timer.elapsed());

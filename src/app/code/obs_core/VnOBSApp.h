@@ -163,6 +163,8 @@ public slots:
 
 private:
     void releaseOutputBuffers();
+    // The canvas item, then the PTZ item, each when set.
+    void setPreviewsPaused(bool paused);
     void AppOBSInit();
     // The X display libobs is to use: Qt's, or with a software renderer one of its own.
     void* chooseObsDisplay(struct _XDisplay* qtDisplay);
