@@ -655,7 +655,6 @@ TEST(AudioSyncNetwork, OffsetsAndSilentGapFill)
 // bus, which the mix still takes.
 TEST(AudioSyncMixer, LineArrivingAroundTheBusClockLosesAtMostOneBlock)
 {
-    vn::test::LogCapture log;
     vn::ManualClock wallClock(100000);
     StreamMultipleAudioSyncHandler h;
     h.setWallClock(wallClock);
