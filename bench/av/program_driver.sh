@@ -1,8 +1,8 @@
 # Sourced by the program benches. program_driver STEPS [MEMBERS] prints a QML driver for
 # VN_QML_DRIVER: a 100 ms ticker over previewVM, recordVM and outputFlowVM whose body
 # is STEPS (JavaScript using d.ticks, d.mark, d.phase and d.cameraReady, and MEMBERS,
-# further QML properties and functions of d); the landscape tip of the output flow is
-# confirmed whenever it asks.
+# further QML properties and functions of d); the landscape tip of the output flow, should
+# it still ask, is confirmed.
 program_driver() {
   cat <<EOF_QML
 import QtQuick
@@ -51,11 +51,14 @@ started_by() {
 }
 
 # A private home in folder $1 for one run of the program, its recordings going to $1/rec.
+# Its user has answered the landscape tip with "do not remind me again": the tip's modal
+# dialog, opened by the output bar whoever confirms the start, would otherwise stay over
+# the preview after the first recording and be drawn in every later frame.
 program_home() {
   local dir=$1
   mkdir -p "$dir/home" "$dir/tmp" "$dir/config" "$dir/data/VANTREL STUDIO" "$dir/cache" "$dir/state" "$dir/rec"
   chmod 700 "$dir/tmp"
-  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
+  printf '{"recordFilePath": "%s", "landscapeModeTips": true}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
 }
 
 # Starts the program $2 in the private home $1 with the scenario $3 and the QML driver

@@ -649,6 +649,61 @@ TEST(AudioSyncNetwork, OffsetsAndSilentGapFill)
     }
 }
 
+// With a bus line the bus's blocks clock the mix. A line whose block of a period comes
+// now before and now just after the bus's (another thread's hand-over order) loses at
+// most the one block where it first comes after: from there it is one block behind the
+// bus, which the mix still takes.
+TEST(AudioSyncMixer, LineArrivingAroundTheBusClockLosesAtMostOneBlock)
+{
+    vn::ManualClock wallClock(100000);
+    StreamMultipleAudioSyncHandler h;
+    h.setWallClock(wallClock);
+    Collected out;
+    h.setMixerOutCallback([&](AVFrame* f) { return out.onFloat(f); });
+    constexpr uint64_t kBus = 4294967294ull;
+    ASSERT_EQ(h.addAudioLine(1, AUDIO_LINE_USB), 0);
+    ASSERT_EQ(h.addAudioLine(kBus, AUDIO_LINE_BUS), 0);
+    h.startMixer();
+    auto push = [&](uint64_t line, float v, int k) {
+        AVFrame* f = constantBlock(v, 100000 + 20 * int64_t(k));
+        EXPECT_EQ(h.addAudioData(line, f), 0);
+        av_frame_free(&f);
+    };
+    std::mt19937 rng(7);
+    const int periods = 60;
+    int firstMixed = -1;
+    for (int k = 0; k < periods; ++k) {
+        const bool lineFirst = k < 2 || (rng() & 1u);
+        if (lineFirst)
+            push(1, 0.1f, k);
+        const int before = out.count();
+        push(kBus, 0.05f, k);
+        if (h.isMixerStarted()) {
+            // The bus's block is mixed before the line's comes.
+            ASSERT_TRUE(vn::test::waitUntil([&] { return out.count() > before; }, 5000)) << "period " << k;
+            if (firstMixed < 0)
+                firstMixed = k;
+        }
+        if (!lineFirst)
+            push(1, 0.1f, k);
+    }
+    h.stopMixer();
+
+    ASSERT_GE(firstMixed, 0);
+    std::lock_guard<std::mutex> lk(out.m);
+    ASSERT_GE(out.blocks, periods - firstMixed - 1);
+    int missing = 0;
+    std::string which;
+    for (int b = 0; b < out.blocks; ++b) {
+        const float v = out.left[size_t(b) * kBlock];
+        if (std::fabs(v - 0.15f) > 1e-4f) {
+            ++missing;
+            which += " " + std::to_string(b) + ":" + std::to_string(v);
+        }
+    }
+    EXPECT_LE(missing, 1) << "blocks without the line, of " << out.blocks << ":" << which;
+}
+
 TEST(AudioSyncMixer, GeneralMixerSumsAndLimitsWithBusLine)
 {
     StreamMultipleAudioSyncHandler h;

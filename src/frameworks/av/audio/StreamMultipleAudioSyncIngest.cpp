@@ -63,7 +63,9 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
         lc.started.store(true);
     if (!mixerStarted_.load() && int(lc.dataQueue.size()) > 2 * ready)
         trimAtStartup(lc, ring, slot, ready);
-    if (lc.started.load() && !mixerStarted_.load())
+    // The bus's blocks clock the mix when it has one, so the mix starts on the bus's
+    // position: a line a block behind it is still in time.
+    if (lc.started.load() && !mixerStarted_.load() && (busLineCount_.load() == 0 || lc.type == AUDIO_LINE_BUS))
         startMixStream(lc, slot, ready, wall);
     return 0;
 }
@@ -503,10 +505,10 @@ void StreamMultipleAudioSyncHandler::trimAtStartup(LineContext& lc, const Ringbu
     }
 }
 
-// The first started line starts the mix stream at the time of its newest queued block,
-// drops the older ones (too old for the mix) and becomes the reference line. The line's
-// position is already one block past that block: a start there would stamp each block
-// with the time of the one after it.
+// The first started line (the bus, when there is one) starts the mix stream at the time
+// of its newest queued block, drops the older ones (too old for the mix) and becomes the
+// reference line. The line's position is already one block past that block: a start
+// there would stamp each block with the time of the one after it.
 void StreamMultipleAudioSyncHandler::startMixStream(LineContext& lc, uint32_t slot, int ready, int64_t wall)
 {
     const AudioChunk* newest = lc.dataQueue.back();
