@@ -96,6 +96,23 @@ inline int phasesRun()
     return n;
 }
 
+// The seeds to run: 0 to count - 1, or those VNTP_DAMAGE_SEEDS lists ("1,1,3").
+inline std::vector<uint32_t> seedsToRun(int count)
+{
+    std::vector<uint32_t> v;
+    if (const char *e = std::getenv("VNTP_DAMAGE_SEEDS"); e && *e)
+        for (const char *c = e; *c;) {
+            char *end = nullptr;
+            const unsigned long n = std::strtoul(c, &end, 10);
+            if (end == c) break;
+            v.push_back(uint32_t(n));
+            c = *end ? end + 1 : end;
+        }
+    if (v.empty())
+        for (int i = 0; i < count; i++) v.push_back(uint32_t(i));
+    return v;
+}
+
 // Between the camera (socket a) and the receiver (socket b). Damages the media direction while
 // `mode` is set, and counts the sequence numbers the receiver's NACKs ask for, per second.
 struct Proxy {
