@@ -433,18 +433,20 @@ TEST(NetEqTimeline, SteadyArrivalSettlesToAConstantDelaySampleForSample)
     }
 }
 
-// One damaged packet stamped far ahead of the stream (but not so far it wraps to behind) is
-// neither played nor let into the arrival history, where it would become the earliest arrival
-// and make every real packet look late: the buffer would then be sped through.
+// One damaged packet stamped ahead of the stream (but not so far it wraps to behind) is kept
+// out of the arrival history, where it would become the newest and earliest arrival and make
+// every real packet after it look late: the target would rise by as much, or the buffer would
+// be sped through. Far ahead, it is not played either. Near ahead: one timestamp bit flipped.
 TEST(NetEqTimeline, OnePacketStampedFarAheadLeavesTheDelayAlone)
 {
     const std::vector<int16_t> pcm = nqtest::tone(440, size_t(48000) * 12);
-    const uint32_t aheads[] = {6u * 48000u, 40u * 48000u, 1u << 30, (1u << 31) - 960u};
+    const uint32_t aheads[] = {1u << 13, 1u << 14, 1u << 15, 6u * 48000u, 40u * 48000u, 1u << 30, (1u << 31) - 960u};
     for (uint32_t ahead : aheads) {
         Instance in;
         std::vector<int16_t> block(480);
         std::vector<uint32_t> frame_ts;
         std::vector<uint32_t> modes;
+        std::vector<int32_t> target_ms;
         const int settle = 300;
         uint64_t removed_at_settle = 0;
         int k = 0;
@@ -465,11 +467,14 @@ TEST(NetEqTimeline, OnePacketStampedFarAheadLeavesTheDelayAlone)
             ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
             frame_ts.push_back(vntp_neteq_frame_timestamp(&in.nq));
             modes.push_back(mode);
+            target_ms.push_back(vntp_neteq_target_level_ms(&in.nq));
         }
+        // The arrivals are steady: nothing after the settle calls for more delay.
         const int64_t delay = int64_t(settle) * 480 - int64_t(frame_ts[settle]);
         for (int b = settle; b < 1000; b++) {
             ASSERT_EQ(modes[size_t(b)], uint32_t(VNTP_NQ_MODE_NORMAL)) << "ahead " << ahead << ", block " << b;
             ASSERT_EQ(int64_t(b) * 480 - int64_t(frame_ts[size_t(b)]), delay) << "ahead " << ahead << ", block " << b;
+            ASSERT_EQ(target_ms[size_t(b)], target_ms[settle]) << "ahead " << ahead << ", block " << b;
         }
         EXPECT_EQ(in.life().removed_samples_for_acceleration, removed_at_settle) << "ahead " << ahead;
     }
