@@ -539,8 +539,9 @@ TEST(NetEqTimeline, FlushedStreamComesBackAtItsSettledDelay)
         int flagged = 0;
         for (int b = flush_at; b < 1400; b++) {
             flagged += refill[size_t(b)];
-            if (!refill[size_t(b)])
+            if (!refill[size_t(b)]) {
                 ASSERT_EQ(reported[size_t(b)], played[size_t(b)]) << "minimum delay " << min_delay << ", block " << b;
+            }
         }
         std::printf("minimum delay %d: refill flagged on %d blocks, %d of them concealed\n", min_delay, flagged,
                     back - flush_at);
