@@ -433,18 +433,20 @@ TEST(NetEqTimeline, SteadyArrivalSettlesToAConstantDelaySampleForSample)
     }
 }
 
-// One damaged packet stamped far ahead of the stream (but not so far it wraps to behind) is
-// neither played nor let into the arrival history, where it would become the earliest arrival
-// and make every real packet look late: the buffer would then be sped through.
+// One damaged packet stamped ahead of the stream (but not so far it wraps to behind) is kept
+// out of the arrival history, where it would become the newest and earliest arrival and make
+// every real packet after it look late: the target would rise by as much, or the buffer would
+// be sped through. Far ahead, it is not played either. Near ahead: one timestamp bit flipped.
 TEST(NetEqTimeline, OnePacketStampedFarAheadLeavesTheDelayAlone)
 {
     const std::vector<int16_t> pcm = nqtest::tone(440, size_t(48000) * 12);
-    const uint32_t aheads[] = {6u * 48000u, 40u * 48000u, 1u << 30, (1u << 31) - 960u};
+    const uint32_t aheads[] = {1u << 13, 1u << 14, 1u << 15, 6u * 48000u, 40u * 48000u, 1u << 30, (1u << 31) - 960u};
     for (uint32_t ahead : aheads) {
         Instance in;
         std::vector<int16_t> block(480);
         std::vector<uint32_t> frame_ts;
         std::vector<uint32_t> modes;
+        std::vector<int32_t> target_ms;
         const int settle = 300;
         uint64_t removed_at_settle = 0;
         int k = 0;
@@ -465,13 +467,84 @@ TEST(NetEqTimeline, OnePacketStampedFarAheadLeavesTheDelayAlone)
             ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
             frame_ts.push_back(vntp_neteq_frame_timestamp(&in.nq));
             modes.push_back(mode);
+            target_ms.push_back(vntp_neteq_target_level_ms(&in.nq));
         }
+        // The arrivals are steady: nothing after the settle calls for more delay.
         const int64_t delay = int64_t(settle) * 480 - int64_t(frame_ts[settle]);
         for (int b = settle; b < 1000; b++) {
             ASSERT_EQ(modes[size_t(b)], uint32_t(VNTP_NQ_MODE_NORMAL)) << "ahead " << ahead << ", block " << b;
             ASSERT_EQ(int64_t(b) * 480 - int64_t(frame_ts[size_t(b)]), delay) << "ahead " << ahead << ", block " << b;
+            ASSERT_EQ(target_ms[size_t(b)], target_ms[settle]) << "ahead " << ahead << ", block " << b;
         }
         EXPECT_EQ(in.life().removed_samples_for_acceleration, removed_at_settle) << "ahead " << ahead;
+    }
+}
+
+// A stream that restarts on a new time line (a flush, as the receiver does on a sender restart)
+// comes back at the delay it had settled to, not on a near-empty buffer that time stretching
+// would take seconds to refill: it is concealed until the buffer holds its target again.
+TEST(NetEqTimeline, FlushedStreamComesBackAtItsSettledDelay)
+{
+    const std::vector<int16_t> pcm = nqtest::tone(440, size_t(48000) * 14);
+    // As the receiver's lip sync sets it; a reset delay estimate alone starts over elsewhere.
+    for (int32_t min_delay : {120, 200}) {
+        Instance in;
+        ASSERT_TRUE(vntp_dc_set_minimum_delay(&in.nq.decision.constraints, min_delay));
+        const int flush_at = 800;  // block; the stream jumps 3 s ahead there
+        const uint32_t jump = 3u * 48000u;
+        std::vector<int64_t> arrive;          // by packet
+        std::vector<int64_t> delay_us(1400);  // by block: now minus the arrival of what it plays
+        std::vector<uint32_t> modes(1400), reported(1400), played(1400);
+        std::vector<int32_t> refill(1400);
+        std::vector<int16_t> block(480);
+        int k = 0;
+        for (int b = 0; b < 1400; b++) {
+            const int64_t now = int64_t(b) * 10000;
+            if (b == flush_at) {
+                vntp_neteq_flush(&in.nq);
+                vntp_dl_soft_reset(&in.nq.decision);
+            }
+            for (; int64_t(k) * 20000 + 5000 <= now && size_t(k + 1) * 960 <= pcm.size(); k++) {
+                const int64_t at = int64_t(k) * 20000 + 5000;
+                arrive.push_back(at);
+                if (at >= int64_t(flush_at) * 10000 - 15000 && at < int64_t(flush_at) * 10000) continue;
+                const uint32_t ts = uint32_t(k * 960) + (b >= flush_at ? jump : 0);
+                const auto p = l16_payload(pcm, size_t(k) * 960, 960);
+                ASSERT_EQ(vntp_neteq_insert_packet(&in.nq, ts, uint16_t(k), p.data(), int32_t(p.size()), at), 0);
+            }
+            uint32_t mode = 0;
+            ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
+            modes[size_t(b)] = mode;
+            reported[size_t(b)] = vntp_neteq_frame_timestamp(&in.nq);
+            refill[size_t(b)] = vntp_neteq_refilling(&in.nq);
+            uint32_t ts = vntp_neteq_frame_timestamp_true(&in.nq);
+            played[size_t(b)] = ts;
+            if (b >= flush_at) ts -= jump;
+            delay_us[size_t(b)] =
+                ts / 960 < arrive.size() ? now - arrive[ts / 960] - int64_t(ts % 960) * 1000 / 48 : INT64_MIN;
+        }
+        const int64_t settled = delay_us[size_t(flush_at) - 10];
+        const int32_t target = vntp_neteq_target_level_ms(&in.nq);
+        EXPECT_GE(settled, int64_t(target) * 1000 - 25000) << "minimum delay " << min_delay;
+        // Concealed while it refills, at most for twice its target.
+        int back = flush_at;
+        while (back < 1400 && modes[size_t(back)] == uint32_t(VNTP_NQ_MODE_EXPAND)) back++;
+        EXPECT_LE(back - flush_at, 2 * target / 10 + 2) << "minimum delay " << min_delay;
+        // Then at its settled delay again, from the first block played on.
+        for (int b = back; b < 1400; b++)
+            ASSERT_NEAR(delay_us[size_t(b)], settled, 25000) << "minimum delay " << min_delay << ", block " << b;
+        // The reported time is that of what plays, except where the refill is flagged.
+        EXPECT_EQ(refill[size_t(flush_at)], 1) << "minimum delay " << min_delay;
+        EXPECT_EQ(refill[1399], 0) << "minimum delay " << min_delay;
+        int flagged = 0;
+        for (int b = flush_at; b < 1400; b++) {
+            flagged += refill[size_t(b)];
+            if (!refill[size_t(b)]) {
+                ASSERT_EQ(reported[size_t(b)], played[size_t(b)]) << "minimum delay " << min_delay << ", block " << b;
+            }
+        }
+        std::printf("minimum delay %d: refill flagged on %d blocks, %d of them concealed\n", min_delay, flagged,
+                    back - flush_at);
     }
 }
 

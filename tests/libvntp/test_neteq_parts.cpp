@@ -326,6 +326,52 @@ TEST(NetEqArrivalHistory, ReorderedPacketStaysOutOfTheRings)
     EXPECT_EQ(vntp_arr_hist_delay_ms(&h, 1440, 60000), 30);
 }
 
+// Packets of 1024 samples at 48 kHz, sent every 1024 / 48 ms and arriving 30 ms later, but
+// where the case says otherwise. The delays expected are those of the schedule.
+TEST(NetEqArrivalHistory, OneStampAheadIsRefusedAndABurstAfterALossIsTaken)
+{
+    auto sent_us = [](int k) { return int64_t(k) * 1024 * 1000000 / 48000; };
+    // One packet's timestamp with bit 14 flipped (341 ms ahead): kept out, so the packets after
+    // it stay on time instead of 341 ms late.
+    {
+        vntp_arr_hist_s h;
+        vntp_arr_hist_init(&h, 2000);
+        vntp_arr_hist_set_sample_rate(&h, 48000);
+        for (int k = 0; k < 80; k++) {
+            const uint32_t ts = uint32_t(k) * 1024;
+            const int64_t at = sent_us(k) + 30000;
+            if (k == 50) {
+                EXPECT_EQ(vntp_arr_hist_insert(&h, ts ^ (1u << 14), 1024, at), 0);
+                continue;
+            }
+            ASSERT_EQ(vntp_arr_hist_insert(&h, ts, 1024, at), 1) << "packet " << k;
+            EXPECT_EQ(vntp_arr_hist_delay_ms(&h, ts, at), 0) << "packet " << k;
+            EXPECT_EQ(vntp_arr_hist_is_newest(&h, ts), 1) << "packet " << k;
+        }
+    }
+    // The network holds packets 40-60 and lets them go at once 100 ms after the last, less
+    // 41-48: each after the gap leads the newest by more than its time, and they are taken from
+    // the third on, into the history as it was (delays to the ms the history counts in).
+    {
+        vntp_arr_hist_s h;
+        vntp_arr_hist_init(&h, 2000);
+        vntp_arr_hist_set_sample_rate(&h, 48000);
+        const int64_t burst = sent_us(60) + 30000 + 100000;
+        for (int k = 0; k <= 60; k++) {
+            if (k >= 41 && k <= 48) continue;
+            const uint32_t ts = uint32_t(k) * 1024;
+            const int64_t at = k < 40 ? sent_us(k) + 30000 : burst;
+            const int32_t size = vntp_arr_hist_size(&h);
+            const int taken = k < 49 || k >= 51;
+            ASSERT_EQ(vntp_arr_hist_insert(&h, ts, 1024, at), taken) << "packet " << k;
+            if (!taken) continue;
+            EXPECT_EQ(vntp_arr_hist_size(&h), size + 1) << "packet " << k;
+            EXPECT_NEAR(vntp_arr_hist_delay_ms(&h, ts, at), double(at - 30000 - sent_us(k)) / 1000, 1.0)
+                << "packet " << k;
+        }
+    }
+}
+
 TEST(NetEqArrivalHistory, TimestampsUnwrapAcrossZero)
 {
     vntp_arr_hist_s h;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -75,23 +74,19 @@ inline const char *const kModeNames[kModes] = {"drops",
                                                "timestamps +3 s on both streams",
                                                "datagrams of 4096 bytes"};
 
-// The +3 s jump on both streams still moves lip sync by up to 100 ms after the picture is back:
-// its phase runs only with VNTP_DAMAGE_CLOCK_JUMP=1 set. VNTP_DAMAGE_ONLY=5,6 runs only the phases
-// of those modes (by their number), to chase one.
+// VNTP_DAMAGE_ONLY=5,6 runs only the phases of those modes (by their number), to chase one.
 inline bool phaseRuns(int mode)
 {
-    if (const char *only = std::getenv("VNTP_DAMAGE_ONLY"); only && *only) {
-        for (const char *c = only; *c;) {
-            char *end = nullptr;
-            const long m = std::strtol(c, &end, 10);
-            if (end == c) break;
-            if (m == mode) return true;
-            c = *end ? end + 1 : end;
-        }
-        return false;
+    const char *only = std::getenv("VNTP_DAMAGE_ONLY");
+    if (!only || !*only) return true;
+    for (const char *c = only; *c;) {
+        char *end = nullptr;
+        const long m = std::strtol(c, &end, 10);
+        if (end == c) break;
+        if (m == mode) return true;
+        c = *end ? end + 1 : end;
     }
-    const char *e = std::getenv("VNTP_DAMAGE_CLOCK_JUMP");
-    return mode != ClockJump || (e && std::strcmp(e, "1") == 0);
+    return false;
 }
 
 inline int phasesRun()
@@ -99,6 +94,23 @@ inline int phasesRun()
     int n = 0;
     for (int m = 0; m < kModes; m++) n += phaseRuns(m);
     return n;
+}
+
+// The seeds to run: 0 to count - 1, or those VNTP_DAMAGE_SEEDS lists ("1,1,3").
+inline std::vector<uint32_t> seedsToRun(int count)
+{
+    std::vector<uint32_t> v;
+    if (const char *e = std::getenv("VNTP_DAMAGE_SEEDS"); e && *e)
+        for (const char *c = e; *c;) {
+            char *end = nullptr;
+            const unsigned long n = std::strtoul(c, &end, 10);
+            if (end == c) break;
+            v.push_back(uint32_t(n));
+            c = *end ? end + 1 : end;
+        }
+    if (v.empty())
+        for (int i = 0; i < count; i++) v.push_back(uint32_t(i));
+    return v;
 }
 
 // Between the camera (socket a) and the receiver (socket b). Damages the media direction while

@@ -38,23 +38,6 @@ namespace {
 
 constexpr int kSeeds = 10;
 
-// The seeds to run: 0 to kSeeds - 1, or those VNTP_DAMAGE_SEEDS lists ("1,1,3").
-std::vector<uint32_t> seedsToRun()
-{
-    std::vector<uint32_t> v;
-    if (const char *e = std::getenv("VNTP_DAMAGE_SEEDS"); e && *e)
-        for (const char *c = e; *c;) {
-            char *end = nullptr;
-            const unsigned long n = std::strtoul(c, &end, 10);
-            if (end == c) break;
-            v.push_back(uint32_t(n));
-            c = *end ? end + 1 : end;
-        }
-    if (v.empty())
-        for (int i = 0; i < kSeeds; i++) v.push_back(uint32_t(i));
-    return v;
-}
-
 // The A/V sync holds still while its filtered difference stays within 30 ms either way, so two
 // settled states lie up to 60 ms apart; the host reads both streams every 10 ms. One whole step
 // of the sync (up to 80 ms) left behind by the damage is more than that.
@@ -253,7 +236,7 @@ TEST(VntpDamage, PictureSoundRequestsAndLipSyncHoldAfterEveryKindOfDamage)
     ASSERT_EQ(st, 0);
     const auto h264 = readFile(fixture("ff_h264.h264")), abytes = readFile(aac);
     ASSERT_FALSE(h264.empty());
-    const std::vector<uint32_t> seed_list = seedsToRun();
+    const std::vector<uint32_t> seed_list = seedsToRun(kSeeds);
     const int seeds_run = int(seed_list.size());
     std::vector<SeedResult> results(seed_list.size());
     {

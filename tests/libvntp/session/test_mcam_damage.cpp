@@ -483,19 +483,23 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
     const auto h264 = readFile(fixture("ff_h264.h264"));
     ASSERT_FALSE(h264.empty());
     const auto aac = countingAdts();
-    // One lane alone, and two lanes with damage on the first, each in several seeds at once.
-    std::vector<SeedResult> results(2 * kSeeds);
+    // One lane alone (seeds below kSeeds), and two lanes with damage on the first, each in
+    // several seeds at once.
+    const std::vector<uint32_t> seed_list = seedsToRun(2 * kSeeds);
+    std::vector<SeedResult> results(seed_list.size());
     {
         std::vector<std::thread> seeds;
-        for (int s = 0; s < 2 * kSeeds; s++)
-            seeds.emplace_back([&, s] { runSeed(uint32_t(s), s < kSeeds ? 1 : 2, h264, aac, &results[size_t(s)]); });
+        for (size_t i = 0; i < seed_list.size(); i++)
+            seeds.emplace_back(
+                [&, i] { runSeed(seed_list[i], seed_list[i] < uint32_t(kSeeds) ? 1 : 2, h264, aac, &results[i]); });
         for (auto &t : seeds) t.join();
     }
     int64_t worst_video = 0, worst_audio = 0;
     double worst_lip = 0, worst_undamaged = 0;
     uint64_t worst_nacks = 0;
-    for (int s = 0; s < 2 * kSeeds; s++) {
-        const SeedResult &r = results[size_t(s)];
+    for (size_t i = 0; i < seed_list.size(); i++) {
+        const int s = int(seed_list[i]);
+        const SeedResult &r = results[i];
         ASSERT_TRUE(r.error.empty()) << "seed " << s << ": " << r.error;
         for (int i = 0; i < r.lanes; i++) {
             worst_nacks = std::max(worst_nacks, r.worst_nacks[i]);
@@ -544,7 +548,7 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
     std::printf("worst over %d seeds x %d phases: picture back %lld ms, sound back %lld ms (bound %lld ms); lip sync "
                 "moved %.0f ms (tolerance %.0f ms); undamaged lane moved %.0f ms (tolerance %.0f ms); retransmission "
                 "requests %llu per second (bound %llu)\n",
-                2 * kSeeds, phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
+                int(seed_list.size()), phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
                 (long long)(kBackUs / 1000), worst_lip, kLipSyncToleranceMs, worst_undamaged, kUndamagedToleranceMs,
                 (unsigned long long)worst_nacks, (unsigned long long)kNackBoundPerSecond);
 }

@@ -495,7 +495,8 @@ typedef struct vntp_sync_snapshot_s {
     int32_t r2n_rate_hz;
     int32_t r2n_state;
     int32_t audio_buffered_ms;
-    uint32_t reserved2;
+    /* Nonzero while the sound refills after a restart: its RTP time does not follow what plays. */
+    uint32_t audio_refill;
 } vntp_sync_snapshot_s;
 
 /* 0 and min(len, 232) bytes copied (the rest of len zeroed); -1 NULL or len 0; -6 no snapshot. */

@@ -771,6 +771,7 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
     }
     uint32_t true_ts = vntp_neteq_frame_timestamp_true(s->nq);
     int32_t target = vntp_neteq_target_level_ms(s->nq);
+    const int32_t refill = vntp_neteq_refilling(s->nq);
     int32_t buffered = vntp_neteq_packet_buffer_ms(s->nq) + vntp_neteq_sync_buffer_ms(s->nq);
     vntp_mutex_unlock(s->nq_lock);
     if (s->snap_lock) {
@@ -791,6 +792,7 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
         n->r2n_rate_hz = (int32_t)(vntp_r2n_freq_khz(&r2n) * 1000.0 + 0.5);
         n->audio_target_ms = target;
         n->audio_buffered_ms = buffered;
+        n->audio_refill = refill ? 1u : 0u;
         vntp_mutex_unlock(s->snap_lock);
     }
     return 1;

@@ -240,7 +240,7 @@ void vntp_mcam_audio_tag_clock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, cons
     /* 1. RTP jump */
     int64_t rtp_jump = 0;
     int rtp_counted = 0;
-    if (snap->audio_valid && snap->audio_rate_hz) {
+    if (snap->audio_valid && snap->audio_rate_hz && !snap->audio_refill) {
         if (l->last_rtp_valid) {
             int64_t dts = (int64_t)(int32_t)(snap->audio_rtp_ts - l->last_rtp);
             int64_t j = dts * 1000000 / (int64_t)snap->audio_rate_hz - d;

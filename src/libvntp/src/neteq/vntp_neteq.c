@@ -85,6 +85,7 @@ void vntp_neteq_flush(vntp_neteq_s *nq)
     nq->generated_samples = 0;
     nq->decoder->reset(nq->decoder->ctx);
     vntp_expand_reset(&nq->expand);
+    vntp_dl_hold_for_refill(&nq->decision);
 }
 
 int32_t vntp_neteq_insert_packet(vntp_neteq_s *nq, uint32_t timestamp, uint16_t sequence,
@@ -224,6 +225,7 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
         memset(out, 0, sizeof(int16_t) * (size_t)block);
         nq->playout_timestamp += (uint32_t)nq->output_size;
         nq->output_muted = 1;
+        nq->refilling = 0;
         vntp_nestat_expanded_noise(&nq->stats, nq->output_size, 0);
         vntp_nestat_increase_counter(&nq->stats, nq->output_size, nq->fs_hz);
         if (mode) *mode = VNTP_NQ_MODE_EXPAND;
@@ -250,6 +252,7 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
     st.span_samples = vntp_npb_span_samples(&nq->packet_buffer, nq->decoder_frame_length, nq->fs_hz, 0);
     st.span_samples_wait = vntp_npb_span_samples(&nq->packet_buffer, nq->decoder_frame_length, nq->fs_hz, 1);
     int32_t op = vntp_dl_get_decision(&nq->decision, &st, now_us);
+    if (op == VNTP_NQ_OP_EXPAND && nq->decision.refill_hold) nq->refilling = 1;
 
     if (op == VNTP_NQ_OP_RESET) {
         vntp_nestat_resync_flush(&nq->stats);
@@ -336,6 +339,7 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
             lead = 0;
         }
         nq->timestamp_lead = lead > 0 ? lead : 0;
+        if (nq->timestamp_lead == 0) nq->refilling = 0;
     }
     vntp_nestat_increase_counter(&nq->stats, nq->output_size, nq->fs_hz);
     if (mode) *mode = (uint32_t)nq->last_mode;
@@ -362,6 +366,7 @@ uint32_t vntp_neteq_frame_timestamp_true(const vntp_neteq_s *nq)
 
 int32_t vntp_neteq_ts_lead(const vntp_neteq_s *nq) { return ready(nq) ? nq->timestamp_lead : 0; }
 int32_t vntp_neteq_output_muted(const vntp_neteq_s *nq) { return ready(nq) ? nq->output_muted : 0; }
+int32_t vntp_neteq_refilling(const vntp_neteq_s *nq) { return ready(nq) ? nq->refilling : 0; }
 
 int32_t vntp_neteq_filtered_current_delay_ms(const vntp_neteq_s *nq)
 {

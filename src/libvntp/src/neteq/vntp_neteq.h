@@ -55,6 +55,8 @@ typedef struct vntp_neteq_s {
     uint32_t playout_timestamp;
     int32_t timestamp_lead;
     int32_t output_muted;
+    /* Set from a flush's refill concealment until the played time line has caught up with it again. */
+    int32_t refilling;
     int64_t last_call_us;
 } vntp_neteq_s;
 
@@ -73,6 +75,7 @@ uint32_t vntp_neteq_frame_timestamp(const vntp_neteq_s *nq);
 uint32_t vntp_neteq_frame_timestamp_true(const vntp_neteq_s *nq);
 int32_t vntp_neteq_ts_lead(const vntp_neteq_s *nq);
 int32_t vntp_neteq_output_muted(const vntp_neteq_s *nq);
+int32_t vntp_neteq_refilling(const vntp_neteq_s *nq);
 int32_t vntp_neteq_filtered_current_delay_ms(const vntp_neteq_s *nq);
 int32_t vntp_neteq_has_played(const vntp_neteq_s *nq);
 int32_t vntp_neteq_sync_buffer_ms(const vntp_neteq_s *nq);

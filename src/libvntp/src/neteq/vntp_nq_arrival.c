@@ -88,17 +88,20 @@ int32_t vntp_arr_hist_insert(vntp_arr_hist_s *h, uint32_t timestamp, int32_t len
     vntp_arr_hist_entry_s e = {rtp, (now_us / 1000) * k, length};
     if (h->count > 0) {
         const vntp_arr_hist_entry_s *n = &h->entries[h->count - 1];
-        if (rtp - n->rtp > e.arrival - n->arrival + window) {
-            /* Ahead of the newest by more than the time since it arrived and the window: once
-             * is a damaged timestamp, which would push every entry out and become the minimum;
-             * packets in a row are a new time line. */
+        const int64_t lead = rtp - n->rtp - (e.arrival - n->arrival);
+        if (lead > (int64_t)VNTP_ARR_HIST_LEAP_MS * k) {
+            /* Ahead of the newest by more than the time since it arrived: once is a damaged
+             * timestamp, which would become the newest and the minimum, so that every packet
+             * after it reads that much late. Packets in a row are taken: a new time line when
+             * beyond the window, else a burst after a loss. */
             if (++h->leap_run < VNTP_ARR_HIST_STALE_RESET) {
                 h->last_unwrapped = prev_unwrapped;
                 h->last_value = prev_value;
                 h->has_last = prev_has;
                 return 0;
             }
-            e.rtp = rtp = restart_at(h, timestamp);
+            h->leap_run = 0;
+            if (lead > window) e.rtp = rtp = restart_at(h, timestamp);
         } else {
             h->leap_run = 0;
         }

@@ -23,8 +23,11 @@ typedef struct vntp_arr_ring_s {
     int32_t count;
 } vntp_arr_ring_s;
 
-/* Packets in a row older than the window, or ahead of it, that start the history over. */
+/* Packets in a row older than the window, or ahead of it, that start the history over (or,
+ * ahead by less than the window, are taken as they come). */
 #define VNTP_ARR_HIST_STALE_RESET 3
+/* How far a packet may be ahead of the newest beyond the time since the newest arrived. */
+#define VNTP_ARR_HIST_LEAP_MS 100
 
 typedef struct vntp_arr_hist_s {
     vntp_arr_hist_entry_s entries[VNTP_ARR_HIST_CAP];
@@ -37,7 +40,7 @@ typedef struct vntp_arr_hist_s {
     int32_t sample_rate_khz;
     int32_t window_ms;
     int32_t stale_run; /* packets in a row a window or more older than the newest */
-    int32_t leap_run;  /* packets in a row a window or more ahead of the newest and its arrival */
+    int32_t leap_run;  /* packets in a row too far ahead of the newest and its arrival */
 } vntp_arr_hist_s;
 
 void vntp_arr_hist_init(vntp_arr_hist_s *h, int32_t window_ms);

@@ -105,6 +105,11 @@ void vntp_dl_set_prev_time_scale(vntp_dl_s *dl, int32_t flag)
     if (dl) dl->prev_time_scale = flag;
 }
 
+void vntp_dl_hold_for_refill(vntp_dl_s *dl)
+{
+    if (dl) dl->refill_hold = 1;
+}
+
 int32_t vntp_dl_packet_arrived(vntp_dl_s *dl, int32_t fs_hz, uint32_t timestamp, int32_t length,
                                int32_t flushed, int64_t now_us)
 {
@@ -161,6 +166,13 @@ int32_t vntp_dl_get_decision(vntp_dl_s *dl, const vntp_nq_status_s *st, int64_t 
     }
     if (!st->has_packet) return VNTP_NQ_OP_EXPAND;
     int32_t target = vntp_dl_target_level_ms(dl);
+    if (dl->refill_hold) {
+        /* Played from a near-empty buffer the sound would run early until time stretching caught
+         * up; held for at most twice the target, as the stream may never fill it. */
+        const int32_t want = target * dl->sample_rate_khz;
+        if (st->span_samples < want && st->generated_samples < 2 * want) return VNTP_NQ_OP_EXPAND;
+        dl->refill_hold = 0;
+    }
     if (st->span_samples_wait < (target * dl->sample_rate_khz) / 2 && st->last_mode == VNTP_NQ_MODE_EXPAND &&
         st->expand_mute_factor < 8192)
         return VNTP_NQ_OP_EXPAND;

@@ -53,6 +53,8 @@ typedef struct vntp_dl_s {
     int32_t timescale_countdown;
     int32_t buffer_flush;
     int32_t disallow_time_stretching;
+    /* Set by a flush: conceal until the packet buffer holds the target level again. */
+    int32_t refill_hold;
 } vntp_dl_s;
 
 typedef struct vntp_nq_status_s {
@@ -83,6 +85,7 @@ int32_t vntp_dl_filtered_buffer_level(const vntp_dl_s *dl);
 void vntp_dl_add_sample_memory(vntp_dl_s *dl, int32_t delta);
 void vntp_dl_set_sample_memory(vntp_dl_s *dl, int32_t value);
 void vntp_dl_set_prev_time_scale(vntp_dl_s *dl, int32_t flag);
+void vntp_dl_hold_for_refill(vntp_dl_s *dl);
 int32_t vntp_dl_packet_arrived(vntp_dl_s *dl, int32_t fs_hz, uint32_t timestamp, int32_t length,
                                int32_t flushed, int64_t now_us);
 int32_t vntp_dl_get_decision(vntp_dl_s *dl, const vntp_nq_status_s *status, int64_t now_us);
