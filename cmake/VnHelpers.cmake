@@ -83,6 +83,10 @@ function(vn_add_test name)
     # parallel run keeps room for it and does not starve its timing-checked frames.
     list(APPEND T_PROPS PROCESSORS 4)
     add_test(NAME ${name} COMMAND ${VN_XVFB_RUN} $<TARGET_FILE:${name}>)
+    # No session bus here: without an address libdbus forks to autolaunch one at the first
+    # window (Qt's accessibility bridge), and a child forked from a sanitized, threaded
+    # process can hang before its exec, the test with it. An address that fails at once.
+    list(APPEND T_PROPS ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/dev/null/no-session-bus")
     set_tests_properties(${name} PROPERTIES ${T_PROPS})
   elseif(T_NO_DISCOVER)
     add_test(NAME ${name} COMMAND ${name})
