@@ -550,29 +550,21 @@ void CanvasPreviewItemMac::onObsFrame()
     if (!obsReady_.load())
         return;
     const int n = obsFrameCount_.fetch_add(1);
-    // This callback runs on the graphics thread outside its context, so the frame drawn a
-    // frame ago (the copy path's pending read-back) is taken and dropped inside it, as a
-    // resize resets it there: dropped, not shown late, when this frame is paused, gated or
-    // off the screen.
     const bool gated = !previewActive_.load();
     if (gated) {
         const unsigned skipped = ++gateSkippedFrames_;
         if (skipped == 1 || skipped % 300 == 0)
             qInfo() << "[CanvasPreviewMac] gate=OFF skipped" << skipped << "frames (previewActive=false)";
     }
-    // A window off the screen shows nothing: no frame is drawn or read back for it.
-    if (gated || publishBlocked(n) || !windowShown_.load()) {
-        obs_enter_graphics();
-        drawn_.valid = false;
-        obs_leave_graphics();
-        return;
-    }
+    // This callback runs on the graphics thread outside its context. The render target, the
+    // slots' OBS side, the preview size and the copy path's pending frame (drawn a frame ago,
+    // read back now) change only inside it: the frame is drawn without the frame lock, so
+    // paint passes go on. The pending frame is dropped, not shown late, when this frame is
+    // paused, gated or off the screen (a window off the screen gets nothing drawn or read back).
     obs_enter_graphics();
     const DrawnFrame previous = drawn_;
     drawn_.valid = false;
-    // The render target, the slots' OBS side and the preview size change only inside the
-    // graphics context: the frame is drawn without the frame lock, so paint passes go on.
-    if (publishBlocked(n) || !texrender_ || !slotsReady()) {
+    if (gated || publishBlocked(n) || !windowShown_.load() || !texrender_ || !slotsReady()) {
         obs_leave_graphics();
         return;
     }
