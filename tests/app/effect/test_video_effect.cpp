@@ -70,8 +70,10 @@ struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
-// An NV12 frame of one colour, BT.709 limited range.
-vn::FramePointer nv12(int w, int h, int64_t pts, uint8_t y, uint8_t u, uint8_t v, AVColorTransferCharacteristic trc)
+// An NV12 frame of one colour, BT.709 limited range; with oddY at 0 or more, its odd
+// columns have that luma instead.
+vn::FramePointer nv12(int w, int h, int64_t pts, uint8_t y, uint8_t u, uint8_t v, AVColorTransferCharacteristic trc,
+                      int oddY = -1)
 {
     AVFrame* f = av_frame_alloc();
     f->width = w;
@@ -80,6 +82,10 @@ vn::FramePointer nv12(int w, int h, int64_t pts, uint8_t y, uint8_t u, uint8_t v
     // One image block owned by data[0], as vn::Frame releases it.
     EXPECT_GE(av_image_alloc(f->data, f->linesize, w, h, AV_PIX_FMT_NV12, 32), 0);
     memset(f->data[0], y, static_cast<size_t>(f->linesize[0]) * h);
+    if (oddY >= 0)
+        for (int r = 0; r < h; ++r)
+            for (int c = 1; c < w; c += 2)
+                f->data[0][r * f->linesize[0] + c] = static_cast<uint8_t>(oddY);
     for (int r = 0; r < h / 2; ++r)
         for (int c = 0; c < w / 2; ++c) {
             f->data[1][r * f->linesize[1] + 2 * c] = u;
@@ -401,6 +407,43 @@ TEST_F(Stage, Bt709TransferGetsOneColourFilterMatchingTheCurve)
         [&] { input->push(nv12(640, 360, pts += 33, y, 128, 128, AVCOL_TRC_BT709)); });
     EXPECT_EQ(countFilters(cam, ObsColorTrc::kId), 1);
     again.stopWork();
+    obs_source_release(cam);
+}
+
+// Columns of two greys: drawn at its size each canvas pixel shows its own column through
+// the curve; drawn at half size each shows the curve of the two columns' mean (a nearest
+// texel would show one of them).
+TEST_F(Stage, ColourFilterShowsEachTexelAtItsSizeAndTheMeanOfTwoAtHalfSize)
+{
+    obs_source_t* cam = addCamera("cam-709-columns");
+    const QString uuid = QString::fromStdString(vn::obs::sourceUuid(cam));
+    const auto curve = [](double y) { return 16.0 + 219.0 * ObsColorTrc::encode((y - 16) / 219.0); };
+    const int even = 60, odd = 200;
+    VideoEffectManager stage(9, {640, 360}, uuid, nullptr, false);
+    stage.startWork();
+    auto input = stage.getVideoSender().lock();
+    ASSERT_TRUE(input);
+    int64_t pts = 1000;
+    const auto feed = [&] { input->push(nv12(640, 360, pts += 33, uint8_t(even), 128, 128, AVCOL_TRC_BT709, odd)); };
+    const double tolerance = 219.0 / 255.0 + 0.5;
+    const auto near = [&](double expected) {
+        return [=](std::array<int, 3> v) { return std::abs(v[0] - expected) <= tolerance; };
+    };
+    for (const auto& [x, y] : {std::pair{50, curve(even)}, std::pair{51, curve(odd)}, std::pair{101, curve(odd)}}) {
+        const auto yuv = canvasAt(x, 40, near(y), feed);
+        EXPECT_NEAR(yuv[0], y, tolerance) << "column " << x;
+    }
+    obs_sceneitem_t* item = obs_scene_sceneitem_from_source(app_->GetCurrentScene(), cam);
+    ASSERT_NE(item, nullptr);
+    const vec2 half{{{0.5f, 0.5f}}};
+    obs_sceneitem_set_scale(item, &half);
+    const double mean = curve((even + odd) / 2.0);
+    for (const int x : {25, 26}) {
+        const auto yuv = canvasAt(x, 20, near(mean), feed);
+        EXPECT_NEAR(yuv[0], mean, tolerance) << "column " << x;
+    }
+    obs_sceneitem_release(item);
+    stage.stopWork();
     obs_source_release(cam);
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <graphics/matrix4.h>
 #include <iterator>
 #include <string>
 #include <util/platform.h>
@@ -26,6 +27,12 @@ uniform texture2d image;
 
 sampler_state def_sampler {
 	Filter   = Linear;
+	AddressU = Clamp;
+	AddressV = Clamp;
+};
+
+sampler_state point_sampler {
+	Filter   = Point;
 	AddressU = Clamp;
 	AddressV = Clamp;
 };
@@ -47,11 +54,21 @@ VertInOut VSDefault(VertInOut vert_in)
 const char* const kTrcEffectTail = R"(
 // Rec709ToSrgb(v), the sRGB encoding of v^1.961, goes in front of this text, written from
 // kTrcLow and kTrcHigh by trcEffectText().
-float4 PSColorTrc(VertInOut vert_in) : TARGET
+float4 ColorTrc(float4 c)
 {
-	float4 c = image.Sample(def_sampler, vert_in.uv);
 	float3 rgb = clamp(c.rgb, 0.0, 1.0);
 	return float4(Rec709ToSrgb(rgb), c.a);
+}
+
+float4 PSColorTrc(VertInOut vert_in) : TARGET
+{
+	return ColorTrc(image.Sample(def_sampler, vert_in.uv));
+}
+
+// Each texel drawn on one pixel: the nearest texel is what bilinear sampling gives there.
+float4 PSColorTrcPoint(VertInOut vert_in) : TARGET
+{
+	return ColorTrc(image.Sample(point_sampler, vert_in.uv));
 }
 
 technique Draw
@@ -60,6 +77,15 @@ technique Draw
 	{
 		vertex_shader = VSDefault(vert_in);
 		pixel_shader  = PSColorTrc(vert_in);
+	}
+}
+
+technique DrawPoint
+{
+	pass
+	{
+		vertex_shader = VSDefault(vert_in);
+		pixel_shader  = PSColorTrcPoint(vert_in);
 	}
 }
 )";
@@ -161,10 +187,11 @@ void trcVideoRender(void* data, gs_effect_t*)
     const bool previousLinear = gs_set_linear_srgb(false);
     const bool previousFramebuffer = gs_framebuffer_srgb_enabled();
     gs_enable_framebuffer_srgb(false);
-    obs_source_process_filter_end(f->context, f->effect, 0, 0);
+    const bool nearest = ObsColorTrc::texelOnPixel();
+    obs_source_process_filter_tech_end(f->context, f->effect, 0, 0, nearest ? "DrawPoint" : "Draw");
     const uint64_t n = g_trcDraws.fetch_add(1) + 1;
     if (n <= 3 || n % 18000 == 0)
-        qInfo() << "[COLOR-TRC] video_render active, n=" << n;
+        qInfo() << "[COLOR-TRC] video_render active, n=" << n << (nearest ? "texel on pixel" : "resampled");
     gs_enable_framebuffer_srgb(previousFramebuffer);
     gs_set_linear_srgb(previousLinear);
 }
@@ -300,6 +327,27 @@ void ObsColorTrc::registerFilterType()
 void ObsColorTrc::forgetRegistration()
 {
     g_trcRegistered.clear();
+}
+
+bool ObsColorTrc::texelOnPixel()
+{
+    // The filter draws its picture at its own size at the origin of the current transform.
+    // With no scale, rotation or shear, a whole-pixel offset and the canvas as the
+    // viewport (libobs draws the canvas through an ortho of its own size), each texel
+    // lands on one pixel.
+    matrix4 m;
+    gs_matrix_get(&m);
+    constexpr float eps = 1e-4f;
+    const auto near = [](float a, float b) { return std::abs(a - b) < eps; };
+    const auto whole = [&](float v) { return near(v, std::round(v)); };
+    if (!near(m.x.x, 1.0f) || !near(m.x.y, 0.0f) || !near(m.x.z, 0.0f) || !near(m.y.x, 0.0f) || !near(m.y.y, 1.0f) ||
+        !near(m.y.z, 0.0f) || !near(m.z.x, 0.0f) || !near(m.z.y, 0.0f) || !near(m.z.z, 1.0f) || !whole(m.t.x) ||
+        !whole(m.t.y))
+        return false;
+    gs_rect viewport{};
+    gs_get_viewport(&viewport);
+    obs_video_info ovi{};
+    return obs_get_video_info(&ovi) && viewport.cx == int(ovi.base_width) && viewport.cy == int(ovi.base_height);
 }
 
 bool ObsColorTrc::attachIfNeeded(obs_source_t* source, int colorTrc)

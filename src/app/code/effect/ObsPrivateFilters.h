@@ -24,6 +24,9 @@ public:
     static std::string effectText();
     // The shader's fitted form of encode(), computed as the shader does (in float).
     static double fitted(double rec709);
+    // On the graphics thread: the filter's picture, drawn now, maps each texel onto one
+    // pixel of the canvas (the curve pass then samples the nearest texel).
+    static bool texelOnPixel();
 };
 
 // Watches every async frame of a camera source on its way to rendering: output frame
