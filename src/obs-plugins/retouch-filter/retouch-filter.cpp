@@ -3,6 +3,7 @@
 #include "retouch-filter.h"
 
 #include "EffectHandleInterface.h"
+#include "VnTsanHandover.h"
 #include "bef_effect_ai_api.h"
 #include "retouch-clock.h"
 #include "retouch-sdk-log.h"
@@ -236,6 +237,7 @@ void filter_destroy(void* data)
     auto* f = static_cast<beauty_filter_data*>(data);
     if (!f)
         return;
+    vn::tsanAcquire(f);
     f->busy = true;
     if (f->init_thread.joinable())
         f->init_thread.join();
@@ -335,6 +337,12 @@ void filter_update(void* data, obs_data_t* settings)
 void filter_video_render(void* data, gs_effect_t*)
 {
     auto* f = static_cast<beauty_filter_data*>(data);
+    // libobs hands the filter from its last draw to its destroy through reference counts the
+    // race detector cannot see: each draw releases here, the destroy acquires.
+    struct ReleaseOnReturn {
+        beauty_filter_data* f;
+        ~ReleaseOnReturn() { vn::tsanRelease(f); }
+    } handover{f};
     obs_source_t* target = obs_filter_get_target(f->source);
     obs_source_t* parent = obs_filter_get_parent(f->source);
     const uint32_t w = target ? obs_source_get_base_width(target) : 0;
