@@ -385,7 +385,7 @@ TEST(CanvasTapCopy, Nv12PicturesEqualFfmpegsI420)
         int w, h, stride;
     };
     std::mt19937 rng(7);
-    for (const Case c : {Case{64, 36, 64}, Case{66, 38, 96}, Case{1920, 1080, 1920}}) {
+    for (const Case c : {Case{18, 10, 32}, Case{64, 36, 64}, Case{66, 38, 96}, Case{1920, 1080, 1920}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " stride " + std::to_string(c.stride));
         const int cw = c.w / 2, ch = c.h / 2;
         std::vector<uint8_t> y(size_t(c.stride) * c.h), uv(size_t(c.stride) * ch);

@@ -15,11 +15,38 @@
 #include <ctime>
 #include <obs.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
 
 namespace {
+
+// One row of interleaved chroma (U, V, U, V, ...) split into its two planes, n samples each.
+void splitChromaRow(const uint8_t* uv, uint8_t* u, uint8_t* v, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pairs at a time: the even bytes are the low halves of the 16-bit lanes, the odd
+    // ones the high halves.
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(uv + 2 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(uv + 2 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x),
+                         _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x),
+                         _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    }
+#endif
+    for (; x < n; ++x) {
+        u[x] = uv[2 * x];
+        v[x] = uv[2 * x + 1];
+    }
+}
 
 struct RingEntry {
     std::atomic<long long> key{0};
@@ -239,15 +266,9 @@ AVFrame* CanvasCapture::copyNv12IntoPool(uint8_t* const planes[2], const uint32_
     av_image_copy_plane(pooled->data[0], pooled->linesize[0], planes[0], int(linesizes[0]), width, height);
     const int chromaWidth = (width + 1) / 2;
     const int chromaRows = (height + 1) / 2;
-    for (int y = 0; y < chromaRows; ++y) {
-        const uint8_t* uv = planes[1] + size_t(y) * linesizes[1];
-        uint8_t* u = pooled->data[1] + size_t(y) * size_t(pooled->linesize[1]);
-        uint8_t* v = pooled->data[2] + size_t(y) * size_t(pooled->linesize[2]);
-        for (int x = 0; x < chromaWidth; ++x) {
-            u[x] = uv[2 * x];
-            v[x] = uv[2 * x + 1];
-        }
-    }
+    for (int y = 0; y < chromaRows; ++y)
+        splitChromaRow(planes[1] + size_t(y) * linesizes[1], pooled->data[1] + size_t(y) * size_t(pooled->linesize[1]),
+                       pooled->data[2] + size_t(y) * size_t(pooled->linesize[2]), chromaWidth);
     return pooled;
 }
 
