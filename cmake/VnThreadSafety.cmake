@@ -50,6 +50,7 @@ set(VN_THREADED_LIBS
 set(VN_TSAN_MARK_LIBS
   vn_live_base
   vn_obs_core
+  vn_obs_retouch_filter
   vn_render_probe
 )
 
