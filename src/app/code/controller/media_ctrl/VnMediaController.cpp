@@ -206,8 +206,17 @@ VnMediaController::VnMediaController(Hooks hooks, QObject* parent)
     connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     connect(&UIToAVConverter::instance(), &UIToAVConverter::outputResChanged, this,
             &VnMediaController::on_outPutResolutionChanged);
-    connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigAspectRatioChanged, this,
-            [this](const AspectRatioType& ratio, const AspectRatioType&) { onAspectRatioChanged(ratio); });
+    // From another thread the ratio is posted to this one as a marked call.
+    connect(
+        GlobalSettingManage::Instance(), &GlobalSettingManage::sigAspectRatioChanged, this,
+        [this](const AspectRatioType& ratio, const AspectRatioType&) {
+            if (QThread::currentThread() == thread())
+                onAspectRatioChanged(ratio);
+            else
+                QMetaObject::invokeMethod(this, vn::tsanPosted([this, ratio] { onAspectRatioChanged(ratio); }),
+                                          Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, app, [] { VnFFmpegHelper::setShuttingDown(); });
         connect(app, &QCoreApplication::aboutToQuit, app, [this] { stopAllVideoEffectManagers(); });

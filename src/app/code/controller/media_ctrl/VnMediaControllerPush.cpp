@@ -45,14 +45,18 @@ void VnMediaControllerPush::connectPusher()
     QObject::connect(
         push, &VnStreamPusher::sigStartResp, &owner, [this](const QString& url, bool ok, int) { onStartResp(url, ok); },
         Qt::QueuedConnection);
+    // Taken on the syncer's thread and posted to the owner's as a marked call.
     QObject::connect(
         push, &VnStreamPusher::sigEventRecv, &owner,
-        [this](const QString& url, PusherEvent_E event, PusherErrType_E errType, int errCode) {
-            events_.eventRecv(url, int(event), int(errType), errCode);
-            if (event == PUSHER_EVENT_VIDEO_ERROR || event == PUSHER_EVENT_AUDIO_ERROR)
-                onWriteError(url);
+        [this, &owner](const QString& url, PusherEvent_E event, PusherErrType_E errType, int errCode) {
+            QMetaObject::invokeMethod(&owner, vn::tsanPosted([this, url, event, errType, errCode] {
+                events_.eventRecv(url, int(event), int(errType), errCode);
+                if (event == PUSHER_EVENT_VIDEO_ERROR || event == PUSHER_EVENT_AUDIO_ERROR)
+                    onWriteError(url);
+            }),
+                                      Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     QObject::connect(
         push, &VnStreamPusher::sigTimeRecv, &owner,
         [this](const QString& url, quint64 ms) { events_.timeRecv(url, ms); }, Qt::QueuedConnection);

@@ -40,18 +40,24 @@ void VnMediaControllerRecord::connectRecorder()
     QObject::connect(
         rec, &VnMediaRecorder::sigTimeRecv, &owner,
         [this](const QString& url, quint64 ms) { events_.timeRecv(url, ms); }, Qt::QueuedConnection);
+    // Taken on the syncer's thread and posted to the owner's as a marked call.
     QObject::connect(
         rec, &VnMediaRecorder::sigEventRecv, &owner,
-        [this](const QString& url, PusherEvent_E event, PusherErrType_E, int errCode) {
+        [this, &owner](const QString& url, PusherEvent_E event, PusherErrType_E, int errCode) {
             switch (event) {
             case PUSHER_EVENT_VIDEO_ERROR:
             case PUSHER_EVENT_AUDIO_ERROR:
             case PUSHER_EVENT_SEGMENT_CLOSED:
-            case PUSHER_EVENT_SEGMENT_CREATE_FAILED: events_.segmentEvent(url, int(event), errCode); break;
+            case PUSHER_EVENT_SEGMENT_CREATE_FAILED:
+                QMetaObject::invokeMethod(&owner, vn::tsanPosted([this, url, event, errCode] {
+                    events_.segmentEvent(url, int(event), errCode);
+                }),
+                                          Qt::QueuedConnection);
+                break;
             default: break;
             }
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
 }
 
 void VnMediaControllerRecord::start(int segmentDurationS)
