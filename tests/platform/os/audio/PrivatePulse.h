@@ -8,6 +8,8 @@
 #include "VnTestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,10 +17,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +75,18 @@ inline int runProgram(const QString& program, const QStringList& args, QString* 
     return WEXITSTATUS(status);
 }
 
+// The state letter of a /proc stat file (R, S, Z, ...), 0 when it cannot be read. The
+// state follows the parenthesised name, which may itself hold spaces.
+inline char procState(const QString& statPath)
+{
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = stat.readAll();
+    const int close = s.lastIndexOf(')');
+    return close >= 0 && close + 2 < s.size() ? s[close + 2] : 0;
+}
+
 class PrivatePulse {
 public:
     PrivatePulse()
@@ -86,8 +105,7 @@ public:
     }
     ~PrivatePulse()
     {
-        if (started_)
-            runProgram("pulseaudio", {"--kill"});
+        stop();
         if (!saved_.isEmpty()) {
             qputenv("XDG_RUNTIME_DIR", saved_[0]);
             qputenv("HOME", saved_[1]);
@@ -96,19 +114,123 @@ public:
     }
     bool started() const { return started_; }
 
+    // Ends the daemon and waits until its process is gone, so that its connections are
+    // closed on every client's side. False when it was still there after timeoutMs.
+    bool stop(int timeoutMs = 10000)
+    {
+        if (!started_)
+            return true;
+        started_ = false;
+        QString pid;
+        if (QFile file(dir_.path() + "/pulse/pid"); file.open(QIODevice::ReadOnly))
+            pid = QString::fromLatin1(file.readAll()).trimmed();
+        runProgram("pulseaudio", {"--kill"});
+        if (pid.isEmpty())
+            return false;
+        // Gone, or a zombie: its files, the connections among them, are closed either way
+        // (an init that does not reap leaves the daemon a zombie).
+        const auto running = [&pid] {
+            const char state = procState("/proc/" + pid + "/stat");
+            return state != 0 && state != 'Z';
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
 private:
     QTemporaryDir dir_;
     QList<QByteArray> saved_;
     bool started_ = false;
 };
 
-// The test process's one private daemon, made on first use. Qt Multimedia's PulseAudio
-// engine (Qt 6.4) drops its connection at exit without its mainloop's lock; a daemon gone
-// just before sets the loop thread running then, and libpulse aborts ("pstream.c ...
-// io_callback()"). Made before the engine, this daemon outlives it.
+// The daemon privatePulseForQtMultimedia() made, or null.
+inline PrivatePulse*& qtMultimediaPulse()
+{
+    static PrivatePulse* made = nullptr;
+    return made;
+}
+
+// The threads of this process named `name`.
+inline QStringList threadsNamed(const QByteArray& name)
+{
+    QStringList out;
+    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + tid + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            out << tid;
+    }
+    return out;
+}
+
+// True when thread `tid` of this process sleeps in poll() or ppoll(), or has ended.
+inline bool threadSleepsInPoll(const QString& tid)
+{
+    const char state = procState("/proc/self/task/" + tid + "/stat");
+    QFile syscall("/proc/self/task/" + tid + "/syscall");
+    if (state == 0 || !syscall.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
+    constexpr int kPoll = 7, kPpoll = 271;  // x86-64
+    return state == 'S' && (number == QByteArray::number(kPoll) || number == QByteArray::number(kPpoll));
+}
+
+// Qt Multimedia's PulseAudio engine (Qt 6.4) drops its connection at exit without its
+// mainloop's lock: when libpulse's mainloop thread ("threaded-ml") is still handling the
+// daemon's last events (a sink's details read again after a change, a default changed),
+// the two race and libpulse aborts (pstream.c, memblock.c). After the last test this ends
+// the private daemon, waits, without handling Qt's events, until the mainloop thread has
+// handled the lost connection and sleeps again, and then lets Qt's own handler of a failed
+// connection drop it and end that thread. At exit the engine has nothing left to drop.
+class QtMultimediaPulseFarewell : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        PrivatePulse* pulse = qtMultimediaPulse();
+        if (!pulse || !pulse->started())
+            return;
+        const QStringList loops = threadsNamed("threaded-ml");
+        ASSERT_TRUE(pulse->stop()) << "the private PulseAudio daemon did not end";
+        const int timeoutMs = 10000 * vn::test::sanitizerSlowdown();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto allSleep = [&loops] { return std::all_of(loops.begin(), loops.end(), threadSleepsInPoll); };
+        while (!allSleep()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "libpulse's mainloop thread did not settle";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(vn::test::waitUntil(
+            [&loops] {
+                const QStringList now = threadsNamed("threaded-ml");
+                return std::none_of(loops.begin(), loops.end(), [&now](const QString& t) { return now.contains(t); });
+            },
+            timeoutMs))
+            << "Qt Multimedia kept its PulseAudio mainloop after the daemon ended";
+    }
+};
+
+// Registers the farewell above once per test program; returns true.
+inline bool sayFarewellToQtMultimediaPulse()
+{
+    static const bool registered = [] {
+        ::testing::AddGlobalTestEnvironment(new QtMultimediaPulseFarewell);
+        return true;
+    }();
+    return registered;
+}
+
+// The test process's one private daemon, made on first use, before Qt Multimedia's
+// PulseAudio engine. A daemon gone just before exit sets libpulse's mainloop thread
+// running just as Qt drops the connection: QtMultimediaPulseFarewell above ends it in
+// order after the last test.
 inline PrivatePulse& privatePulseForQtMultimedia()
 {
     static PrivatePulse pulse;
+    qtMultimediaPulse() = &pulse;
+    sayFarewellToQtMultimediaPulse();
     return pulse;
 }
 
