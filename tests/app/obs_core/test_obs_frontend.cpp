@@ -307,14 +307,34 @@ TEST(ObsFrontend, StalledDefaultHandlerHoldsNoCallerAndDropsAreCounted)
         std::lock_guard<std::mutex> lock(StalledDefault::mutex);
         got = StalledDefault::got;
     }
+    // The queue's 2000 places take the first lines in order; a later line gets in only when
+    // the handler's thread has freed a place, so the rest are later lines, still in order.
     ASSERT_GE(got.size(), 2001u);
-    for (size_t i = 0; i + 1 < got.size(); ++i)
-        ASSERT_EQ(got[i], QString("line %1").arg(int(i), 4, 10, QChar('0')).toStdString());
     EXPECT_EQ(got.back(), "after");
+    const QRegularExpression numbered("^line (\\d{4})$");
+    int previous = -1;
+    for (size_t i = 0; i + 1 < got.size(); ++i) {
+        const auto line = numbered.match(QString::fromStdString(got[i]));
+        ASSERT_TRUE(line.hasMatch()) << got[i];
+        const int n = line.captured(1).toInt();
+        if (i < 2000)
+            ASSERT_EQ(n, int(i));
+        else
+            ASSERT_GT(n, previous);
+        previous = n;
+    }
     const QString log = readLines(dir.filePath("obs.txt")).join(QLatin1Char('\n')) + QLatin1Char('\n');
-    const auto m = QRegularExpression(R"(: standard output did not take (\d+) log lines\n)").match(log);
-    ASSERT_TRUE(m.hasMatch()) << log.right(300).toStdString();
-    EXPECT_EQ(m.captured(1).toInt() + int(got.size()) - 1, kLines);
+    // Each report counts the lines dropped since the one before: when the default handler's
+    // thread takes its first line only after the queue was full, a report comes as soon as
+    // that frees a place, and the rest with "after".
+    int dropped = 0, reports = 0;
+    auto it = QRegularExpression(R"(: standard output did not take (\d+) log lines\n)").globalMatch(log);
+    while (it.hasNext()) {
+        dropped += it.next().captured(1).toInt();
+        ++reports;
+    }
+    ASSERT_GE(reports, 1) << log.right(300).toStdString();
+    EXPECT_EQ(dropped + int(got.size()) - 1, kLines);
 }
 
 TEST(ObsFrontend, LogHandlerWritesLinesAndSummarisesRepeats)
