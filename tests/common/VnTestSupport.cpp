@@ -193,6 +193,18 @@ constexpr int kSanitizerSlowdown = 1;
 constexpr int kSanitizerSlowdown = 1;
 #endif
 
+QStringList threadsNamed(const QByteArray& prefix)
+{
+    QStringList ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            ids << task;
+    }
+    return ids;
+}
+
 int sanitizerSlowdown()
 {
     return kSanitizerSlowdown;

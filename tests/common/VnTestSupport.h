@@ -75,6 +75,10 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // How many times longer a failing wait is bounded in an instrumented (sanitizer) build.
 int sanitizerSlowdown();
 
+// Ids of this process's threads whose names (as the kernel keeps them: 15 bytes at most)
+// start with `prefix`.
+QStringList threadsNamed(const QByteArray& prefix);
+
 // Waits for a helper process (xdotool, ffprobe, a screenshot) to end while processing events,
 // so the pipes of other processes the test runs are still read meanwhile (a full pipe blocks
 // its writer). False when it did not start or did not end in time.

@@ -8,7 +8,6 @@
 #include "VnTestSupport.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -148,25 +147,6 @@ private:
     bool started_ = false;
 };
 
-// The daemon privatePulseForQtMultimedia() made, or null.
-inline PrivatePulse*& qtMultimediaPulse()
-{
-    static PrivatePulse* made = nullptr;
-    return made;
-}
-
-// The threads of this process named `name`.
-inline QStringList threadsNamed(const QByteArray& name)
-{
-    QStringList out;
-    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + tid + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            out << tid;
-    }
-    return out;
-}
-
 // True when thread `tid` of this process sleeps in poll() or ppoll(), or has ended.
 inline bool threadSleepsInPoll(const QString& tid)
 {
@@ -188,13 +168,13 @@ inline bool threadSleepsInPoll(const QString& tid)
 // connection drop it and end that thread. At exit the engine has nothing left to drop.
 class QtMultimediaPulseFarewell : public ::testing::Environment {
 public:
+    explicit QtMultimediaPulseFarewell(PrivatePulse& pulse) : pulse_(pulse) {}
     void TearDown() override
     {
-        PrivatePulse* pulse = qtMultimediaPulse();
-        if (!pulse || !pulse->started())
+        if (!pulse_.started())
             return;
-        const QStringList loops = threadsNamed("threaded-ml");
-        ASSERT_TRUE(pulse->stop()) << "the private PulseAudio daemon did not end";
+        const QStringList loops = vn::test::threadsNamed("threaded-ml");
+        ASSERT_TRUE(pulse_.stop()) << "the private PulseAudio daemon did not end";
         const int timeoutMs = 10000 * vn::test::sanitizerSlowdown();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         const auto allSleep = [&loops] { return std::all_of(loops.begin(), loops.end(), threadSleepsInPoll); };
@@ -204,23 +184,16 @@ public:
         }
         ASSERT_TRUE(vn::test::waitUntil(
             [&loops] {
-                const QStringList now = threadsNamed("threaded-ml");
+                const QStringList now = vn::test::threadsNamed("threaded-ml");
                 return std::none_of(loops.begin(), loops.end(), [&now](const QString& t) { return now.contains(t); });
             },
             timeoutMs))
             << "Qt Multimedia kept its PulseAudio mainloop after the daemon ended";
     }
-};
 
-// Registers the farewell above once per test program; returns true.
-inline bool sayFarewellToQtMultimediaPulse()
-{
-    static const bool registered = [] {
-        ::testing::AddGlobalTestEnvironment(new QtMultimediaPulseFarewell);
-        return true;
-    }();
-    return registered;
-}
+private:
+    PrivatePulse& pulse_;
+};
 
 // The test process's one private daemon, made on first use, before Qt Multimedia's
 // PulseAudio engine. A daemon gone just before exit sets libpulse's mainloop thread
@@ -229,8 +202,8 @@ inline bool sayFarewellToQtMultimediaPulse()
 inline PrivatePulse& privatePulseForQtMultimedia()
 {
     static PrivatePulse pulse;
-    qtMultimediaPulse() = &pulse;
-    sayFarewellToQtMultimediaPulse();
+    static const auto* farewell = ::testing::AddGlobalTestEnvironment(new QtMultimediaPulseFarewell(pulse));
+    (void)farewell;
     return pulse;
 }
 

@@ -80,14 +80,8 @@ QJsonObject profileReply(int userId, const QString& nickname)
 // Ids of the threads of this process that run a network manager's requests.
 QSet<QString> networkThreads()
 {
-    QSet<QString> ids;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
-            ids.insert(task);
-    }
-    return ids;
+    const QStringList ids = vn::test::threadsNamed("QNetworkAccessM");
+    return {ids.begin(), ids.end()};
 }
 
 class AuthManagerTest : public ::testing::Test {
