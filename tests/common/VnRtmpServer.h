@@ -22,6 +22,24 @@ public:
 
     bool start()
     {
+        if (!prepare())
+            return false;
+        process_ = std::make_unique<ChildProcess>();
+        const QStringList cmd = command();
+        if (!process_->start(cmd.front(), cmd.mid(1)))
+            return false;
+        return waitUntil(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress(QHostAddress::LocalHost), port_);
+                return s.waitForConnected(200);
+            },
+            20000);
+    }
+    // Chooses the port and writes the configuration, for a server that another process
+    // starts with command() (inside a network namespace, say).
+    bool prepare()
+    {
         if (port_ == 0) {
             QTcpServer probe;
             if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -47,17 +65,13 @@ public:
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conf.toUtf8()) < 0)
             return false;
         f.close();
-        process_ = std::make_unique<ChildProcess>();
-        if (!process_->start(QStringLiteral("/usr/sbin/nginx"),
-                             {"-p", dir_.path(), "-e", dir_.filePath("error.log"), "-c", dir_.filePath("nginx.conf")}))
-            return false;
-        return waitUntil(
-            [this] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress(QHostAddress::LocalHost), port_);
-                return s.waitForConnected(200);
-            },
-            20000);
+        return true;
+    }
+    // The server in the foreground, as prepared.
+    QStringList command() const
+    {
+        return {QStringLiteral("/usr/sbin/nginx"), "-p", dir_.path(), "-e", dir_.filePath("error.log"), "-c",
+                dir_.filePath("nginx.conf")};
     }
     // Killed at once: its clients see the connection drop.
     void kill()

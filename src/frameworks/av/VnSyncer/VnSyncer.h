@@ -374,7 +374,8 @@ private:
     int64_t normalVideoPtsFirst_ = 0;
     bool videoDropDone_ = false;
     // Set by a recorder: every picture from the start is kept (no first second dropped),
-    // and the sound is put on the pictures' origin as with bit 8 of the audio flags.
+    // and the sound is put on the pictures' origin as with bit 8 of the audio flags. Every
+    // output with a shared origin follows the same sound rules (head silence, pre-roll).
     std::atomic<bool> fromStart_{false};
     bool sharedOrigin() const { return (audioCompFlags_ & 8u) || fromStart_; }
 

@@ -88,9 +88,9 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
     }
 
     vn::UniqueLock lock(audioMtx_);
-    if (fromStart_ && audioEnable_ && started_ && sendRunning_ && videoPtsFirst_ == 0) {
+    if (sharedOrigin() && audioEnable_ && started_ && sendRunning_ && videoPtsFirst_ == 0) {
         // Sound from before the first picture waits for it: its part from the picture on
-        // belongs to the file.
+        // belongs to the output.
         preRoll_.push_back(frame);
         while (preRoll_.size() > kPreRollFrames) {
             av_frame_free(&preRoll_.front());
@@ -123,10 +123,10 @@ bool VnSyncer::trimAudioHead(AVFrame* frame, int64_t ms)
 
 void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
 {
-    if (fromStart_ && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_)
-        // The samples before the first picture are not the file's.
+    if (sharedOrigin() && videoPtsFirst_ > 0 && frame->pts < videoPtsFirst_)
+        // The samples before the first picture are not the output's.
         trimAudioHead(frame, videoPtsFirst_ - frame->pts);
-    if (fromStart_ && baselineSet_ && realSamples_ == 0 && sharedOrigin()) {
+    if (sharedOrigin() && baselineSet_ && realSamples_ == 0) {
         // Silence already stands for the start of this sound: the sound keeps its own time.
         const int64_t over = audioEndMs_ - (frame->pts - audioPtsBegin_);
         if (over > 0 && !trimAudioHead(frame, over)) {
@@ -206,7 +206,7 @@ void VnSyncer::acceptAudioFrame(AVFrame* frame, int64_t wallNow)
     audioLastActiveTime_ = clock_.nowMs() + 1;
     if (!baselineSet_) {
         establishAudioBaseline(pts);
-        if (fromStart_ && sharedOrigin() && pts - audioPtsBegin_ < audioEndMs_) {
+        if (sharedOrigin() && pts - audioPtsBegin_ < audioEndMs_) {
             // The head silence outran the sound: its first samples go under it.
             acceptAudioFrame(frame, wallNow);
             return;
@@ -501,8 +501,8 @@ void VnSyncer::audioCheckFunc() VN_NO_THREAD_SAFETY_ANALYSIS
             const int64_t now = clock_.nowMs();
             if (audioLastActiveTime_ == 0) {
                 // Neither a kept video frame nor accepted audio yet.
-            } else if (fromStart_ && !baselineSet_ && audioEnable_ && videoPtsFirst_ > 0) {
-                // A recording before its first sound: silence keeps up with the pictures,
+            } else if (sharedOrigin() && !baselineSet_ && audioEnable_ && videoPtsFirst_ > 0) {
+                // An output before its first sound: silence keeps up with the pictures,
                 // so that the writer never waits for a sound track that has not begun. It
                 // stays a little behind them: sound already captured may still be on its way.
                 const int64_t behind = (videoPtsRecvPre_ - videoPtsFirst_) - kHeadGraceMs - audioEndMs_;

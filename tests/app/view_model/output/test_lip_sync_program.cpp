@@ -1,14 +1,16 @@
-// Lip sync of recordings: the program records a camera whose picture flashes and whose sound
-// beeps at the same moments, cut into files of the shortest segment length (10 s). ffmpeg
-// finds the flashes by the picture's brightness and the beeps in the decoded sound of every
-// file: each beep follows its flash by the source's own offset (within 40 ms); the files
-// joined by the concat demuxer have no video step of more than a frame beyond the frame's
-// own; the first file's sound starts with the click (no head silence: the microphone was
-// live before it) and holds the first beep after it. Two sources: the simulated USB camera
+// Lip sync of recordings and of the live push: the program records a camera whose picture
+// flashes and whose sound beeps at the same moments, cut into files of the shortest segment
+// length (10 s), or pushes it live to a private nginx, or both at once. ffmpeg finds the
+// flashes by the picture's brightness and the beeps in the decoded sound of every file and of
+// what nginx recorded: each beep follows its flash by the source's own offset (within 40 ms);
+// the files joined by the concat demuxer have no video step of more than a frame beyond the
+// frame's own; the first file's sound starts with the click (no head silence: the microphone
+// was live before it) and holds the first beep after it. Two sources: the simulated USB camera
 // with its microphone (scenario lip-sync-camera) and vn-devsim's network camera sending a
 // flash-and-beep H.264 and AAC pair made here.
 #include "OutputDriver.h"
 #include "VnProgramRun.h"
+#include "VnRtmpServer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,18 +37,42 @@ namespace {
 constexpr double kTolerance = 0.040;
 constexpr int kRecordSeconds = 24;
 
+struct Source {
+    const char* name;
+    bool network;
+    // A recording cut into files of 10 s; a live push to a private nginx at `pushUrl`.
+    bool record;
+    bool push;
+};
+
 // Turns the microphone's monitoring on once the camera is up (the microphone is then live before
-// the click), starts a recording 3 s later, logs the wall clock of the click, and stops it when
-// the test asks.
-QString driverText(const QString& folder)
+// the click) and adds the live destination, starts the recording and the push 3 s later, logs
+// the wall clock of the click and the live card's state, and stops both when the test asks.
+QString driverText(const QString& folder, const Source& src, const QString& pushUrl)
 {
+    const QString rec = src.record ? "true" : "false";
+    const QString push = src.push ? "true" : "false";
     return outputtest::driverText(
-        folder,
-        "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true }\n"
-        "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
-        "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms'); "
-        "outputFlowVM.toggleRecording()\n"
-        "      } else if (d.phase === 2 && d.stopAsked) { d.phase = 3; outputFlowVM.toggleRecording() }");
+        folder, QStringLiteral(
+                    "      var rec = %1, push = %2\n"
+                    "      if (d.phase === 0 && d.cameraReady) {\n"
+                    "        d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true\n"
+                    "        if (push) liveVM.customeConfirm(-1, 'Local', '%3', 'KEY')\n"
+                    "      } else if (d.phase === 1 && d.ticks - d.mark >= 30 && (!push || d.card('Local') >= 0)) {\n"
+                    "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms')\n"
+                    "        if (rec) outputFlowVM.toggleRecording()\n"
+                    "        if (push) outputFlowVM.toggleLive(d.card('Local'))\n"
+                    "      } else if (d.phase >= 2) {\n"
+                    "        var it = push ? liveVM.liveList[d.card('Local')] : null\n"
+                    "        var s = it ? (it.playing ? 'playing' : 'idle') : ''\n"
+                    "        if (s !== d.state) { d.state = s; console.info('[drive] card', s) }\n"
+                    "        if (d.phase === 2 && d.stopAsked) {\n"
+                    "          d.phase = 3\n"
+                    "          if (rec) outputFlowVM.toggleRecording()\n"
+                    "          if (push) outputFlowVM.toggleLive(d.card('Local'))\n"
+                    "        }\n"
+                    "      }")
+                    .arg(rec, push, pushUrl));
 }
 
 bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -166,11 +192,6 @@ std::string list(const std::vector<double>& v)
     return s + " ms";
 }
 
-struct Source {
-    const char* name;
-    bool network;
-};
-
 class LipSyncProgram : public ::testing::TestWithParam<Source> {
 protected:
     // The network camera's flash-and-beep pair: 8 s of H.264 at 30 fps (a white picture for
@@ -208,71 +229,20 @@ protected:
     vn::test::ProgramHome home_;
 };
 
-TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
+// The files of one output in order (`what`: "usb", "network push", …): in each, every flash
+// has its beep at the source's offset; across a join the beep of a file's last flash opens the
+// next; joined by the concat demuxer, no picture step beyond a frame over the frame's own. For a
+// recording (`fromClick`) the first file's sound starts with it and holds the first beep after
+// the click.
+void expectInSync(const std::string& what, const QStringList& paths, double sourceOffset, bool fromClick, bool network,
+                  qint64 clickMs, const vn::test::ProgramHome& home)
 {
-    const Source src = GetParam();
-    const QString folder = home_.tmpFile("Rec");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QDir().mkpath(home_.appDataDir()));
-    {
-        QFile f(home_.appDataDir() + "/globalSettingConfig.json");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("{\"recordFilePath\": \"%1\", \"recordSegDuration\": 10}").arg(folder).toUtf8());
-    }
-    home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
-    ASSERT_TRUE(home_.setDriver(driverText(home_.tmpPath()).toUtf8()));
-    vn::test::ProgramRun run(home_, VN_APP_BINARY);
-
-    // The source's own offset, beep after flash: the network pair's as ffmpeg reads the pair;
-    // the simulated microphone's packets of 1024 samples at 44.1 kHz are stamped at their last
-    // sample (VnSimFlashBeep.h).
-    double sourceOffset = 1024.0 / 44100.0;
-    if (src.network) {
-        ASSERT_TRUE(vn::test::canMakeNetworkNamespace()) << "network namespaces (unshare -n, as root)";
-        QString h264, aac;
-        ASSERT_TRUE(makeNetworkPair(&h264, &aac));
-        const std::vector<double> own = offsets(flashes(h264, {"-framerate", "30"}), beeps(sound(aac)));
-        ASSERT_GE(own.size(), 7u);
-        sourceOffset = own[own.size() / 2];
-        home_.setNoDevices();
-        home_.setEnv("VN_NETCAM_LOOPBACK", "1");
-        run.setNetworkNamespace(
-            {{VN_DEVSIM, "--name", "Net Cam", "--id", "NET-1", "--vntp-model", "--vntp-push", h264 + "," + aac,
-              "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"},
-             "vn-devsim: ready",
-             {}});
-    } else {
-        home_.setScenario("lip-sync-camera");
-    }
-    std::printf("%s: source offset %+.0f ms\n", src.name, sourceOffset * 1000);
-
-    ASSERT_TRUE(run.start());
-    const QByteArray& out = run.output();
-    static const QRegularExpression clickLine("\\[drive\\] click at (\\d+) ms");
-    QRegularExpressionMatch click;
-    ASSERT_TRUE(run.waitFor([&] { return (click = clickLine.match(QString::fromUtf8(out))).hasMatch(); }, 180000))
-        << run.tail(4000);
-    const qint64 clickMs = click.captured(1).toLongLong();
-    ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] recording true"); }, 60000)) << run.tail(4000);
-    // The test's own recording length, on its own clock.
-    ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kRecordSeconds * 1000; },
-                            kRecordSeconds * 1000 + 10000));
-    {
-        QFile f(home_.tmpFile("stop"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("stop");
-    }
-    ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] finished"); }, 60000)) << run.tail(4000);
-    EXPECT_FALSE(out.contains("[drive] record error"));
-    ASSERT_TRUE(run.stop(30000));
-
-    const QStringList files = QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name);
-    ASSERT_GE(files.size(), 2) << run.tail(4000);
     QString concat;
     // A file's last flash whose beep falls past the file's end: the time from it to the end.
     double flashBeforeJoin = -1;
-    for (int i = 0; i < files.size(); ++i) {
-        const QString file = QDir(folder).filePath(files[i]);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& file = paths[i];
+        const std::string name = QFileInfo(file).fileName().toStdString();
         concat += "file '" + file + "'\n";
         const std::vector<float> s = sound(file);
         const std::vector<double> f = flashes(file);
@@ -281,19 +251,21 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         std::vector<double> err;
         for (double x : o)
             err.push_back(x - sourceOffset);
-        std::printf("%s file %d (%s): %zu flashes, %zu beeps, beep after flash: %s\n", src.name, i + 1,
-                    qPrintable(files[i]), f.size(), b.size(), list(o).c_str());
+        std::printf("%s file %d (%s): %zu flashes, %zu beeps, beep after flash: %s\n", what.c_str(), i + 1,
+                    name.c_str(), f.size(), b.size(), list(o).c_str());
         // A file of at least 2 s has a flash and its beep for each of its seconds.
-        if (i + 1 < files.size()) {
-            EXPECT_GE(o.size(), 8u) << files[i].toStdString();
+        if (i + 1 < paths.size()) {
+            EXPECT_GE(o.size(), 8u) << name;
+        } else {
+            EXPECT_GE(o.size(), 3u) << name;
         }
         if (flashBeforeJoin >= 0) {
             // That flash's beep opens this file, before its first flash.
             const bool opens = !b.empty() && (f.empty() || b.front() < f.front());
-            EXPECT_TRUE(opens) << files[i].toStdString() << ": the beep of the last flash before the join";
+            EXPECT_TRUE(opens) << name << ": the beep of the last flash before the join";
             if (opens) {
                 const double across = flashBeforeJoin + b.front();
-                std::printf("%s join %d: beep after flash across it: %+.0f ms\n", src.name, i, across * 1000);
+                std::printf("%s join %d: beep after flash across it: %+.0f ms\n", what.c_str(), i, across * 1000);
                 err.push_back(across - sourceOffset);
             }
             flashBeforeJoin = -1;
@@ -302,22 +274,22 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         if (o.size() + 1 == f.size() && offsets({f.back()}, b).empty() &&
             soundEnd - f.back() < sourceOffset + kTolerance) {
             // Past the last file's end the beep came after the stop.
-            if (i + 1 < files.size())
+            if (i + 1 < paths.size())
                 flashBeforeJoin = soundEnd - f.back();
         } else {
-            EXPECT_EQ(o.size(), f.size()) << files[i].toStdString() << ": a flash without its beep";
+            EXPECT_EQ(o.size(), f.size()) << name << ": a flash without its beep";
         }
         for (double e : err)
-            EXPECT_LE(std::fabs(e), kTolerance) << files[i].toStdString() << ": " << list(o);
-        if (i == 0) {
+            EXPECT_LE(std::fabs(e), kTolerance) << what << " " << name << ": " << list(o);
+        if (i == 0 && fromClick) {
             // The microphone was live before the click: the sound begins with the file.
             const double head = firstSound(s);
-            std::printf("%s file 1: sound from %.3f s; click at %lld ms\n", src.name, head, (long long)clickMs);
+            std::printf("%s file 1: sound from %.3f s; click at %lld ms\n", what.c_str(), head, (long long)clickMs);
             EXPECT_GE(head, 0);
             EXPECT_LE(head, 0.1) << "head silence";
             // The file starts at its first picture; the flashes give the wall time of its start
             // for the simulated camera, whose events are at whole seconds.
-            if (!src.network && !f.empty()) {
+            if (!network && !f.empty()) {
                 const double clickS = clickMs / 1000.0;
                 const double startWall = std::ceil(clickS + f.front() - 0.3) - f.front();
                 const double beepWall = std::ceil(clickS);
@@ -331,8 +303,10 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
             }
         }
     }
+    if (paths.size() < 2)
+        return;
     // Joined: at each join no picture step beyond one frame over the frame's own duration.
-    const QString listFile = home_.writeFile("concat.txt", concat.toUtf8());
+    const QString listFile = home.writeFile("concat.txt", concat.toUtf8());
     const auto videoTimes = [](const QStringList& input) {
         QByteArray pts;
         std::vector<double> times;
@@ -350,18 +324,138 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
     const std::vector<double> joined = videoTimes({"-f", "concat", "-safe", "0", "-i", listFile});
     size_t at = 0;
     std::vector<double> steps;
-    for (int i = 0; i + 1 < files.size(); ++i) {
-        at += videoTimes({"-i", QDir(folder).filePath(files[i])}).size();
+    for (int i = 0; i + 1 < paths.size(); ++i) {
+        at += videoTimes({"-i", paths[i]}).size();
         ASSERT_LT(at, joined.size());
         steps.push_back(joined[at] - joined[at - 1]);
     }
-    std::printf("%s joined: %zu pictures, picture steps at the joins: %s\n", src.name, joined.size(),
+    std::printf("%s joined: %zu pictures, picture steps at the joins: %s\n", what.c_str(), joined.size(),
                 list(steps).c_str());
     for (double step : steps)
         EXPECT_LE(step, 2.0 / 30 + 0.002) << "a hole at a join: " << list(steps);
 }
 
+// The shell command line of `args`, each quoted.
+QString shellLine(const QStringList& args)
+{
+    QStringList quoted;
+    for (QString a : args)
+        quoted << "'" + a.replace("'", "'\\''") + "'";
+    return quoted.join(' ');
+}
+
+TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
+{
+    const Source src = GetParam();
+    const QString folder = home_.tmpFile("Rec");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(home_.appDataDir()));
+    {
+        QFile f(home_.appDataDir() + "/globalSettingConfig.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"recordFilePath\": \"%1\", \"recordSegDuration\": 10}").arg(folder).toUtf8());
+    }
+    vn::test::RtmpServer server;
+    QString pushUrl;
+    if (src.push) {
+        ASSERT_TRUE(vn::test::RtmpServer::available()) << "missing: nginx with its RTMP module";
+        ASSERT_TRUE(server.prepare());
+        pushUrl = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port());
+    }
+    home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
+    ASSERT_TRUE(home_.setDriver(driverText(home_.tmpPath(), src, pushUrl).toUtf8()));
+    vn::test::ProgramRun run(home_, VN_APP_BINARY);
+
+    // The source's own offset, beep after flash: the network pair's as ffmpeg reads the pair;
+    // the simulated microphone's packets of 1024 samples at 44.1 kHz are stamped at their last
+    // sample (VnSimFlashBeep.h).
+    double sourceOffset = 1024.0 / 44100.0;
+    if (src.network) {
+        ASSERT_TRUE(vn::test::canMakeNetworkNamespace()) << "network namespaces (unshare -n, as root)";
+        QString h264, aac;
+        ASSERT_TRUE(makeNetworkPair(&h264, &aac));
+        const std::vector<double> own = offsets(flashes(h264, {"-framerate", "30"}), beeps(sound(aac)));
+        ASSERT_GE(own.size(), 7u);
+        sourceOffset = own[own.size() / 2];
+        home_.setNoDevices();
+        home_.setEnv("VN_NETCAM_LOOPBACK", "1");
+        const QStringList devsim{VN_DEVSIM,       "--name",
+                                 "Net Cam",       "--id",
+                                 "NET-1",         "--vntp-model",
+                                 "--vntp-push",   h264 + "," + aac,
+                                 "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"};
+        QStringList helper = devsim;
+        if (src.push) {
+            // nginx on the namespace's own loopback, beside the camera, ended with it.
+            helper = QStringList{"bash", "-c",
+                                 shellLine(server.command()) +
+                                     " & N=$!; trap 'kill $N $V 2>/dev/null; wait' TERM; \"$@\" & V=$!; wait $V; "
+                                     "kill $N 2>/dev/null; wait",
+                                 "bash"} +
+                     devsim;
+        }
+        run.setNetworkNamespace({helper, "vn-devsim: ready", {}});
+    } else {
+        home_.setScenario("lip-sync-camera");
+        if (src.push)
+            ASSERT_TRUE(server.start());
+    }
+    std::printf("%s: source offset %+.0f ms\n", src.name, sourceOffset * 1000);
+
+    ASSERT_TRUE(run.start());
+    const QByteArray& out = run.output();
+    static const QRegularExpression clickLine("\\[drive\\] click at (\\d+) ms");
+    QRegularExpressionMatch click;
+    ASSERT_TRUE(run.waitFor([&] { return (click = clickLine.match(QString::fromUtf8(out))).hasMatch(); }, 180000))
+        << run.tail(4000);
+    const qint64 clickMs = click.captured(1).toLongLong();
+    if (src.record) {
+        ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] recording true"); }, 60000)) << run.tail(4000);
+    }
+    if (src.push) {
+        ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] card playing"); }, 60000)) << run.tail(4000);
+    }
+    // The test's own recording length, on its own clock.
+    ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kRecordSeconds * 1000; },
+                            kRecordSeconds * 1000 + 10000));
+    {
+        QFile f(home_.tmpFile("stop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stop");
+    }
+    if (src.record) {
+        ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] finished"); }, 60000)) << run.tail(4000);
+        EXPECT_FALSE(out.contains("[drive] record error"));
+    }
+    if (src.push) {
+        ASSERT_TRUE(run.waitFor(
+            [&] { return out.lastIndexOf("[drive] card idle") > out.lastIndexOf("[drive] card playing"); }, 60000))
+            << run.tail(4000);
+        EXPECT_FALSE(out.contains("[drive] live failed"));
+    }
+    ASSERT_TRUE(run.stop(30000));
+
+    if (src.record) {
+        QStringList files;
+        for (const QString& name : QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name))
+            files << QDir(folder).filePath(name);
+        ASSERT_GE(files.size(), 2) << run.tail(4000);
+        expectInSync(src.name, files, sourceOffset, true, src.network, clickMs, home_);
+    }
+    if (src.push) {
+        // What the server received, as nginx recorded it (its stream's end was written when
+        // the push stopped).
+        const QString flv = server.recording("live", "KEY");
+        ASSERT_TRUE(QFileInfo(flv).size() > 100000) << flv.toStdString() << "\n" << run.tail(4000);
+        expectInSync(std::string(src.name) + " push", {flv}, sourceOffset, false, src.network, clickMs, home_);
+    }
+}
+
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram, ::testing::Values(Source{"usb", false}, Source{"network", true}),
+INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram,
+                         ::testing::Values(Source{"usb", false, true, false}, Source{"network", true, true, false},
+                                           Source{"usb_push", false, false, true},
+                                           Source{"network_push", true, false, true},
+                                           Source{"usb_record_and_push", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,9 @@
 
 namespace {
 
+// A recording's audio flags (the silence check, counted samples) and the shared origin.
+constexpr unsigned kPushAudioFlags = 2u | 4u | 8u;
+
 // Stream keys stay out of the log.
 QString logUrl(const QString& url)
 {
@@ -54,7 +57,9 @@ bool VnStreamPusher::addPusher(QString url)
             return false;
         }
         if (urls_.isEmpty()) {
-            syncer_ = std::make_shared<VnSyncer>(false, 6, std::string());
+            // Pictures and sound on their capture times' one clock (the shared origin), as a
+            // recording has them: the stream carries the scene's own offset.
+            syncer_ = std::make_shared<VnSyncer>(false, kPushAudioFlags, std::string());
             watchSyncer(this);
             createStreams();
             startStreams();

@@ -6,6 +6,8 @@
 #include "VnSyncer.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -72,6 +74,42 @@ inline vn::FramePointer audioFrame(int64_t ptsMs, int64_t phase, int samples = 1
     av->pts = ptsMs;
     av->time_base = AVRational{1, 1000};
     f->frame = av;
+    return f;
+}
+
+// First time (s) at which the luma average of the video exceeds 128.
+inline double flashTime(const std::string& file)
+{
+    const std::string text =
+        outtest::run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + file +
+                     "' -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -an -f null - 2>&1");
+    double t = -1;
+    for (const auto& line : outtest::splitLines(text)) {
+        if (line.rfind("frame:", 0) == 0) {
+            const size_t at = line.find("pts_time:");
+            t = at == std::string::npos ? -1 : std::atof(line.c_str() + at + 9);
+        } else if (line.find("YAVG=") != std::string::npos && std::atof(line.c_str() + line.find('=') + 1) > 128) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+// End of the first silence, where the beep begins (s).
+inline double beepTime(const std::string& file)
+{
+    const std::string text = outtest::run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + file +
+                                          "' -map 0:a:0 -af silencedetect=n=-50dB:d=0.5 -f null - 2>&1");
+    const size_t at = text.find("silence_end: ");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 13);
+}
+
+// A canvas picture of one grey level over the whole frame (16 black, 235 white).
+inline vn::FramePointer greyPicture(int w, int h, int64_t ptsMs, bool white)
+{
+    auto f = videoFrame(w, h, ptsMs, 0);
+    for (int y = 0; y < h; ++y)
+        std::memset(f->frame->data[0] + y * f->frame->linesize[0], white ? 235 : 16, size_t(w));
     return f;
 }
 

@@ -309,33 +309,6 @@ TEST(VnRecorderInputTrace, LimitsAndExistingFiles)
 
 namespace {
 
-// First time (s) at which the luma average of the video exceeds 128.
-double flashTime(const std::string& file)
-{
-    const std::string text =
-        run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + file +
-            "' -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -an -f null - 2>&1");
-    double t = -1;
-    for (const auto& line : splitLines(text)) {
-        if (line.rfind("frame:", 0) == 0) {
-            const size_t at = line.find("pts_time:");
-            t = at == std::string::npos ? -1 : std::atof(line.c_str() + at + 9);
-        } else if (line.find("YAVG=") != std::string::npos && std::atof(line.c_str() + line.find('=') + 1) > 128) {
-            return t;
-        }
-    }
-    return -1;
-}
-
-// End of the first silence, where the beep begins (s).
-double beepTime(const std::string& file)
-{
-    const std::string text = run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + file +
-                                 "' -map 0:a:0 -af silencedetect=n=-50dB:d=0.5 -f null - 2>&1");
-    const size_t at = text.find("silence_end: ");
-    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 13);
-}
-
 // Records 3 s with a white flash and a 10 ms beep at the same instant of the input,
 // t = 2 s; returns where they are found in the file (s).
 std::pair<double, double> recordFlashAndBeep(const std::string& file, int leadMs)
@@ -355,12 +328,7 @@ std::pair<double, double> recordFlashAndBeep(const std::string& file, int leadMs
     // The audio send thread empties the FIFO when it starts, so audio pushed before
     // that would be lost and the rest would come out a frame early.
     EXPECT_TRUE(vnWait([&] { return syncer->audioSendIdleForTest(); }));
-    const auto picture = [](int64_t pts, bool white) {
-        auto f = videoFrame(160, 120, pts, 0);
-        for (int y = 0; y < 120; ++y)
-            std::memset(f->frame->data[0] + y * f->frame->linesize[0], white ? 235 : 16, 160);
-        return f;
-    };
+    const auto picture = [](int64_t pts, bool white) { return greyPicture(160, 120, pts, white); };
     video->push(picture(kT0, false));
     vnWait([&] { return video->empty(); });
     // The input's instant t (ms after kV0) is video pts kV0 + t and audio sample

@@ -280,6 +280,62 @@ TEST(VnStreamPusher, AudioOffAKilledReceiverShowsWithinAFewSecondsOfPictures)
     pusher.stopWork();
 }
 
+// The live stream keeps the scene's own offset: a microphone whose first sound was captured
+// 300 ms after the first picture kept starts 300 ms into the stream, so that a beep
+// captured with a flash is heard with it, as the server receives them.
+TEST(VnStreamPusher, SoundCapturedAfterThePicturesKeepsItsOffset)
+{
+    LogSink log;
+    TempDir dir;
+    Receiver a(dir, "a.flv");
+    ASSERT_TRUE(a.child);
+    VnStreamPusher pusher;
+    pusher.setEncoderContext(params(160, 120));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
+    const auto syncer = pusher.syncer();
+    auto video = pusher.getVideoSender().lock();
+    auto audio = pusher.getAudioSender().lock();
+    ASSERT_TRUE(log.waitFor("========Thread [videoSendThread] startded!"));
+    ASSERT_TRUE(vnWait([&] { return syncer->audioSendIdleForTest(); }));
+    // The first second of pictures is dropped (kT0 to kV0); the kept ones start at kV0.
+    video->push(greyPicture(160, 120, kT0, false));
+    vnWait([&] { return video->empty(); });
+    constexpr int64_t kSoundFrom = kV0 + 300;
+    // The flash and the beep at the input's instant kV0 + 2000 ms.
+    constexpr int64_t kBeepSample = (kV0 + 2000 - kSoundFrom) * 48;
+    int audioFrames = 0;
+    for (int k = 0; frameMs(k) <= kV0 + 3500; ++k) {
+        for (;;) {
+            const int64_t pts = kSoundFrom + (int64_t(audioFrames) * 1024) / 48;
+            if (pts > frameMs(k))
+                break;
+            auto f = audioFrame(pts, 0);
+            auto* d = reinterpret_cast<int32_t*>(f->frame->data[0]);
+            for (int i = 0; i < 1024; ++i) {
+                const int64_t n = int64_t(audioFrames) * 1024 + i;
+                const bool beep = n >= kBeepSample && n < kBeepSample + 480;
+                d[2 * i] = d[2 * i + 1] =
+                    beep ? static_cast<int32_t>(0.5 * 2147483647.0 * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0)) : 0;
+            }
+            audio->push(f);
+            ++audioFrames;
+            vnWait([&] { return audio->empty(); });
+        }
+        const int64_t before = syncer->counters().sentVideoFrames;
+        video->push(greyPicture(160, 120, frameMs(k), k == 60));
+        vnWait([&] { return syncer->counters().sentVideoFrames > before; });
+    }
+    pusher.stopWork();
+    ASSERT_TRUE(a.finished());
+    const double flash = flashTime(a.file);
+    const double beep = beepTime(a.file);
+    std::printf("stream: flash %.4f s, beep %.4f s: beep - flash %.1f ms\n", flash, beep, (beep - flash) * 1000);
+    ASSERT_GT(flash, 1.5);
+    ASSERT_GT(beep, 1.0);
+    // Within one picture (the sound's frames are 21 ms).
+    EXPECT_NEAR(beep, flash, 0.034);
+}
+
 // A closed port: sigStartResp(url, false, code); the URL stays in the set and the
 // intake keeps running until the URL is removed. stopWork removes every URL.
 TEST(VnStreamPusher, ClosedPortAndStopWork)
