@@ -481,6 +481,49 @@ TEST(VnSyncerAudioSend, CounterModeFilePlaysFromTheFirstSample)
     EXPECT_EQ(bestLag, 0) << "the audio is played " << bestLag << " samples late";
 }
 
+// Shared origin, pictures for 1.5 s before the first sound: the head silence keeps up with
+// them, 300 ms behind. The first sound was captured 600 ms after the first picture and comes
+// after the silence has passed that time: its start goes under the silence and the rest
+// plays at its own time, so a beep captured at 2 s is heard at 2 s of the file.
+TEST(VnSyncerAudioIntake, HeadSilenceThatOutranTheFirstSoundLeavesItsTime)
+{
+    auto r = rig(14);
+    ASSERT_TRUE(r->start());
+    int64_t lastVideo = kV0;
+    int videoIndex = 0;
+    while (lastVideo + 33 <= kV0 + 1500) {
+        lastVideo += 33;
+        r->video(lastVideo, ++videoIndex);
+    }
+    const int64_t silenceEnd = lastVideo - kV0 - 300;
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().writeEndMs >= silenceEnd; }));
+    constexpr int64_t kFirstSound = 600;
+    constexpr int64_t kBeepSample = (2000 - kFirstSound) * 48;
+    for (int i = 0; i < 90; ++i) {
+        const int64_t ms = kFirstSound + (int64_t(i) * 1024) / 48;
+        AVFrame* f = s32Frame(kV0 + ms);
+        auto* d = reinterpret_cast<int32_t*>(f->data[0]);
+        for (int n = 0; n < 1024; ++n) {
+            const int64_t k = int64_t(i) * 1024 + n;
+            d[2 * n] = d[2 * n + 1] = k >= kBeepSample && k < kBeepSample + 480 ? d[2 * n] : 0;
+        }
+        r->s.pushAudioFrame(f);
+        while (lastVideo + 33 <= kV0 + ms) {
+            lastVideo += 33;
+            r->video(lastVideo, ++videoIndex);
+        }
+    }
+    vnWait([&] { return r->s.audioCounters().fifoSize < 1024; });
+    r->s.removeSender(r->path);
+    const std::vector<float> x = audioFromZero(r->path);
+    size_t onset = 0;
+    while (onset < x.size() && std::abs(x[onset]) < 0.1f)
+        ++onset;
+    ASSERT_LT(onset, x.size()) << "no beep";
+    std::printf("beep captured at 2000 ms heard at %.1f ms\n", onset / 48.0);
+    EXPECT_NEAR(onset / 48.0, 2000.0, 1.0);
+}
+
 // Video-anchored baseline: the head hole is filled and the verdict comes after 3 s of
 // the injected clock; the ledger line comes at the first frame and every 2 s.
 TEST(VnSyncerAudioIntake, AnchorVerdictAndLedgerOnTheClock)
