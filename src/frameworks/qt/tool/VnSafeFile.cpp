@@ -80,8 +80,12 @@ bool SafeFileWriter::write(const QByteArray& bytes)
 {
     if (failed_ || !file_.isOpen())
         return failed_ ? false : fail(QStringLiteral("not open"));
-    if (file_.write(bytes) != bytes.size() || file_.error() != QFileDevice::NoError)
+    const qint64 written = file_.write(bytes);
+    if (written < 0 || file_.error() != QFileDevice::NoError)
         return fail(file_.errorString());
+    // Qt reports a write that stopped part-way (a disk that filled) by its count alone.
+    if (written != bytes.size())
+        return fail(QStringLiteral("short write: %1 of %2 bytes").arg(written).arg(bytes.size()));
     return true;
 }
 
