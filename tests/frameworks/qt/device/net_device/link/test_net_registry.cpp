@@ -379,6 +379,29 @@ TEST_F(NetRegistry, TimeServiceOpensOnlyWhereACameraIsVerified)
     NetLinkSettings::setLoopbackDiscovery(false);
 }
 
+// A camera that connects and never answers the verify is no reason to open the time
+// service on its interface; the same camera verified is.
+TEST_F(NetRegistry, TimeServiceStaysClosedForAConnectedCameraNotYetVerified)
+{
+    for (const auto verify : {vn::sim::DevSimConfig::Verify::Missing, vn::sim::DevSimConfig::Verify::Accept}) {
+        auto cfg = simConfig();
+        cfg.verify = verify;
+        vn::sim::DevSim sim(cfg);
+        ASSERT_TRUE(sim.start());
+        const bool verified = verify == vn::sim::DevSimConfig::Verify::Accept;
+        auto d = addCamera(verified ? "T-2" : "T-1", sim.controlPort());
+        // Found through loopback's interface, as a discovery answer there sets it.
+        d->setIpFrom("127.0.0.1");
+        d->connectManually();
+        ASSERT_TRUE(waitState(d, verified ? 6 : 5));
+        ASSERT_TRUE(d->isTcpConnected());
+        EXPECT_EQ(mgr_->verifiedCameraInterfaces(),
+                  verified ? QList<QHostAddress>{QHostAddress("127.0.0.1")} : QList<QHostAddress>{})
+            << "state " << d->getState();
+        d->disconnectManually();
+    }
+}
+
 // Once the link is lost, the camera moves to another address only after its old one
 // stayed silent for the quiet window while the new one kept answering.
 TEST_F(NetRegistry, LostCameraMovesOnlyAfterItsOldAddressFellSilent)
