@@ -1,4 +1,4 @@
-// A name with "&" (a camera "Cam &Kitchen") in a combo box's list row and on a button: it
+// A name with "&" (a camera "R&D &Kitchen") in a combo box's list row and on a button: it
 // is shown as written and Alt with the letter after the "&" does nothing. A button whose
 // text is a real mnemonic ("&Go") is clicked by Alt+G in the same window, so the key events
 // do reach the shortcuts.
@@ -21,7 +21,7 @@ import VnStyle
 import "qrc:/qml/Theme"
 Window {
   width: 400; height: 400; visible: true
-  property string name: "Cam &Kitchen"
+  property string name: "R&D &Kitchen"
   property alias box: box
   property alias named: named
   property alias control: control
@@ -77,8 +77,10 @@ TEST_F(StyleMnemonic, AnAmpersandInANameRegistersNoAltShortcut)
     // The button shows the name as written.
     QStringList onButton;
     shownTexts(qobject_cast<QQuickItem*>(named->property("contentItem").value<QObject*>()), onButton);
-    EXPECT_EQ(onButton, QStringList{QStringLiteral("Cam &Kitchen")});
+    EXPECT_EQ(onButton, QStringList{QStringLiteral("R&D &Kitchen")});
 
+    // Every "&" of the name is its own: none registers the letter after it.
+    QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
     QTest::keyClick(window_.get(), Qt::Key_K, Qt::AltModifier);
     QTest::keyClick(window_.get(), Qt::Key_G, Qt::AltModifier);
     // The real mnemonic's click is delivered with its key event; the name's would be too.
@@ -98,7 +100,7 @@ TEST_F(StyleMnemonic, AnAmpersandInANameRegistersNoAltShortcut)
         shownTexts(list, rows);
         return popup->property("opened").toBool() && rows.contains(QStringLiteral("Other"));
     }));
-    EXPECT_TRUE(rows.contains(QStringLiteral("Cam &Kitchen"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("R&D &Kitchen"))) << rows.join('|').toStdString();
     QTest::keyClick(window_.get(), Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(activated.count(), 0);
     EXPECT_TRUE(popup->property("visible").toBool());
