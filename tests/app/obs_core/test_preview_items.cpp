@@ -924,6 +924,50 @@ TEST_F(PreviewItems, ShutdownWaitsForTheRenderThreadOrForcesTheRelease)
     EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
 }
 
+// A frame-swap call in flight on another thread when the item goes: the item's destructor
+// waits until the call has left the item.
+TEST_F(PreviewItems, DestructionWaitsForAFrameSwapCallInFlight)
+{
+    // Holds the calls of one thread inside the item's clock until released.
+    struct GateClock final : vn::ClockSource {
+        std::atomic<std::thread::id> gated{};
+        mutable std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> deleted{false};
+        mutable std::atomic<int> deletedAtRelease{-1};
+        qint64 nowMs() const override
+        {
+            if (std::this_thread::get_id() == gated.load()) {
+                inside = true;
+                while (!release)
+                    std::this_thread::yield();
+                deletedAtRelease = deleted ? 1 : 0;
+            }
+            return vn::Clock::steadyNowMs();
+        }
+    } gate;
+    auto* item = new CanvasPreviewItemMac();
+    item->setClock(vn::Clock(&gate));
+    item->setParentItem(window_->contentItem());
+    std::thread swapper([&] {
+        gate.gated = std::this_thread::get_id();
+        emit window_->frameSwapped();
+    });
+    // No events handled meanwhile: a paint of the window would wait for the call held here.
+    while (!gate.inside)
+        std::this_thread::yield();
+    // Released once the item is gone, or after a while if its destructor waits (as it must).
+    std::thread releaser([&] {
+        vn::test::waitUntil([&] { return gate.deleted.load(); }, 300);
+        gate.release = true;
+    });
+    delete item;
+    gate.deleted = true;
+    releaser.join();
+    swapper.join();
+    EXPECT_EQ(gate.deletedAtRelease.load(), 0) << "the item was destroyed while its frame-swap call ran";
+}
+
 TEST_F(PreviewItems, OneProbeHookPerWindow)
 {
     QQuickWindow other;
