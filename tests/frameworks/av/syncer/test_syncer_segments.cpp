@@ -445,3 +445,53 @@ TEST(VnSyncerSegments, RecordingFromItsStartKeepsTheTimeOfLateSound)
     ASSERT_FALSE(at.empty());
     EXPECT_LE((at.back() * 1000) + 1024.0 / 48, double(soundEnd - frameMs(0)) + 25.0);
 }
+
+// A cut on a recording's one time line while its sound arrives 300 ms behind its pictures:
+// the next file's sound starts with the sample captured at its first picture, so a beep
+// captured a second after the cut is heard a second into that file.
+TEST(VnSyncerSegments, CutOnTheOneTimeLineStartsTheSoundAtTheCutSample)
+{
+    Rig r;
+    r.s.setRecordFromStart(true);
+    auto p = params(160, 120);
+    PusherErrInfo_T err;
+    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 2));
+    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
+    constexpr int64_t kBeepSample = 3000 * 48;  // captured at kV0 + 3 s, 1 s after the cut
+    int audioFrames = 0;
+    const auto soundUntil = [&](int64_t ms) {
+        for (; kV0 + (int64_t(audioFrames) * 1024) / 48 <= ms; ++audioFrames) {
+            AVFrame* f = s32Frame(kV0 + (int64_t(audioFrames) * 1024) / 48, 0);
+            auto* d = reinterpret_cast<int32_t*>(f->data[0]);
+            for (int i = 0; i < 1024; ++i) {
+                const int64_t n = int64_t(audioFrames) * 1024 + i;
+                d[2 * i] = d[2 * i + 1] = n >= kBeepSample && n < kBeepSample + 480 ? d[2 * i] : 0;
+            }
+            r.s.pushAudioFrame(f);
+        }
+    };
+    for (int k = 0; k < 150; ++k) {
+        soundUntil(frameMs(k) - 300);
+        r.video(frameMs(k));
+    }
+    soundUntil(frameMs(149));
+    for (int k = 150; k < 160; ++k)
+        r.video(frameMs(k));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() < 1024; }));
+    r.s.removeSender(r.url);
+
+    const std::string open = r.log.first("[SEG-OPEN#1]");
+    const size_t at = open.find("newFile=");
+    ASSERT_NE(at, std::string::npos) << "no second file";
+    const std::string second = open.substr(at + 8);
+    EXPECT_EQ(r.log.count("[SEGMENT] cut at sample " + std::to_string(2000 * 48) + ","), 1);
+    // On the file's own time line, where its pictures start at 0.
+    const std::vector<float> x = audioFromZero(second);
+    size_t onset = 0;
+    while (onset < x.size() && std::abs(x[onset]) < 0.1f)
+        ++onset;
+    ASSERT_LT(onset, x.size()) << "no beep in " << second;
+    std::printf("second file: beep captured 1000 ms after the cut heard at %.1f ms\n", onset / 48.0);
+    EXPECT_NEAR(onset / 48.0, 1000.0, 2.0);
+}
