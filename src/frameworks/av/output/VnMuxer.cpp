@@ -5,6 +5,9 @@
 #include "VnThreadName.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -544,6 +547,10 @@ void VnMuxer::onMuxWriteError(bool isVideo, int code)
                 " ended by the stop of the output, url=" + logName_);
         return;
     }
+    if (pushType_ == AV_PUSH_FILE && sizeAtFirstError_ < 0) {
+        struct stat st {};
+        sizeAtFirstError_ = ::stat(name_.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
+    }
     if (isVideo) {
         ++writeErrV_;
         lastVideoWriteErr_.exchange(code);
@@ -667,7 +674,72 @@ int VnMuxer::stop()
             if (rtmp && ret >= 0 && ioErr >= 0 && closeRet >= 0)
                 log("[VnMuxer] stream closed with its trailer, FCUnpublish and deleteStream, url=" + logName_);
         }
+        if (pushType_ == AV_PUSH_FILE && (result < 0 || writeErrV_ > 0 || writeErrA_ > 0)) {
+            // A file that a write failed in (a full disk) ends with its last whole fragment.
+            struct stat st {};
+            const int64_t had = ::stat(name_.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+            const int64_t kept = cutToLastFragment(name_, sizeAtFirstError_);
+            log("[VnMuxer] after a write error the file ends with its last whole fragment, url=" + logName_ +
+                " bytes=" + std::to_string(kept) + " of " + std::to_string(had));
+        }
     }
     log("===VnMuxer::stop duration:" + std::to_string(av_gettime() - t0));
     return result;
+}
+
+int64_t VnMuxer::cutToLastFragment(const std::string& path, int64_t limit)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    struct stat st {};
+    if (::fstat(fileno(f), &st) != 0) {
+        std::fclose(f);
+        return -1;
+    }
+    const int64_t size = int64_t(st.st_size);
+    const int64_t end = limit >= 0 ? std::min(limit, size) : size;
+    const auto be = [](const unsigned char* p, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    };
+    int64_t pos = 0;
+    int64_t good = -1;
+    bool moov = false;
+    bool fragmentOpen = false;
+    while (pos + 8 <= end) {
+        unsigned char head[16];
+        if (fseeko(f, off_t(pos), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
+            break;
+        int64_t box = int64_t(be(head, 4));
+        int64_t headBytes = 8;
+        if (box == 1) {
+            if (pos + 16 > end || std::fread(head + 8, 1, 8, f) != 8)
+                break;
+            box = int64_t(be(head + 8, 8));
+            headBytes = 16;
+        }
+        // A box "to the end of the file" (size 0), or one past what was written, is not whole.
+        if (box < headBytes || box > end - pos)
+            break;
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "moov") {
+            moov = true;
+        } else if (type == "moof") {
+            fragmentOpen = true;
+        } else if (type == "mdat") {
+            fragmentOpen = false;
+        }
+        pos += box;
+        if (moov && !fragmentOpen)
+            good = pos;
+    }
+    std::fclose(f);
+    if (!moov || good < 0)
+        return -1;
+    if (good < size && ::truncate(path.c_str(), off_t(good)) != 0)
+        return -1;
+    return good;
 }

@@ -72,6 +72,10 @@ public:
     QueueStats queueStats();
     // For tests: the wall clock of the write-error rate limit (null: av_gettime).
     static void setErrorClockForTest(int64_t (*clock)());
+    // A fragmented MP4 or MOV cut back to the end of its last whole fragment (a moof with its
+    // mdat) within its first `limit` bytes (-1: all of it), so that it plays to there. The
+    // size kept; -1 when the file is no such file (no moov) and was left alone.
+    static int64_t cutToLastFragment(const std::string& path, int64_t limit = -1);
 
 private:
     struct Entry {
@@ -163,6 +167,9 @@ private:
     AVPacket* held_[kHeldStreams] VN_GUARDED_BY(writeMtx_) = {nullptr, nullptr};
 
     // Writer thread only.
+    // The file's size on disk at the first write error (-1: none): what came after may have
+    // holes where writes failed.
+    int64_t sizeAtFirstError_ = -1;
     int64_t writeErrV_ = 0;
     int64_t writeErrA_ = 0;
     int64_t lastErrLogUs_ = 0;

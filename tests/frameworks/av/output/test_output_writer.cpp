@@ -1,9 +1,11 @@
 #include "OutputTestUtil.h"
 #include "VnEncoder.h"
 #include "VnMuxer.h"
+#include "VnTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -605,6 +608,123 @@ TEST(VnMuxer, Mp4OnAFullDiskFailsAtItsFirstFragment)
     EXPECT_LT(o.muxer->takeVideoWriteError() + o.muxer->takeAudioWriteError(), 0);
     o.muxer->stop();
     EXPECT_EQ(log.count("result=degraded"), 1);
+}
+
+namespace {
+
+// Decodes every stream with FFmpeg's -xerror: no error on the way and a zero exit.
+bool playsClean(const std::string& path)
+{
+    int status = -1;
+    const std::string err =
+        run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -xerror -i '" + path + "' -map 0 -f null - 2>&1", &status);
+    return status == 0 && err.empty();
+}
+
+int64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+}  // namespace
+
+// A fragmented MP4 that FFmpeg wrote, cut short anywhere (inside the header, a moof, an mdat,
+// at a box boundary): cut back, it plays clean, and it keeps every fragment that was whole.
+// A whole file and a file that is no MP4 are left as they are.
+TEST(VnMuxer, CutToLastFragmentLeavesAFileThatPlays)
+{
+    TempDir dir;
+    const std::string whole = dir.file("whole.mp4");
+    ASSERT_EQ(run(std::string(VN_FFMPEG_BIN) +
+                  " -nostdin -v error -f lavfi -i testsrc2=s=320x240:r=30:d=3 -f lavfi -i sine=f=440:d=3"
+                  " -c:v libx264 -g 15 -c:a aac -movflags frag_keyframe+empty_moov -frag_duration 100000 '" +
+                  whole + "' 2>&1"),
+              "");
+    const int64_t size = fileSize(whole);
+    ASSERT_GT(size, 20000);
+    // The end of ftyp and moov: a file cut back to there holds no picture.
+    int64_t header = 0;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        for (int box = 0; box < 2; ++box) {
+            unsigned char b[4] = {};
+            in.seekg(header);
+            in.read(reinterpret_cast<char*>(b), 4);
+            header += (int64_t(b[0]) << 24) | (int64_t(b[1]) << 16) | (int64_t(b[2]) << 8) | b[3];
+        }
+    }
+    ASSERT_GT(header, 100);
+    EXPECT_EQ(VnMuxer::cutToLastFragment(whole), size);
+    EXPECT_EQ(fileSize(whole), size);
+    std::vector<int64_t> cuts{100, 1000};
+    for (int i = 1; i < 20; ++i)
+        cuts.push_back(size * i / 20);
+    for (const int64_t at : {header - 1, header, header + 1})
+        cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(size - 1);
+    int64_t previous = 0;
+    for (const int64_t cut : cuts) {
+        const std::string part = dir.file("cut-" + std::to_string(cut) + ".mp4");
+        ASSERT_EQ(run("head -c " + std::to_string(cut) + " '" + whole + "' > '" + part + "'"), "");
+        const int64_t kept = VnMuxer::cutToLastFragment(part);
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(size) + ", kept " +
+                     std::to_string(kept));
+        EXPECT_LE(kept, cut);
+        EXPECT_EQ(fileSize(part), kept < 0 ? cut : kept);
+        EXPECT_TRUE(kept == -1 || kept >= header);
+        if (kept > header) {
+            EXPECT_TRUE(playsClean(part));
+            // Never less than what an earlier, shorter cut kept.
+            EXPECT_GE(kept, previous);
+            previous = kept;
+        }
+    }
+    // The last cut (one byte short) loses only the last fragment: at most 0.1 s of pictures.
+    EXPECT_GT(previous, size * 9 / 10);
+    // A limit below the file's size: the bytes after it do not count.
+    const std::string limited = dir.file("limited.mp4");
+    ASSERT_EQ(run("cp '" + whole + "' '" + limited + "'"), "");
+    const int64_t kept = VnMuxer::cutToLastFragment(limited, size / 2);
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, size / 2);
+    EXPECT_TRUE(playsClean(limited));
+    const std::string text = dir.file("notes.txt");
+    ASSERT_EQ(run("printf 'not a video at all' > '" + text + "'"), "");
+    EXPECT_EQ(VnMuxer::cutToLastFragment(text), -1);
+    EXPECT_EQ(fileSize(text), 18);
+}
+
+// The disk fills while the muxer writes: the file it stops with ends with its last whole
+// fragment and plays clean.
+TEST(VnMuxer, FileCutByAFullDiskEndsWithItsLastWholeFragment)
+{
+    TempDir dir;
+    const std::string mount = dir.file("small");
+    ASSERT_EQ(::mkdir(mount.c_str(), 0700), 0);
+    VN_REQUIRE_OR_SKIP(::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=512k") == 0,
+                       "a tmpfs mount (mount(2) needs root)");
+    LogSink log;
+    {
+        auto p = params(320, 240);
+        const std::string mp4 = mount + "/full.mp4";
+        Output o = openOutput(mp4, p);
+        ASSERT_TRUE(o.muxer);
+        int ai = 0;
+        for (int from = 0; from < 3000 && log.count("error_api:write") == 0; from += 30)
+            feed(*o.encoder, p, from, from + 30, &ai);
+        o.encoder->flushTail();
+        o.encoder->detachMuxer(o.muxer);
+        ASSERT_TRUE(log.waitFor("error_api:write"));
+        o.muxer->stop();
+        EXPECT_EQ(log.count("[VnMuxer] after a write error the file ends with its last whole fragment"), 1);
+        EXPECT_GT(fileSize(mp4), 100000);
+        EXPECT_TRUE(playsClean(mp4)) << run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -xerror -i '" + mp4 +
+                                            "' -map 0 -f null - 2>&1");
+        EXPECT_GT(probeVideoPackets(mp4).size(), 30u);
+    }
+    ::umount(mount.c_str());
 }
 
 TEST(VnMuxer, DestroyedWithoutStopLogsDegraded)
