@@ -321,6 +321,13 @@ TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
         badSum[second + 9] = badSum[second + 9] == '0' ? '1' : '0';
         const Bytes noise = randomBytes(0x40000, 13);
         const Bytes garbage = randomBytes(4096, 15);
+        // A data record of the file once more before its end-of-file record: two records, one address.
+        const qsizetype line = good.indexOf(":", good.indexOf(":", 1) + 1);
+        QByteArray twice = good;
+        twice.insert(good.lastIndexOf(":"), good.mid(line, good.indexOf("\n", line) + 1 - line));
+        // A whole well-formed application that starts 16 KiB into the ini's region.
+        const QByteArray late =
+            fileText(Package((cw32 ? 0 : 0x08000000) + 0x4000, randomBytes(0x2000, 16), ini).files().at(0));
         struct Case {
             const char* name;
             QByteArray hex;
@@ -354,6 +361,12 @@ TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
              ini,
              {},
              "data after the end-of-file record"},
+            {"a data record twice", twice, ini, {}, "two hex records write the same address"},
+            {"the application 16 KiB into the region",
+             late,
+             ini,
+             {},
+             "the hex data does not start at the ini's app_flash_start_addr"},
             {"a data byte changed, against the record", changed, ini, goodMd5,
              "is not the file of the firmware record"},
             {"cut after a whole record, against the record", good.left(good.indexOf(":", 4096)) + ":00000001FF\n", ini,
