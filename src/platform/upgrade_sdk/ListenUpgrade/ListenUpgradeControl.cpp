@@ -17,6 +17,8 @@ namespace {
 
 constexpr LibHidDeviceType_e kAudioChip = LibHidDeviceType_e(2);
 constexpr quint32 kMaxBlock = 4096;
+// Where the module starts its AP image; a failed run blanks the block there.
+constexpr quint32 kBootAddress = 0;
 
 QString hex(quint64 v)
 {
@@ -191,10 +193,17 @@ QString ListenUpgradeControl::imageFault() const
     }
     if (!configParsed_)
         return QStringLiteral("firmware_config.ini missing or not readable");
+    // The module boots the AP image at the flash start; CP and RES follow it in that order.
+    if (apFirmware.flashAddr != kBootAddress)
+        return QStringLiteral("the ini puts the AP image at %1, the module starts it at %2")
+            .arg(hex(apFirmware.flashAddr), hex(kBootAddress));
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].image->flashAddr <= parts[i - 1].image->flashAddr)
+            return QStringLiteral("the ini puts the %1 image at %2, not after the %3 image at %4")
+                .arg(parts[i].name, hex(parts[i].image->flashAddr), parts[i - 1].name,
+                     hex(parts[i - 1].image->flashAddr));
     // Each partition ends before the next one starts and inside the chip's flash.
-    std::vector<Part> byAddress = parts;
-    std::stable_sort(byAddress.begin(), byAddress.end(),
-                     [](const Part& a, const Part& b) { return a.image->flashAddr < b.image->flashAddr; });
+    const std::vector<Part>& byAddress = parts;
     for (size_t i = 0; i < byAddress.size(); ++i) {
         const Part& p = byAddress[i];
         const quint64 end = quint64(p.image->flashAddr) + quint64(p.image->fileSize);
