@@ -78,7 +78,16 @@ private:
     bool checkPartitionFiles() const;
     // Why a partition file is not the file its record names (MD5); empty when each is.
     QString partitionRecordFault() const;
+    // Why a partition file is plainly not firmware (a web page, an archive or a document by
+    // its first bytes); empty when none is.
+    QString partitionContentFault() const;
 
+public:
+    // What the first bytes of a file say it is when that is plainly not firmware (for
+    // example "an HTML page", "a ZIP archive"); empty otherwise.
+    static QString notFirmwareKind(const QByteArray& head);
+
+private:
     vn::Clock clock_;
     quint64 uartCreateMs_ = 0;
     bool linkGivenUp_ = false;
