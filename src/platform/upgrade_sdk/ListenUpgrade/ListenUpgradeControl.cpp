@@ -315,15 +315,19 @@ bool ListenUpgradeControl::burnFirmwareChunk(const csk_firmware_info_s& image, c
     return true;
 }
 
-void ListenUpgradeControl::failCleanup(quint8 attempts)
+void ListenUpgradeControl::failCleanup(quint8 attempts, bool flashTouched)
 {
-    qInfo() << "startUpgrade fail cleanup: erase first block begin, addr:" << hex(0)
-            << ", size:" << hex(flashBlockSize_);
-    cskburn_usb_device_t* dev = cskburnUsbDev_.load();
-    if (cskburn_usb_erase_region(dev, 0, flashBlockSize_, attempts))
-        qInfo() << "startUpgrade fail cleanup: erase first block ok";
-    else
-        qCritical() << "startUpgrade fail cleanup: csk eraseall flash chip failed";
+    if (flashTouched) {
+        qInfo() << "startUpgrade fail cleanup: erase first block begin, addr:" << hex(0)
+                << ", size:" << hex(flashBlockSize_);
+        cskburn_usb_device_t* dev = cskburnUsbDev_.load();
+        if (cskburn_usb_erase_region(dev, 0, flashBlockSize_, attempts))
+            qInfo() << "startUpgrade fail cleanup: erase first block ok";
+        else
+            qCritical() << "startUpgrade fail cleanup: csk eraseall flash chip failed";
+    } else {
+        qInfo() << "startUpgrade fail cleanup: nothing erased yet, the working firmware is kept";
+    }
     qInfo() << "startUpgrade fail cleanup: restart hid thread";
     emit sigControlHidThread(false);
     active = false;
@@ -347,9 +351,10 @@ void ListenUpgradeControl::startUpgrade()
         emit sigUpgradeComplete(false);
         return;
     }
+    bool flashTouched = false;
     auto fail = [&] {
         qCritical() << "ListenUpgradeControl::startUpgrade failed, total elapsed:" << total.elapsed();
-        failCleanup(attempts);
+        failCleanup(attempts, flashTouched);
     };
     qInfo() << "check upgrade params begin";
     if (dev->slip && dev->slip->stop) {
@@ -399,6 +404,7 @@ void ListenUpgradeControl::startUpgrade()
     qInfo() << "erase flash begin, addr:" << hex(0) << ", size:" << hex(eraseFlashSize);
     QElapsedTimer erase;
     erase.start();
+    flashTouched = true;
     const bool erased = hasCpChip ? cskburn_usb_erase_region(dev, 0, eraseFlashSize, attempts)
                                   : eraseRegionBlock(eraseFlashSize - 0x100000, eraseFlashSize, flashBlockSize_);
     if (!erased) {

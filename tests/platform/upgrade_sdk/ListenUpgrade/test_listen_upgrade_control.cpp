@@ -230,6 +230,33 @@ TEST(ListenUpgradeControl, FailuresCleanUpTheFirstBlock)
     }
 }
 
+TEST(ListenUpgradeControl, AFailureBeforeTheEraseKeepsTheFirmware)
+{
+    Rig rig;
+    const Bytes old(4096, 0x11);
+    rig.csk->programFlash(0, old);
+    FirmwareSet fw(3000, 5000, 2000);
+    ListenUpgradeControl c(true, true, 0x700000);
+    Record r(c);
+    arm(c, rig, fw);
+    // The baud-rate change, the last step before the erase, finds the boot loader silent
+    // to its handshake.
+    rig.csk->setFaults({0, 1000, 0, -1, 0x08});
+    const uint64_t erasedBefore = rig.csk->erasedBytes();
+    c.startUpgrade();
+    EXPECT_EQ(r.get().back(), "done-");
+    EXPECT_EQ(rig.csk->erasedBytes() - erasedBefore, 0u);
+    EXPECT_EQ(rig.flash(0, 4096), QByteArray(4096, char(0x11)));
+    // The same chip takes the set once the link answers.
+    rig.csk->setFaults({});
+    ListenUpgradeControl next(true, true, 0x700000);
+    Record done(next);
+    arm(next, rig, fw);
+    next.startUpgrade();
+    EXPECT_EQ(done.get().back(), "done+");
+    EXPECT_EQ(rig.flash(0, fw.apData.size()), fw.apData);
+}
+
 TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
 {
     Rig rig;
