@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -202,20 +201,19 @@ QString ListenUpgradeControl::imageFault() const
             return QStringLiteral("the ini puts the %1 image at %2, not after the %3 image at %4")
                 .arg(parts[i].name, hex(parts[i].image->flashAddr), parts[i - 1].name,
                      hex(parts[i - 1].image->flashAddr));
-    // Each partition ends before the next one starts and inside the chip's flash.
-    const std::vector<Part>& byAddress = parts;
-    for (size_t i = 0; i < byAddress.size(); ++i) {
-        const Part& p = byAddress[i];
+    // In that order, each partition ends before the next one starts and inside the chip's flash.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& p = parts[i];
         const quint64 end = quint64(p.image->flashAddr) + quint64(p.image->fileSize);
-        const bool last = i + 1 == byAddress.size();
-        const quint64 limit = last ? quint64(eraseFlashSize) : quint64(byAddress[i + 1].image->flashAddr);
+        const bool last = i + 1 == parts.size();
+        const quint64 limit = last ? quint64(eraseFlashSize) : quint64(parts[i + 1].image->flashAddr);
         if (end > limit)
             return QStringLiteral("%1 image of %2 bytes at %3 reaches past %4 (%5)")
                 .arg(p.name)
                 .arg(p.image->fileSize)
                 .arg(hex(p.image->flashAddr), hex(limit),
                      last ? QStringLiteral("the flash end")
-                          : QStringLiteral("the %1 partition").arg(byAddress[i + 1].name));
+                          : QStringLiteral("the %1 partition").arg(parts[i + 1].name));
     }
     return {};
 }

@@ -43,6 +43,10 @@ public:
     void stopUpgrade() override;
     void onCmdVerUpdAck(quint8 status) override;
 
+    // What the first bytes of a file say it is when that is plainly not firmware (for
+    // example "an HTML page", "a ZIP archive"); empty otherwise.
+    static QString notFirmwareKind(const QByteArray& head);
+
     // One decoded control frame of the device into the state machine: upgrade replies
     // (function type 9, response flag, status 0x20 is success) and notifications.
     static void dispatchReply(UartUpgradeFsm& fsm, const VLINK_HEADER_T_CTRL& header, const QByteArray& payload,
@@ -82,12 +86,6 @@ private:
     // its first bytes); empty when none is.
     QString partitionContentFault() const;
 
-public:
-    // What the first bytes of a file say it is when that is plainly not firmware (for
-    // example "an HTML page", "a ZIP archive"); empty otherwise.
-    static QString notFirmwareKind(const QByteArray& head);
-
-private:
     vn::Clock clock_;
     quint64 uartCreateMs_ = 0;
     bool linkGivenUp_ = false;
