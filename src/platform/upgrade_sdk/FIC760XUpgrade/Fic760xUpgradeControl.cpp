@@ -22,6 +22,8 @@
 
 namespace {
 
+// The vendor id of the device family, which the customer memory's sign carries.
+constexpr quint16 kFamilyVendorId = 0x328F;
 constexpr int kSnUnits = 64;
 
 QString fromUtf16(const char16_t* text)
@@ -175,7 +177,7 @@ int AbstractFic760xUpgradeControl::refuse(const QString& why, void** image)
     return failEnd(image);
 }
 
-QString AbstractFic760xUpgradeControl::imageFault(unsigned char* image, int length, quint16 productId)
+QString AbstractFic760xUpgradeControl::imageFault(unsigned char* image, int length, quint16 vendorId, quint16 productId)
 {
     if (!image || length <= 0)
         return QStringLiteral("empty image");
@@ -206,7 +208,14 @@ QString AbstractFic760xUpgradeControl::imageFault(unsigned char* image, int leng
         const uint64_t inFile = uint64_t(image + size - block);
         if (Fic_UsbDescFlash_Check(block, uint32_t(std::min<uint64_t>(inFile, kFicUsbDescBlockSize))) != 0)
             return QStringLiteral("USB descriptor block %1 fails its check").arg(index);
-        uint16_t pid = 0;
+        uint16_t vid = 0, pid = 0;
+        if (!Fic_UsbDescFlash_GetVid(block, &vid))
+            return QStringLiteral("USB descriptor block %1 names no vendor id").arg(index);
+        if (vendorId != 0 && vid != vendorId)
+            return QStringLiteral("USB descriptor block %1 is for vendor id 0x%2, the camera's is 0x%3")
+                .arg(index)
+                .arg(vid, 4, 16, QLatin1Char('0'))
+                .arg(vendorId, 4, 16, QLatin1Char('0'));
         if (!Fic_UsbDescFlash_GetPid(block, &pid))
             return QStringLiteral("USB descriptor block %1 names no product id").arg(index);
         if (productId != 0 && pid != productId)
@@ -243,7 +252,7 @@ int AbstractFic760xUpgradeControl::startUpgrade()
                     .arg(length),
                 &image);
     }
-    if (const QString fault = imageFault(bytes, length, modelProductId_); !fault.isEmpty())
+    if (const QString fault = imageFault(bytes, length, modelVendorId_, modelProductId_); !fault.isEmpty())
         return refuse(fault, &image);
     uint32_t fwVersion = 0;
     if (FIC760x_FW_Version_Get(bytes, uint32_t(length), &fwVersion))
@@ -372,6 +381,9 @@ void Fic760xUpgradeControl::initFilePath(QString firmwarePath, quint16 vendorId,
     serialNumber_ = serialNumber;
     deviceHandle_ = deviceHandle;
     modelProductId_ = realProductId != 0 ? realProductId : productId;
+    // A boot-mode chip shows the chip maker's ids; its real product id comes from a sign
+    // that names the family's vendor.
+    modelVendorId_ = realProductId != 0 ? kFamilyVendorId : vendorId;
 }
 
 bool Fic760xUpgradeControl::getFic760xDevice(quint16 productId, QString serialNumber, unsigned index,

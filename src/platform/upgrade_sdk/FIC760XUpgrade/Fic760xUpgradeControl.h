@@ -43,11 +43,12 @@ public:
     // The MD5 (hex) the firmware record gives for the image; empty when no record says.
     void setRecordedMd5(QString md5) { recordedMd5_ = md5.toLower(); }
 
-    // Why an image is not firmware for the model with that product id, from the image
-    // alone: not an "IMAGE+" or raw image, a section outside the file or bytes past the
-    // last section (beyond the padding to whole 32-bit words its checksum covers), a
-    // descriptor block that fails its check or names another product; empty when none.
-    static QString imageFault(unsigned char* image, int length, quint16 productId);
+    // Why an image is not firmware for the model with that vendor and product id, from
+    // the image alone: not an "IMAGE+" or raw image, a section outside the file or bytes
+    // past the last section (beyond the padding to whole 32-bit words its checksum covers),
+    // a descriptor block that fails its check or names another vendor or product; empty
+    // when none. An id of 0 is not compared.
+    static QString imageFault(unsigned char* image, int length, quint16 vendorId, quint16 productId);
 
 signals:
     void sigFic760xProgress(int progress);
@@ -63,7 +64,8 @@ protected:
     QString serialNumber_;
     int snOffset;
     int lastProgress_ = -1;
-    // The model's product id the image must name; 0 when not known.
+    // The model's vendor and product id the image must name; 0 when not known.
+    quint16 modelVendorId_ = 0;
     quint16 modelProductId_ = 0;
 
 private:

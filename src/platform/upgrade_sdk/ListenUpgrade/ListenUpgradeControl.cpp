@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +16,8 @@ namespace {
 
 constexpr LibHidDeviceType_e kAudioChip = LibHidDeviceType_e(2);
 constexpr quint32 kMaxBlock = 4096;
+// Where the module starts its AP image; a failed run blanks the block there.
+constexpr quint32 kBootAddress = 0;
 
 QString hex(quint64 v)
 {
@@ -191,22 +192,28 @@ QString ListenUpgradeControl::imageFault() const
     }
     if (!configParsed_)
         return QStringLiteral("firmware_config.ini missing or not readable");
-    // Each partition ends before the next one starts and inside the chip's flash.
-    std::vector<Part> byAddress = parts;
-    std::stable_sort(byAddress.begin(), byAddress.end(),
-                     [](const Part& a, const Part& b) { return a.image->flashAddr < b.image->flashAddr; });
-    for (size_t i = 0; i < byAddress.size(); ++i) {
-        const Part& p = byAddress[i];
+    // The module boots the AP image at the flash start; CP and RES follow it in that order.
+    if (apFirmware.flashAddr != kBootAddress)
+        return QStringLiteral("the ini puts the AP image at %1, the module starts it at %2")
+            .arg(hex(apFirmware.flashAddr), hex(kBootAddress));
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].image->flashAddr <= parts[i - 1].image->flashAddr)
+            return QStringLiteral("the ini puts the %1 image at %2, not after the %3 image at %4")
+                .arg(parts[i].name, hex(parts[i].image->flashAddr), parts[i - 1].name,
+                     hex(parts[i - 1].image->flashAddr));
+    // In that order, each partition ends before the next one starts and inside the chip's flash.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& p = parts[i];
         const quint64 end = quint64(p.image->flashAddr) + quint64(p.image->fileSize);
-        const bool last = i + 1 == byAddress.size();
-        const quint64 limit = last ? quint64(eraseFlashSize) : quint64(byAddress[i + 1].image->flashAddr);
+        const bool last = i + 1 == parts.size();
+        const quint64 limit = last ? quint64(eraseFlashSize) : quint64(parts[i + 1].image->flashAddr);
         if (end > limit)
             return QStringLiteral("%1 image of %2 bytes at %3 reaches past %4 (%5)")
                 .arg(p.name)
                 .arg(p.image->fileSize)
                 .arg(hex(p.image->flashAddr), hex(limit),
                      last ? QStringLiteral("the flash end")
-                          : QStringLiteral("the %1 partition").arg(byAddress[i + 1].name));
+                          : QStringLiteral("the %1 partition").arg(parts[i + 1].name));
     }
     return {};
 }
@@ -306,15 +313,19 @@ bool ListenUpgradeControl::burnFirmwareChunk(const csk_firmware_info_s& image, c
     return true;
 }
 
-void ListenUpgradeControl::failCleanup(quint8 attempts)
+void ListenUpgradeControl::failCleanup(quint8 attempts, bool flashTouched)
 {
-    qInfo() << "startUpgrade fail cleanup: erase first block begin, addr:" << hex(0)
-            << ", size:" << hex(flashBlockSize_);
-    cskburn_usb_device_t* dev = cskburnUsbDev_.load();
-    if (cskburn_usb_erase_region(dev, 0, flashBlockSize_, attempts))
-        qInfo() << "startUpgrade fail cleanup: erase first block ok";
-    else
-        qCritical() << "startUpgrade fail cleanup: csk eraseall flash chip failed";
+    if (flashTouched) {
+        qInfo() << "startUpgrade fail cleanup: erase first block begin, addr:" << hex(0)
+                << ", size:" << hex(flashBlockSize_);
+        cskburn_usb_device_t* dev = cskburnUsbDev_.load();
+        if (cskburn_usb_erase_region(dev, 0, flashBlockSize_, attempts))
+            qInfo() << "startUpgrade fail cleanup: erase first block ok";
+        else
+            qCritical() << "startUpgrade fail cleanup: csk eraseall flash chip failed";
+    } else {
+        qInfo() << "startUpgrade fail cleanup: nothing erased yet, the working firmware is kept";
+    }
     qInfo() << "startUpgrade fail cleanup: restart hid thread";
     emit sigControlHidThread(false);
     active = false;
@@ -338,9 +349,10 @@ void ListenUpgradeControl::startUpgrade()
         emit sigUpgradeComplete(false);
         return;
     }
+    bool flashTouched = false;
     auto fail = [&] {
         qCritical() << "ListenUpgradeControl::startUpgrade failed, total elapsed:" << total.elapsed();
-        failCleanup(attempts);
+        failCleanup(attempts, flashTouched);
     };
     qInfo() << "check upgrade params begin";
     if (dev->slip && dev->slip->stop) {
@@ -390,6 +402,7 @@ void ListenUpgradeControl::startUpgrade()
     qInfo() << "erase flash begin, addr:" << hex(0) << ", size:" << hex(eraseFlashSize);
     QElapsedTimer erase;
     erase.start();
+    flashTouched = true;
     const bool erased = hasCpChip ? cskburn_usb_erase_region(dev, 0, eraseFlashSize, attempts)
                                   : eraseRegionBlock(eraseFlashSize - 0x100000, eraseFlashSize, flashBlockSize_);
     if (!erased) {

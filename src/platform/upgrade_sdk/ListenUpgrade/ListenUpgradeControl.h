@@ -74,7 +74,9 @@ signals:
     void sigImageRefused(QString why);
 
 private:
-    void failCleanup(quint8 attempts);
+    // flashTouched: the erase has begun, so the first block is blanked; before it the
+    // working firmware is left as it is.
+    void failCleanup(quint8 attempts, bool flashTouched);
 
     csk_firmware_info_s apFirmware;
     csk_firmware_info_s cpFirmware;

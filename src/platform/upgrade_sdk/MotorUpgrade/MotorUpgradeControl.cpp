@@ -350,8 +350,13 @@ void Cw32UpgradeControl::initUpgHandle(vn::os::hid::HidDevice* dev)
 void Cw32UpgradeControl::upgradeExit()
 {
     freeImage();
-    if (mcu_isp_erase_flash_sector_cmd(0) != 0)
-        qWarning() << "mcu isp erase flash sector isp cmd err";
+    if (flashTouched_) {
+        if (mcu_isp_erase_flash_sector_cmd(0) != 0)
+            qWarning() << "mcu isp erase flash sector isp cmd err";
+    } else {
+        qInfo() << "mcu flash not touched, the working firmware is kept";
+    }
+    flashTouched_ = false;
     emit sigControlHidThread(false);
     emit sigUpgradeComplete(false);
     active_ = false;
@@ -360,6 +365,7 @@ void Cw32UpgradeControl::upgradeExit()
 
 void Cw32UpgradeControl::startUpgrade()
 {
+    flashTouched_ = false;
     emit sigControlHidThread(true);
     uint8_t chipId[MCU_ISP_REPLY_MAX] = {};
     uint32_t chipIdLen = sizeof(chipId) - 1;
@@ -372,6 +378,10 @@ void Cw32UpgradeControl::startUpgrade()
     qInfo() << QString::asprintf("chipName_ %s", chipName_);
     if (std::memcmp(chipId, chipName_, std::min<size_t>(chipIdLen, sizeof(chipName_))) != 0) {
         qWarning() << "motor mcu chip name verify err";
+        const QString chip = QString::fromLatin1(reinterpret_cast<const char*>(chipId),
+                                                 qsizetype(strnlen(reinterpret_cast<const char*>(chipId), chipIdLen)));
+        emit sigImageRefused(QStringLiteral("the package is for chip %1, the motor chip is %2")
+                                 .arg(QString::fromLatin1(chipName_), chip));
         return upgradeExit();
     }
     qInfo() << "chipname get success";
@@ -386,6 +396,7 @@ void Cw32UpgradeControl::startUpgrade()
     for (uint32_t a = start; a < end; a += flashPageSize_) {
         if (getStopFlag())
             return upgradeExit();
+        flashTouched_ = true;
         if (mcu_isp_erase_flash_sector_cmd(uint16_t(a)) != 0) {
             qWarning() << "mcu isp erase flash sector isp cmd err";
             return upgradeExit();

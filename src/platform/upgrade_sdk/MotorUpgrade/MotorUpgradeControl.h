@@ -112,4 +112,9 @@ public:
 protected:
     // Erase, write and checksum commands carry 16-bit addresses.
     uint64_t addressLimit() const override { return 0x10000; }
+
+private:
+    // Set before the first erase: only then does an exit blank sector 0, so that a run
+    // that failed before touching the flash leaves the working firmware in place.
+    bool flashTouched_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,9 @@ int convert(const char* text, long len, uint8_t* buffer, long* size, long* span,
     bool ended = false;
     long total = 0;
     uint64_t highest = 0;
+    uint64_t lowest = uint64_t(HEX2BIN_IMAGE_SIZE);
+    // The image bytes some record has written: a second record at the same address is refused.
+    std::vector<bool> written(size_t(HEX2BIN_IMAGE_SIZE), false);
     long pos = 0;
     while (pos < len) {
         const char c = text[pos];
@@ -136,9 +140,19 @@ int convert(const char* text, long len, uint8_t* buffer, long* size, long* span,
                 std::printf("hex data at 0x%08X past the image\n", absolute);
                 return refuse("hex data past the image buffer");
             }
+            for (uint8_t i = 0; i < n; ++i) {
+                if (written[size_t(offset + i)]) {
+                    std::printf("two hex records write 0x%08X\n", uint32_t(absolute + i));
+                    return refuse("two hex records write the same address");
+                }
+                written[size_t(offset + i)] = true;
+            }
             std::memcpy(buffer + offset, data, n);
             total += n;
-            highest = std::max<uint64_t>(highest, offset + n);
+            if (n > 0) {
+                highest = std::max<uint64_t>(highest, offset + n);
+                lowest = std::min<uint64_t>(lowest, offset);
+            }
         } else if (type == 0x02 || type == 0x04) {
             upper = n >= 2 ? uint32_t(data[0] << 8 | data[1]) : 0;
             if (!baseSet) {
@@ -158,6 +172,12 @@ int convert(const char* text, long len, uint8_t* buffer, long* size, long* span,
             std::printf("data after the end-of-file record at %ld\n", i);
             return refuse("data after the end-of-file record");
         }
+    }
+    // The application's first byte is where the ini's region starts: the chip is started there.
+    if (region && total > 0 && lowest != 0) {
+        std::printf("hex data starts at 0x%08X, the region at 0x%08X\n", uint32_t(region->start + lowest),
+                    region->start);
+        return refuse("the hex data does not start at the ini's app_flash_start_addr");
     }
     *size = total;
     if (span)

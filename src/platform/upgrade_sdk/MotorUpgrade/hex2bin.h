@@ -11,8 +11,8 @@
 constexpr long HEX2BIN_IMAGE_SIZE = 0x20000;
 
 // 0 with *size the number of data bytes (not the address span), or -1. A binary byte
-// in the text, or anything but line ends and blanks after the end-of-file record, is
-// refused too.
+// in the text, anything but line ends and blanks after the end-of-file record, and two
+// records writing the same address are refused too.
 int hex2Bin(const char* hexPath, uint8_t* buffer, long* size);
 
 // A flash region by its first and last address (inclusive).
@@ -21,8 +21,8 @@ struct Hex2BinRegion {
     uint32_t end = 0;
 };
 
-// As hex2Bin, with offset 0 of the buffer at region.start and every data byte inside the
-// region; *span is the bytes from region.start to the end of the highest data byte. On
-// -1, *fault (when given) names what was wrong.
+// As hex2Bin, with offset 0 of the buffer at region.start, every data byte inside the
+// region and the lowest data byte at region.start; *span is the bytes from region.start to the end of the highest data
+// byte. On -1, *fault (when given) names what was wrong.
 int hex2BinInRegion(const char* hexPath, const Hex2BinRegion& region, uint8_t* buffer, long* size, long* span,
                     const char** fault);

@@ -58,6 +58,9 @@ bool SonixCam_BurnerFW(scDevice_t* device, uint8_t* image, uint32_t length, scDe
 // Why an image is not a whole firmware by what it carries itself (chip id, header word,
 // parameter table inside the image with its CRC, end word); null when it is.
 const char* SonixCam_ImageFault(const uint8_t* image, uint32_t length);
+// The vendor and product id of an image's parameter table (little-endian, as on USB),
+// read from the image alone; false when it has no table.
+bool SonixCam_ImageIds(const uint8_t* image, uint32_t length, uint16_t* vendorId, uint16_t* productId);
 // The chip id an image names (read from the image alone); false when it names none.
 bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId);
 // Size in bytes of the camera's serial flash from its JEDEC capacity byte; false when the

@@ -608,6 +608,21 @@ const char* SonixCam_ImageFault(const uint8_t* image, uint32_t length)
     return nullptr;
 }
 
+bool SonixCam_ImageIds(const uint8_t* image, uint32_t length, uint16_t* vendorId, uint16_t* productId)
+{
+    sonix::FirmwareView view = sonix::FirmwareView::ofImage(image, length);
+    uint32_t tableAddr = 0, tableLength = 0, endPos = 0;
+    bool cmnp = false;
+    uint8_t id[4] = {};
+    if (!vendorId || !productId || view.chipId == 0 ||
+        !sonix::locateTable(view, tableAddr, tableLength, endPos, cmnp) ||
+        !view.read(tableAddr + (cmnp ? 0 : 6), id, sizeof id))
+        return false;
+    *vendorId = uint16_t(id[0] | id[1] << 8);
+    *productId = uint16_t(id[2] | id[3] << 8);
+    return true;
+}
+
 bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId)
 {
     const sonix::FirmwareView view = sonix::FirmwareView::ofImage(image, length);

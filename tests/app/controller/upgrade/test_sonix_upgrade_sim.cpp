@@ -111,6 +111,18 @@ TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
     const std::string chip76 = "0076";
     std::copy(chip76.begin(), chip76.end(), otherChip.begin() + 4);
     const uint8_t crcHigh = good[kEndPos + 20];
+    // A whole image whose parameter table names other ids, its CRC made anew.
+    const auto withIds = [&good](uint16_t vendor, uint16_t product) {
+        Bytes b = good;
+        b[kTableAddr + 6] = uint8_t(vendor);
+        b[kTableAddr + 7] = uint8_t(vendor >> 8);
+        b[kTableAddr + 8] = uint8_t(product);
+        b[kTableAddr + 9] = uint8_t(product >> 8);
+        const uint16_t crc = modbus(&b[kTableAddr], kTableLength);
+        b[kEndPos + 20] = uint8_t(crc >> 8);
+        b[kEndPos + 21] = uint8_t(crc);
+        return b;
+    };
     const QString goodMd5 = QString::fromLatin1(
         QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(good.data()), qsizetype(good.size())),
                                  QCryptographicHash::Md5)
@@ -134,6 +146,10 @@ TEST(SonixUpgradeSim, ImagesThatAreNotFirmwareForTheCameraEraseNothing)
         {"one byte", head(1), false, "not a firmware image:"},
         {"seven bytes", head(7), false, "not a firmware image:"},
         {"for another chip", otherChip, false, "the image is for chip 0x76, the camera's chip is 0x85"},
+        {"another product of the same chip", withIds(0x0C45, 0x6366), false,
+         "the image is for device 0c45:6366, the camera is 0c45:636b"},
+        {"another vendor's product of the same chip", withIds(0x1234, 0x636B), false,
+         "the image is for device 1234:636b, the camera is 0c45:636b"},
         {"larger than the serial flash", image85(3, "SN20240001", 0x90000), false,
          "larger than the camera's serial flash"},
         {"cut at half, against the record", head(0x20000), true, "is not the file of the firmware record"},

@@ -417,6 +417,102 @@ TEST(UartUpgradePty, FilesThatAreNotTheRecordsAreRefusedBeforeTheLinkOpens)
     EXPECT_FALSE(dev.out.contains("BAD")) << dev.out.constData();
 }
 
+// Archives written by Python's own modules.
+QByteArray pythonArchive(const QString& module)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a");
+    const QString script = module == "zip"
+                               ? "import sys,zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1],'w') as z: z.writestr('fw.bin', b'x'*9000)\n"
+                               : "import io,sys,tarfile\n"
+                                 "with tarfile.open(sys.argv[1],'w') as t:\n"
+                                 "  i=tarfile.TarInfo('fw.bin'); i.size=9000\n"
+                                 "  t.addfile(i, io.BytesIO(b'x'*9000))\n";
+    vn::test::ChildProcess p;
+    if (!p.start("/usr/bin/python3", {"-c", script, path}) || !p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(UartUpgradePty, FilesThatAreNotFirmwareAreRefusedOfflineAndWithoutARecord)
+{
+    Device dev;
+    ASSERT_TRUE(dev.ready());
+    std::atomic<int> lookups{0};
+    const QString port = dev.app;
+    UsbUartCtrl::setPortLister([&lookups, port] {
+        ++lookups;
+        return QList<UartPortInfo>{UartPortInfo{port, kVid, kPid, "SN9"}};
+    });
+    const QByteArray zip = pythonArchive("zip"), tar = pythonArchive("tar");
+    ASSERT_FALSE(zip.isEmpty());
+    ASSERT_FALSE(tar.isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* why;
+    };
+    const QList<Case> cases{
+        {"an HTML page", "<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n" + pattern(9000, 5),
+         "is an HTML page, not firmware"},
+        {"an HTML page after a byte-order mark and blanks", "\xEF\xBB\xBF \r\n<HTML><head></head></HTML>",
+         "is an HTML page, not firmware"},
+        {"an XML document", "<?xml version=\"1.0\"?><Error>AccessDenied</Error>", "is an XML document, not firmware"},
+        {"a ZIP archive", zip, "is a ZIP archive, not firmware"},
+        {"a tar archive", tar, "is a tar archive, not firmware"},
+        {"a PDF document", "%PDF-1.7\n" + pattern(9000, 5), "is a PDF document, not firmware"},
+    };
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "offline" : "online without a record MD5");
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            Model m(DeviceType(0x0139), "1.0", "1.1");
+            const QString path = m.add(0, "1.1", "single", k.file);
+            m.remote.firmwares[0].files[0].md5.clear();
+            if (offline) {
+                m.model->setOfflineMode(true);
+                m.model->addSendFile(path);
+            }
+            const VnUsbDevice r = record();
+            V2SingleUpgradeController c(nullptr, &r);
+            Watch w(&c);
+            QStringList refused;
+            QObject::connect(&c, &BaseDeviceUpgradeController::sigImageRefused,
+                             [&refused](const QString& why) { refused << why; });
+            EXPECT_FALSE(c.initUpgradeModel(m.model.get()));
+            EXPECT_TRUE(vn::test::waitUntil([&] { return w.ended(); }));
+            EXPECT_EQ(w.states, QList<int>({2}));
+            EXPECT_EQ(refused.size(), 1);
+            EXPECT_TRUE(!refused.isEmpty() && refused[0].contains(QString::fromUtf8(k.why)))
+                << refused.join('|').toStdString();
+            EXPECT_EQ(lookups.load(), 0);
+            EXPECT_TRUE(dev.commands().isEmpty());
+        }
+        // The same device takes a firmware file after them (online its record's MD5 goes to
+        // the device at the partition's end).
+        Model m(DeviceType(0x0139), "1.0", "1.1");
+        const QString path = m.add(0, "1.1", "single", pattern(9000, 5));
+        if (offline) {
+            m.model->setOfflineMode(true);
+            m.model->addSendFile(path);
+        }
+        const VnUsbDevice r = record();
+        V2SingleUpgradeController c(nullptr, &r);
+        Watch w(&c);
+        ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
+        c.startUpgradeDevice();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
+        EXPECT_EQ(w.states.last(), 3);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("cmd 5"); }));
+        EXPECT_GT(lookups.load(), 0);
+        EXPECT_FALSE(dev.out.contains("BAD")) << dev.out.constData();
+        lookups = 0;
+        dev.out.clear();
+    }
+}
+
 TEST(UartUpgradePty, RemoveTimePrefix)
 {
     EXPECT_EQ(R4710UpgradeController::removeTimePrefix("20240607_153012_image_kernel.bin"), "image_kernel.bin");

@@ -221,6 +221,10 @@ TEST(Fic760xControlTest, ImagesThatAreNotFirmwareForThisCameraEraseNothing)
          {},
          "is for product id 0x0456, the camera is 0x0123"},
         {"second descriptor block of another product", twoBlockImage(0x0456), {}, "block 1 is for product id 0x0456"},
+        {"descriptor block of another vendor",
+         typicalImage(2, {0x0102, 0x1234, 0x0123, u"C777777777777777"}),
+         {},
+         "block 0 is for vendor id 0x1234, the camera's is 0x328f"},
         {"1 MiB of garbage after the image", tail, {}, "bytes past the last section's end"},
         {"8 bytes after the image",
          [&] {

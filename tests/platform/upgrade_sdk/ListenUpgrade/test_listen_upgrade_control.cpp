@@ -230,6 +230,33 @@ TEST(ListenUpgradeControl, FailuresCleanUpTheFirstBlock)
     }
 }
 
+TEST(ListenUpgradeControl, AFailureBeforeTheEraseKeepsTheFirmware)
+{
+    Rig rig;
+    const Bytes old(4096, 0x11);
+    rig.csk->programFlash(0, old);
+    FirmwareSet fw(3000, 5000, 2000);
+    ListenUpgradeControl c(true, true, 0x700000);
+    Record r(c);
+    arm(c, rig, fw);
+    // The baud-rate change, the last step before the erase, finds the boot loader silent
+    // to its handshake.
+    rig.csk->setFaults({0, 1000, 0, -1, 0x08});
+    const uint64_t erasedBefore = rig.csk->erasedBytes();
+    c.startUpgrade();
+    EXPECT_EQ(r.get().back(), "done-");
+    EXPECT_EQ(rig.csk->erasedBytes() - erasedBefore, 0u);
+    EXPECT_EQ(rig.flash(0, 4096), QByteArray(4096, char(0x11)));
+    // The same chip takes the set once the link answers.
+    rig.csk->setFaults({});
+    ListenUpgradeControl next(true, true, 0x700000);
+    Record done(next);
+    arm(next, rig, fw);
+    next.startUpgrade();
+    EXPECT_EQ(done.get().back(), "done+");
+    EXPECT_EQ(rig.flash(0, fw.apData.size()), fw.apData);
+}
+
 TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
 {
     Rig rig;
@@ -374,9 +401,18 @@ TEST(ListenUpgradeControl, SetsThatAreNotFirmwareForThisChipEraseNothing)
          "reaches past 0x200000 (the CP partition)"},
         {"RES past the flash end", good.apData, randomBytes(0x400001, 5), FirmwareSet::kIni, false,
          "reaches past 0x700000 (the flash end)"},
-        {"AP starting past the flash", good.apData, good.resData,
-         "ap_addr=0x800000\ncp_addr=0x200000\nres_addr=300000\nflash_block_size=1000\n", false,
+        {"RES starting past the flash", good.apData, good.resData,
+         "ap_addr=0\ncp_addr=0x200000\nres_addr=800000\nflash_block_size=1000\n", false,
          "reaches past 0x700000 (the flash end)"},
+        {"CP where the module boots, AP after it", good.apData, good.resData,
+         "ap_addr=0x200000\ncp_addr=0\nres_addr=300000\nflash_block_size=1000\n", false,
+         "the ini puts the AP image at 0x200000, the module starts it at 0x0"},
+        {"RES before CP", good.apData, good.resData,
+         "ap_addr=0\ncp_addr=0x300000\nres_addr=200000\nflash_block_size=1000\n", false,
+         "the ini puts the RES image at 0x200000, not after the CP image at 0x300000"},
+        {"AP 4 KiB into the flash", good.apData, good.resData,
+         "ap_addr=0x1000\ncp_addr=0x200000\nres_addr=300000\nflash_block_size=1000\n", false,
+         "the ini puts the AP image at 0x1000, the module starts it at 0x0"},
         {"no block size in the ini", good.apData, good.resData, "ap_addr=0\ncp_addr=0x200000\nres_addr=300000\n", false,
          "firmware_config.ini missing or not readable"},
         {"half the AP image", good.apData.left(1500), good.resData, FirmwareSet::kIni, true,

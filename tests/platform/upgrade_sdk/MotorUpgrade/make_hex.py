@@ -6,6 +6,7 @@ Good files get <name>.hex and <name>.count (data bytes); bad ones bad_<name>.hex
 import random
 import sys
 
+import intelhex
 from intelhex import IntelHex
 
 out = sys.argv[1]
@@ -65,10 +66,22 @@ bad = {
     "no_eof": ext + record(16, 0, 0, data(16)),
     "record_after_eof": ext + record(16, 0, 0, data(16)) + eof + record(16, 0x10, 0, data(16)),
     "binary_in_text": ext + record(16, 0, 0, data(16)) + "\x01\x02" + eof,
+    # The second record rewrites the last 8 bytes of the first.
+    "overlap": ext + record(16, 0, 0, data(16)) + record(16, 8, 0, data(16)) + eof,
+    # The same address reached again through another extended address record.
+    "overlap_by_base": ext + record(16, 0x10, 0, data(16)) + record(2, 0, 0x04, bytes([0x08, 0x01])) +
+    record(16, 0, 0, data(16)) + record(2, 0, 0x04, bytes([0x08, 0x00])) + record(1, 0x1F, 0, data(1)) + eof,
 }
 for name, text in bad.items():
     with open(f"{out}/bad_{name}.hex", "w") as f:
         f.write(text)
+# intelhex itself refuses the overlapping ones.
+for name in ("overlap", "overlap_by_base"):
+    try:
+        IntelHex(f"{out}/bad_{name}.hex")
+    except intelhex.AddressOverlapError:
+        continue
+    sys.exit(f"intelhex took bad_{name}.hex")
 # Binary bytes after the end-of-file record.
 with open(f"{out}/bad_binary_after_eof.hex", "wb") as f:
     f.write((ext + record(16, 0, 0, data(16)) + eof).encode() + data(64))

@@ -77,7 +77,7 @@ TEST_F(Fixtures, EqualsObjcopyAndSrecCat)
 TEST_F(Fixtures, MalformedRecordsAndDataPastTheImageAreRefused)
 {
     for (const char* name : {"checksum", "count_65", "below_base", "past_image", "truncated", "no_eof",
-                             "record_after_eof", "binary_in_text", "binary_after_eof"}) {
+                             "record_after_eof", "binary_in_text", "binary_after_eof", "overlap", "overlap_by_base"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(convert(path(QString("bad_") + name + ".hex")).result, -1);
     }
@@ -93,12 +93,14 @@ TEST_F(Fixtures, InARegionTheDataMustLieInsideIt)
     struct Case {
         uint32_t start, end;
         bool ok;
+        const char* fault;
     };
-    const Case cases[] = {{0x08000000, 0x0801FFFF, true},
-                          {0x08000000, 0x0800052B, true},
-                          {0x08000000, 0x0800052A, false},
-                          {0x08000001, 0x0801FFFF, false},
-                          {0x00000000, 0x0000FFFF, false}};
+    const char* outside = "hex data outside the flash region of the ini";
+    const char* late = "the hex data does not start at the ini's app_flash_start_addr";
+    const Case cases[] = {{0x08000000, 0x0801FFFF, true, nullptr},  {0x08000000, 0x0800052B, true, nullptr},
+                          {0x08000000, 0x0800052A, false, outside}, {0x08000001, 0x0801FFFF, false, outside},
+                          {0x00000000, 0x0000FFFF, false, outside}, {0x07FFFC00, 0x0801FFFF, false, late},
+                          {0x07FFFFFF, 0x0800FFFF, false, late}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.end);
         Converted c;
@@ -110,7 +112,7 @@ TEST_F(Fixtures, InARegionTheDataMustLieInsideIt)
             EXPECT_EQ(span, ref.size());
             EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(c.image.data()), ref.size()), ref);
         } else {
-            EXPECT_STREQ(fault, "hex data outside the flash region of the ini");
+            EXPECT_STREQ(fault, k.fault);
         }
     }
 }

@@ -194,17 +194,20 @@ TEST(MotorUpgradeControl, Cw32FlashedFromAPackage)
     EXPECT_EQ(rig.loader->readFlash(0, 1024), expected);
 }
 
-TEST(MotorUpgradeControl, Cw32MismatchesFailAndEraseSectorZero)
+TEST(MotorUpgradeControl, Cw32MismatchesBeforeTheEraseKeepTheFirmwareAndAfterItBlankSectorZero)
 {
     struct Case {
         const char* name;
         std::string chipId;
         SimLoaderFaults faults;
         int lastMilestone;
+        bool erased;      // the flash was touched before the failure
+        const char* why;  // the refusal's reason, empty: no refusal
     };
     const Case cases[] = {
-        {"chip name", "CW32F003E4", {}, 0},
-        {"device checksum", "CW32F030C8", {0, 0, 1, -1, 0x2A}, 80},
+        {"chip name", "CW32F003E4", {}, 0, false, "the package is for chip CW32F030C8, the motor chip is CW32F003E4"},
+        {"chip query refused", "CW32F030C8", {40, 0, 0, -1, 0x10}, 0, false, ""},
+        {"device checksum", "CW32F030C8", {0, 0, 1, -1, 0x2A}, 80, true, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -214,19 +217,44 @@ TEST(MotorUpgradeControl, Cw32MismatchesFailAndEraseSectorZero)
         Package p(0, randomBytes(700, 3), kCw32Ini);
         Cw32UpgradeControl c;
         Spies s(c);
+        QSignalSpy refused(&c, &MotorUpgradeControl::sigImageRefused);
         c.initFilePathList(p.files());
         c.initUpgHandle(rig.handle.get());
         ASSERT_EQ(c.triggerUpgrade(), 0);
         rig.send(s.cmds.at(0).at(0).toByteArray());
+        const uint64_t erasedBefore = rig.loader->erasedBytes();
         rig.loader->setFaults(k.faults);
         c.startUpgrade();
         ASSERT_EQ(s.done.size(), 1);
         EXPECT_FALSE(s.done.at(0).at(0).toBool());
         EXPECT_EQ(s.milestones().empty() ? 0 : s.milestones().back(), k.lastMilestone);
-        EXPECT_EQ(rig.loader->readFlash(0, 512), Bytes(512, 0xFF));
+        if (k.erased) {
+            EXPECT_EQ(rig.loader->readFlash(0, 512), Bytes(512, 0xFF));
+        } else {
+            EXPECT_EQ(rig.loader->erasedBytes() - erasedBefore, 0u);
+            EXPECT_EQ(rig.loader->readFlash(0, 512), old);
+        }
+        ASSERT_EQ(refused.size(), *k.why ? 1 : 0);
+        if (*k.why) {
+            EXPECT_EQ(refused.at(0).at(0).toString(), QString::fromUtf8(k.why));
+        }
         EXPECT_EQ(s.cmds.size(), 1);  // no end commands
         EXPECT_FALSE(s.hid.last().at(0).toBool());
     }
+    // The chip whose name the package gives takes it after a refusal on another one.
+    Rig rig(std::make_shared<SimCw32Loader>("CW32F030C8"));
+    const Bytes img = randomBytes(700, 3);
+    Package p(0, img, kCw32Ini);
+    Cw32UpgradeControl c;
+    Spies s(c);
+    c.initFilePathList(p.files());
+    c.initUpgHandle(rig.handle.get());
+    ASSERT_EQ(c.triggerUpgrade(), 0);
+    rig.send(s.cmds.at(0).at(0).toByteArray());
+    c.startUpgrade();
+    ASSERT_EQ(s.done.size(), 1);
+    EXPECT_TRUE(s.done.at(0).at(0).toBool());
+    EXPECT_EQ(rig.loader->readFlash(0, 700), img);
 }
 
 TEST(MotorUpgradeControl, PreparationRefusals)
@@ -293,6 +321,13 @@ TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
         badSum[second + 9] = badSum[second + 9] == '0' ? '1' : '0';
         const Bytes noise = randomBytes(0x40000, 13);
         const Bytes garbage = randomBytes(4096, 15);
+        // A data record of the file once more before its end-of-file record: two records, one address.
+        const qsizetype line = good.indexOf(":", good.indexOf(":", 1) + 1);
+        QByteArray twice = good;
+        twice.insert(good.lastIndexOf(":"), good.mid(line, good.indexOf("\n", line) + 1 - line));
+        // A whole well-formed application that starts 16 KiB into the ini's region.
+        const QByteArray late =
+            fileText(Package((cw32 ? 0 : 0x08000000) + 0x4000, randomBytes(0x2000, 16), ini).files().at(0));
         struct Case {
             const char* name;
             QByteArray hex;
@@ -326,6 +361,12 @@ TEST(MotorUpgradeControl, PackagesThatAreNotFirmwareForThisChipEraseNothing)
              ini,
              {},
              "data after the end-of-file record"},
+            {"a data record twice", twice, ini, {}, "two hex records write the same address"},
+            {"the application 16 KiB into the region",
+             late,
+             ini,
+             {},
+             "the hex data does not start at the ini's app_flash_start_addr"},
             {"a data byte changed, against the record", changed, ini, goodMd5,
              "is not the file of the firmware record"},
             {"cut after a whole record, against the record", good.left(good.indexOf(":", 4096)) + ":00000001FF\n", ini,

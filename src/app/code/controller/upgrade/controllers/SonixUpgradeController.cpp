@@ -59,6 +59,22 @@ QString SonixUpgradeController::imageFault(const QByteArray& image)
         return QStringLiteral("the image is for chip 0x%1, the camera's chip is 0x%2")
             .arg(QString::number(imageChip, 16), QString::number(cameraChip, 16));
     }
+    // The vendor and product the image's parameter table names against those the camera's own
+    // table gives; a camera whose table is gone (an interrupted burn) cannot say.
+    uint16_t imageVendor = 0, imageProduct = 0, cameraVendor = 0, cameraProduct = 0;
+    if (!SonixCam_ImageIds(bytes, uint32_t(image.size()), &imageVendor, &imageProduct))
+        return QStringLiteral("not a firmware image: no vendor and product id (%1 bytes)").arg(image.size());
+    if (scCtrl_->getTableIds(cameraVendor, cameraProduct) == 0) {
+        const auto id = [](uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')); };
+        if (imageVendor != cameraVendor || imageProduct != cameraProduct) {
+            qCritical().noquote() << "image is for " + id(imageVendor) + ":" + id(imageProduct) + ", camera is " +
+                                         id(cameraVendor) + ":" + id(cameraProduct);
+            return QStringLiteral("the image is for device %1:%2, the camera is %3:%4")
+                .arg(id(imageVendor), id(imageProduct), id(cameraVendor), id(cameraProduct));
+        }
+    } else {
+        qWarning() << "camera's own vendor and product id unknown, the image's not compared";
+    }
     uint32_t flashSize = 0;
     if (scCtrl_->getFlashSize(flashSize) == 0) {
         if (quint64(image.size()) > flashSize) {

@@ -8,6 +8,7 @@
 #include "VnThreadName.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -154,6 +155,52 @@ bool UartUpgradeController::checkPartitionFiles() const
     return true;
 }
 
+QString UartUpgradeController::notFirmwareKind(const QByteArray& head)
+{
+    const auto at = [&head](qsizetype offset, QByteArrayView magic) {
+        return head.size() >= offset + magic.size() && QByteArrayView(head).sliced(offset, magic.size()) == magic;
+    };
+    if (at(0, "PK\x03\x04") || at(0, "PK\x05\x06") || at(0, "PK\x07\x08"))
+        return QStringLiteral("a ZIP archive");
+    if (at(0, QByteArrayView("7z\xBC\xAF\x27\x1C", 6)))
+        return QStringLiteral("a 7z archive");
+    if (at(0, "Rar!\x1A\x07"))
+        return QStringLiteral("a RAR archive");
+    if (at(257, "ustar"))
+        return QStringLiteral("a tar archive");
+    if (at(0, "%PDF-"))
+        return QStringLiteral("a PDF document");
+    if (at(0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return QStringLiteral("an Office document");
+    // Markup: after a byte-order mark and blanks, a tag that opens a web page or XML.
+    QByteArray text = head.left(512);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    text = text.trimmed().toLower();
+    if (text.startsWith("<!doctype html") || text.startsWith("<html") || text.startsWith("<head") ||
+        text.startsWith("<body"))
+        return QStringLiteral("an HTML page");
+    if (text.startsWith("<?xml"))
+        return QStringLiteral("an XML document");
+    return {};
+}
+
+QString UartUpgradeController::partitionContentFault() const
+{
+    for (const QList<UpgPartitionInfo>& list : partitionInfos_) {
+        for (const UpgPartitionInfo& p : list) {
+            QFile f(p.filePath);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(p.filePath).fileName(), f.errorString());
+            if (const QString kind = notFirmwareKind(f.read(512)); !kind.isEmpty())
+                return QStringLiteral("%1 is %2, not firmware (%3 bytes)")
+                    .arg(QFileInfo(p.filePath).fileName(), kind)
+                    .arg(f.size());
+        }
+    }
+    return {};
+}
+
 QString UartUpgradeController::partitionRecordFault() const
 {
     for (const QList<UpgPartitionInfo>& list : partitionInfos_) {
@@ -206,8 +253,12 @@ bool UartUpgradeController::initUpgradeModel(VnUpgradeInfoModel* model)
         queueStatus(UpgradeFailed);
         return false;
     }
-    // Before the link opens: each file is the one its record names (a picked file has none).
-    if (const QString fault = model->isOfflineMode() ? QString() : partitionRecordFault(); !fault.isEmpty()) {
+    // Before the link opens: each file is the one its record names (a picked file has none),
+    // and none is plainly something else than firmware.
+    QString fault = model->isOfflineMode() ? QString() : partitionRecordFault();
+    if (fault.isEmpty())
+        fault = partitionContentFault();
+    if (!fault.isEmpty()) {
         qCritical().noquote() << "firmware file refused before the link opens:" << fault;
         enqueueTask([this, fault] {
             emit sigImageRefused(fault);

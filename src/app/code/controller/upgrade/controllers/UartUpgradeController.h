@@ -43,6 +43,10 @@ public:
     void stopUpgrade() override;
     void onCmdVerUpdAck(quint8 status) override;
 
+    // What the first bytes of a file say it is when that is plainly not firmware (for
+    // example "an HTML page", "a ZIP archive"); empty otherwise.
+    static QString notFirmwareKind(const QByteArray& head);
+
     // One decoded control frame of the device into the state machine: upgrade replies
     // (function type 9, response flag, status 0x20 is success) and notifications.
     static void dispatchReply(UartUpgradeFsm& fsm, const VLINK_HEADER_T_CTRL& header, const QByteArray& payload,
@@ -78,6 +82,9 @@ private:
     bool checkPartitionFiles() const;
     // Why a partition file is not the file its record names (MD5); empty when each is.
     QString partitionRecordFault() const;
+    // Why a partition file is plainly not firmware (a web page, an archive or a document by
+    // its first bytes); empty when none is.
+    QString partitionContentFault() const;
 
     vn::Clock clock_;
     quint64 uartCreateMs_ = 0;

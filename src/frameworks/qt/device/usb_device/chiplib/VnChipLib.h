@@ -21,6 +21,7 @@ struct scDevice_t {
 
 // Descriptor parameters the library reads from the camera's parameter table.
 enum scParamType_t : int {
+    SC_PARAM_ID = 0,  // vendor and product id, 4 bytes
     SC_PARAM_SERIAL_NUMBER = 5,
 };
 

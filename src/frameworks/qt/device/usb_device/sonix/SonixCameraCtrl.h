@@ -43,4 +43,12 @@ public:
         (void)size;
         return -1;
     }
+    // The vendor and product id the parameter table in the camera's flash gives; -1 when
+    // it cannot be read or is blank.
+    virtual int getTableIds(uint16_t& vendorId, uint16_t& productId)
+    {
+        (void)vendorId;
+        (void)productId;
+        return -1;
+    }
 };

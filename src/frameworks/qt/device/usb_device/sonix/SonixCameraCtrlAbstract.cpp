@@ -117,6 +117,21 @@ int SonixCameraCtrlAbstract::getFlashSize(uint32_t& size)
     return 0;
 }
 
+int SonixCameraCtrlAbstract::getTableIds(uint16_t& vendorId, uint16_t& productId)
+{
+    uint8_t id[4] = {};
+    if (!SonixLib::getDevDescriptor(&device_, SC_PARAM_ID, id, sizeof id, nullptr, 0))
+        return -1;
+    const uint16_t vendor = static_cast<uint16_t>(id[0] | (id[1] << 8));
+    const uint16_t product = static_cast<uint16_t>(id[2] | (id[3] << 8));
+    // Erased or cleared flash names no camera.
+    if ((vendor == 0xFFFF && product == 0xFFFF) || (vendor == 0 && product == 0))
+        return -1;
+    vendorId = vendor;
+    productId = product;
+    return 0;
+}
+
 int SonixCameraCtrlAbstract::blockEraseSF(uint32_t address)
 {
     return checked(SonixLib::blockEraseSF(&device_, address, kBlockErase64k),

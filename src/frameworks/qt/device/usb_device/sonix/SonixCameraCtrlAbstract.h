@@ -32,6 +32,7 @@ public:
     void printErrorCode(std::string what) override = 0;
     int getChipId(uint16_t& chipId) override;
     int getFlashSize(uint32_t& size) override;
+    int getTableIds(uint16_t& vendorId, uint16_t& productId) override;
 
     // A USB revision (BCD) as a version text: 0x0102 gives 1.0.2, 0x1234 gives 1.2.3.4.
     // False (out empty) above 0x9FFF or for a digit that is not 0 to 9.
