@@ -43,6 +43,7 @@ set(VN_THREADED_LIBS
   vn_framework_widget
   vn_preview_items
   vn_log
+  vn_virtual_camera
 )
 
 # Libraries that link vn_thread_annotations only for the race detector's hand-over marks
