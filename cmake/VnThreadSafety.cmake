@@ -43,6 +43,8 @@ set(VN_THREADED_LIBS
   vn_framework_widget
   vn_preview_items
   vn_log
+  vn_virtual_camera
+  vn_media_net_capturer
 )
 
 # Libraries that link vn_thread_annotations only for the race detector's hand-over marks
@@ -63,7 +65,6 @@ set(VN_THREAD_OWNERS
   vn_device_view_controller
   vn_av_engines
   vn_media_capturers
-  vn_media_net_capturer
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

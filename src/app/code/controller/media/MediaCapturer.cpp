@@ -23,15 +23,28 @@ constexpr int kLinkHealthMs = 5000;
 constexpr int kReconnectMs = 2000;
 constexpr int kLatencyNodeQueue = 3;
 
-std::mutex g_hooksMutex;
-MediaCapturer::NetLagGauge g_lagGauge;
-std::function<bool()> g_dialogVisible;
-std::function<void(int, int64_t)> g_latencyReport;
+vn::Mutex g_hooksMutex;
+MediaCapturer::NetLagGauge g_lagGauge VN_GUARDED_BY(g_hooksMutex);
+std::function<bool()> g_dialogVisible VN_GUARDED_BY(g_hooksMutex);
+std::function<void(int, int64_t)> g_latencyReport VN_GUARDED_BY(g_hooksMutex);
 
-template <typename T> T hook(const T& slot)
+// Copies of the hooks, so that none runs under the lock.
+MediaCapturer::NetLagGauge lagGauge()
 {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    return slot;
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
+    return g_lagGauge;
+}
+
+std::function<bool()> dialogVisibleQuery()
+{
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
+    return g_dialogVisible;
+}
+
+std::function<void(int, int64_t)> latencyReport()
+{
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
+    return g_latencyReport;
 }
 
 int64_t wallMs()
@@ -64,19 +77,19 @@ double VnLinkHealth::ratio(int fps, double windowSec, uint64_t frames, uint64_t 
 
 void MediaCapturer::setNetLagGauge(NetLagGauge gauge)
 {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
     g_lagGauge = std::move(gauge);
 }
 
 void MediaCapturer::setAudioSetDialogVisibleQuery(std::function<bool()> query)
 {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
     g_dialogVisible = std::move(query);
 }
 
 void MediaCapturer::setLatencyReport(std::function<void(int node, int64_t ptsMs)> report)
 {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    vn::LockGuard<vn::Mutex> lock(g_hooksMutex);
     g_latencyReport = std::move(report);
 }
 
@@ -131,14 +144,14 @@ void MediaCapturer::startWork()
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(captureMutex_);
+        vn::LockGuard<vn::Mutex> lock(captureMutex_);
         MediaCaptureImpl::Hooks hooks;
         hooks.readTimeoutUs = timing_.readTimeoutUs;
         captureImpl_ = std::make_unique<MediaCaptureImpl>(deviceIndex_, uuid_.toUtf8().constData(), &engineLog, hooks);
         captureImpl_->setRistBufferSize(std::to_string(info_->ristBufferMs));
         captureImpl_->registerVideoCallback([this](AVFrame* frame) {
             ++videoFrameCount_;
-            const NetLagGauge gauge = hook(g_lagGauge);
+            const NetLagGauge gauge = lagGauge();
             if (gauge.heartbeat)
                 gauge.heartbeat();
             if (gauge.feed)
@@ -182,7 +195,7 @@ void MediaCapturer::startWork()
 void MediaCapturer::onSyncOpenStream()
 {
     TaskName name("[AV][media onSyncOpenStream]");
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (!captureImpl_) {
         qWarning() << "onSyncOpenStream: captureImpl_ is null, deviceIndex:" << deviceIndex_;
         emit sigStart(false);
@@ -226,7 +239,7 @@ void MediaCapturer::onSyncCloseStream()
 {
     TaskName name("[AV][media onSyncCloseStream]");
     {
-        std::lock_guard<std::mutex> lock(captureMutex_);
+        vn::LockGuard<vn::Mutex> lock(captureMutex_);
         if (working_) {
             captureImpl_->stop();
             captureImpl_.reset();
@@ -294,7 +307,7 @@ void MediaCapturer::onVideoFrameComing(NetVideoHandOver handOver)
         gapMonitor_->onFrame();
     handOver.frame->enabled = isVideoEnabled();
     const vn::FramePointer record = std::move(handOver.frame);
-    const auto report = hook(g_latencyReport);
+    const auto report = latencyReport();
     videoSenders_.deliver(record, [&] {
         if (report)
             report(kLatencyNodeQueue, record->pts);
@@ -312,7 +325,7 @@ void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
     if (!copy)
         return;
     deliverAudio(deviceIndex_, copy, incoming.get(), [] {
-        const auto dialogVisible = hook(g_dialogVisible);
+        const auto dialogVisible = dialogVisibleQuery();
         return dialogVisible && dialogVisible();
     });
 }
@@ -328,7 +341,7 @@ void MediaCapturer::onLinkHealthSample()
         return;
     uint64_t corrupt = 0;
     {
-        std::lock_guard<std::mutex> lock(captureMutex_);
+        vn::LockGuard<vn::Mutex> lock(captureMutex_);
         if (!captureImpl_)
             return;
         corrupt = captureImpl_->corruptVideoFrames();
@@ -365,7 +378,7 @@ void MediaCapturer::onLinkHealthSample()
 
 void MediaCapturer::requestScreenshot(const QString& saveDir, const QString& fileName, const QString& format)
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (captureImpl_) {
         captureImpl_->requestScreenshot(saveDir.toUtf8().toStdString(), fileName.toUtf8().toStdString(),
                                         format.toUtf8().toStdString());
@@ -377,33 +390,33 @@ void MediaCapturer::requestScreenshot(const QString& saveDir, const QString& fil
 
 void MediaCapturer::registerRawPreviewCallback()
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     rawPreviewEnabled_ = true;
 }
 
 void MediaCapturer::unregisterRawPreviewCallback()
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     rawPreviewEnabled_ = false;
 }
 
 void MediaCapturer::setAudioDelay(int ms)
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (captureImpl_)
         captureImpl_->setAudioDelay(ms);
 }
 
 void MediaCapturer::setAudioMuted(bool muted)
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (captureImpl_)
         captureImpl_->setAudioMuted(muted);
 }
 
 bool MediaCapturer::hasAudioStream() const
 {
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     return captureImpl_ && captureImpl_->hasAudioStream();
 }
 
@@ -411,7 +424,7 @@ void MediaCapturer::resetFrameCounters()
 {
     videoFrameCount_ = 0;
     audioFrameCount_ = 0;
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (captureImpl_)
         captureImpl_->resetFrameCounters();
 }
@@ -422,7 +435,7 @@ void MediaCapturer::printFrameCounters()
             << ", Audio:" << audioFrameCount_.load();
     videoFrameCount_ = 0;
     audioFrameCount_ = 0;
-    std::lock_guard<std::mutex> lock(captureMutex_);
+    vn::LockGuard<vn::Mutex> lock(captureMutex_);
     if (captureImpl_)
         captureImpl_->printFrameCounters();
 }

@@ -3,6 +3,7 @@
 #include "RawPreviewRenderer.h"
 #include "VnCapturerBase.h"
 #include "VnClock.h"
+#include "VnMutex.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 struct AVFrame;
@@ -122,8 +122,8 @@ private:
     void reconnect();
 
     const uint32_t deviceIndex_;
-    std::unique_ptr<MediaCaptureImpl> captureImpl_;
-    mutable std::mutex captureMutex_;
+    std::unique_ptr<MediaCaptureImpl> captureImpl_ VN_GUARDED_BY(captureMutex_);
+    mutable vn::Mutex captureMutex_;
     std::atomic<bool> rawPreviewEnabled_{false};
     std::shared_ptr<MediaCaptureInfo> info_;
     bool initialized_ = false;

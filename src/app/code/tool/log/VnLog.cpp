@@ -91,9 +91,9 @@ struct LineBatch {
 // A thread's own queue: only its thread appends and the writer takes it over about once a
 // millisecond, so a line meets no other thread's lines on its way in.
 struct ThreadQueue {
-    std::mutex mu;
-    LineBatch lines;  // under mu
-    LineBatch taken;  // the writer's copy; under fileMu
+    vn::Mutex mu;
+    LineBatch lines VN_GUARDED_BY(mu);
+    LineBatch taken;  // the writer's copy; under the state's fileMu
     std::atomic<bool> hasLines{false};
     std::atomic<bool> ownerGone{false};
 };
@@ -113,70 +113,75 @@ struct FoldSlot {
 };
 
 struct LogState {
-    // Switches in force; written under fileMu (writer thread or LogInit).
-    LogSwitches sw;
+    // Switches in force (writer thread or LogInit).
+    LogSwitches sw VN_GUARDED_BY(fileMu);
     std::atomic<bool> debugOn{false};
     std::atomic<bool> infoOn{true};
     std::atomic<bool> warnOn{true};
 
-    int sepInterval = 10000;  // under fileMu
-    int sepCounter = 0;       // lines written since the last separator; under fileMu
+    int sepInterval VN_GUARDED_BY(fileMu) = 10000;
+    int sepCounter VN_GUARDED_BY(fileMu) = 0;  // lines written since the last separator
     std::atomic<bool> echo{true};
 
-    QString xmlPathOverride;
-    QString xmlPath;
-    bool sourceXml = false;
-    qint64 appliedTime = -1;  // modification time in ns, -1: none
-    qint64 rejectedTime = -1;
-    qint64 nextCheckMs = 0;
+    QString xmlPathOverride VN_GUARDED_BY(fileMu);
+    QString xmlPath VN_GUARDED_BY(fileMu);
+    bool sourceXml VN_GUARDED_BY(fileMu) = false;
+    qint64 appliedTime VN_GUARDED_BY(fileMu) = -1;  // modification time in ns, -1: none
+    qint64 rejectedTime VN_GUARDED_BY(fileMu) = -1;
+    qint64 nextCheckMs VN_GUARDED_BY(fileMu) = 0;
 
-    QString logDir;
-    QString stamp;
-    int volume = 0;
-    QString volumePath;
-    QString volumeError;  // why the current volume could not be opened, "" when open
-    std::unique_ptr<QFile> file;
-    qint64 fileSize = 0;
+    QString logDir VN_GUARDED_BY(fileMu);
+    QString stamp VN_GUARDED_BY(fileMu);
+    int volume VN_GUARDED_BY(fileMu) = 0;
+    QString volumePath VN_GUARDED_BY(fileMu);
+    QString volumeError VN_GUARDED_BY(fileMu);  // why the current volume could not be opened, "" when open
+    std::unique_ptr<QFile> file VN_GUARDED_BY(fileMu);
+    qint64 fileSize VN_GUARDED_BY(fileMu) = 0;
 
-    LineBatch queue;  // lines of threads without a queue of their own and echoed lines; under queueMu
-    LineBatch batch;  // the writer's copy of queue; under fileMu
-    std::vector<std::shared_ptr<ThreadQueue>> threads;  // under threadsMu
+    LineBatch queue VN_GUARDED_BY(queueMu);  // lines of threads without a queue of their own and echoed lines
+    LineBatch batch VN_GUARDED_BY(fileMu);   // the writer's copy of queue
+    std::vector<std::shared_ptr<ThreadQueue>> threads VN_GUARDED_BY(threadsMu);
     std::atomic<bool> writerWaiting{false};             // the writer sleeps on queueCv: a new line must wake it
     std::atomic<qint64> queuedChars{0};                 // in the threads' queues
     std::atomic<qint64> queueLimit{qint64(8) << 20};    // characters; a line beyond it is dropped
     std::atomic<quint64> dropped{0};                    // lines dropped since the last report
 
-    // Folding of repeated lines; under fileMu.
-    std::vector<FoldSlot> folds = std::vector<FoldSlot>(512);
-    qint64 foldWindowNs = 10000000000ll;
+    // Folding of repeated lines.
+    std::vector<FoldSlot> folds VN_GUARDED_BY(fileMu) = std::vector<FoldSlot>(512);
+    qint64 foldWindowNs VN_GUARDED_BY(fileMu) = 10000000000ll;
     // The first lines of a window are written as they come (a few alike are events, not a
     // flood); only the ones after are counted.
-    int foldAfter = 32;
-    qint64 nextFoldDue = std::numeric_limits<qint64>::max();
-    qint64 lastTakeNs = 0;  // when the queues were last taken: every later line is stamped after it
+    int foldAfter VN_GUARDED_BY(fileMu) = 32;
+    qint64 nextFoldDue VN_GUARDED_BY(fileMu) = std::numeric_limits<qint64>::max();
+    // When the queues were last taken: every later line is stamped after it.
+    qint64 lastTakeNs VN_GUARDED_BY(fileMu) = 0;
 
     // Standard-output echo, written by its own thread so that a stalled reader stalls nobody.
-    QByteArray echoPending;  // lines of the current write pass; under fileMu
-    std::mutex echoMu;
+    QByteArray echoPending VN_GUARDED_BY(fileMu);  // lines of the current write pass
+    vn::Mutex echoMu VN_ACQUIRED_AFTER(fileMu);
     std::condition_variable echoCv;      // new bytes for the echo thread
     std::condition_variable echoDoneCv;  // bytes written
-    QByteArray echoBuf;                  // under echoMu
-    qint64 echoQueued = 0;               // bytes handed over in all; under echoMu
-    qint64 echoWritten = 0;              // bytes written or given up in all; under echoMu
-    bool echoStuck = false;              // a bounded wait ran out; under echoMu
-    bool echoStarted = false;            // under echoMu
-    quint64 echoDropped = 0;             // lines not echoed for want of room; under echoMu
-    qint64 echoReportedMs = 0;           // under fileMu
-    bool queueCreated = false;
+    QByteArray echoBuf VN_GUARDED_BY(echoMu);
+    qint64 echoQueued VN_GUARDED_BY(echoMu) = 0;   // bytes handed over in all
+    qint64 echoWritten VN_GUARDED_BY(echoMu) = 0;  // bytes written or given up in all
+    bool echoStuck VN_GUARDED_BY(echoMu) = false;  // a bounded wait ran out
+    bool echoStarted VN_GUARDED_BY(echoMu) = false;
+    quint64 echoDropped VN_GUARDED_BY(echoMu) = 0;  // lines not echoed for want of room
+    qint64 echoReportedMs VN_GUARDED_BY(fileMu) = 0;
+    bool queueCreated VN_GUARDED_BY(queueMu) = false;
     std::atomic<bool> running{false};
-    bool writerPaused = false;  // tests only: the writer leaves the queue alone
+    bool writerPaused VN_GUARDED_BY(queueMu) = false;  // tests only: the writer leaves the queue alone
+    // Started by LogInit under queueMu and joined by LogShutdown, both on the GUI thread.
     std::thread writer;
 
     // Lock order: handlerLock, fileMu, queueMu, threadsMu, a thread queue's mu.
-    std::recursive_mutex handlerLock;
-    std::recursive_mutex fileMu;  // volume file, rotation, pruning, switches
-    std::mutex queueMu;
-    std::mutex threadsMu;
+    // handlerLock serialises the handler's lines that bypass the thread queues (urgent ones,
+    // ones before the writer runs or after it ended, empty ones); it guards no field itself.
+    // Both recursive: a line written under them may log again.
+    vn::RecursiveMutex handlerLock;
+    vn::RecursiveMutex fileMu VN_ACQUIRED_AFTER(handlerLock);  // volume file, rotation, pruning, switches
+    vn::Mutex queueMu VN_ACQUIRED_AFTER(fileMu);
+    vn::Mutex threadsMu VN_ACQUIRED_AFTER(queueMu);
     std::condition_variable queueCv;
 };
 
@@ -367,13 +372,14 @@ void echoLoop()
     QByteArray out;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lk(s.echoMu);
-            s.echoCv.wait(lk, [&] { return !s.echoBuf.isEmpty(); });
+            vn::UniqueLock lk(s.echoMu);
+            while (s.echoBuf.isEmpty())
+                s.echoCv.wait(lk.native());
             out.swap(s.echoBuf);
         }
         writeAll(STDOUT_FILENO, out.constData(), size_t(out.size()));
         {
-            std::lock_guard<std::mutex> lk(s.echoMu);
+            vn::LockGuard<vn::Mutex> lk(s.echoMu);
             s.echoWritten += out.size();
             s.echoStuck = false;
         }
@@ -392,7 +398,7 @@ qint64 echoBytes(const QByteArray& bytes, int lines)
     LogState& s = st();
     if (bytes.isEmpty())
         return -1;
-    std::lock_guard<std::mutex> lk(s.echoMu);
+    vn::LockGuard<vn::Mutex> lk(s.echoMu);
     if (!s.echoStarted) {
         s.echoStarted = true;
         std::thread(echoLoop).detach();  // lives as long as the process
@@ -416,10 +422,12 @@ void echoWait(qint64 target, int ms)
     LogState& s = st();
     if (target < 0)
         return;
-    std::unique_lock<std::mutex> lk(s.echoMu);
+    vn::UniqueLock lk(s.echoMu);
     if (s.echoStuck)
         return;
-    if (!s.echoDoneCv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return s.echoWritten >= target; }))
+    // The predicate runs under the lock, inside wait_for: out of the analysis's sight.
+    if (!s.echoDoneCv.wait_for(lk.native(), std::chrono::milliseconds(ms),
+                               [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return s.echoWritten >= target; }))
         s.echoStuck = true;
 }
 
@@ -436,19 +444,19 @@ void writeStdout(const QByteArray& bytes)
 struct OutputRelay {
     int realFd = -1;
     int readFd = -1;  // non-blocking; read only under mu
-    std::mutex mu;
+    vn::Mutex mu;
     std::condition_variable cv;
     std::condition_variable writtenCv;
-    QByteArray buf;         // under mu
-    quint64 taken = 0;      // bytes put in buf; under mu
-    quint64 written = 0;    // bytes of buf written to the real stream; under mu
-    quint64 dropped = 0;    // bytes, since the last report; under mu
-    qint64 reportedMs = 0;  // under mu
-    bool reporting = false;  // a report of dropped bytes is being logged; under mu
+    QByteArray buf VN_GUARDED_BY(mu);
+    quint64 taken VN_GUARDED_BY(mu) = 0;    // bytes put in buf
+    quint64 written VN_GUARDED_BY(mu) = 0;  // bytes of buf written to the real stream
+    quint64 dropped VN_GUARDED_BY(mu) = 0;  // bytes, since the last report
+    qint64 reportedMs VN_GUARDED_BY(mu) = 0;
+    bool reporting VN_GUARDED_BY(mu) = false;  // a report of dropped bytes is being logged
 };
 
-std::mutex relaysMu;
-std::vector<OutputRelay*> relays;  // under relaysMu; they live as long as the process
+vn::Mutex relaysMu;
+std::vector<OutputRelay*> relays VN_GUARDED_BY(relaysMu);  // they live as long as the process
 
 constexpr qsizetype kRelayLimit = qsizetype(4) << 20;
 
@@ -457,13 +465,14 @@ void relayWrite(OutputRelay* r)
     QByteArray out;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lk(r->mu);
-            r->cv.wait(lk, [&] { return !r->buf.isEmpty(); });
+            vn::UniqueLock lk(r->mu);
+            while (r->buf.isEmpty())
+                r->cv.wait(lk.native());
             out.swap(r->buf);
         }
         writeAll(r->realFd, out.constData(), size_t(out.size()));
         {
-            std::lock_guard<std::mutex> lk(r->mu);
+            vn::LockGuard<vn::Mutex> lk(r->mu);
             r->written += quint64(out.size());
         }
         r->writtenCv.notify_all();
@@ -488,7 +497,7 @@ void relayRead(OutputRelay* r)
         }
         quint64 report = 0;
         {
-            std::lock_guard<std::mutex> lk(r->mu);
+            vn::LockGuard<vn::Mutex> lk(r->mu);
             const ssize_t n = ::read(r->readFd, chunk.data(), chunk.size());
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -512,7 +521,7 @@ void relayRead(OutputRelay* r)
         }
         if (report) {
             qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
-            std::lock_guard<std::mutex> lk(r->mu);
+            vn::LockGuard<vn::Mutex> lk(r->mu);
             r->reporting = false;
             r->writtenCv.notify_all();
         }
@@ -526,11 +535,11 @@ bool relayWait(std::chrono::steady_clock::time_point deadline, bool written)
 {
     std::vector<OutputRelay*> list;
     {
-        std::lock_guard<std::mutex> lk(relaysMu);
+        vn::LockGuard<vn::Mutex> lk(relaysMu);
         list = relays;
     }
     for (OutputRelay* r : list) {
-        std::unique_lock<std::mutex> lk(r->mu);
+        vn::UniqueLock lk(r->mu);
         for (;;) {
             int inPipe = 0;
             if (::ioctl(r->readFd, FIONREAD, &inPipe) != 0)
@@ -541,7 +550,7 @@ bool relayWait(std::chrono::steady_clock::time_point deadline, bool written)
             if (now >= deadline)
                 return false;
             // The reader is woken by the pipe, not by this: look again shortly.
-            r->writtenCv.wait_until(lk, std::min(deadline, now + std::chrono::milliseconds(2)));
+            r->writtenCv.wait_until(lk.native(), std::min(deadline, now + std::chrono::milliseconds(2)));
         }
     }
     return true;
@@ -555,13 +564,13 @@ void relayDrain(std::chrono::steady_clock::time_point deadline)
         return;
     std::vector<OutputRelay*> list;
     {
-        std::lock_guard<std::mutex> lk(relaysMu);
+        vn::LockGuard<vn::Mutex> lk(relaysMu);
         list = relays;
     }
     for (OutputRelay* r : list) {
         quint64 report = 0;
         {
-            std::lock_guard<std::mutex> lk(r->mu);
+            vn::LockGuard<vn::Mutex> lk(r->mu);
             report = r->dropped;
             r->dropped = 0;
         }
@@ -579,18 +588,17 @@ void relayFlush(std::chrono::steady_clock::time_point deadline)
 
 // --- volume file (callers hold fileMu) ---------------------------------------------
 
-void logPrune();
+void logPrune(LogState& s) VN_REQUIRES(s.fileMu);
 
-void logOpenVolume()
+void logOpenVolume(LogState& s) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (s.file && s.file->isOpen())
         s.file->close();
     s.volumePath =
         s.logDir.isEmpty()
             ? QString()
             : QStringLiteral("%1/VNSTUDIO_%2_%3.log").arg(s.logDir, s.stamp).arg(s.volume, 2, 10, QLatin1Char('0'));
-    logPrune();
+    logPrune(s);
     s.file = std::make_unique<QFile>(s.volumePath);
     if (!s.file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         const QString msg =
@@ -610,14 +618,13 @@ void logOpenVolume()
     s.fileSize = s.file->size();
 }
 
-void logWriteLine(QStringView line)
+void logWriteLine(LogState& s, QStringView line) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (s.logDir.isEmpty())
         return;
     if (s.file && s.file->isOpen() && s.fileSize >= s.sw.maxFileSize) {
         ++s.volume;
-        logOpenVolume();
+        logOpenVolume(s);
     }
     if (!s.file || !s.file->isOpen()) {
         if (!s.file)
@@ -635,9 +642,8 @@ void logWriteLine(QStringView line)
 
 // Flushes the volume and hands the pass's echo to the echo thread; answers the byte count to
 // wait for (echoWait), or -1.
-qint64 logFlush()
+qint64 logFlush(LogState& s) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (s.file && s.file->isOpen())
         s.file->flush();
     qint64 target = -1;
@@ -657,9 +663,8 @@ struct PruneCandidate {
     qint64 size;
 };
 
-void logPrune()
+void logPrune(LogState& s) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (s.logDir.isEmpty())
         return;
     qint64 total = 0;
@@ -753,7 +758,7 @@ void wakeWriter(LogState& s)
 {
     if (!s.writerWaiting.load())
         return;
-    std::lock_guard<std::mutex> lk(s.queueMu);
+    vn::LockGuard<vn::Mutex> lk(s.queueMu);
     if (s.writerWaiting.exchange(false))
         s.queueCv.notify_one();
 }
@@ -767,7 +772,7 @@ ThreadQueue* threadQueue(TagCache* tags)
     if (!tags->queue) {
         auto q = std::make_shared<ThreadQueue>();
         LogState& s = st();
-        std::lock_guard<std::mutex> lk(s.threadsMu);
+        vn::LockGuard<vn::Mutex> lk(s.threadsMu);
         s.threads.push_back(q);
         tags->queue = std::move(q);
     }
@@ -775,7 +780,7 @@ ThreadQueue* threadQueue(TagCache* tags)
 }
 
 // The separator block due before a counted line, or nothing; under fileMu.
-QString dueSeparator(LogState& s, bool counts)
+QString dueSeparator(LogState& s, bool counts) VN_REQUIRES(s.fileMu)
 {
     if (!counts || s.sepInterval <= 0 || ++s.sepCounter < s.sepInterval)
         return QString();
@@ -786,13 +791,12 @@ QString dueSeparator(LogState& s, bool counts)
 
 // Writes one line to the volume, after the separator when one is due, and echoes handler
 // lines (counted ones); under fileMu.
-void logWriteOne(QStringView line, bool counts, bool echo = true)
+void logWriteOne(LogState& s, QStringView line, bool counts, bool echo = true) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     const QString separator = dueSeparator(s, counts);
     if (!separator.isEmpty())
-        logWriteLine(separator);
-    logWriteLine(line);
+        logWriteLine(s, separator);
+    logWriteLine(s, line);
     if (counts && echo && s.echo.load(std::memory_order_relaxed)) {
         s.echoPending += line.toLocal8Bit();
         s.echoPending += '\n';
@@ -810,15 +814,17 @@ QString timeTagOf(qint64 ns)
 }
 
 // A line of the log itself, in the handler's format without a position.
-void logWriteOwn(const char* level, const QString& message, qint64 ns, bool echo = true)
+void logWriteOwn(LogState& s, const char* level, const QString& message, qint64 ns, bool echo = true)
+    VN_REQUIRES(s.fileMu)
 {
-    logWriteOne(timeTagOf(ns) + QLatin1String(level) + QLatin1String(threadTag()) + QLatin1Char(' ') + message +
+    logWriteOne(s,
+                timeTagOf(ns) + QLatin1String(level) + QLatin1String(threadTag()) + QLatin1Char(' ') + message +
                     QLatin1Char('\n'),
                 true, echo);
 }
 
 // "… repeated N times in S s" for a slot with repeats, stamped `ns`; the slot starts afresh.
-void foldSummary(FoldSlot& f, qint64 ns)
+void foldSummary(LogState& s, FoldSlot& f, qint64 ns) VN_REQUIRES(s.fileMu)
 {
     const QStringView key(f.key);
     const qint64 seconds = std::max<qint64>(1, (std::min(ns, f.endNs) - f.firstNs + 500000000) / 1000000000);
@@ -827,14 +833,13 @@ void foldSummary(FoldSlot& f, qint64 ns)
     line += f.threadTag;
     line += key.mid(f.headLen, f.posLen);
     line += QStringLiteral(" \u2026 repeated %1 times in %2 s\n").arg(f.repeats).arg(seconds);
-    logWriteOne(line, true);
+    logWriteOne(s, line, true);
     f.repeats = 0;
 }
 
 // Writes the summaries of windows that end by `ns`, oldest first.
-void foldDue(qint64 ns)
+void foldDue(LogState& s, qint64 ns) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (ns < s.nextFoldDue)
         return;
     std::vector<FoldSlot*> due;
@@ -849,32 +854,31 @@ void foldDue(qint64 ns)
     }
     std::sort(due.begin(), due.end(), [](const FoldSlot* a, const FoldSlot* b) { return a->endNs < b->endNs; });
     for (FoldSlot* f : due)
-        foldSummary(*f, f->endNs);
+        foldSummary(s, *f, f->endNs);
     s.nextFoldDue = next;
 }
 
 // Writes every pending summary, stamped now.
-void foldFlushAll()
+void foldFlushAll(LogState& s) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     const qint64 ns = nowKey();
-    foldDue(ns);
+    foldDue(s, ns);
     for (FoldSlot& f : s.folds)
         if (f.used && f.repeats > 0)
-            foldSummary(f, ns);
+            foldSummary(s, f, ns);
     s.nextFoldDue = std::numeric_limits<qint64>::max();
 }
 
 // Writes a handler line unless it repeats, from the same place with the same level and text,
 // a line written less than the fold window ago; then it is only counted. Under fileMu.
-void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts parts = {})
+void logWriteCounted(LogState& s, QStringView line, bool counts, qint64 ns = 0, LineParts parts = {})
+    VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (!counts || parts.textBegin == 0 || !s.running.load() || s.foldWindowNs <= 0) {
-        logWriteOne(line, counts);
+        logWriteOne(s, line, counts);
         return;
     }
-    foldDue(ns);
+    foldDue(s, ns);
     const QStringView head = line.mid(kTimeTagSize, parts.threadBegin - kTimeTagSize);
     const QStringView rest = line.mid(parts.threadEnd);
     const size_t hash = qHash(head) ^ (qHash(rest) * 1000003u);
@@ -888,7 +892,7 @@ void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts par
             if (ns < f.endNs) {
                 if (f.written < s.foldAfter) {
                     ++f.written;
-                    logWriteOne(line, counts);
+                    logWriteOne(s, line, counts);
                     return;
                 }
                 ++f.repeats;
@@ -908,7 +912,7 @@ void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts par
     }
     FoldSlot& f = *room;
     if (f.used && f.repeats > 0)
-        foldSummary(f, ns);  // a different line takes the slot
+        foldSummary(s, f, ns);  // a different line takes the slot
     f.used = true;
     f.hash = hash;
     f.key = head.toString();
@@ -919,19 +923,18 @@ void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts par
     f.endNs = ns + s.foldWindowNs;
     f.written = 1;
     f.repeats = 0;
-    logWriteOne(line, counts);
+    logWriteOne(s, line, counts);
 }
 
 // Reports lines dropped for want of room; under fileMu.
-void reportDrops(bool final)
+void reportDrops(LogState& s, bool final) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     const qint64 ns = nowKey();
     if (const quint64 n = s.dropped.exchange(0))
-        logWriteOwn("[W]", QStringLiteral("log queue full: %1 lines dropped").arg(n), ns);
+        logWriteOwn(s, "[W]", QStringLiteral("log queue full: %1 lines dropped").arg(n), ns);
     quint64 notEchoed = 0;
     {
-        std::lock_guard<std::mutex> lk(s.echoMu);
+        vn::LockGuard<vn::Mutex> lk(s.echoMu);
         // once the echo has caught up, or every 10 s while standard output stays stalled
         if (s.echoDropped && (final || s.echoBuf.isEmpty() || ns / 1000000 - s.echoReportedMs >= 10000)) {
             notEchoed = s.echoDropped;
@@ -941,8 +944,38 @@ void reportDrops(bool final)
     if (notEchoed) {
         s.echoReportedMs = ns / 1000000;
         // file only: standard output is what failed
-        logWriteOwn("[W]", QStringLiteral("standard output did not take log lines: %1 lines not echoed").arg(notEchoed),
-                    ns, false);
+        logWriteOwn(s, "[W]",
+                    QStringLiteral("standard output did not take log lines: %1 lines not echoed").arg(notEchoed), ns,
+                    false);
+    }
+}
+
+// Takes the shared queue into `shared` and every thread queue into its writer copy (a spare
+// while that copy is still being written), all queues held at once, and adds the batches
+// that hold lines to `batches`. A set of locks as long as the thread list: beyond what the
+// analysis can name.
+void takeQueues(LogState& s, const std::vector<std::shared_ptr<ThreadQueue>>& threads, LineBatch& shared,
+                std::deque<LineBatch>& spare, std::vector<LineBatch*>& batches)
+    VN_REQUIRES(s.fileMu, s.queueMu, s.threadsMu) VN_NO_THREAD_SAFETY_ANALYSIS
+{
+    std::vector<std::unique_lock<std::mutex>> held;
+    held.reserve(threads.size());
+    for (const auto& q : threads)
+        held.emplace_back(q->mu.native());
+    s.lastTakeNs = nowKey();
+    std::swap(shared, s.queue);
+    if (!shared.empty())
+        batches.push_back(&shared);
+    for (const auto& q : threads) {
+        if (q->lines.empty())
+            continue;
+        LineBatch* into = &q->taken;
+        if (!into->empty())
+            into = &spare.emplace_back();
+        q->hasLines.store(false);
+        std::swap(*into, q->lines);
+        s.queuedChars.fetch_sub(into->text.size(), std::memory_order_relaxed);
+        batches.push_back(into);
     }
 }
 
@@ -950,9 +983,9 @@ void reportDrops(bool final)
 // `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu. A drain by the
 // writer thread takes nothing while the writer is paused, even if the pause came after it woke,
 // and then returns false.
-bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {}, bool byWriter = false)
+bool logDrain(LogState& s, const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {},
+              bool byWriter = false) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     LineBatch own;  // should a line written here log again, the batch in hand stays intact
     LineBatch& shared = s.batch.empty() ? s.batch : own;
     std::vector<std::shared_ptr<ThreadQueue>> threads;
@@ -963,30 +996,12 @@ bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
         // cannot precede a line taken from another, so the merge keeps time order across drains.
         // The list stays locked too: a thread whose queue is not yet listed cannot stamp a
         // line meanwhile.
-        std::unique_lock<std::mutex> queueLock(s.queueMu);
+        vn::UniqueLock queueLock(s.queueMu);
         if (byWriter && s.writerPaused && s.running)
             return false;
-        std::lock_guard<std::mutex> listLock(s.threadsMu);
+        vn::LockGuard<vn::Mutex> listLock(s.threadsMu);
         threads = s.threads;
-        std::vector<std::unique_lock<std::mutex>> held;
-        held.reserve(threads.size());
-        for (const auto& q : threads)
-            held.emplace_back(q->mu);
-        s.lastTakeNs = nowKey();
-        std::swap(shared, s.queue);
-        if (!shared.empty())
-            batches.push_back(&shared);
-        for (const auto& q : threads) {
-            if (q->lines.empty())
-                continue;
-            LineBatch* into = &q->taken;
-            if (!into->empty())
-                into = &spare.emplace_back();
-            q->hasLines.store(false);
-            std::swap(*into, q->lines);
-            s.queuedChars.fetch_sub(into->text.size(), std::memory_order_relaxed);
-            batches.push_back(into);
-        }
+        takeQueues(s, threads, shared, spare, batches);
     }
     std::vector<size_t> next(batches.size(), 0);
     bool urgentDone = urgent == nullptr;
@@ -1003,7 +1018,7 @@ bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
             }
         }
         if (!urgentDone && (best < 0 || urgentKey < bestKey)) {
-            logWriteCounted(*urgent, true, urgentKey, urgentParts);
+            logWriteCounted(s, *urgent, true, urgentKey, urgentParts);
             urgentDone = true;
             continue;
         }
@@ -1011,17 +1026,17 @@ bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
             break;
         LineBatch& from = *batches[size_t(best)];
         const size_t i = next[size_t(best)]++;
-        logWriteCounted(from.at(i), from.lines[i].counts, from.lines[i].key, from.lines[i].parts);
+        logWriteCounted(s, from.at(i), from.lines[i].counts, from.lines[i].key, from.lines[i].parts);
     }
     for (LineBatch* b : batches)
         b->clear();
     // queues of threads that have ended go once they are empty
-    std::lock_guard<std::mutex> lk(s.threadsMu);
+    vn::LockGuard<vn::Mutex> lk(s.threadsMu);
     s.threads.erase(std::remove_if(s.threads.begin(), s.threads.end(),
                                    [](const std::shared_ptr<ThreadQueue>& q) {
                                        if (!q->ownerGone.load())
                                            return false;
-                                       std::lock_guard<std::mutex> ql(q->mu);
+                                       vn::LockGuard<vn::Mutex> ql(q->mu);
                                        return q->lines.empty();
                                    }),
                     s.threads.end());
@@ -1029,11 +1044,11 @@ bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
 }
 
 // True when some queue holds lines.
-bool anyQueued(LogState& s)
+bool anyQueued(LogState& s) VN_REQUIRES(s.queueMu)
 {
-    if (!s.queue.empty())  // caller holds queueMu
+    if (!s.queue.empty())
         return true;
-    std::lock_guard<std::mutex> lk(s.threadsMu);
+    vn::LockGuard<vn::Mutex> lk(s.threadsMu);
     for (const auto& q : s.threads)
         if (q->hasLines.load())
             return true;
@@ -1044,7 +1059,7 @@ void logEnqueue(const QString& line)
 {
     LogState& s = st();
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
+        vn::LockGuard<vn::Mutex> lk(s.queueMu);
         if (s.queueCreated && s.running) {
             s.queue.append(line, nowKey(), false);
             // one wake per batch: lines queued before the writer runs need none
@@ -1053,10 +1068,10 @@ void logEnqueue(const QString& line)
             return;
         }
     }
-    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-    logDrain();  // what is still queued comes first
-    logWriteLine(line);
-    logFlush();
+    vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+    logDrain(s);  // what is still queued comes first
+    logWriteLine(s, line);
+    logFlush(s);
 }
 
 // Writes what is queued and `line` on the calling thread and flushes, so the line is in the
@@ -1064,10 +1079,11 @@ void logEnqueue(const QString& line)
 // so every line already queued with an earlier time comes before it.
 qint64 logWriteNow(QString& line, LineParts parts)
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    LogState& s = st();
+    vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
     const qint64 key = stampLine(line);
-    logDrain(&line, key, parts);
-    return logFlush();
+    logDrain(s, &line, key, parts);
+    return logFlush(s);
 }
 
 // --- log.xml ---------------------------------------------------------------------------
@@ -1127,9 +1143,8 @@ qint64 modificationTimeNs(const QString& path)
     return qint64(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
 }
 
-void logReloadConfig(bool force)
+void logReloadConfig(LogState& s, bool force) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (s.xmlPath.isEmpty())
         return;
     const qint64 now = nowMs();
@@ -1165,7 +1180,7 @@ void logReloadConfig(bool force)
         if (!force) {
             logEnqueue(
                 configLine(QStringLiteral("log.xml applied (%1): %2").arg(s.xmlPath, vnlog::configSummary(copy))));
-            logPrune();
+            logPrune(s);
         }
     } else {
         s.sourceXml = false;
@@ -1176,9 +1191,8 @@ void logReloadConfig(bool force)
     }
 }
 
-QString chooseXmlPath()
+QString chooseXmlPath(LogState& s) VN_REQUIRES(s.fileMu)
 {
-    LogState& s = st();
     if (!s.xmlPathOverride.isEmpty())
         return QDir::cleanPath(s.xmlPathOverride);
     const QString a = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
@@ -1203,7 +1217,7 @@ void writerLoop()
     LogState& s = st();
     for (;;) {
         {
-            std::unique_lock<std::mutex> lk(s.queueMu);
+            vn::UniqueLock lk(s.queueMu);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
             while (s.running && (s.writerPaused || !anyQueued(s))) {
                 s.writerWaiting.store(true);
@@ -1211,7 +1225,7 @@ void writerLoop()
                     s.writerWaiting.store(false);
                     break;
                 }
-                const std::cv_status woke = s.queueCv.wait_until(lk, deadline);
+                const std::cv_status woke = s.queueCv.wait_until(lk.native(), deadline);
                 s.writerWaiting.store(false);
                 if (woke == std::cv_status::timeout)
                     break;
@@ -1226,14 +1240,14 @@ void writerLoop()
         // instead of once a line.
         if (s.running)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        if (!logDrain(nullptr, 0, {}, true))
+        vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+        if (!logDrain(s, nullptr, 0, {}, true))
             continue;  // paused meanwhile: nothing taken, nothing to report
         if (s.running)
-            foldDue(s.lastTakeNs);
-        reportDrops(false);
-        logFlush();
-        logReloadConfig(false);
+            foldDue(s, s.lastTakeNs);
+        reportDrops(s, false);
+        logFlush(s);
+        logReloadConfig(s, false);
     }
 }
 
@@ -1322,19 +1336,19 @@ QString functionTag(const char* signature)
 
 LogSwitches currentSwitches()
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     return st().sw;
 }
 
 QString currentVolumePath()
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     return st().volumePath;
 }
 
 QString configPath()
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     return st().xmlPath;
 }
 
@@ -1342,19 +1356,19 @@ namespace testing {
 
 void setConfigPath(const QString& path)
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     st().xmlPathOverride = path;
 }
 
 void setEcho(bool on)
 {
-    std::lock_guard<std::recursive_mutex> hl(st().handlerLock);
+    vn::LockGuard<vn::RecursiveMutex> hl(st().handlerLock);
     st().echo = on;
 }
 
 void setSeparatorInterval(int interval)
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     st().sepInterval = interval;
 }
 
@@ -1365,20 +1379,20 @@ void setQueueLimit(qint64 characters)
 
 void setFoldWindow(int ms)
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     st().foldWindowNs = qint64(ms) * 1000000;
 }
 
 void setFoldAfter(int lines)
 {
-    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    vn::LockGuard<vn::RecursiveMutex> fl(st().fileMu);
     st().foldAfter = std::max(1, lines);
 }
 
 void pauseWriter(bool paused)
 {
     LogState& s = st();
-    std::lock_guard<std::mutex> lk(s.queueMu);
+    vn::LockGuard<vn::Mutex> lk(s.queueMu);
     s.writerPaused = paused;
     s.queueCv.notify_all();
 }
@@ -1386,17 +1400,17 @@ void pauseWriter(bool paused)
 void reset()
 {
     LogState& s = st();
-    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
-    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    vn::LockGuard<vn::RecursiveMutex> hl(s.handlerLock);
+    vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
     if (s.file && s.file->isOpen())
         s.file->close();
     s.file.reset();
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
+        vn::LockGuard<vn::Mutex> lk(s.queueMu);
         s.queue.clear();
-        std::lock_guard<std::mutex> tl(s.threadsMu);
+        vn::LockGuard<vn::Mutex> tl(s.threadsMu);
         for (const auto& q : s.threads) {
-            std::lock_guard<std::mutex> ql(q->mu);
+            vn::LockGuard<vn::Mutex> ql(q->mu);
             q->lines.clear();
             q->taken.clear();
             q->hasLines.store(false);
@@ -1416,7 +1430,7 @@ void reset()
     s.nextFoldDue = std::numeric_limits<qint64>::max();
     s.echoPending.clear();
     {
-        std::lock_guard<std::mutex> lk(s.echoMu);
+        vn::LockGuard<vn::Mutex> lk(s.echoMu);
         s.echoWritten += s.echoBuf.size();
         s.echoBuf.clear();
         s.echoDropped = 0;
@@ -1461,7 +1475,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     }
 
     if (message.isEmpty()) {
-        std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+        vn::LockGuard<vn::RecursiveMutex> hl(s.handlerLock);
         logEnqueue(QStringLiteral("\n"));
         return;
     }
@@ -1526,7 +1540,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
                 return;
             }
             {
-                std::lock_guard<std::mutex> lk(q->mu);
+                vn::LockGuard<vn::Mutex> lk(q->mu);
                 const qint64 key = stampLine(line);
                 q->lines.append(line, key, true, parts);
                 s.queuedChars.fetch_add(line.size(), std::memory_order_relaxed);
@@ -1534,9 +1548,9 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
             }
             wakeWriter(s);
             if (!s.running.load()) {  // the writer may have ended before this line was queued
-                std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-                logDrain();
-                logFlush();
+                vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+                logDrain(s);
+                logFlush(s);
             }
             return;
         }
@@ -1546,14 +1560,14 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     // ends, and lines after LogShutdown wait for it, and never longer than a moment.
     qint64 echoed = -1;
     {
-        std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+        vn::LockGuard<vn::RecursiveMutex> hl(s.handlerLock);
         if (urgent) {
             // The process may end right after a fatal message: put the line in the file now.
             echoed = logWriteNow(line, parts);
         } else {
             bool queued = false;
             {
-                std::lock_guard<std::mutex> lk(s.queueMu);
+                vn::LockGuard<vn::Mutex> lk(s.queueMu);
                 if (s.queueCreated && s.running) {
                     const qint64 key = stampLine(line);
                     s.queue.append(line, key, true, parts);
@@ -1563,11 +1577,11 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
                 }
             }
             if (!queued) {
-                std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-                logDrain();  // what is still queued comes first
+                vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+                logDrain(s);  // what is still queued comes first
                 const qint64 key = stampLine(line);
-                logWriteCounted(line, true, key, parts);
-                echoed = logFlush();
+                logWriteCounted(s, line, true, key, parts);
+                echoed = logFlush(s);
             }
         }
     }
@@ -1581,17 +1595,12 @@ namespace {
 
 struct HeldMessage {
     QtMsgType type;
-    // The place's file and function are string literals of the program: kept as they are.
-    const char* file;
-    int line;
-    const char* function;
     QByteArray category;
     QString text;
 };
 
 struct HeldMessages {
     vn::Mutex mu;
-    bool holding VN_GUARDED_BY(mu) = false;
     std::vector<HeldMessage> list VN_GUARDED_BY(mu);
 };
 
@@ -1609,16 +1618,14 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
     HeldMessages& h = held();
     vn::LockGuard<vn::Mutex> lock(h.mu);
-    h.list.push_back({type, context.file, context.line, context.function,
-                      QByteArray(context.category ? context.category : ""), message});
+    h.list.push_back({type, QByteArray(context.category ? context.category : ""), message});
 }
 
-// Takes the held messages and ends the holding.
+// Takes the held messages.
 std::vector<HeldMessage> takeHeld()
 {
     HeldMessages& h = held();
     vn::LockGuard<vn::Mutex> lock(h.mu);
-    h.holding = false;
     return std::exchange(h.list, {});
 }
 
@@ -1634,11 +1641,6 @@ void LogHoldEarlyMessages()
 {
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(writeHeldToStderr); });
-    {
-        HeldMessages& h = held();
-        vn::LockGuard<vn::Mutex> lock(h.mu);
-        h.holding = true;
-    }
     qInstallMessageHandler(holdMessage);
 }
 
@@ -1646,9 +1648,9 @@ void LogInit(const QString& logDir, const QString& version)
 {
     LogState& s = st();
     {
-        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        s.xmlPath = chooseXmlPath();
-        logReloadConfig(true);
+        vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+        s.xmlPath = chooseXmlPath(s);
+        logReloadConfig(s, true);
         if (!logDir.isEmpty())
             s.logDir = QDir::cleanPath(logDir);
         s.stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
@@ -1659,10 +1661,10 @@ void LogInit(const QString& logDir, const QString& version)
                 s.stamp += QLatin1Char('a');
         }
         s.volume = 0;
-        logOpenVolume();
+        logOpenVolume(s);
     }
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
+        vn::LockGuard<vn::Mutex> lk(s.queueMu);
         if (!s.queueCreated) {
             s.queueCreated = true;
             s.running = true;
@@ -1695,7 +1697,7 @@ void LogInit(const QString& logDir, const QString& version)
     const LogSwitches sw = vnlog::currentSwitches();
     QString volumeError;
     {
-        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
         volumeError = s.volumeError;
     }
     qInfo() << "Qt version: " << qVersion();
@@ -1707,7 +1709,7 @@ void LogInit(const QString& logDir, const QString& version)
     QString xmlPath;
     bool sourceXml = false;
     {
-        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
         xmlPath = s.xmlPath;
         sourceXml = s.sourceXml;
     }
@@ -1740,7 +1742,7 @@ bool LogRelayOutput(int fd)
     relay->realFd = real;
     relay->readFd = fds[0];
     {
-        std::lock_guard<std::mutex> lk(relaysMu);
+        vn::LockGuard<vn::Mutex> lk(relaysMu);
         relays.push_back(relay);
     }
     std::thread(relayWrite, relay).detach();
@@ -1752,13 +1754,13 @@ void LogShutdown()
 {
     LogState& s = st();
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
+        vn::LockGuard<vn::Mutex> lk(s.queueMu);
         if (!s.queueCreated || !s.running)
             return;
     }
     relayDrain(std::chrono::steady_clock::now() + std::chrono::milliseconds(2000));
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
+        vn::LockGuard<vn::Mutex> lk(s.queueMu);
         if (!s.running)
             return;
         s.running = false;
@@ -1768,15 +1770,15 @@ void LogShutdown()
         s.writer.join();
     qint64 echoed = -1;
     {
-        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        foldFlushAll();
-        reportDrops(true);
-        logFlush();
+        vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
+        foldFlushAll(s);
+        reportDrops(s, true);
+        logFlush(s);
         if (s.file && s.file->isOpen())
             s.file->close();
     }
     {
-        std::lock_guard<std::mutex> lk(s.echoMu);
+        vn::LockGuard<vn::Mutex> lk(s.echoMu);
         echoed = s.echoQueued;  // everything the writer handed over too
     }
     // A loaded machine can keep the echo thread from the pipe for a while; a reader that

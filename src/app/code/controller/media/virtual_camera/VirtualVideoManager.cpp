@@ -58,25 +58,25 @@ VirtualVideoManager::~VirtualVideoManager()
 
 bool VirtualVideoManager::isRunning() const
 {
-    std::lock_guard<std::mutex> g(stateMutex_);
+    vn::LockGuard<vn::Mutex> g(stateMutex_);
     return isRunning_;
 }
 
 bool VirtualVideoManager::reconnecting() const
 {
-    std::lock_guard<std::mutex> g(stateMutex_);
+    vn::LockGuard<vn::Mutex> g(stateMutex_);
     return reconnecting_;
 }
 
 int VirtualVideoManager::videoWidth() const
 {
-    std::lock_guard<std::mutex> g(stateMutex_);
+    vn::LockGuard<vn::Mutex> g(stateMutex_);
     return videoWidth_;
 }
 
 int VirtualVideoManager::videoHeight() const
 {
-    std::lock_guard<std::mutex> g(stateMutex_);
+    vn::LockGuard<vn::Mutex> g(stateMutex_);
     return videoHeight_;
 }
 
@@ -90,12 +90,12 @@ void VirtualVideoManager::publishCanvas(int w, int h)
 {
     uint64_t generation = 0;
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
+        vn::LockGuard<vn::Mutex> g(stateMutex_);
         const bool unchanged = w == videoWidth_ && h == videoHeight_;
-        videoWidth_ = outputWidth_ = w;
-        videoHeight_ = outputHeight_ = h;
+        videoWidth_ = w;
+        videoHeight_ = h;
         {
-            std::lock_guard<std::mutex> d(defaultsMutex_);
+            vn::LockGuard<vn::Mutex> d(defaultsMutex_);
             if (!userDefaults_)
                 userDefaults_ = env_.openDefaults();
             if (userDefaults_) {
@@ -117,26 +117,26 @@ void VirtualVideoManager::publishCanvas(int w, int h)
     }
     reconnectQueue_.async([this, generation] {
         {
-            std::lock_guard<std::mutex> g(stateMutex_);
+            vn::LockGuard<vn::Mutex> g(stateMutex_);
             if (sessionGeneration_ != generation) {
                 reconnecting_ = false;
                 return;
             }
         }
         {
-            std::lock_guard<std::mutex> s(sinkMutex_);
+            vn::LockGuard<vn::Mutex> s(sinkMutex_);
             camera_->stopCameraExtension();
         }
         setupVideoScale();
         bool ok = false;
         {
-            std::lock_guard<std::mutex> s(sinkMutex_);
+            vn::LockGuard<vn::Mutex> s(sinkMutex_);
             ok = camera_->startCameraExtension();
         }
         ++reconnects_;
         bool stale = false;
         {
-            std::lock_guard<std::mutex> g(stateMutex_);
+            vn::LockGuard<vn::Mutex> g(stateMutex_);
             reconnecting_ = false;
             if (sessionGeneration_ == generation) {
                 isRunning_ = ok;
@@ -148,7 +148,7 @@ void VirtualVideoManager::publishCanvas(int w, int h)
         }
         // A stop came while the sink restarted: the sink stays stopped.
         if (stale) {
-            std::lock_guard<std::mutex> s(sinkMutex_);
+            vn::LockGuard<vn::Mutex> s(sinkMutex_);
             if (!isRunning())
                 camera_->stopCameraExtension();
         }
@@ -172,12 +172,12 @@ void VirtualVideoManager::setupVideoScale()
 {
     int w = 0, h = 0;
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
+        vn::LockGuard<vn::Mutex> g(stateMutex_);
         w = videoWidth_ > 0 ? videoWidth_ : kDefaultWidth;
         h = videoHeight_ > 0 ? videoHeight_ : kDefaultHeight;
     }
     auto scale = makeVideoScale(w, h);
-    std::lock_guard<std::mutex> g(scaleMutex_);
+    vn::LockGuard<vn::Mutex> g(scaleMutex_);
     videoScale_ = std::move(scale);
     scaleWidth_ = w;
     scaleHeight_ = h;
@@ -195,7 +195,7 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
     const int w = copy->width;
     const int h = copy->height;
     {
-        std::lock_guard<std::mutex> g(scaleMutex_);
+        vn::LockGuard<vn::Mutex> g(scaleMutex_);
         if (w > 0 && h > 0) {
             if (!videoScale_ || scaleWidth_ != w || scaleHeight_ != h) {
                 if (auto scale = makeVideoScale(w, h)) {
@@ -209,14 +209,14 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
             VirtualCameraManager::YuvPlanes planes;
             if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && planesOf(copy, &planes)) {
                 // Converted and mirrored straight into the sink's buffer.
-                std::lock_guard<std::mutex> s(sinkMutex_);
+                vn::LockGuard<vn::Mutex> s(sinkMutex_);
                 result = camera_->sendYuvToVirtualCameraWith(planes);
             } else if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && videoScale_->rescaleFrame(copy, &out)) {
                 const QImage image = FFTConvertUtil::imageFromRGB32orBGR32Frame(out);
                 if (image.isNull()) {
                     result = kImageFailed;
                 } else {
-                    std::lock_guard<std::mutex> s(sinkMutex_);
+                    vn::LockGuard<vn::Mutex> s(sinkMutex_);
                     result = camera_->sendImageToVirtualCameraWith(image);
                 }
             }
@@ -230,7 +230,7 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
 void VirtualVideoManager::startCameraExtension()
 {
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
+        vn::LockGuard<vn::Mutex> g(stateMutex_);
         if (videoWidth_ == 0 || videoHeight_ == 0)
             return;
         ++sessionGeneration_;
@@ -239,24 +239,24 @@ void VirtualVideoManager::startCameraExtension()
     camera_->setUseHMirror(true);
     bool ok = false;
     {
-        std::lock_guard<std::mutex> s(sinkMutex_);
+        vn::LockGuard<vn::Mutex> s(sinkMutex_);
         ok = camera_->startCameraExtension();
     }
-    std::lock_guard<std::mutex> g(stateMutex_);
+    vn::LockGuard<vn::Mutex> g(stateMutex_);
     isRunning_ = ok;
 }
 
 void VirtualVideoManager::stopCameraExtension()
 {
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
+        vn::LockGuard<vn::Mutex> g(stateMutex_);
         ++sessionGeneration_;
         reconnecting_ = false;
         isRunning_ = false;
         videoWidth_ = 0;
         videoHeight_ = 0;
     }
-    std::lock_guard<std::mutex> s(sinkMutex_);
+    vn::LockGuard<vn::Mutex> s(sinkMutex_);
     camera_->stopCameraExtension();
 }
 
@@ -272,7 +272,7 @@ void VirtualVideoManager::uninstallCameraExtension()
 
 bool VirtualVideoManager::checkCameraExtensionInstalled()
 {
-    std::lock_guard<std::mutex> s(sinkMutex_);
+    vn::LockGuard<vn::Mutex> s(sinkMutex_);
     return camera_->checkIsInstalled();
 }
 

@@ -4,11 +4,11 @@
 #include "VcamQueue.h"
 #include "VirtualCameraManager.h"
 #include "VnFFVideoScale.h"
+#include "VnMutex.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 extern "C" {
 struct AVFrame;
@@ -64,23 +64,22 @@ private:
 
     Environment env_;
     VirtualCameraManager* camera_;
-    mutable std::mutex stateMutex_;
-    bool isRunning_ = false;
-    bool reconnecting_ = false;
-    int videoWidth_ = 0;
-    int videoHeight_ = 0;
-    int outputWidth_ = 0;
-    int outputHeight_ = 0;
-    uint64_t sessionGeneration_ = 0;
-    std::mutex defaultsMutex_;
-    std::unique_ptr<vn::vcam::GroupDefaults> userDefaults_;
+    // Taken inside sinkMutex_ (a reconnect that a stop overtook), never around it.
+    mutable vn::Mutex stateMutex_ VN_ACQUIRED_AFTER(sinkMutex_);
+    bool isRunning_ VN_GUARDED_BY(stateMutex_) = false;
+    bool reconnecting_ VN_GUARDED_BY(stateMutex_) = false;
+    int videoWidth_ VN_GUARDED_BY(stateMutex_) = 0;
+    int videoHeight_ VN_GUARDED_BY(stateMutex_) = 0;
+    uint64_t sessionGeneration_ VN_GUARDED_BY(stateMutex_) = 0;
+    vn::Mutex defaultsMutex_ VN_ACQUIRED_AFTER(stateMutex_);
+    std::unique_ptr<vn::vcam::GroupDefaults> userDefaults_ VN_GUARDED_BY(defaultsMutex_);
     // The scale queue: every converter change and conversion.
-    std::mutex scaleMutex_;
-    std::unique_ptr<VnFFVideoScale> videoScale_;
-    int scaleWidth_ = 0;
-    int scaleHeight_ = 0;
+    vn::Mutex scaleMutex_;
+    std::unique_ptr<VnFFVideoScale> videoScale_ VN_GUARDED_BY(scaleMutex_);
+    int scaleWidth_ VN_GUARDED_BY(scaleMutex_) = 0;
+    int scaleHeight_ VN_GUARDED_BY(scaleMutex_) = 0;
     // Every call into the client's sink (it has no lock of its own).
-    std::mutex sinkMutex_;
+    vn::Mutex sinkMutex_ VN_ACQUIRED_AFTER(scaleMutex_);
     std::atomic<int> reconnects_{0};
     vn::vcam::SerialQueue reconnectQueue_{"com.vantrel.virtualcam.reconnectQueue",
                                           vn::vcam::SerialQueue::Mode::OwnThread};
