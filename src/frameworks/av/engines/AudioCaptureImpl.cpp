@@ -96,7 +96,6 @@ bool AudioCaptureImpl::openAudioDevice(const char* device, int32_t sampleRate, i
     AVDictionary* options = nullptr;
     av_dict_set(&options, "avoid_negative_ts", "1", 0);
     av_dict_set(&options, "use_wallclock_as_timestamps", "1", 0);
-    av_usleep(500000);
     const int index = vn::os::capture::audioCaptureIndex(device);
     const auto in =
         index < 0 ? std::nullopt : vn::os::capture::captureInputBackend()->audioInput(device, sampleRate, channels);
@@ -326,16 +325,6 @@ void AudioCaptureImpl::audioCapture()
             if (!running_) {
                 av_frame_free(&frame);
                 continue;
-            }
-            if (!warmedUp_) {
-                if (firstPts_ == 0)
-                    firstPts_ = frame->pts;
-                if (frame->pts < firstPts_ + av_rescale_q(500, kMs, tb)) {
-                    printLog("drop Audio Manually pts: " + std::to_string(frame->pts), 0);
-                    av_frame_free(&frame);
-                    continue;
-                }
-                warmedUp_ = true;
             }
             frame->pts = av_rescale_q(frame->pts, tb, kMs);
             frame->time_base = kMs;

@@ -25,8 +25,8 @@ namespace vn::os::capture {
 struct CaptureInput;
 }
 
-// Capture engine of one microphone: opens its capture input, drops the first 500 ms,
-// stamps every frame in wall-clock ms, runs it through the delay line and hands it on
+// Capture engine of one microphone: opens its capture input at once, stamps every frame
+// from the first in wall-clock ms, runs it through the delay line and hands it on
 // resampled to 48 kHz stereo S32 interleaved, on its capture thread. Used once:
 // construct, register, open, startCapture, stop.
 class AudioCaptureImpl : public VnIOInterrupt {
@@ -94,6 +94,4 @@ private:
     std::timed_mutex openMutex_;
     std::unique_ptr<AudioDelayFilter> delayFilter_;
     std::unique_ptr<AudioMerge> merger_;
-    int64_t firstPts_ = 0;
-    bool warmedUp_ = false;
 };

@@ -7,7 +7,9 @@
 // frame's own; the first file's sound starts with the click (no head silence: the microphone
 // was live before it) and holds the first beep after it. Two sources: the simulated USB camera
 // with its microphone (scenario lip-sync-camera) and vn-devsim's network camera sending a
-// flash-and-beep H.264 and AAC pair made here.
+// flash-and-beep H.264 and AAC pair made here. One recording of the USB camera has its
+// microphone unused before the click: the click opens it, and its sound starts within 0.25 s
+// of the click.
 #include "OutputDriver.h"
 #include "VnProgramRun.h"
 #include "VnRtmpServer.h"
@@ -43,22 +45,28 @@ struct Source {
     // A recording cut into files of 10 s; a live push to a private nginx at `pushUrl`.
     bool record;
     bool push;
+    // The microphone in use (monitored) before the click.
+    bool micLive = true;
 };
 
 // Turns the microphone's monitoring on once the camera is up (the microphone is then live before
 // the click) and adds the live destination, starts the recording and the push 3 s later, logs
 // the wall clock of the click and the live card's state, and stops both when the test asks.
+// Without `micLive` the microphone stays closed until the click, which comes 0.40-0.55 s after
+// a whole second: the first beep after it is due 0.45-0.6 s after the click.
 QString driverText(const QString& folder, const Source& src, const QString& pushUrl)
 {
     const QString rec = src.record ? "true" : "false";
     const QString push = src.push ? "true" : "false";
+    const QString mic = src.micLive ? "true" : "false";
     return outputtest::driverText(
         folder, QStringLiteral(
-                    "      var rec = %1, push = %2\n"
+                    "      var rec = %1, push = %2, mic = %4\n"
                     "      if (d.phase === 0 && d.cameraReady) {\n"
-                    "        d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true\n"
+                    "        d.phase = 1; d.mark = d.ticks; if (mic) audioVM.micMonitoring = true\n"
                     "        if (push) liveVM.customeConfirm(-1, 'Local', '%3', 'KEY')\n"
-                    "      } else if (d.phase === 1 && d.ticks - d.mark >= 30 && (!push || d.card('Local') >= 0)) {\n"
+                    "      } else if (d.phase === 1 && d.ticks - d.mark >= 30 && (!push || d.card('Local') >= 0) &&\n"
+                    "                 (mic || (Date.now() % 1000 >= 400 && Date.now() % 1000 < 550))) {\n"
                     "        d.phase = 2; console.info('[drive] click at ' + Date.now() + ' ms')\n"
                     "        if (rec) outputFlowVM.toggleRecording()\n"
                     "        if (push) outputFlowVM.toggleLive(d.card('Local'))\n"
@@ -72,7 +80,7 @@ QString driverText(const QString& folder, const Source& src, const QString& push
                     "          if (push) outputFlowVM.toggleLive(d.card('Local'))\n"
                     "        }\n"
                     "      }")
-                    .arg(rec, push, pushUrl));
+                    .arg(rec, push, pushUrl, mic));
 }
 
 bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -233,9 +241,9 @@ protected:
 // has its beep at the source's offset; across a join the beep of a file's last flash opens the
 // next; joined by the concat demuxer, no picture step beyond a frame over the frame's own. For a
 // recording (`fromClick`) the first file's sound starts with it and holds the first beep after
-// the click.
+// the click; with `micOpenedByClick` its sound starts within 0.25 s of the click.
 void expectInSync(const std::string& what, const QStringList& paths, double sourceOffset, bool fromClick, bool network,
-                  qint64 clickMs, const vn::test::ProgramHome& home)
+                  qint64 clickMs, const vn::test::ProgramHome& home, bool micOpenedByClick = false)
 {
     QString concat;
     // A file's last flash whose beep falls past the file's end: the time from it to the end.
@@ -282,16 +290,24 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
         for (double e : err)
             EXPECT_LE(std::fabs(e), kTolerance) << what << " " << name << ": " << list(o);
         if (i == 0 && fromClick) {
-            // The microphone was live before the click: the sound begins with the file.
+            // A microphone live before the click: the sound begins with the file.
             const double head = firstSound(s);
             std::printf("%s file 1: sound from %.3f s; click at %lld ms\n", what.c_str(), head, (long long)clickMs);
             EXPECT_GE(head, 0);
-            EXPECT_LE(head, 0.1) << "head silence";
+            if (!micOpenedByClick) {
+                EXPECT_LE(head, 0.1) << "head silence";
+            }
             // The file starts at its first picture; the flashes give the wall time of its start
             // for the simulated camera, whose events are at whole seconds.
             if (!network && !f.empty()) {
                 const double clickS = clickMs / 1000.0;
                 const double startWall = std::ceil(clickS + f.front() - 0.3) - f.front();
+                if (micOpenedByClick) {
+                    const double fromClickS = startWall + head - clickS;
+                    std::printf("%s file 1: file starts %+.3f s, sound %+.3f s after the click\n", what.c_str(),
+                                startWall - clickS, fromClickS);
+                    EXPECT_LE(fromClickS, 0.25) << "the sound starts late after the click";
+                }
                 const double beepWall = std::ceil(clickS);
                 if (beepWall - clickS > 0.2) {
                     const double at = beepWall - startWall + sourceOffset;
@@ -440,7 +456,7 @@ TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
         for (const QString& name : QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name))
             files << QDir(folder).filePath(name);
         ASSERT_GE(files.size(), 2) << run.tail(4000);
-        expectInSync(src.name, files, sourceOffset, true, src.network, clickMs, home_);
+        expectInSync(src.name, files, sourceOffset, true, src.network, clickMs, home_, !src.micLive);
     }
     if (src.push) {
         // What the server received, as nginx recorded it (its stream's end was written when
@@ -457,5 +473,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram,
                          ::testing::Values(Source{"usb", false, true, false}, Source{"network", true, true, false},
                                            Source{"usb_push", false, false, true},
                                            Source{"network_push", true, false, true},
-                                           Source{"usb_record_and_push", false, true, true}),
+                                           Source{"usb_record_and_push", false, true, true},
+                                           Source{"usb_mic_unused", false, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

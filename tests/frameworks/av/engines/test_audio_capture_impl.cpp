@@ -69,7 +69,7 @@ struct Capture {
     }
 };
 
-TEST(AudioCaptureImpl, GeneratedToneComesOutAs48kStereoS32AfterWarmUp)
+TEST(AudioCaptureImpl, GeneratedToneComesOutAs48kStereoS32)
 {
     av_log_set_level(AV_LOG_FATAL);
     auto backend = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
@@ -94,10 +94,9 @@ TEST(AudioCaptureImpl, GeneratedToneComesOutAs48kStereoS32AfterWarmUp)
         e.stop();
         std::lock_guard<std::mutex> lock(cap.mutex);
         EXPECT_TRUE(cap.formatOk);
-        // The first half second (by pts) never arrives; pts are wall-clock ms.
-        EXPECT_GE(cap.firstPts - openMs, 500);
+        // Pts are wall-clock ms, from the open on.
+        EXPECT_GE(cap.firstPts, openMs);
         EXPECT_LE(std::abs(av_gettime() / 1000 - cap.firstPts), 5000);
-        EXPECT_TRUE(log.contains("drop Audio Manually pts: "));
         EXPECT_TRUE(log.contains("[LAT-A0] pts="));
     }
     EXPECT_NEAR(cap.frequency(0), 1000.0, 10.0);
@@ -169,9 +168,8 @@ TEST(AudioCaptureImpl, AMicrophoneReadFromASourceEndsWithIt)
         e.stop();
     }
     EXPECT_TRUE(cap.formatOk);
-    // The source's samples less the half second dropped at the start.
-    EXPECT_GT(cap.samples(), 48000u);
-    EXPECT_LE(cap.samples(), 2u * 48000u);
+    // Every sample of the source, its first ones included.
+    EXPECT_EQ(cap.samples(), 2u * 48000u);
     EXPECT_NEAR(cap.frequency(0), 1500.0, 10.0);
     vn::os::capture::setCaptureInputBackend(previous);
 }
