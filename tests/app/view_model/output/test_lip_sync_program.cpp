@@ -413,8 +413,9 @@ TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
         run.setNetworkNamespace({helper, "vn-devsim: ready", {}});
     } else {
         home_.setScenario("lip-sync-camera");
-        if (src.push)
+        if (src.push) {
             ASSERT_TRUE(server.start());
+        }
     }
     std::printf("%s: source offset %+.0f ms\n", src.name, sourceOffset * 1000);
 
