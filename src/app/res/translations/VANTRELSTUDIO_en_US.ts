@@ -2287,5 +2287,13 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>The camera took the password but did not join “%1” in time. Move the camera closer to the router and check that the network is on, then retry; or cancel and use the camera over USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Connection lost. Reconnecting (attempt %1 of %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>The stream stopped: it could not be reconnected. Check your network and the server, then start it again.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,13 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>カメラはパスワードを受け取りましたが、時間内に「%1」に接続できませんでした。カメラをルーターに近づけ、ネットワークが有効か確認してから再試行するか、キャンセルして USB でカメラを使用してください。</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>接続が切れました。再接続しています（%2 回中 %1 回目）…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>配信が停止しました。再接続できませんでした。ネットワークとサーバーを確認してから、もう一度開始してください。</translation>
+    </message>
 </context>
 </TS>

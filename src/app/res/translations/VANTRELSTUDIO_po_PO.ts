@@ -2271,5 +2271,13 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>A câmara aceitou a palavra-passe mas não se ligou a “%1” a tempo. Aproxime a câmara do router e verifique se a rede está ligada; depois tente novamente, ou cancele e use a câmara por USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Ligação perdida. A religar (tentativa %1 de %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>A transmissão parou: não foi possível voltar a ligar. Verifique a rede e o servidor e inicie-a novamente.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,13 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>攝影機已接受密碼，但未能及時加入「%1」。請將攝影機移近路由器並確認網路已開啟後重試；或取消並透過 USB 使用攝影機。</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>連線已中斷，正在重新連線（第 %1 次，共 %2 次）…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>直播已停止：無法重新連線。請檢查網路和伺服器，然後重新開始直播。</translation>
+    </message>
 </context>
 </TS>
