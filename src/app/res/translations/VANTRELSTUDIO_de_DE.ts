@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Der Livestream wurde beendet: Die Verbindung konnte nicht wiederhergestellt werden. Prüfen Sie Ihr Netzwerk und den Server und starten Sie ihn dann erneut.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 ist angeschlossen, liefert aber kein Video. Schließen Sie die Kamera erneut an; zeigt sie dann noch kein Bild, prüfen Sie, ob ein anderes Programm sie verwendet.</translation>
+    </message>
 </context>
 </TS>

@@ -2295,5 +2295,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>The stream stopped: it could not be reconnected. Check your network and the server, then start it again.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 is plugged in but gives no video. Plug it in again; if it still shows no picture, check that no other program uses it.</translation>
+    </message>
 </context>
 </TS>

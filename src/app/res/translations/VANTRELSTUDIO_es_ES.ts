@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>El directo se detuvo: no se pudo volver a conectar. Comprueba la red y el servidor y vuelve a iniciarlo.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 está conectada pero no da vídeo. Vuelve a conectarla; si sigue sin imagen, comprueba que ningún otro programa la esté usando.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Huminto ang stream: hindi ito muling naikonekta. Suriin ang iyong network at ang server, saka ito simulan muli.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>Nakasaksak ang %1 pero walang video. Isaksak itong muli; kung wala pa ring larawan, tiyaking walang ibang program na gumagamit nito.</translation>
+    </message>
 </context>
 </TS>

@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Le direct s’est arrêté : la reconnexion a échoué. Vérifiez votre réseau et le serveur, puis relancez-le.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 est branchée mais ne fournit pas de vidéo. Rebranchez-la ; si l’image n’apparaît toujours pas, vérifiez qu’aucun autre programme ne l’utilise.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Siaran berhenti: tidak dapat disambungkan ulang. Periksa jaringan dan server Anda, lalu mulai lagi.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 tersambung tetapi tidak memberikan video. Colokkan lagi; jika masih tidak ada gambar, pastikan tidak ada program lain yang menggunakannya.</translation>
+    </message>
 </context>
 </TS>

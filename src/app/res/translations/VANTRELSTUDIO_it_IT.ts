@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>La diretta si è interrotta: non è stato possibile riconnettersi. Controlla la rete e il server, poi avviala di nuovo.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 è collegata ma non fornisce video. Ricollegala; se l’immagine non compare ancora, verifica che nessun altro programma la stia usando.</translation>
+    </message>
 </context>
 </TS>

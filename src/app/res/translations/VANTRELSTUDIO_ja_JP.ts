@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>配信が停止しました。再接続できませんでした。ネットワークとサーバーを確認してから、もう一度開始してください。</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 は接続されていますが、映像がありません。接続し直してください。それでも映らない場合は、ほかのプログラムが使用していないか確認してください。</translation>
+    </message>
 </context>
 </TS>

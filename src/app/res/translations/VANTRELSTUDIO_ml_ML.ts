@@ -2271,5 +2271,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Strim terhenti: ia tidak dapat disambung semula. Semak rangkaian dan pelayan anda, kemudian mulakannya semula.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 disambungkan tetapi tidak memberikan video. Pasangkannya semula; jika masih tiada gambar, pastikan tiada program lain yang menggunakannya.</translation>
+    </message>
 </context>
 </TS>

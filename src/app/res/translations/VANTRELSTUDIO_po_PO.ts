@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>A transmissão parou: não foi possível voltar a ligar. Verifique a rede e o servidor e inicie-a novamente.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 está ligada mas não fornece vídeo. Volte a ligá-la; se continuar sem imagem, verifique se nenhum outro programa a está a usar.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>การสตรีมหยุดลง: ไม่สามารถเชื่อมต่อใหม่ได้ โปรดตรวจสอบเครือข่ายและเซิร์ฟเวอร์ แล้วเริ่มใหม่อีกครั้ง</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 เสียบอยู่แต่ไม่มีวิดีโอ โปรดเสียบใหม่อีกครั้ง หากยังไม่มีภาพ โปรดตรวจสอบว่าไม่มีโปรแกรมอื่นใช้งานอยู่</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>Buổi phát đã dừng: không thể kết nối lại. Hãy kiểm tra mạng và máy chủ, rồi bắt đầu lại.</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 đã được cắm nhưng không có video. Hãy cắm lại; nếu vẫn không có hình, hãy kiểm tra xem có chương trình nào khác đang dùng nó không.</translation>
+    </message>
 </context>
 </TS>

@@ -2291,5 +2291,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>直播已停止：无法重新连接。请检查网络和服务器，然后重新开始直播。</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 已连接，但没有视频。请重新插拔；如果仍然没有画面，请检查是否有其他程序正在使用它。</translation>
+    </message>
 </context>
 </TS>

@@ -2279,5 +2279,9 @@
         <source>LiveReconnectFailedText</source>
         <translation>直播已停止：無法重新連線。請檢查網路和伺服器，然後重新開始直播。</translation>
     </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 已連接，但沒有視訊。請重新插拔；如果仍然沒有畫面，請檢查是否有其他程式正在使用它。</translation>
+    </message>
 </context>
 </TS>
