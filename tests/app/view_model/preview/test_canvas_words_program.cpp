@@ -108,7 +108,7 @@ TEST_F(CanvasWordsProgram, CameraOpeningAtTheStartSaysConnecting)
     bool connecting = false;
     for (const Shown& s : states(run_.output())) {
         if (s.cameras > 0)
-            EXPECT_NE(s.words, kNoCamera) << shownLines();
+            EXPECT_NE(s.words.toStdString(), kNoCamera.toStdString()) << shownLines();
         connecting = connecting || s.words == kConnecting || s.notice == kConnecting;
     }
     EXPECT_TRUE(connecting) << shownLines();
