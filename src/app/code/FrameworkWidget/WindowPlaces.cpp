@@ -9,14 +9,18 @@
 #include <QJsonObject>
 #include <QScreen>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int kSaveDelayMs = 500;
-// Every side of a saved window fits a 32-bit screen and is at least this large.
-constexpr int kMinSide = 64;
+// Every side of a saved window fits a 32-bit screen and is at least this large (a bar of
+// one row of buttons is lower than 64).
+constexpr int kMinSide = 16;
+// What of a window must lie on a screen to be reached: this much of each side, or all of it.
+constexpr int kReachSide = 64;
 constexpr int kMaxCoordinate = 1 << 20;
 
 }  // namespace
@@ -41,7 +45,8 @@ bool WindowPlaces::reachable(const QRect& rect, const QList<QRect>& screens)
     for (const QRect& screen : screens) {
         const QRect on = rect.intersected(screen);
         // The title bar's strip above the client area must be on this screen for a move.
-        if (on.width() >= kMinSide && on.height() >= kMinSide && rect.top() >= screen.top())
+        if (on.width() >= std::min(kReachSide, rect.width()) && on.height() >= std::min(kReachSide, rect.height()) &&
+            rect.top() >= screen.top())
             return true;
     }
     return false;

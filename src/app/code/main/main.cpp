@@ -203,7 +203,7 @@ int vn::program::run(int argc, char** argv, const RunHooks& hooks)
             window::showWindow(ctx),
             analytics::appLaunch(ctx),
             obs::afterUI(ctx),
-            vcam_startup::virtualDeviceSwitch(),
+            output_vm::virtualDeviceSwitch(),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
             usb_services::uvcExtConfig(ctx),

@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>Die Kamera hat das Passwort übernommen, sich aber nicht rechtzeitig mit „%1“ verbunden. Bringen Sie die Kamera näher an den Router und prüfen Sie, ob das Netzwerk eingeschaltet ist; versuchen Sie es dann erneut, oder brechen Sie ab und nutzen Sie die Kamera über USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Verbindung verloren. Neuer Verbindungsversuch (%1 von %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Der Livestream wurde beendet: Die Verbindung konnte nicht wiederhergestellt werden. Prüfen Sie Ihr Netzwerk und den Server und starten Sie ihn dann erneut.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 ist angeschlossen, liefert aber kein Video. Schließen Sie die Kamera erneut an; zeigt sie dann noch kein Bild, prüfen Sie, ob ein anderes Programm sie verwendet.</translation>
+    </message>
 </context>
 </TS>

@@ -2287,5 +2287,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>The camera took the password but did not join “%1” in time. Move the camera closer to the router and check that the network is on, then retry; or cancel and use the camera over USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Connection lost. Reconnecting (attempt %1 of %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>The stream stopped: it could not be reconnected. Check your network and the server, then start it again.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 is plugged in but gives no video. Plug it in again; if it still shows no picture, check that no other program uses it.</translation>
+    </message>
 </context>
 </TS>

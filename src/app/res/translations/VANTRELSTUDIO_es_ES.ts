@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>La cámara aceptó la contraseña pero no se unió a «%1» a tiempo. Acerque la cámara al router y compruebe que la red está activa; luego vuelva a intentarlo, o cancele y use la cámara por USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Se perdió la conexión. Reconectando (intento %1 de %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>El directo se detuvo: no se pudo volver a conectar. Comprueba la red y el servidor y vuelve a iniciarlo.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 está conectada pero no da vídeo. Vuelve a conectarla; si sigue sin imagen, comprueba que ningún otro programa la esté usando.</translation>
+    </message>
 </context>
 </TS>

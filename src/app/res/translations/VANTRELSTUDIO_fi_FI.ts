@@ -2263,5 +2263,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>Tinanggap ng camera ang password pero hindi ito nakasali sa “%1” sa takdang oras. Ilapit ang camera sa router at tiyaking naka-on ang network, saka subukang muli; o kanselahin at gamitin ang camera sa USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Nawala ang koneksyon. Muling kumokonekta (pagsubok %1 sa %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Huminto ang stream: hindi ito muling naikonekta. Suriin ang iyong network at ang server, saka ito simulan muli.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>Nakasaksak ang %1 pero walang video. Isaksak itong muli; kung wala pa ring larawan, tiyaking walang ibang program na gumagamit nito.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>La caméra a pris le mot de passe mais n’a pas rejoint « %1 » à temps. Rapprochez la caméra du routeur et vérifiez que le réseau est actif, puis réessayez ; ou annulez et utilisez la caméra en USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Connexion perdue. Reconnexion (tentative %1 sur %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Le direct s’est arrêté : la reconnexion a échoué. Vérifiez votre réseau et le serveur, puis relancez-le.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 est branchée mais ne fournit pas de vidéo. Rebranchez-la ; si l’image n’apparaît toujours pas, vérifiez qu’aucun autre programme ne l’utilise.</translation>
+    </message>
 </context>
 </TS>

@@ -2263,5 +2263,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>Kamera menerima kata sandi tetapi tidak bergabung ke “%1” tepat waktu. Dekatkan kamera ke router dan pastikan jaringan aktif, lalu coba lagi; atau batalkan dan gunakan kamera melalui USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Koneksi terputus. Menyambungkan ulang (percobaan %1 dari %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Siaran berhenti: tidak dapat disambungkan ulang. Periksa jaringan dan server Anda, lalu mulai lagi.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 tersambung tetapi tidak memberikan video. Colokkan lagi; jika masih tidak ada gambar, pastikan tidak ada program lain yang menggunakannya.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>La fotocamera ha accettato la password ma non si è collegata a “%1” in tempo. Avvicina la fotocamera al router e verifica che la rete sia attiva, poi riprova; oppure annulla e usa la fotocamera via USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Connessione persa. Riconnessione (tentativo %1 di %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>La diretta si è interrotta: non è stato possibile riconnettersi. Controlla la rete e il server, poi avviala di nuovo.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 è collegata ma non fornisce video. Ricollegala; se l’immagine non compare ancora, verifica che nessun altro programma la stia usando.</translation>
+    </message>
 </context>
 </TS>

@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>カメラはパスワードを受け取りましたが、時間内に「%1」に接続できませんでした。カメラをルーターに近づけ、ネットワークが有効か確認してから再試行するか、キャンセルして USB でカメラを使用してください。</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>接続が切れました。再接続しています（%2 回中 %1 回目）…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>配信が停止しました。再接続できませんでした。ネットワークとサーバーを確認してから、もう一度開始してください。</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 は接続されていますが、映像がありません。接続し直してください。それでも映らない場合は、ほかのプログラムが使用していないか確認してください。</translation>
+    </message>
 </context>
 </TS>

@@ -2263,5 +2263,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>Kamera menerima kata laluan tetapi tidak menyertai “%1” dalam masa. Dekatkan kamera dengan penghala dan pastikan rangkaian dihidupkan, kemudian cuba semula; atau batal dan gunakan kamera melalui USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Sambungan terputus. Menyambung semula (cubaan %1 daripada %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Strim terhenti: ia tidak dapat disambung semula. Semak rangkaian dan pelayan anda, kemudian mulakannya semula.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 disambungkan tetapi tidak memberikan video. Pasangkannya semula; jika masih tiada gambar, pastikan tiada program lain yang menggunakannya.</translation>
+    </message>
 </context>
 </TS>

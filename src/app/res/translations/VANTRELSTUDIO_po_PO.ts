@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>A câmara aceitou a palavra-passe mas não se ligou a “%1” a tempo. Aproxime a câmara do router e verifique se a rede está ligada; depois tente novamente, ou cancele e use a câmara por USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Ligação perdida. A religar (tentativa %1 de %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>A transmissão parou: não foi possível voltar a ligar. Verifique a rede e o servidor e inicie-a novamente.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 está ligada mas não fornece vídeo. Volte a ligá-la; se continuar sem imagem, verifique se nenhum outro programa a está a usar.</translation>
+    </message>
 </context>
 </TS>

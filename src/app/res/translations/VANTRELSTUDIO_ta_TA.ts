@@ -2263,5 +2263,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>กล้องรับรหัสผ่านแล้วแต่ไม่ได้เข้าร่วม “%1” ภายในเวลาที่กำหนด ย้ายกล้องให้ใกล้เราเตอร์และตรวจสอบว่าเครือข่ายเปิดอยู่ แล้วลองอีกครั้ง หรือยกเลิกแล้วใช้กล้องผ่าน USB</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>การเชื่อมต่อขาดหาย กำลังเชื่อมต่อใหม่ (ครั้งที่ %1 จาก %2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>การสตรีมหยุดลง: ไม่สามารถเชื่อมต่อใหม่ได้ โปรดตรวจสอบเครือข่ายและเซิร์ฟเวอร์ แล้วเริ่มใหม่อีกครั้ง</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 เสียบอยู่แต่ไม่มีวิดีโอ โปรดเสียบใหม่อีกครั้ง หากยังไม่มีภาพ โปรดตรวจสอบว่าไม่มีโปรแกรมอื่นใช้งานอยู่</translation>
+    </message>
 </context>
 </TS>

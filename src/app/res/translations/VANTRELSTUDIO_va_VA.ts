@@ -2263,5 +2263,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>Camera đã nhận mật khẩu nhưng không kết nối được “%1” kịp thời. Đưa camera lại gần bộ định tuyến và kiểm tra mạng đang bật, rồi thử lại; hoặc hủy và dùng camera qua USB.</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>Mất kết nối. Đang kết nối lại (lần %1/%2)…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>Buổi phát đã dừng: không thể kết nối lại. Hãy kiểm tra mạng và máy chủ, rồi bắt đầu lại.</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 đã được cắm nhưng không có video. Hãy cắm lại; nếu vẫn không có hình, hãy kiểm tra xem có chương trình nào khác đang dùng nó không.</translation>
+    </message>
 </context>
 </TS>

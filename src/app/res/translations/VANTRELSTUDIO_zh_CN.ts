@@ -2283,5 +2283,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>摄像头已接受密码，但未能及时加入“%1”。请将摄像头靠近路由器并确认网络已开启后重试；或取消并通过 USB 使用摄像头。</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>连接已断开，正在重新连接（第 %1 次，共 %2 次）…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>直播已停止：无法重新连接。请检查网络和服务器，然后重新开始直播。</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 已连接，但没有视频。请重新插拔；如果仍然没有画面，请检查是否有其他程序正在使用它。</translation>
+    </message>
 </context>
 </TS>

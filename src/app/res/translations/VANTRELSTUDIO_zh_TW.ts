@@ -2271,5 +2271,17 @@
         <source>WirelessNeverJoinedTips</source>
         <translation>攝影機已接受密碼，但未能及時加入「%1」。請將攝影機移近路由器並確認網路已開啟後重試；或取消並透過 USB 使用攝影機。</translation>
     </message>
+    <message>
+        <source>LiveReconnectingText</source>
+        <translation>連線已中斷，正在重新連線（第 %1 次，共 %2 次）…</translation>
+    </message>
+    <message>
+        <source>LiveReconnectFailedText</source>
+        <translation>直播已停止：無法重新連線。請檢查網路和伺服器，然後重新開始直播。</translation>
+    </message>
+    <message>
+        <source>PreviewNoVideoText</source>
+        <translation>%1 已連接，但沒有視訊。請重新插拔；如果仍然沒有畫面，請檢查是否有其他程式正在使用它。</translation>
+    </message>
 </context>
 </TS>

@@ -265,6 +265,9 @@ int VnVideoConvert::saveI420ToImage(AVFrame* frame, const std::string& path)
     ctx->height = frame->height;
     ctx->time_base = AVRational{1, 1};
     ctx->pix_fmt = pix;
+    // The PNG's pHYs: the frame's pixel shape, square when the frame gives none.
+    const AVRational sar = frame->sample_aspect_ratio;
+    ctx->sample_aspect_ratio = sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
     if (jpeg) {
         ctx->qmin = 2;
         ctx->qmax = 5;

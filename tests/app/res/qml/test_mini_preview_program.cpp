@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -554,6 +555,64 @@ TEST_F(MiniPreviewProgram, WindowsKeepTheirPlacesAndTellTheirVariant)
         ASSERT_TRUE(run_.stop(60000)) << tail();
         EXPECT_TRUE(run_.exitedWith(0)) << tail();
     }
+}
+
+// The compact bar moved by the user opens where it was left: closed and opened again, and
+// after a restart. The bar's window sets up without a binding loop.
+TEST_F(MiniPreviewProgram, CompactBarKeepsItsPlace)
+{
+    QFile::remove(home_.appDataDir() + "/WindowPlaces.json");
+    ASSERT_TRUE(run_.start());
+    State s;
+    ASSERT_TRUE(await(
+        0, s, [](const State& t) { return t.main.visible && t.miniButton.x() > 0; }, 90000))
+        << tail();
+    ASSERT_TRUE(resizeWindow(s.main.rect, QSize(1124, 580)));
+    ASSERT_TRUE(await(0, s, [&](const State& t) { return t.main.rect.size() == QSize(1124, 580); })) << tail();
+    const QRect mainRect = s.main.rect;
+
+    // Opened: at the main window's top; moved by the user.
+    qsizetype from = run_.output().size();
+    ASSERT_TRUE(clickAt(s.miniButton));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.bar.visible && t.barRecord.x() > 0; })) << tail();
+    ASSERT_TRUE(run_.waitFor([&] { return placed(s.bar.rect); }, 10000)) << seen_.toStdString();
+    EXPECT_LE(std::abs(s.bar.rect.top() - mainRect.top()), 40) << s.bar.rect.top() << " " << mainRect.top();
+    const QPoint to = mainRect.topLeft() + QPoint(310, 230);
+    ASSERT_TRUE(
+        xdotool({"windowmove", "--sync", windowWith(s.bar.rect), QString::number(to.x()), QString::number(to.y())}));
+    ASSERT_TRUE(await(0, s, [&](const State& t) {
+        return t.bar.visible && (t.bar.rect.topLeft() - to).manhattanLength() <= 60;
+    })) << tail();
+    const QRect left = s.bar.rect;
+    ASSERT_TRUE(run_.waitFor([&] { return placed(left); }, 10000)) << seen_.toStdString();
+
+    // Closed and opened again: where it was left.
+    from = run_.output().size();
+    ASSERT_TRUE(closeWindow(s.bar.rect));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.main.visible && !t.bar.visible; })) << tail();
+    EXPECT_EQ(s.main.rect, mainRect);
+    from = run_.output().size();
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", windowWith(s.main.rect)}));
+    ASSERT_TRUE(clickAt(s.miniButton));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.bar.visible && t.barRecord.x() > 0; })) << tail();
+    EXPECT_EQ(s.bar.rect, left);
+    EXPECT_TRUE(run_.waitFor([&] { return placed(left); }, 10000)) << seen_.toStdString();
+    saveShot("bar-left-1124x580");
+
+    // A restart: the bar opens where it was left.
+    ASSERT_TRUE(run_.stop(60000)) << tail();
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(await(
+        0, s, [](const State& t) { return t.main.visible && t.miniButton.x() > 0; }, 90000))
+        << tail();
+    from = run_.output().size();
+    ASSERT_TRUE(clickAt(s.miniButton));
+    ASSERT_TRUE(await(from, s, [](const State& t) { return t.bar.visible && t.barRecord.x() > 0; })) << tail();
+    EXPECT_EQ(s.bar.rect, left);
+    EXPECT_TRUE(run_.waitFor([&] { return placed(left); }, 10000)) << seen_.toStdString();
+    EXPECT_EQ(vn::test::loggedCount(run_.output(), "Binding loop detected"), 0) << tail();
+    ASSERT_TRUE(run_.stop(60000)) << tail();
+    EXPECT_TRUE(run_.exitedWith(0)) << tail();
 }
 
 }  // namespace

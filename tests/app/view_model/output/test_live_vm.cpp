@@ -720,4 +720,67 @@ TEST_F(LiveVMTest, WriteErrorsAreTheControllersAndTheViewsResumeLogsItsOutcome)
     }
 }
 
+// What the card is told of a broken push: each attempt of the media controller's run while
+// the destination stays live; nothing once the push is back; the loss, kept after the
+// destination went idle, until it is started again. Five looks without a network end in
+// the same loss.
+TEST_F(LiveVMTest, ReconnectAttemptsAndTheLossReachTheCard)
+{
+    const QString url = QStringLiteral("rtmp://h/live/KEY");
+    enum class End {
+        Success,
+        Failure,
+        FailureAfterIdle,
+        OfflineLooks
+    };
+    for (const End end : {End::Success, End::Failure, End::FailureAfterIdle, End::OfflineLooks}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        av_.reach = end == End::OfflineLooks ? OutputPeers::Reachability::Offline : OutputPeers::Reachability::Online;
+        auto vm = make();
+        vm->customeConfirm(-1, "N", "rtmp://h/live", "KEY", "RTMP");
+        LiveItem* item = vm->liveList().first();
+        item->setPlaying(true);
+        flush();
+        emit av_.pusherTimeRecv(url, 1000);
+        QSignalSpy attempts(item, &LiveItem::reconnectAttemptChanged);
+        EXPECT_EQ(item->reconnectAttempt(), 0);
+        EXPECT_EQ(LiveItem::reconnectAttemptsMax(), 5);
+        if (end == End::OfflineLooks) {
+            emit av_.pusherEventRecv(url, 7, 2, -32);
+            clock_.advance(3000 * 5);
+        } else {
+            for (int count = 1; count <= 5; ++count) {
+                emit av_.pusherReconnecting(url, count);
+                EXPECT_EQ(item->reconnectAttempt(), count);
+                EXPECT_TRUE(item->playing());
+            }
+            EXPECT_EQ(attempts.count(), 5);
+            EXPECT_FALSE(item->pushLost());
+            if (end == End::Success) {
+                emit av_.pusherReconnectSuccess(url);
+            } else if (end == End::Failure) {
+                emit av_.pusherReconnectFailed(url);
+                emit av_.pusherFailed(url);
+            } else {
+                emit av_.pusherFailed(url);
+                emit av_.pusherReconnectFailed(url);
+            }
+        }
+        EXPECT_EQ(item->reconnectAttempt(), 0);
+        EXPECT_EQ(item->pushLost(), end != End::Success);
+        EXPECT_EQ(item->playing(), end == End::Success);
+        if (end == End::Success)
+            continue;
+        // Idle, the loss stays: later reports of other pushes change nothing.
+        clock_.advance(60000);
+        emit av_.pusherFailed(QStringLiteral("rtmp://other/live"));
+        EXPECT_TRUE(item->pushLost());
+        QSignalSpy lost(item, &LiveItem::pushLostChanged);
+        item->setPlaying(true);
+        EXPECT_FALSE(item->pushLost());
+        ASSERT_EQ(lost.count(), 1);
+        EXPECT_EQ(lost.first().first().toBool(), false);
+    }
+}
+
 #include "test_live_vm.moc"

@@ -250,3 +250,28 @@ TEST(MediaTool, StillReplacesPlantedLinkWithoutFollowingIt)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2) << "no temporary file left";
     VnVideoConvert::i420Free(f);
 }
+
+// A PNG's pHYs chunk, read by Python from the file's bytes: square pixels for a frame that
+// names no shape (a canvas shot), the frame's own shape otherwise.
+TEST(MediaTool, PngStillsCarryThePixelShape)
+{
+    QTemporaryDir dir;
+    const struct {
+        AVRational sar;
+        const char* phys;
+    } cases[] = {{{0, 1}, "1 1 0"}, {{1, 1}, "1 1 0"}, {{4, 3}, "4 3 0"}};
+    for (const auto& c : cases) {
+        AVFrame* f = ramp();
+        f->sample_aspect_ratio = c.sar;
+        const QString path = dir.path() + QStringLiteral("/s-%1-%2.png").arg(c.sar.num).arg(c.sar.den);
+        ASSERT_EQ(VnVideoConvert::saveI420ToImage(f, path.toStdString()), 0);
+        const QString phys = run("python3", {"-c",
+                                             "import struct,sys\n"
+                                             "d=open(sys.argv[1],'rb').read()\n"
+                                             "i=d.find(b'pHYs')\n"
+                                             "print(*struct.unpack('>IIB', d[i+4:i+13]) if i >= 0 else ['none'])",
+                                             path});
+        EXPECT_EQ(phys.toStdString(), c.phys) << c.sar.num << ":" << c.sar.den;
+        VnVideoConvert::i420Free(f);
+    }
+}

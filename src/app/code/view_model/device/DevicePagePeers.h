@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
 
     // USB manager: announces that the user removed this USB camera.
     virtual void removeUsbDeviceByIndex(quint32 index) = 0;
+    // The product names of the cameras on the bus that the system gives no video device for.
+    virtual QStringList videoLessDevices() const { return {}; }
 
     // Network cameras. A key without a link object gives none.
     virtual std::optional<NetLink> netLink(const QString& deviceKey) const = 0;
@@ -43,6 +46,7 @@ public:
     virtual void announceDeviceCount(int count) = 0;
 
 signals:
+    void videoLessDevicesChanged();
     // A network-camera scan ended.
     void deviceScanEnd(qulonglong tid, bool autoFlag);
     // A device's answer to an SD-card format.

@@ -20,6 +20,8 @@ DevicePageProgramPeers::DevicePageProgramPeers()
             [](const QString& name, const QString& otherAddress, const QString& otherMac) {
                 emit VnGlobalSignalSlot::instance()->sigShowNetDeviceImpostor(name, otherAddress, otherMac);
             });
+    if (UsbDeviceManager* usb = UsbDeviceManager::instance())
+        connect(usb, &UsbDeviceManager::videoLessDevicesChanged, this, &DevicePagePeers::videoLessDevicesChanged);
     DeviceControlManage* control = DeviceControlManage::Instance();
     connect(control, &DeviceControlManage::sigSdFormatted, this,
             [this](const QString& key, const RequestSta& sta) { emit sdFormatted(key, sta); });
@@ -30,6 +32,12 @@ void DevicePageProgramPeers::removeUsbDeviceByIndex(quint32 index)
 {
     if (UsbDeviceManager* usb = UsbDeviceManager::instance())
         usb->removeDeviceByIndex(index);
+}
+
+QStringList DevicePageProgramPeers::videoLessDevices() const
+{
+    UsbDeviceManager* usb = UsbDeviceManager::instance();
+    return usb ? usb->videoLessDevices() : QStringList();
 }
 
 std::optional<DevicePagePeers::NetLink> DevicePageProgramPeers::netLink(const QString& deviceKey) const

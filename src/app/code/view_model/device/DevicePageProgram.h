@@ -10,6 +10,7 @@ public:
     DevicePageProgramPeers();
 
     void removeUsbDeviceByIndex(quint32 index) override;
+    QStringList videoLessDevices() const override;
     std::optional<NetLink> netLink(const QString& deviceKey) const override;
     bool isSameNetAsComputer(const QString& deviceKey) const override;
     bool isComputerUseWifi() const override;

@@ -38,6 +38,7 @@ VideoDeviceVM::VideoDeviceVM(VideoDeviceManage* registry, DevicePagePeers* peers
             &VideoDeviceVM::onIsNeedUpdateFirewareChanged);
     connect(this, &VideoDeviceVM::deviceCountChanged, this, [this] { peers_->announceDeviceCount(deviceCount()); });
     connect(registry_, &VideoDeviceManage::sigUsbDeviceAdded, this, &VideoDeviceVM::onUsbDeviceAdded);
+    connect(peers_, &DevicePagePeers::videoLessDevicesChanged, this, &VideoDeviceVM::videoLessDevicesChanged);
 
     guardTimer_ = new vn::ClockTimer(clock, this);
     guardTimer_->setSingleShot(true);
@@ -46,6 +47,11 @@ VideoDeviceVM::VideoDeviceVM(VideoDeviceManage* registry, DevicePagePeers* peers
     emit deviceCountChanged();
     emit deviceListChanged();
     onControlledDeviceChanged(registry_->controlledDevice(), {QString(), 0});
+}
+
+QStringList VideoDeviceVM::videoLessDevices() const
+{
+    return peers_->videoLessDevices();
 }
 
 VideoDeviceVM::~VideoDeviceVM() = default;

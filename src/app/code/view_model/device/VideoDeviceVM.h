@@ -28,6 +28,8 @@ class VideoDeviceVM : public QObject {
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceCountChanged)
     Q_PROPERTY(QList<QJsonObject> deviceGroupData READ getDeviceGroupData NOTIFY deviceListChanged)
     Q_PROPERTY(QString controlledDeviceKey READ controlledDeviceKey NOTIFY deviceKeyChanged)
+    // The cameras on the bus without a usable video device (product names): they get no tile.
+    Q_PROPERTY(QStringList videoLessDevices READ videoLessDevices NOTIFY videoLessDevicesChanged)
 public:
     static constexpr int kRefreshGuardMs = 15000;
 
@@ -36,6 +38,7 @@ public:
 
     int deviceCount() const;
     QString controlledDeviceKey() const { return controlledDeviceKey_; }
+    QStringList videoLessDevices() const;
     // The display order chosen by drag (keys of the cameras online at the last drop).
     QStringList displayOrder() const { return displayOrder_; }
     // The reconnect waiting for a scan or a verification; empty when none.
@@ -63,6 +66,7 @@ signals:
     void deviceCountChanged();
     void deviceListChanged();
     void deviceKeyChanged();
+    void videoLessDevicesChanged();
     void sigShowUsbNotConnectedDlg(QString deviceKey);
     void sigShowUsbConnectedDlg(QString deviceKey);
     void sigShowWirelessConnectTipsDlg(QString deviceKey);

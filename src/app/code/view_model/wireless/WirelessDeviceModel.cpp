@@ -276,6 +276,24 @@ void WirelessDeviceModel::connectedWithUsb(const QString& key)
         registry_->connectedWithUsb(key);
 }
 
+void WirelessDeviceModel::leaveProvisioning(const QString& key)
+{
+    if (!registry_ || !peers_ || key.isEmpty())
+        return;
+    const auto d = registry_->findVideoDeviceByKey(key);
+    if (!d || d->connectedType() != ConnectedType(0))
+        return;
+    bool onUsb = false;
+    for (const VnUsbDevice& usb : peers_->usbDevices())
+        onUsb = onUsb ||
+                VideoDeviceManage::generateUniqueSn(usb.vendorId, usb.productId,
+                                                    QString::fromStdString(usb.serialNumber), usb.realProductId) == key;
+    if (!onUsb)
+        return;
+    qInfo().noquote() << "[WirelessDeviceModel] provisioning left, camera used over USB, deviceKey:" << key;
+    registry_->connectedWithUsb(key);
+}
+
 void WirelessDeviceModel::scanNetDevice()
 {
     if (registry_)

@@ -76,6 +76,9 @@ public:
                                       bool isEncrypted = false, bool isSaved = false);
     Q_INVOKABLE void connectedNetworkWithoutPwd(const QString& deviceKey);
     Q_INVOKABLE void connectedWithUsb(const QString& key);
+    // The user left the provisioning of a camera: one still on USB and not in the camera
+    // list yet (no connection type) is used over USB; any other is left as it is.
+    Q_INVOKABLE void leaveProvisioning(const QString& key);
     Q_INVOKABLE void scanNetDevice();
     QVariantList foundNetDevices() const;
     // Adds a camera of foundNetDevices; the outcome comes as sigFoundNetDeviceAdded.

@@ -96,12 +96,14 @@ Rectangle {
                         required property int index
                         objectName: "liveCard" + index
                         Layout.preferredWidth: page.cardWidth
-                        Layout.preferredHeight: 120
+                        Layout.preferredHeight: Math.max(120, cardColumn.implicitHeight + 20)
                         color: Theme.surfaceRaised
                         radius: Theme.radius
-                        border.color: modelData.playing && !modelData.connecting ? Theme.accent : Theme.border
+                        border.color: modelData.pushLost || modelData.reconnectAttempt > 0 ? Theme.danger
+                                      : modelData.playing && !modelData.connecting ? Theme.accent : Theme.border
 
                         ColumnLayout {
+                            id: cardColumn
                             anchors.fill: parent
                             anchors.margins: 10
                             RowLayout {
@@ -113,6 +115,21 @@ Rectangle {
                             }
                             Label { textFormat: Text.PlainText; text: card.modelData.platform; color: Theme.textDim
                                     elide: Text.ElideRight; Layout.fillWidth: true }
+                            // A broken push being resumed, or lost after the last attempt.
+                            Label {
+                                textFormat: Text.PlainText
+                                objectName: "liveStatus" + card.index
+                                visible: text !== ""
+                                text: card.modelData.reconnectAttempt > 0
+                                      ? page.tr("LiveReconnectingText", "Connection lost. Reconnecting (attempt %1 of %2)…")
+                                            .arg(card.modelData.reconnectAttempt).arg(card.modelData.reconnectAttemptsMax)
+                                      : card.modelData.pushLost
+                                        ? page.tr("LiveReconnectFailedText", "The stream stopped: it could not be reconnected. Check your network and the server, then start it again.")
+                                        : ""
+                                color: Theme.danger
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
                             RowLayout {
                                 Layout.fillWidth: true
                                 Button {

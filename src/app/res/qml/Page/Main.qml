@@ -57,7 +57,19 @@ Window {
         }
     }
 
-    // The compact bar: the main window hides while it is shown, at the main window's top.
+    // The compact bar: the main window hides while it is shown; the first time at the main
+    // window's top, after that where the user left it (its size follows its content).
+    function placeMiniBar() {
+        const saved = typeof windowPlaces !== "undefined" ? windowPlaces.place("miniBar") : Qt.rect(0, 0, 0, 0)
+        if (saved.width > 0 && saved.height > 0) {
+            miniBar.x = saved.x
+            miniBar.y = saved.y
+            console.info("[MiniMode] bar placed where it was left: " + saved.x + " " + saved.y)
+            return
+        }
+        miniBar.x = root.x + Math.max(0, (root.width - miniBar.width) / 2)
+        miniBar.y = root.y
+    }
     MiniBar {
         id: miniBar
         title: root.title
@@ -81,8 +93,7 @@ Window {
                 for (const page of root.pages)
                     page.active = false
                 root.placeBeforeMini = Qt.point(root.x, root.y)
-                miniBar.x = root.x + Math.max(0, (root.width - miniBar.width) / 2)
-                miniBar.y = root.y
+                root.placeMiniBar()
                 miniBar.show()
                 miniBar.raise()
                 miniBar.requestActivate()

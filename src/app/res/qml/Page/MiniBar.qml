@@ -46,6 +46,14 @@ Window {
     onFitSizeChanged: fit()
     Component.onCompleted: fit()
 
+    // Where the user leaves it, for the next opening and the next start.
+    function keepPlace() {
+        if (visible && typeof windowPlaces !== "undefined")
+            windowPlaces.setPlace("miniBar", Qt.rect(x, y, width, height))
+    }
+    onXChanged: keepPlace()
+    onYChanged: keepPlace()
+
     onVisibleChanged: {
         liveOpen = false
         console.info("[MiniMode] bar " + (visible ? "shown" : "hidden"))
@@ -75,13 +83,12 @@ Window {
     component SteadyButton: Button {
         id: steady
         property var texts: []
-        TextMetrics { id: metrics; font: steady.font }
+        // Measured without writing a property: a binding that wrote one would read it back.
+        FontMetrics { id: metrics; font: steady.font }
         function widest() {
             let w = 0
-            for (const t of steady.texts) {
-                metrics.text = t
-                w = Math.max(w, Math.ceil(metrics.advanceWidth))
-            }
+            for (const t of steady.texts)
+                w = Math.max(w, Math.ceil(metrics.advanceWidth(t)))
             return w
         }
         Layout.preferredWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

@@ -271,9 +271,20 @@ Item {
             }
         }
 
-        // Nothing to show: say how to get a picture instead of a black canvas.
+        // Nothing to show: say how to get a picture instead of a black canvas; a camera on the
+        // bus still opening says so, and one the system gives no video for is named.
         Label {
             objectName: "noCameraNotice"
+            readonly property var videoLess: typeof videoDeviceVM !== "undefined" ? videoDeviceVM.videoLessDevices : []
+            readonly property bool opening: {
+                if (typeof videoDeviceVM === "undefined")
+                    return false
+                const rows = videoDeviceVM.deviceGroupData
+                for (let i = 0; i < rows.length; ++i)
+                    if (!rows[i].isOffline)
+                        return true
+                return false
+            }
             visible: page.noCamera && !page.covered
             anchors.centerIn: canvas
             width: Math.min(canvas.width - 32, implicitWidth)
@@ -281,7 +292,9 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            text: qsTranslate("VANTRELSTUDIO", "NoDeviceTips")
+            text: opening ? qsTranslate("VANTRELSTUDIO", "PreviewConnectingText")
+                  : videoLess.length > 0 ? qsTranslate("VANTRELSTUDIO", "PreviewNoVideoText").arg(videoLess.join(", "))
+                  : qsTranslate("VANTRELSTUDIO", "NoDeviceTips")
             color: Theme.text
             font.pixelSize: Theme.fontSize
         }

@@ -393,4 +393,24 @@ TEST_F(PulseOutput, WithoutTheSinkTheDefaultSinkStaysSilent)
     EXPECT_EQ(pactlOutput({"list", "short", "sink-inputs"}).trimmed(), QString());
 }
 
+// The device published after the start (it comes on a thread of its own at start-up): the
+// output is made then, into the device; published again while it plays, nothing changes;
+// published while stopped, nothing starts.
+TEST_F(SimOutput, ADevicePublishedAfterTheStartGetsTheOutput)
+{
+    vn::test::LogCapture log;
+    manager().startAudio();
+    ASSERT_TRUE(log.waitFor("Virtual microphone device not found"));
+    EXPECT_EQ(sim_->playbackCount(), 0);
+    sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});
+    manager().onDevicePublished();
+    ASSERT_TRUE(sim_->playback() && sim_->playback()->isPlaying());
+    EXPECT_EQ(sim_->playback()->uid(), kUid);
+    manager().onDevicePublished();
+    EXPECT_EQ(sim_->playbackCount(), 1);
+    manager().stopAudio();
+    manager().onDevicePublished();
+    EXPECT_EQ(sim_->playbackCount(), 1);
+}
+
 }  // namespace

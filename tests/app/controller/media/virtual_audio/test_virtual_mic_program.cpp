@@ -291,6 +291,32 @@ TEST_P(VirtualMicProgram, ACloseDuringAStalledCameraOpenLeavesNoModule)
     EXPECT_TRUE(vn::test::waitUntil([&] { return defaults() == before; }, 15000)) << defaults();
 }
 
+// The virtual devices switched on by the start itself (VN_VIRTUAL_DEVICES_ON=1, nothing
+// clicked): the virtual microphone carries the scenario microphone's tone, though the device
+// is published on a thread of its own while the output is made.
+TEST_P(VirtualMicProgram, VirtualDevicesOnAtTheStartCarryTheTone)
+{
+    ASSERT_TRUE(home_.setDriver("import QtQuick\nQtObject {}\n"));
+    home_.setEnv("VN_VIRTUAL_DEVICES_ON", "1");
+    ASSERT_TRUE(app_.start());
+    ASSERT_TRUE(waitForLine("VN_VIRTUAL_DEVICES_ON: switching the virtual devices on")) << app_.tail();
+    ASSERT_TRUE(waitForLine("[VirtualAudio] device published")) << audioLines();
+    // The virtual camera's frames flow, so the microphone sink runs: the tone is there once
+    // the output plays into the device.
+    ASSERT_TRUE(waitForLine("Virtual microphone device found")) << audioLines();
+    QString out;
+    ASSERT_EQ(runProgram("/usr/bin/python3", {VN_MONITOR_TONE, kMicrophone, "3"}, &out), 0);
+    const QStringList w = out.split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(w.size(), 8) << out.toStdString();
+    const double rms = w[1].toDouble(), hz = w[5].toDouble();
+    const double db = rms > 0 ? 20 * std::log10(rms) : -INFINITY;
+    std::printf("virtual microphone, devices on at the start: %.2f dBFS RMS, strongest at %.1f Hz\n", db, hz);
+    EXPECT_NEAR(db, 20 * std::log10(1.0 / 16), 1.5) << audioLines();
+    EXPECT_NEAR(hz, 1000, 10);
+    ASSERT_TRUE(app_.terminatesWith(0, 30000)) << app_.tail();
+    EXPECT_EQ(ourModules(), QStringList()) << audioLines();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, VirtualMicProgram,
                          ::testing::Values(Server::PipeWire, Server::PulseFallback, Server::PulseSink), serverName);
 

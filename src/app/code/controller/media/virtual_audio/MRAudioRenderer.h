@@ -36,6 +36,8 @@ public:
     virtual void setupAudioRender(int sampleFmt, double sampleRate, const std::string& deviceUid) = 0;
     virtual void onFetchSamples(MRFetchBlock block) = 0;
     virtual void outputVolume(float volume) = 0;
+    // Whether the device's playback stream is open.
+    virtual bool isOpen() const = 0;
 };
 
 // What both back ends share: the fetch block and the playback stream, which renders
@@ -45,7 +47,7 @@ public:
     void pause() override;
     void onFetchSamples(MRFetchBlock block) override { fetchBlock_ = std::move(block); }
 
-    bool isOpen() const { return output_ != nullptr; }
+    bool isOpen() const override { return output_ != nullptr; }
 
 protected:
     // The playback stream of the device (none when it cannot be opened), named after
@@ -110,6 +112,8 @@ public:
     void play() { imp_->play(); }
     void pause() { imp_->pause(); }
     void stop() { imp_->stop(); }
+    // False when the device was not there (or refused the stream) at the set-up.
+    bool isOpen() const { return imp_->isOpen(); }
     void setOutputVolume(float volume);
     float outputVolume() const { return outputVolume_; }
     bool preferredAudioQueue() const { return preferredAudioQueue_; }

@@ -3,6 +3,7 @@
 #include "VnTsanPostedCall.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 #include <QThread>
 
@@ -95,17 +96,28 @@ VirtualAudioManager::~VirtualAudioManager()
 void VirtualAudioManager::startAudio()
 {
     isRunning_.store(true);
-    auto run = [this] {
-        setupAudioRender();
-        audioFrameQueue_.clear();
-        firstRender_.store(true);
-        if (audioRender_)
-            audioRender_->play();
-    };
+    auto run = [this] { startOutput(); };
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, vn::tsanPosted(run), Qt::QueuedConnection);
     else
         run();
+}
+
+void VirtualAudioManager::startOutput()
+{
+    setupAudioRender();
+    audioFrameQueue_.clear();
+    firstRender_.store(true);
+    if (audioRender_)
+        audioRender_->play();
+}
+
+void VirtualAudioManager::onDevicePublished()
+{
+    if (!isRunning_.load() || (audioRender_ && audioRender_->isOpen()))
+        return;
+    qInfo().noquote() << "[VirtualAudio] device published after the start: the output is made again";
+    startOutput();
 }
 
 void VirtualAudioManager::stopAudio()

@@ -41,6 +41,9 @@ public:
     void stopAudioInternal();
     // GUI thread: a new output for the device, replacing the current one.
     void setupAudioRender();
+    // GUI thread: the virtual audio device was published. A start whose output found no
+    // device (the device comes on a thread of its own at start-up) makes its output now.
+    void onDevicePublished();
 
     // While running, queues a copy of the frame; the caller keeps its frame.
     void enQueueAudioFrame(const AVFrame* frame);
@@ -85,6 +88,9 @@ public:
     VirtualAudioManager& operator=(const VirtualAudioManager&) = delete;
 
 private:
+    // GUI thread: the output made and played for a start.
+    void startOutput();
+
     std::atomic<bool> isRunning_{false};
     std::atomic<bool> firstRender_{false};          // set by a start, taken by the next render
     std::atomic<int> startSettleMs_{kStartSettleMs};

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kCustomized = QStringLiteral("Customized");
@@ -43,6 +44,25 @@ VN_VM_SETTER(LiveItem, setPlayTimeStr, const QString&, playTimeStr_, playTimeStr
 VN_VM_SETTER(LiveItem, setRtmpUrl, const QString&, rtmpUrl_, rtmpUrlChanged)
 VN_VM_SETTER(LiveItem, setNeedsRefresh, bool, needsRefresh_, needsRefreshChanged)
 
+void LiveItem::showReconnecting(int count)
+{
+    const int attempt = std::max(0, count);
+    if (attempt == reconnectAttempt_)
+        return;
+    reconnectAttempt_ = attempt;
+    emit reconnectAttemptChanged(attempt);
+}
+
+void LiveItem::showPushLost()
+{
+    showReconnecting(0);
+    if (pushLost_)
+        return;
+    qWarning().noquote() << "[LiveItem] push lost, reconnect gave up:" << live_url::masked(activeUrl());
+    pushLost_ = true;
+    emit pushLostChanged(true);
+}
+
 void LiveItem::showPushTime(quint64 ms)
 {
     if (ms < lastPushMs_)
@@ -58,7 +78,10 @@ bool LiveItem::isOAuthPlatform() const
 
 void LiveItem::on_playingChanged(bool playing)
 {
+    showReconnecting(0);
     if (playing) {
+        if (std::exchange(pushLost_, false))
+            emit pushLostChanged(false);
         playTime_ = QTime(0, 0, 0, 0);
         setPlayTimeStr(playTime_.toString(QStringLiteral("hh:mm:ss")));
         sessionStartMs_ = clock_.nowMs();

@@ -33,8 +33,15 @@ class LiveItem : public QObject {
     Q_PROPERTY(QString playTimeStr READ playTimeStr WRITE setPlayTimeStr NOTIFY playTimeStrChanged)
     Q_PROPERTY(QString rtmpUrl READ rtmpUrl WRITE setRtmpUrl NOTIFY rtmpUrlChanged)
     Q_PROPERTY(bool needsRefresh READ needsRefresh WRITE setNeedsRefresh NOTIFY needsRefreshChanged)
+    // The attempt of a reconnection under way (1 to reconnectAttemptsMax), 0 when none is.
+    Q_PROPERTY(int reconnectAttempt READ reconnectAttempt NOTIFY reconnectAttemptChanged)
+    Q_PROPERTY(int reconnectAttemptsMax READ reconnectAttemptsMax CONSTANT)
+    // The push broke and every attempt to resume it failed; cleared by the next start.
+    Q_PROPERTY(bool pushLost READ pushLost NOTIFY pushLostChanged)
 public:
     static constexpr int kConnectTimeoutMs = 15000;
+    // The media controller's attempts before it gives a broken push up.
+    static constexpr int kReconnectAttemptsMax = 5;
 
     // Whether another destination already pushes to a URL (two destinations never share
     // one pusher).
@@ -55,6 +62,9 @@ public:
     QString playTimeStr() const { return playTimeStr_; }
     QString rtmpUrl() const { return rtmpUrl_; }
     bool needsRefresh() const { return needsRefresh_; }
+    int reconnectAttempt() const { return reconnectAttempt_; }
+    static int reconnectAttemptsMax() { return kReconnectAttemptsMax; }
+    bool pushLost() const { return pushLost_; }
     // The URL a push was requested for and not yet removed; empty when none.
     QString enabledUrl() const { return enabledUrl_; }
     // The URL the pusher events of this destination name: the enabled one while a push
@@ -70,6 +80,11 @@ public:
     void setPlayTimeStr(const QString& value);
     void setRtmpUrl(const QString& value);
     void setNeedsRefresh(bool value);
+
+    // The push is being resumed (attempt `count`), or no longer (0).
+    void showReconnecting(int count);
+    // Resuming the push failed for good: said until the destination starts again.
+    void showPushLost();
 
     // A time report of this destination's push: its running time. A push begun again in the
     // same session (a reconnect) counts from 0; the time shown goes on from the session's.
@@ -89,6 +104,8 @@ signals:
     void playTimeStrChanged(QString value);
     void rtmpUrlChanged(QString value);
     void needsRefreshChanged(bool value);
+    void reconnectAttemptChanged(int value);
+    void pushLostChanged(bool value);
     void startFailed();
 
 public slots:
@@ -111,6 +128,8 @@ private:
     QString playTimeStr_;
     QString rtmpUrl_;
     bool needsRefresh_ = false;
+    int reconnectAttempt_ = 0;
+    bool pushLost_ = false;
     QTime playTime_;
     vn::Clock clock_;
     qint64 sessionStartMs_ = 0;

@@ -62,7 +62,7 @@ LiveVM::LiveVM(Options options, QObject* parent)
         connect(av_, &OutputPeers::pusherFailed, this, &LiveVM::onPusherFailed);
         connect(av_, &OutputPeers::pusherReconnecting, this, &LiveVM::onControllerReconnecting);
         connect(av_, &OutputPeers::pusherReconnectSuccess, this, &LiveVM::onControllerReconnectEnded);
-        connect(av_, &OutputPeers::pusherReconnectFailed, this, &LiveVM::onControllerReconnectEnded);
+        connect(av_, &OutputPeers::pusherReconnectFailed, this, &LiveVM::onControllerReconnectFailed);
     }
     restoreLiveItemsFromCacheOnStartup();
     startupRefreshTimer_ = new vn::ClockTimer(clock_, this);

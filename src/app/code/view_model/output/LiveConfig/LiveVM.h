@@ -156,9 +156,11 @@ public slots:
     void onPusherTimeRecv(const QString& url, qulonglong ms);
     void onReconnectTimeout(const QString& url);
     void onPusherFailed(const QString& url);
-    // The media controller's own reconnection run for a URL began, or ended.
+    // The media controller's own reconnection run for a URL: an attempt scheduled, the run
+    // ended with the push back, or ended with every attempt failed.
     void onControllerReconnecting(const QString& url, int count);
     void onControllerReconnectEnded(const QString& url);
+    void onControllerReconnectFailed(const QString& url);
     void onPlatformLoginStarted(const QString& platform);
     void onPlatformLoggedIn(const QString& platform, const QString& userName);
     void onPlatformLoginFailed(const QString& platform, const QString& error);
@@ -179,6 +181,8 @@ private:
     void clearWaitingCard();
     void emitLoginStateChanged(const QString& platform);
     bool urlBusy(const QString& url, const LiveItem* asking) const;
+    // The playing destination whose push is `url`; null when none.
+    LiveItem* playingItemByUrl(const QString& url) const;
 
     QList<LiveItem*> liveList_;
     bool havePlaying_ = false;

@@ -39,6 +39,8 @@ void LiveVM::onPusherFailed(const QString& url)
 void LiveVM::onControllerReconnecting(const QString& url, int count)
 {
     controllerRuns_.insert(url);
+    if (LiveItem* item = playingItemByUrl(url))
+        item->showReconnecting(count);
     const auto it = reconnects_.find(url);
     if (it != reconnects_.end() && !it->controllerResumes) {
         it->controllerResumes = true;
@@ -48,9 +50,19 @@ void LiveVM::onControllerReconnecting(const QString& url, int count)
     }
 }
 
+void LiveVM::onControllerReconnectFailed(const QString& url)
+{
+    // Before the failure that takes the destination idle, or after it.
+    if (LiveItem* item = findLiveItemByUrl(url))
+        item->showPushLost();
+    onControllerReconnectEnded(url);
+}
+
 void LiveVM::onControllerReconnectEnded(const QString& url)
 {
     controllerRuns_.remove(url);
+    if (LiveItem* item = playingItemByUrl(url))
+        item->showReconnecting(0);
     // Its run is over, either way: a look still waiting has nothing left to resume.
     if (const auto it = reconnects_.constFind(url); it != reconnects_.constEnd() && it->controllerResumes) {
         qInfo().noquote() << QStringLiteral("Media controller's reconnect ended for url:%1, looks stopped")
@@ -143,8 +155,10 @@ void LiveVM::onReconnectTimeout(const QString& url)
         << QStringLiteral("Max reconnect attempts reached for url:%1, stopping").arg(live_url::masked(url));
     stopReconnect(url);
     for (LiveItem* item : std::as_const(liveList_)) {
-        if (item->playing() && item->activeUrl() == url)
+        if (item->playing() && item->activeUrl() == url) {
+            item->showPushLost();
             item->setPlaying(false);
+        }
     }
 }
 
@@ -175,6 +189,15 @@ LiveItem* LiveVM::findLiveItemByUrl(const QString& url) const
 {
     for (LiveItem* item : liveList_) {
         if (item->activeUrl() == url)
+            return item;
+    }
+    return nullptr;
+}
+
+LiveItem* LiveVM::playingItemByUrl(const QString& url) const
+{
+    for (LiveItem* item : liveList_) {
+        if (item->playing() && item->activeUrl() == url)
             return item;
     }
     return nullptr;

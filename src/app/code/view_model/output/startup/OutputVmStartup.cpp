@@ -17,9 +17,11 @@
 #include "VnMediaController.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QNetworkInformation>
 #include <QPointer>
 #include <QQmlContext>
+#include <QTimer>
 
 namespace output_vm {
 
@@ -160,6 +162,18 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTips
          },
          [] { delete std::exchange(state().flow, nullptr); }},
     };
+}
+
+vn::startup::Step virtualDeviceSwitch()
+{
+    return {kVirtualDeviceSwitch, [] {
+                if (qEnvironmentVariableIntValue("VN_VIRTUAL_DEVICES_ON") == 1) {
+                    qInfo() << "VN_VIRTUAL_DEVICES_ON: switching the virtual devices on";
+                    if (VCameraVM* vm = VCameraVM::instance())
+                        QTimer::singleShot(0, vm, [vm] { vm->setRunning(true); });
+                }
+                return true;
+            }};
 }
 
 }  // namespace output_vm

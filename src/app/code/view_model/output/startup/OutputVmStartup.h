@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlTable.h"
+#include "StartupRunner.h"
 
 #include <functional>
 
@@ -17,5 +18,11 @@ namespace output_vm {
 // `tips`: the landscape-tips choice as the global view model holds it; without one the
 // stored setting is read and written directly.
 vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTipsFlag* tips = nullptr);
+
+inline constexpr const char* kVirtualDeviceSwitch = "virtual device switch";
+
+// Developer route: with VN_VIRTUAL_DEVICES_ON=1 the virtual devices are switched on once
+// the window is up, as the output bar does it: through the virtual camera's view model.
+vn::startup::Step virtualDeviceSwitch();
 
 }  // namespace output_vm

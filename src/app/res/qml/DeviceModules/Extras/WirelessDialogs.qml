@@ -57,6 +57,14 @@ Item {
         candidates.close(); networks.close(); passwordDialog.close(); retry.close()
         password.text = ""
     }
+    // The user left the provisioning: a camera it was for that is still on USB and not yet
+    // in the camera list is used over USB, as the failure texts offer.
+    function leave(keys) {
+        for (var i = 0; i < keys.length; ++i)
+            if (keys[i] !== "")
+                wirelessDeviceModel.leaveProvisioning(keys[i])
+        closeAll()
+    }
     function bars(strength) { return strength <= 190 ? 1 : (strength <= 223 ? 2 : 3) }
     function join(key, name, isEncrypted) {
         deviceKey = key
@@ -209,7 +217,7 @@ Item {
                     text: wifi.tr("FoundNetCameras")
                     onClicked: { candidates.close(); foundCameras.open() }
                 }
-                VnButton { text: wifi.tr("Cancel"); onClicked: candidates.close() }
+                VnButton { objectName: "candidatesCancel"; text: wifi.tr("Cancel"); onClicked: wifi.leave(candidates.keys) }
             }
         }
     }
@@ -338,7 +346,7 @@ Item {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                VnButton { objectName: "wirelessPasswordCancel"; text: wifi.tr("Cancel"); onClicked: wifi.closeAll() }
+                VnButton { objectName: "wirelessPasswordCancel"; text: wifi.tr("Cancel"); onClicked: wifi.leave([wifi.deviceKey]) }
                 VnButton {
                     objectName: "wirelessJoin"
                     primary: true
@@ -429,6 +437,6 @@ Item {
             else
                 wirelessDeviceModel.connectedNetwork(wifi.deviceKey, wifi.ssid, "", "", false, false)
         }
-        onRejected: wifi.closeAll()
+        onRejected: wifi.leave([wifi.deviceKey])
     }
 }

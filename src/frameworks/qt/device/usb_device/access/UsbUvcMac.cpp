@@ -97,7 +97,8 @@ bool UsbUvcMacHelper::setLocked(const std::string& name, int32_t value, bool* wr
         text += "}";
     }
     bool scanned = false;
-    const bool ok = control->scanAndWrite(text.c_str(), kUVCTypeScanFlagShowInfo, &scanned);
+    // Quiet: the scanner's lines would go to standard error, which is not the log.
+    const bool ok = control->scanAndWrite(text.c_str(), 0, &scanned);
     if (written)
         *written = ok;
     return scanned;

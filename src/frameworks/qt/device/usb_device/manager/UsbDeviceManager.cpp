@@ -365,6 +365,7 @@ void UsbDeviceManager::enumerateUsbDevices(QList<VnUsbDevice>& normal, QList<VnU
     qint64 micMs = 0;
     qint64 checkMs = 0;
     int count = 0;
+    QStringList videoLess;
     QElapsedTimer watch;
     for (VnUsbDevice device : set) {
         const quint16 kind = UsbSupportDeviceUtils::getDeviceType(supportDevices_, device.vendorId, device.productId);
@@ -389,6 +390,7 @@ void UsbDeviceManager::enumerateUsbDevices(QList<VnUsbDevice>& normal, QList<VnU
                 normal.append(device);
             } else {
                 qCritical().noquote() << "USB device error: " << qs(device.toString());
+                videoLess.append(qs(device.product));
             }
         } else if (kind == quint16(UsbSupportKind::Upgrade)) {
             qDebug().noquote() << "curDevice on upgrade:" << text;
@@ -412,6 +414,23 @@ void UsbDeviceManager::enumerateUsbDevices(QList<VnUsbDevice>& normal, QList<VnU
                                 << " 台）applyHidPath=" << hidMs << "ms applyMicPath=" << micMs
                                 << "ms isInfoOk=" << checkMs << "ms";
     timer.stage("perDeviceSteps");
+    bool changed = false;
+    {
+        vn::LockGuard<vn::Mutex> lock(videoLessMutex_);
+        changed = videoLess != videoLessDevices_;
+        if (changed)
+            videoLessDevices_ = videoLess;
+    }
+    if (changed) {
+        qInfo().noquote() << "cameras without a video device:" << videoLess.join(", ");
+        enqueueTask([this, videoLess] { emit videoLessDevicesChanged(videoLess); });
+    }
+}
+
+QStringList UsbDeviceManager::videoLessDevices() const
+{
+    vn::LockGuard<vn::Mutex> lock(videoLessMutex_);
+    return videoLessDevices_;
 }
 
 void UsbDeviceManager::maintainExcludedUsbDevices(const QList<VnUsbDevice>& excluded)

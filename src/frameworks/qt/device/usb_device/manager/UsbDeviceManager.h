@@ -22,6 +22,7 @@
 #include "VnClock.h"
 #include "VnHidReplyRouter.h"
 #include "VnInstalled.h"
+#include "VnMutex.h"
 #include "VnScDevice.h"
 #include "VnUsbDevice.h"
 
@@ -31,6 +32,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -122,6 +124,9 @@ public:
 
     // Lists and look-ups. Any thread; look-ups answer 0 found, -1 not found.
     QList<VnUsbDevice> getVnUsbDevices();
+    // The product names of the supported cameras on the bus that the last refresh left out
+    // because the system has no video device for them; any thread.
+    QStringList videoLessDevices() const;
     QList<VnMicDevice> getVnMicDevices();
     QList<VnRemoteDevice> getVnRemoteDevices();
     QList<VnMicDevice> get3rdMicDevices();
@@ -186,6 +191,7 @@ signals:
     void hidChannelRestoredSig(quint16 vid, quint16 pid, QString sn, quint16 realProductId);
     void hidChannelUnavailableSig(quint16 vid, quint16 pid, QString sn, quint16 realProductId);
     void videoInputsRefreshed();
+    void videoLessDevicesChanged(QStringList products);
     void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
     void uvcControlChanged(quint32 index, qint32 uvcControlId);
     void micStaChanged(quint32 index, bool muted, float volScalar, float volDb);
@@ -274,4 +280,6 @@ private:
     bool refreshRunning_ = true;
     std::mutex refreshMutex_;
     std::condition_variable refreshCond_;
+    mutable vn::Mutex videoLessMutex_;
+    QStringList videoLessDevices_ VN_GUARDED_BY(videoLessMutex_);
 };

@@ -1,8 +1,12 @@
 #include "VirtualAudioStartup.h"
 
+#include "VirtualAudioManager.h"
 #include "VirtualAudioPublisher.h"
+#include "VnTsanPostedCall.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
@@ -46,10 +50,16 @@ vn::startup::Step virtualAudioDevice(int timeoutMs, int unpublishTimeoutMs)
                 int left = 0;
                 if (publisher.unloadRun(&left, &error) == Result::Ok && left > 0)
                     qInfo().noquote() << QString("[VirtualAudio] removed %1 modules left by an earlier run").arg(left);
-                if (publisher.publish(&error) == Result::Ok)
+                if (publisher.publish(&error) == Result::Ok) {
                     qInfo().noquote() << "[VirtualAudio] device published:" << vn::vaudio::kDeviceUid
                                       << "microphone:" << vn::vaudio::kMicrophoneName;
-                else
+                    // The virtual devices may have been switched on before: their output
+                    // found no device then.
+                    if (auto* app = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(
+                            app, vn::tsanPosted([] { VirtualAudioManager::shared().onDevicePublished(); }),
+                            Qt::QueuedConnection);
+                } else
                     qWarning().noquote() << "[VirtualAudio] device not published:" << QString::fromStdString(error);
             });
             std::lock_guard<std::mutex> lock(unpublishMutex);

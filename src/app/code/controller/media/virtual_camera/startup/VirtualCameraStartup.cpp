@@ -6,11 +6,9 @@
 #include "VcamClock.h"
 #include "VirtualCameraManager.h"
 #include "VirtualVideoManager.h"
-#include "VnGlobalSignalSlot.h"
 #include "VnMediaController.h"
 
 #include <QDebug>
-#include <QTimer>
 
 namespace vcam_startup {
 
@@ -47,18 +45,6 @@ vn::startup::Step cameraExtension(std::unique_ptr<Managers>& managers, std::uniq
                 VnMediaController::setProgramVirtualCamera(nullptr);
                 vn::uninstallOwned(slot);
                 managers.reset();
-            }};
-}
-
-vn::startup::Step virtualDeviceSwitch()
-{
-    return {kVirtualDeviceSwitch, [] {
-                if (qEnvironmentVariableIntValue("VN_VIRTUAL_DEVICES_ON") == 1) {
-                    qInfo() << "VN_VIRTUAL_DEVICES_ON: switching the virtual devices on";
-                    QTimer::singleShot(0, VnGlobalSignalSlot::instance(),
-                                       [] { emit VnGlobalSignalSlot::instance()->enableVirtualDevice(true); });
-                }
-                return true;
             }};
 }
 

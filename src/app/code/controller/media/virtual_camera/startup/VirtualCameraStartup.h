@@ -16,7 +16,6 @@ class HostClock;
 namespace vcam_startup {
 
 inline constexpr const char* kCameraExtension = "camera extension";
-inline constexpr const char* kVirtualDeviceSwitch = "virtual device switch";
 
 // What the virtual camera works over: the host clock (installed behind its accessor), the
 // extension's manager and the frame manager over it, made in this order; destroyed in
@@ -38,10 +37,6 @@ struct Managers {
 // stop half, near the end of the shutdown list, takes the camera from the media
 // controller, uninstalls and destroys it, then the managers.
 vn::startup::Step cameraExtension(std::unique_ptr<Managers>& managers, std::unique_ptr<MacVirtualCamera>& slot);
-
-// Developer route: with VN_VIRTUAL_DEVICES_ON=1 the virtual devices are switched on
-// once the window is up, as the output bar does.
-vn::startup::Step virtualDeviceSwitch();
 
 // The main window's close handler: stops feeding the virtual camera.
 void closingStopWork();
