@@ -792,13 +792,13 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
     f->time_base = timeBase;
     if (outVFrame_) {
         const int64_t d = outVFrame_->pts;
-        // In a recording, a picture a millisecond or two after the last one is that picture
-        // shown again (its stamp only raised to keep the order): it has no slot of its own,
-        // and a slot left empty is filled. A picture displaced into the next slot does not
-        // displace the ones after it: the next one whose slot it took is dropped instead, so
-        // that every later picture keeps the slot of its own time.
-        const bool chained = videoCompensate_ && lastVideoDisplaced_;
-        if (p == d && raw > lastRawVideoPts_ + (videoCompensate_ ? kRepeatedPictureMs : 0) && !chained) {
+        // A picture a millisecond or two after the last one is that picture shown again (its
+        // stamp only raised to keep the order): it has no slot of its own (a recording fills
+        // a slot left empty). A picture displaced into the next slot does not displace the
+        // ones after it: the next one whose slot it took is dropped instead, so that every
+        // later picture keeps the slot of its own time, in a recording and a live stream alike.
+        const bool chained = lastVideoDisplaced_;
+        if (p == d && raw > lastRawVideoPts_ + kRepeatedPictureMs && !chained) {
             p = d + 1;
         } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1 && !chained) {
             p = d + 1;

@@ -376,7 +376,12 @@ TEST(VnSyncerVideoSend, FramesOnTheOutputGrid)
 {
     const TickCase cases[] = {
         {false, {0, 33, 66}, {0, 1, 2}, 0, 0, 0, 0},
-        {false, {0, 33, 34, 35, 36}, {0, 1, 2, 3}, 1, 1, 0, 0},
+        // Pictures 1 ms apart are the one at 33 ms shown again: they take no slot.
+        {false, {0, 33, 34, 35, 36}, {0, 1}, 3, 0, 0, 0},
+        // A picture displaced into the next slot (45 into 2) does not push the later ones on:
+        // 67, whose slot it took, is dropped, and 100 and on keep their own slots in a live
+        // stream too.
+        {false, {0, 33, 45, 67, 100, 133, 167}, {0, 1, 2, 3, 4, 5}, 1, 0, 0, 0},
         // Tick 10 to 13: two repeats fill 11 and 12.
         {true,
          {0, 33, 67, 100, 133, 167, 200, 233, 267, 300, 333, 433},
