@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 extern "C" {
@@ -111,16 +112,68 @@ TEST_F(Pacer, PrefillThenOneFramePerTickWithUnderruns)
     EXPECT_FALSE(pacer_.stats(42).valid);
 }
 
-TEST_F(Pacer, FifthFrameBeforeATickIsOneOverrunOfTheOldest)
+// The queue holds the depth and two frames of ticks libobs skipped.
+TEST_F(Pacer, SeventhFrameBeforeATickIsOneOverrunOfTheOldest)
 {
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 7; ++i)
         pacer_.submitFrame(1, nv12(64, 36, i, uint8_t(10 * i)).get());
     auto s = pacer_.stats(1);
     EXPECT_EQ(s.overrunTotal, 1);
-    EXPECT_EQ(s.depth, 4);
-    tick(4);
-    EXPECT_EQ(injected_, (std::vector<int64_t>{2, 3, 4, 5}));
-    EXPECT_EQ(lastY_, 50);  // pixels were copied at submit
+    EXPECT_EQ(s.depth, 6);
+    tick(6);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(lastY_, 70);  // pixels were copied at submit
+}
+
+// The camera's frames come just before the ticks, so that each tick leaves the prefill
+// queued. When libobs skips ticks, the frames of those ticks are shown late, none is lost
+// then; the surplus goes later, one frame at a time, and never two neighbours.
+TEST_F(Pacer, FramesOfSkippedTicksAreShownLateAndTheSurplusGoesFrameByFrame)
+{
+    struct Row {
+        int skipped;
+    } rows[] = {{1}, {2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.skipped);
+        const quint32 cam = 10 + quint32(r.skipped);
+        std::vector<int64_t> injected;
+        pacer_.registerChannel(cam, [&injected](AVFrame* f) { injected.push_back(f->pts); });
+        int64_t pts = 1000 * r.skipped;
+        const int64_t first = pts + 1;
+        for (int i = 0; i < 3; ++i)
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+        for (int i = 0; i < 20; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            tick(1);
+        }
+        // The frames queued for the skipped ticks and those submitted meanwhile.
+        const int64_t due = pts - 2;
+        for (int i = 0; i < r.skipped; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            clock_.advance(33);
+        }
+        const int64_t resumed = pts + 1;
+        for (int i = 0; i < 60; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            tick(1);
+        }
+        std::vector<int64_t> lost;
+        for (int64_t p = first, i = 0; p <= injected.back(); ++p) {
+            if (i < int64_t(injected.size()) && injected[size_t(i)] == p)
+                ++i;
+            else
+                lost.push_back(p);
+        }
+        ASSERT_EQ(lost.size(), size_t(r.skipped));
+        for (int64_t p = due; p <= resumed; ++p)
+            EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << " was lost at the skipped ticks";
+        // One frame per 300 ms of surplus, after the late ones.
+        EXPECT_GT(lost.front(), resumed);
+        for (size_t i = 1; i < lost.size(); ++i)
+            EXPECT_GE(lost[i] - lost[i - 1], 300 / 33) << ::testing::PrintToString(lost);
+        EXPECT_EQ(pacer_.stats(cam).depth, 3);
+        pacer_.unregisterChannel(cam);
+    }
 }
 
 // The ring makes frames only as its queue needs them: a steady source keeps the
@@ -143,12 +196,12 @@ TEST_F(Pacer, RingGrowsOnlyToTheFramesQueued)
         want.push_back(p);
     EXPECT_EQ(injected_, want);
 
-    for (int i = 0; i < 10; ++i)  // a burst: the queue keeps the newest four
+    for (int i = 0; i < 10; ++i)  // a burst: the queue keeps the newest six
         pacer_.submitFrame(1, nv12(64, 36, ++pts).get());
-    EXPECT_EQ(pacer_.ringFrames(1), ObsInjectPacer::kDefaultDepth);
+    EXPECT_EQ(pacer_.ringFrames(1), ObsInjectPacer::kDefaultDepth + ObsInjectPacer::kLateFrames);
     injected_.clear();
-    tick(6);
-    EXPECT_EQ(injected_, (std::vector<int64_t>{pts - 3, pts - 2, pts - 1, pts}));
+    tick(8);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{pts - 5, pts - 4, pts - 3, pts - 2, pts - 1, pts}));
 
     pacer_.submitFrame(1, nv12(128, 72, ++pts).get());  // a new size starts a new ring
     EXPECT_EQ(pacer_.ringFrames(1), 1);

@@ -123,6 +123,7 @@ void ObsInjectPacer::registerChannel(quint32 camIndex, InjectFn fn)
         c.ringSize = std::max(c.ringSize, depth + 2);
         c.filled = false;
         c.fillStart = 0;
+        c.surplusSince = 0;
         ringSize = c.ringSize;
     }
     lock.unlock();
@@ -162,10 +163,11 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
         c->ringFormat = frame->format;
         c->filled = false;
         c->fillStart = 0;
+        c->surplusSince = 0;
         qInfo().nospace() << "[PACER] ring (re)built, cam=" << camIndex << " " << frame->width << "x" << frame->height
                           << " fmt=" << frame->format << " ringSize=" << c->ringSize;
     }
-    const size_t limit = static_cast<size_t>(c->queueDepth > 0 ? c->queueDepth : 2);
+    const size_t limit = static_cast<size_t>((c->queueDepth > 0 ? c->queueDepth : 2) + kLateFrames);
     while (c->ready.size() >= limit) {
         c->free.push_back(c->ready.front());
         c->ready.pop_front();
@@ -282,6 +284,7 @@ void ObsInjectPacer::onTick()
         if (c.inject)
             c.inject(f);
         c.free.push_back(f);
+        dropSurplus(c, t);
         const int64_t elapsed = t - c.logWindowStart;
         if (elapsed >= kLogWindowMs) {
             qInfo().nospace() << "[PACER] cam=" << c.camIndex
@@ -297,6 +300,25 @@ void ObsInjectPacer::onTick()
             c.logWindowStart = t;
         }
     }
+}
+
+void ObsInjectPacer::dropSurplus(Channel& c, int64_t t)
+{
+    const size_t target = static_cast<size_t>(c.queueDepth > 0 ? prefillDepth(c.queueDepth) : 1);
+    if (c.ready.size() <= target) {
+        c.surplusSince = 0;
+        return;
+    }
+    if (c.surplusSince == 0)
+        c.surplusSince = t;
+    if (t - c.surplusSince < kCatchUpMs)
+        return;
+    c.free.push_back(c.ready.front());
+    c.ready.pop_front();
+    ++c.overrunsSinceRead;
+    ++c.overrunTotal;
+    ++c.windowOverruns;
+    c.surplusSince = c.ready.size() > target ? t : 0;
 }
 
 ObsInjectPacer::Stats ObsInjectPacer::stats(quint32 camIndex) const

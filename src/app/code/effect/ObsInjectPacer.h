@@ -39,6 +39,12 @@ public:
 
     static constexpr int kDefaultDepth = 4;
     static constexpr int64_t kPrefillTimeoutMs = 500;
+    // Frames queued beyond the depth before a submit drops the oldest: a frame whose tick
+    // libobs skipped is shown a tick late instead of being lost.
+    static constexpr int kLateFrames = 2;
+    // How long more than the prefill stays queued before one frame is dropped to shorten
+    // the queue again; one frame per period, so that no two neighbours are lost.
+    static constexpr int64_t kCatchUpMs = 300;
     static constexpr int64_t kLogWindowMs = 5000;
 
     // The process's pacer: the one the start-up installed (made on the first call when
@@ -90,6 +96,8 @@ private:
         int ringSize = kDefaultDepth + 2;
         bool filled = false;
         int64_t fillStart = 0;
+        // Since when more than the prefill is queued after a tick; 0 = not.
+        int64_t surplusSince = 0;
         int64_t lastOutput = 0;
         double intervalSum = 0;
         int intervalCount = 0;
@@ -104,6 +112,8 @@ private:
     using ChannelPtr = std::shared_ptr<Channel>;
 
     void ensureTickHook();
+    // After a tick: a queue longer than the prefill for kCatchUpMs loses its oldest frame.
+    static void dropSurplus(Channel& c, int64_t t);
     std::vector<ChannelPtr> snapshot() const;
     // The channel of the camera, or null.
     ChannelPtr channel(quint32 camIndex) const;
