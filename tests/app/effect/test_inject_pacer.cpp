@@ -127,7 +127,7 @@ TEST_F(Pacer, SeventhFrameBeforeATickIsOneOverrunOfTheOldest)
 
 // The camera's frames come just before the ticks, so that each tick leaves the prefill
 // queued. When libobs skips ticks, the frames of those ticks are shown late, none is lost
-// then; the surplus goes later, one frame at a time, and never two neighbours.
+// then; the surplus goes later, one frame at a time, never two of three neighbours.
 TEST_F(Pacer, FramesOfSkippedTicksAreShownLateAndTheSurplusGoesFrameByFrame)
 {
     struct Row {
@@ -165,15 +165,48 @@ TEST_F(Pacer, FramesOfSkippedTicksAreShownLateAndTheSurplusGoesFrameByFrame)
                 lost.push_back(p);
         }
         ASSERT_EQ(lost.size(), size_t(r.skipped));
-        for (int64_t p = due; p <= resumed; ++p)
+        for (int64_t p = due; p < resumed; ++p)
             EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << " was lost at the skipped ticks";
-        // One frame per 300 ms of surplus, after the late ones.
-        EXPECT_GT(lost.front(), resumed);
+        // At most one frame per 100 ms of surplus: never two of three neighbours.
         for (size_t i = 1; i < lost.size(); ++i)
-            EXPECT_GE(lost[i] - lost[i - 1], 300 / 33) << ::testing::PrintToString(lost);
+            EXPECT_GE(lost[i] - lost[i - 1], 3) << ::testing::PrintToString(lost);
         EXPECT_EQ(pacer_.stats(cam).depth, 3);
         pacer_.unregisterChannel(cam);
     }
+}
+
+// A frame that must go is the one most like the frame before it: a flash (three bright
+// frames) that comes while libobs skips two ticks keeps its first frame and ends on time.
+TEST_F(Pacer, TheSurplusGoesWhereThePictureChangesLeast)
+{
+    const auto y = [](int64_t p) { return uint8_t(p >= 26 && p <= 28 ? 235 : 16); };
+    int64_t pts = 0;
+    for (int i = 0; i < 3; ++i, ++pts)
+        pacer_.submitFrame(1, nv12(64, 36, pts + 1, y(pts + 1)).get());
+    const auto step = [&](bool skipped) {
+        ++pts;
+        pacer_.submitFrame(1, nv12(64, 36, pts, y(pts)).get());
+        if (skipped)
+            clock_.advance(33);
+        else
+            tick(1);
+    };
+    for (int i = 0; i < 20; ++i)
+        step(false);
+    step(true);
+    step(true);
+    for (int i = 0; i < 30; ++i)
+        step(false);
+    std::vector<int64_t> lost;
+    for (int64_t p = 1, i = 0; p <= injected_.back(); ++p) {
+        if (i < int64_t(injected_.size()) && injected_[size_t(i)] == p)
+            ++i;
+        else
+            lost.push_back(p);
+    }
+    EXPECT_EQ(lost.size(), 2u);
+    for (int64_t p : {25, 26, 29})
+        EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << ": " << ::testing::PrintToString(lost);
 }
 
 // The ring makes frames only as its queue needs them: a steady source keeps the

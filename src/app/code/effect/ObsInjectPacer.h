@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -43,8 +44,12 @@ public:
     // libobs skipped is shown a tick late instead of being lost.
     static constexpr int kLateFrames = 2;
     // How long more than the prefill stays queued before one frame is dropped to shorten
-    // the queue again; one frame per period, so that no two neighbours are lost.
-    static constexpr int64_t kCatchUpMs = 300;
+    // the queue again: at most one frame per period, never two of three neighbours.
+    static constexpr int64_t kCatchUpMs = 100;
+    // Luma samples of a frame's grid that tell how much it differs from the one before.
+    static constexpr int kSigColumns = 16;
+    static constexpr int kSigRows = 9;
+    using Signature = std::array<uint8_t, kSigColumns * kSigRows>;
     static constexpr int64_t kLogWindowMs = 5000;
 
     // The process's pacer: the one the start-up installed (made on the first call when
@@ -91,6 +96,10 @@ private:
         std::deque<AVFrame*> ready;
         std::deque<AVFrame*> free;
         std::vector<AVFrame*> ring;
+        // Each ring frame's samples (same order as ring), and those of the frame shown last.
+        std::vector<Signature> sigs;
+        Signature shownSig{};
+        bool hasShownSig = false;
         int ringWidth = 0, ringHeight = 0, ringFormat = -1;
         int queueDepth = kDefaultDepth;
         int ringSize = kDefaultDepth + 2;
@@ -112,8 +121,12 @@ private:
     using ChannelPtr = std::shared_ptr<Channel>;
 
     void ensureTickHook();
-    // After a tick: a queue longer than the prefill for kCatchUpMs loses its oldest frame.
+    // After a tick: a queue longer than the prefill for kCatchUpMs loses a frame.
     static void dropSurplus(Channel& c, int64_t t);
+    // Drops the queued frame most like the one before it (the oldest of equals), the one
+    // whose loss changes the picture least: a scene's change is kept.
+    static void dropOne(Channel& c);
+    static const Signature& signatureOf(const Channel& c, const AVFrame* f);
     std::vector<ChannelPtr> snapshot() const;
     // The channel of the camera, or null.
     ChannelPtr channel(quint32 camIndex) const;
