@@ -26,7 +26,8 @@ LOAD_METHOD=${LOAD_METHOD:-matrixprod}
 LOAD_PERCENT=${LOAD_PERCENT:-100}
 MIN_FPS=${MIN_FPS:-25}
 BUILD=${BUILD:-build/default}
-TEST_BIN="$PWD/$BUILD/tests/app/view_model/output/test_lip_sync_program"
+case $BUILD in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
+TEST_BIN="$BUILD/tests/app/view_model/output/test_lip_sync_program"
 
 for tool in stress-ng taskset xvfb-run ffmpeg ffprobe; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 2; }
