@@ -87,8 +87,10 @@ for run in $(seq 1 "$RUNS"); do
   chmod 700 "$dir/tmp"
   # The program's log lives in the test's private home, which goes with the test: copied
   # while it grows.
-  (while :; do
+  (set +e
+   while :; do
      for f in "$dir"/tmp/*/.local/state/VANTREL\ STUDIO/Logs/VNSTUDIO_*.log; do
+       # The test's home may go between the test and the copy.
        [ -f "$f" ] && cp -f "$f" "$dir/logs/$(basename "$(dirname "$(dirname "$(dirname "$(dirname "$(dirname "$f")")")")")")-$(basename "$f")" 2>/dev/null
      done
      sleep 0.5
