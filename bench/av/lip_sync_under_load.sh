@@ -106,7 +106,7 @@ for run in $(seq 1 "$RUNS"); do
   wait "$copier_pid" 2>/dev/null || true
   copier_pid=""
   echo "---- run $run: $([ $rc -eq 0 ] && echo passed || echo "FAILED (exit $rc)")"
-  grep -E '^(usb|network)[: ]' "$dir/test.log" | grep -v 'sound from' || true
+  grep -E 'source offset|beep after flash|join' "$dir/test.log" || true
   grep -E 'Failure|Expected|Which is|hole at a join|without its beep' "$dir/test.log" | head -20 || true
   for log in "$dir"/logs/*.log; do
     [ -f "$log" ] || continue
@@ -122,7 +122,8 @@ echo "==== $pass of $RUNS runs passed"
 if [ "$pass" -eq "$RUNS" ] && [ "$fps_ok" -eq 1 ]; then
   echo "VERDICT: PASS"
 else
-  [ "$fps_ok" -eq 1 ] || echo "the canvas fell below $MIN_FPS new pictures a second in a run: the load is too high to judge"
+  [ "$fps_ok" -eq 1 ] ||
+    echo "the canvas composed fewer than $MIN_FPS pictures a second in a program run: the load is too high to judge"
   echo "VERDICT: FAIL"
   exit 1
 fi
