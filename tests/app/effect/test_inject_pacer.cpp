@@ -209,6 +209,30 @@ TEST_F(Pacer, TheSurplusGoesWhereThePictureChangesLeast)
         EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << ": " << ::testing::PrintToString(lost);
 }
 
+// A camera at twice the canvas's rate during a steady motion (the picture brightens by 4,
+// 5 and 3 levels in turn): the frames that must go are the oldest, every other one, so
+// the motion keeps a regular step.
+TEST_F(Pacer, ASteadyMotionLosesEveryOtherFrame)
+{
+    int64_t pts = 0;
+    int level = 0;
+    const auto submit = [&] {
+        ++pts;
+        level += int(3 + pts % 3);
+        pacer_.submitFrame(1, nv12(64, 36, pts, uint8_t(level)).get());
+    };
+    for (int i = 0; i < 3; ++i)
+        submit();
+    for (int i = 0; i < 25; ++i) {
+        submit();
+        submit();
+        tick(1);
+    }
+    ASSERT_GT(injected_.size(), 20u);
+    for (size_t i = 10; i < injected_.size(); ++i)
+        EXPECT_EQ(injected_[i] - injected_[i - 1], 2) << ::testing::PrintToString(injected_);
+}
+
 // The ring makes frames only as its queue needs them: a steady source keeps the
 // prefill plus one, a burst no more than the queue depth, and every frame still queued
 // comes out in order.

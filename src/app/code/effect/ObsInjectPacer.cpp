@@ -119,19 +119,22 @@ const ObsInjectPacer::Signature& ObsInjectPacer::signatureOf(const Channel& c, c
 
 void ObsInjectPacer::dropOne(Channel& c)
 {
-    size_t victim = 0;
+    std::array<int, 16> diffs{};
+    const size_t n = std::min(c.ready.size(), diffs.size());
     int least = INT_MAX;
-    for (size_t i = 0; i < c.ready.size(); ++i) {
-        int d = 0;
+    for (size_t i = 0; i < n; ++i) {
         if (i > 0)
-            d = difference(signatureOf(c, c.ready[i]), signatureOf(c, c.ready[i - 1]));
+            diffs[i] = difference(signatureOf(c, c.ready[i]), signatureOf(c, c.ready[i - 1]));
         else if (c.hasShownSig)
-            d = difference(signatureOf(c, c.ready[0]), c.shownSig);
-        if (d < least) {
-            least = d;
-            victim = i;
-        }
+            diffs[i] = difference(signatureOf(c, c.ready[0]), c.shownSig);
+        least = std::min(least, diffs[i]);
     }
+    // Frames that change about as much as the least changing one are equals: of them the
+    // oldest goes, so that a steady motion keeps a regular step.
+    const int equal = 2 * least + kSigSlack;
+    size_t victim = 0;
+    while (victim + 1 < n && diffs[victim] > equal)
+        ++victim;
     c.free.push_back(c.ready[victim]);
     c.ready.erase(c.ready.begin() + static_cast<ptrdiff_t>(victim));
     ++c.overrunsSinceRead;

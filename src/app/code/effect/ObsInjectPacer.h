@@ -50,6 +50,8 @@ public:
     static constexpr int kSigColumns = 16;
     static constexpr int kSigRows = 9;
     using Signature = std::array<uint8_t, kSigColumns * kSigRows>;
+    // Sum of sample differences below which two changes count as equal (4 levels a sample).
+    static constexpr int kSigSlack = 4 * kSigColumns * kSigRows;
     static constexpr int64_t kLogWindowMs = 5000;
 
     // The process's pacer: the one the start-up installed (made on the first call when
@@ -123,8 +125,8 @@ private:
     void ensureTickHook();
     // After a tick: a queue longer than the prefill for kCatchUpMs loses a frame.
     static void dropSurplus(Channel& c, int64_t t);
-    // Drops the queued frame most like the one before it (the oldest of equals), the one
-    // whose loss changes the picture least: a scene's change is kept.
+    // Drops the oldest queued frame that changes the picture about as little as the least
+    // changing one: a frame where the scene changes is kept, a steady motion loses its oldest.
     static void dropOne(Channel& c);
     static const Signature& signatureOf(const Channel& c, const AVFrame* f);
     std::vector<ChannelPtr> snapshot() const;
