@@ -40,11 +40,11 @@ public:
 
     static constexpr int kDefaultDepth = 4;
     static constexpr int64_t kPrefillTimeoutMs = 500;
-    // Frames queued beyond the depth before a submit drops the oldest: a frame whose tick
-    // libobs skipped is shown a tick late instead of being lost.
+    // Frames queued beyond the depth before a submit drops one: a frame whose tick libobs
+    // skipped is shown a tick late instead of being lost.
     static constexpr int kLateFrames = 2;
     // How long more than the prefill stays queued before one frame is dropped to shorten
-    // the queue again: at most one frame per period, never two of three neighbours.
+    // the queue again: at most one frame per period.
     static constexpr int64_t kCatchUpMs = 100;
     // Luma samples of a frame's grid that tell how much it differs from the one before.
     static constexpr int kSigColumns = 16;
