@@ -236,6 +236,19 @@ TEST_F(CanvasTap, ColourCanvasReachesTwoSendersAsOneSharedFrame)
         EXPECT_NEAR(p->data[0][(p->height - 1) * p->linesize[0] + p->width - 1], ref[0], 2);
     }
     ASSERT_EQ(log_.starting("CanvasCapture stopped, total frames: ").size(), 1u);
+    // Every picture handed out was a tick of libobs, rendered or lagged.
+    const auto ticks = log_.starting("CanvasCapture canvas ticks: ");
+    ASSERT_EQ(ticks.size(), 1u);
+    unsigned long long n = 0, lagged = 0;
+    double rate = -1;
+    ASSERT_EQ(std::sscanf(ticks[0].text.c_str(),
+                          "CanvasCapture canvas ticks: %llu, lagged: %llu, composed per second: %lf", &n, &lagged,
+                          &rate),
+              3)
+        << ticks[0].text;
+    EXPECT_GE(n, static_cast<unsigned long long>(a->pushed()));
+    EXPECT_LE(lagged, n);
+    EXPECT_GT(rate, 0);
     AVColorSpace space{};
     AVColorRange range{};
     ASSERT_TRUE(CanvasCapture::getOutputColorInfo(space, range));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 extern "C" {
@@ -111,16 +112,125 @@ TEST_F(Pacer, PrefillThenOneFramePerTickWithUnderruns)
     EXPECT_FALSE(pacer_.stats(42).valid);
 }
 
-TEST_F(Pacer, FifthFrameBeforeATickIsOneOverrunOfTheOldest)
+// The queue holds the depth and two frames of ticks libobs skipped.
+TEST_F(Pacer, SeventhFrameBeforeATickIsOneOverrunOfTheOldest)
 {
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 7; ++i)
         pacer_.submitFrame(1, nv12(64, 36, i, uint8_t(10 * i)).get());
     auto s = pacer_.stats(1);
     EXPECT_EQ(s.overrunTotal, 1);
-    EXPECT_EQ(s.depth, 4);
-    tick(4);
-    EXPECT_EQ(injected_, (std::vector<int64_t>{2, 3, 4, 5}));
-    EXPECT_EQ(lastY_, 50);  // pixels were copied at submit
+    EXPECT_EQ(s.depth, 6);
+    tick(6);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(lastY_, 70);  // pixels were copied at submit
+}
+
+// The camera's frames come just before the ticks, so that each tick leaves the prefill
+// queued. When libobs skips ticks, the frames of those ticks are shown late, none is lost
+// then; the surplus goes later, one frame at a time, never two of three neighbours.
+TEST_F(Pacer, FramesOfSkippedTicksAreShownLateAndTheSurplusGoesFrameByFrame)
+{
+    struct Row {
+        int skipped;
+    } rows[] = {{1}, {2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.skipped);
+        const quint32 cam = 10 + quint32(r.skipped);
+        std::vector<int64_t> injected;
+        pacer_.registerChannel(cam, [&injected](AVFrame* f) { injected.push_back(f->pts); });
+        int64_t pts = 1000 * r.skipped;
+        const int64_t first = pts + 1;
+        for (int i = 0; i < 3; ++i)
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+        for (int i = 0; i < 20; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            tick(1);
+        }
+        // The frames queued for the skipped ticks and those submitted meanwhile.
+        const int64_t due = pts - 2;
+        for (int i = 0; i < r.skipped; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            clock_.advance(33);
+        }
+        const int64_t resumed = pts + 1;
+        for (int i = 0; i < 60; ++i) {
+            pacer_.submitFrame(cam, nv12(64, 36, ++pts).get());
+            tick(1);
+        }
+        std::vector<int64_t> lost;
+        for (int64_t p = first, i = 0; p <= injected.back(); ++p) {
+            if (i < int64_t(injected.size()) && injected[size_t(i)] == p)
+                ++i;
+            else
+                lost.push_back(p);
+        }
+        ASSERT_EQ(lost.size(), size_t(r.skipped));
+        for (int64_t p = due; p < resumed; ++p)
+            EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << " was lost at the skipped ticks";
+        // At most one frame per 100 ms of surplus: never two of three neighbours.
+        for (size_t i = 1; i < lost.size(); ++i)
+            EXPECT_GE(lost[i] - lost[i - 1], 3) << ::testing::PrintToString(lost);
+        EXPECT_EQ(pacer_.stats(cam).depth, 3);
+        pacer_.unregisterChannel(cam);
+    }
+}
+
+// A frame that must go is the one most like the frame before it: a flash (three bright
+// frames) that comes while libobs skips two ticks keeps its first frame and ends on time.
+TEST_F(Pacer, TheSurplusGoesWhereThePictureChangesLeast)
+{
+    const auto y = [](int64_t p) { return uint8_t(p >= 26 && p <= 28 ? 235 : 16); };
+    int64_t pts = 0;
+    for (int i = 0; i < 3; ++i, ++pts)
+        pacer_.submitFrame(1, nv12(64, 36, pts + 1, y(pts + 1)).get());
+    const auto step = [&](bool skipped) {
+        ++pts;
+        pacer_.submitFrame(1, nv12(64, 36, pts, y(pts)).get());
+        if (skipped)
+            clock_.advance(33);
+        else
+            tick(1);
+    };
+    for (int i = 0; i < 20; ++i)
+        step(false);
+    step(true);
+    step(true);
+    for (int i = 0; i < 30; ++i)
+        step(false);
+    std::vector<int64_t> lost;
+    for (int64_t p = 1, i = 0; p <= injected_.back(); ++p) {
+        if (i < int64_t(injected_.size()) && injected_[size_t(i)] == p)
+            ++i;
+        else
+            lost.push_back(p);
+    }
+    EXPECT_EQ(lost.size(), 2u);
+    for (int64_t p : {25, 26, 29})
+        EXPECT_EQ(std::count(lost.begin(), lost.end(), p), 0) << p << ": " << ::testing::PrintToString(lost);
+}
+
+// A camera at twice the canvas's rate during a steady motion (the picture brightens by 4,
+// 5 and 3 levels in turn): the frames that must go are the oldest, every other one, so
+// the motion keeps a regular step.
+TEST_F(Pacer, ASteadyMotionLosesEveryOtherFrame)
+{
+    int64_t pts = 0;
+    int level = 0;
+    const auto submit = [&] {
+        ++pts;
+        level += int(3 + pts % 3);
+        pacer_.submitFrame(1, nv12(64, 36, pts, uint8_t(level)).get());
+    };
+    for (int i = 0; i < 3; ++i)
+        submit();
+    for (int i = 0; i < 25; ++i) {
+        submit();
+        submit();
+        tick(1);
+    }
+    ASSERT_GT(injected_.size(), 20u);
+    for (size_t i = 10; i < injected_.size(); ++i)
+        EXPECT_EQ(injected_[i] - injected_[i - 1], 2) << ::testing::PrintToString(injected_);
 }
 
 // The ring makes frames only as its queue needs them: a steady source keeps the
@@ -143,12 +253,12 @@ TEST_F(Pacer, RingGrowsOnlyToTheFramesQueued)
         want.push_back(p);
     EXPECT_EQ(injected_, want);
 
-    for (int i = 0; i < 10; ++i)  // a burst: the queue keeps the newest four
+    for (int i = 0; i < 10; ++i)  // a burst: the queue keeps the newest six
         pacer_.submitFrame(1, nv12(64, 36, ++pts).get());
-    EXPECT_EQ(pacer_.ringFrames(1), ObsInjectPacer::kDefaultDepth);
+    EXPECT_EQ(pacer_.ringFrames(1), ObsInjectPacer::kDefaultDepth + ObsInjectPacer::kLateFrames);
     injected_.clear();
-    tick(6);
-    EXPECT_EQ(injected_, (std::vector<int64_t>{pts - 3, pts - 2, pts - 1, pts}));
+    tick(8);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{pts - 5, pts - 4, pts - 3, pts - 2, pts - 1, pts}));
 
     pacer_.submitFrame(1, nv12(128, 72, ++pts).get());  // a new size starts a new ring
     EXPECT_EQ(pacer_.ringFrames(1), 1);

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -82,8 +83,63 @@ void ObsInjectPacer::Channel::freeRing()
     for (AVFrame*& f : ring)
         av_frame_free(&f);
     ring.clear();
+    sigs.clear();
+    hasShownSig = false;
     ready.clear();
     free.clear();
+}
+
+namespace {
+
+void takeSignature(const AVFrame* f, ObsInjectPacer::Signature& sig)
+{
+    constexpr int cols = ObsInjectPacer::kSigColumns, rows = ObsInjectPacer::kSigRows;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row = f->data[0] + static_cast<ptrdiff_t>((2 * y + 1) * f->height / (2 * rows)) * f->linesize[0];
+        for (int x = 0; x < cols; ++x)
+            sig[static_cast<size_t>(y * cols + x)] = row[(2 * x + 1) * f->width / (2 * cols)];
+    }
+}
+
+int difference(const ObsInjectPacer::Signature& a, const ObsInjectPacer::Signature& b)
+{
+    int sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum;
+}
+
+}  // namespace
+
+const ObsInjectPacer::Signature& ObsInjectPacer::signatureOf(const Channel& c, const AVFrame* f)
+{
+    const size_t i = static_cast<size_t>(std::find(c.ring.begin(), c.ring.end(), f) - c.ring.begin());
+    return c.sigs[i];
+}
+
+void ObsInjectPacer::dropOne(Channel& c)
+{
+    std::array<int, 16> diffs{};
+    const size_t n = std::min(c.ready.size(), diffs.size());
+    int least = INT_MAX;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0)
+            diffs[i] = difference(signatureOf(c, c.ready[i]), signatureOf(c, c.ready[i - 1]));
+        else if (c.hasShownSig)
+            diffs[i] = difference(signatureOf(c, c.ready[0]), c.shownSig);
+        least = std::min(least, diffs[i]);
+    }
+    // Frames that change about as much as the least changing one are equals: of them the
+    // oldest goes, so that a steady motion keeps a regular step.
+    const int equal = 2 * least + kSigSlack;
+    size_t victim = 0;
+    while (victim + 1 < n && diffs[victim] > equal)
+        ++victim;
+    c.free.push_back(c.ready[victim]);
+    c.ready.erase(c.ready.begin() + static_cast<ptrdiff_t>(victim));
+    ++c.overrunsSinceRead;
+    ++c.overrunTotal;
+    ++c.windowOverruns;
 }
 
 void ObsInjectPacer::ensureTickHook()
@@ -123,6 +179,7 @@ void ObsInjectPacer::registerChannel(quint32 camIndex, InjectFn fn)
         c.ringSize = std::max(c.ringSize, depth + 2);
         c.filled = false;
         c.fillStart = 0;
+        c.surplusSince = 0;
         ringSize = c.ringSize;
     }
     lock.unlock();
@@ -162,17 +219,13 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
         c->ringFormat = frame->format;
         c->filled = false;
         c->fillStart = 0;
+        c->surplusSince = 0;
         qInfo().nospace() << "[PACER] ring (re)built, cam=" << camIndex << " " << frame->width << "x" << frame->height
                           << " fmt=" << frame->format << " ringSize=" << c->ringSize;
     }
-    const size_t limit = static_cast<size_t>(c->queueDepth > 0 ? c->queueDepth : 2);
-    while (c->ready.size() >= limit) {
-        c->free.push_back(c->ready.front());
-        c->ready.pop_front();
-        ++c->overrunsSinceRead;
-        ++c->overrunTotal;
-        ++c->windowOverruns;
-    }
+    const size_t limit = static_cast<size_t>((c->queueDepth > 0 ? c->queueDepth : 2) + kLateFrames);
+    while (c->ready.size() >= limit)
+        dropOne(*c);
     // Ring frames are made as the queue first needs them, up to ringSize: a queue that
     // never fills keeps fewer.
     if (c->free.empty() && static_cast<int>(c->ring.size()) < c->ringSize) {
@@ -187,6 +240,7 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
             qCritical().nospace() << "[PACER] alloc ring frame failed, cam=" << camIndex;
         } else {
             c->ring.push_back(f);
+            c->sigs.emplace_back();
             c->free.push_back(f);
         }
     }
@@ -204,6 +258,8 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
     slot->colorspace = frame->colorspace;
     slot->color_trc = frame->color_trc;
     slot->color_primaries = frame->color_primaries;
+    const auto at = std::find(c->ring.begin(), c->ring.end(), slot) - c->ring.begin();
+    takeSignature(slot, c->sigs[static_cast<size_t>(at)]);
     c->ready.push_back(slot);
 }
 
@@ -281,7 +337,10 @@ void ObsInjectPacer::onTick()
         c.lastOutput = t;
         if (c.inject)
             c.inject(f);
+        c.shownSig = signatureOf(c, f);
+        c.hasShownSig = true;
         c.free.push_back(f);
+        dropSurplus(c, t);
         const int64_t elapsed = t - c.logWindowStart;
         if (elapsed >= kLogWindowMs) {
             qInfo().nospace() << "[PACER] cam=" << c.camIndex
@@ -297,6 +356,21 @@ void ObsInjectPacer::onTick()
             c.logWindowStart = t;
         }
     }
+}
+
+void ObsInjectPacer::dropSurplus(Channel& c, int64_t t)
+{
+    const size_t target = static_cast<size_t>(c.queueDepth > 0 ? prefillDepth(c.queueDepth) : 1);
+    if (c.ready.size() <= target) {
+        c.surplusSince = 0;
+        return;
+    }
+    if (c.surplusSince == 0)
+        c.surplusSince = t;
+    if (t - c.surplusSince < kCatchUpMs)
+        return;
+    dropOne(c);
+    c.surplusSince = c.ready.size() > target ? t : 0;
 }
 
 ObsInjectPacer::Stats ObsInjectPacer::stats(quint32 camIndex) const

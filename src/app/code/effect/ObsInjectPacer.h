@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,18 @@ public:
 
     static constexpr int kDefaultDepth = 4;
     static constexpr int64_t kPrefillTimeoutMs = 500;
+    // Frames queued beyond the depth before a submit drops one: a frame whose tick libobs
+    // skipped is shown a tick late instead of being lost.
+    static constexpr int kLateFrames = 2;
+    // How long more than the prefill stays queued before one frame is dropped to shorten
+    // the queue again: at most one frame per period.
+    static constexpr int64_t kCatchUpMs = 100;
+    // Luma samples of a frame's grid that tell how much it differs from the one before.
+    static constexpr int kSigColumns = 16;
+    static constexpr int kSigRows = 9;
+    using Signature = std::array<uint8_t, kSigColumns * kSigRows>;
+    // Sum of sample differences below which two changes count as equal (4 levels a sample).
+    static constexpr int kSigSlack = 4 * kSigColumns * kSigRows;
     static constexpr int64_t kLogWindowMs = 5000;
 
     // The process's pacer: the one the start-up installed (made on the first call when
@@ -85,11 +98,17 @@ private:
         std::deque<AVFrame*> ready;
         std::deque<AVFrame*> free;
         std::vector<AVFrame*> ring;
+        // Each ring frame's samples (same order as ring), and those of the frame shown last.
+        std::vector<Signature> sigs;
+        Signature shownSig{};
+        bool hasShownSig = false;
         int ringWidth = 0, ringHeight = 0, ringFormat = -1;
         int queueDepth = kDefaultDepth;
         int ringSize = kDefaultDepth + 2;
         bool filled = false;
         int64_t fillStart = 0;
+        // Since when more than the prefill is queued after a tick; 0 = not.
+        int64_t surplusSince = 0;
         int64_t lastOutput = 0;
         double intervalSum = 0;
         int intervalCount = 0;
@@ -104,6 +123,12 @@ private:
     using ChannelPtr = std::shared_ptr<Channel>;
 
     void ensureTickHook();
+    // After a tick: a queue longer than the prefill for kCatchUpMs loses a frame.
+    static void dropSurplus(Channel& c, int64_t t);
+    // Drops the oldest queued frame that changes the picture about as little as the least
+    // changing one: a frame where the scene changes is kept, a steady motion loses its oldest.
+    static void dropOne(Channel& c);
+    static const Signature& signatureOf(const Channel& c, const AVFrame* f);
     std::vector<ChannelPtr> snapshot() const;
     // The channel of the camera, or null.
     ChannelPtr channel(quint32 camIndex) const;

@@ -834,7 +834,11 @@ void VnSyncer::compensateVideoGap(int64_t thisPts)
         vn::LockGuard v(videoMtx_);
         backlog = videoFrames_.size();
     }
-    if (backlog < 3 && gap < 3) {
+    // Before the picture that opens the next file the gap is filled whatever the load (up to
+    // a second): the file it closes keeps pictures up to the cut, so the files joined have no
+    // hole.
+    const bool cut = segmentDurationMs_ > 0 && (thisPts - videoSegBasePts_) * 1000 / fps_ >= segmentDurationMs_;
+    if ((backlog < 3 && gap < 3) || (cut && gap <= fps_)) {
         for (int64_t i = 0; i < gap && !fatal_; ++i) {
             ++outVFrame_->pts;
             ++videoCompensateCnt_;

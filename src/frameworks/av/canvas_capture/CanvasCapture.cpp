@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -166,6 +167,9 @@ void CanvasCapture::startWork()
     frameCount_.store(0);
     poolEmptyTotal_.store(0);
     poolEmptyAtReport_ = 0;
+    obsTicksAtStart_ = obs_get_total_frames();
+    obsLaggedAtStart_ = obs_get_lagged_frames();
+    startedMs_ = steady_.load().nowMs();
     working_.store(true);
     obs_add_raw_video_callback(native ? nullptr : &conversion, &CanvasCapture::rawVideoCallback, this);
     connect(this, &CanvasCapture::sigVideoFrameComing, this, &CanvasCapture::onVideoFrameComing,
@@ -186,6 +190,15 @@ void CanvasCapture::stopWork()
     height_.store(0);
     log("CanvasCapture stopped, total frames: " + std::to_string(frameCount_.load()) +
             ", frame pool empty total: " + std::to_string(poolEmptyTotal_.load()),
+        0);
+    // Ticks libobs had no time to render gave a copy of the picture before.
+    const uint32_t ticks = obs_get_total_frames() - obsTicksAtStart_;
+    const uint32_t lagged = obs_get_lagged_frames() - obsLaggedAtStart_;
+    const long long ms = steady_.load().nowMs() - startedMs_;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", ms > 0 ? double(ticks - lagged) * 1000.0 / double(ms) : 0.0);
+    log("CanvasCapture canvas ticks: " + std::to_string(ticks) + ", lagged: " + std::to_string(lagged) +
+            ", composed per second: " + rate,
         0);
     emit sigStopped();
 }

@@ -125,6 +125,10 @@ private:
     std::atomic<uint64_t> poolEmptyTotal_{0};
     uint64_t poolEmptyAtReport_ = 0;
     std::atomic<vn::Clock> steady_{vn::Clock::steady()};
+    // libobs's tick counters and the steady time at the start, for the stop report.
+    uint32_t obsTicksAtStart_ = 0;
+    uint32_t obsLaggedAtStart_ = 0;
+    long long startedMs_ = 0;
     // Serialises start and stop between the owner's thread and the video reset guard.
     std::mutex controlMutex_;
 };

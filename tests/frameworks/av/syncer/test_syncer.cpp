@@ -401,6 +401,9 @@ TEST(VnSyncerVideoSend, FramesOnTheOutputGrid)
         // 40 takes tick 2 from the picture of its own time, 67, which is dropped: 100 and
         // on keep their own ticks.
         {true, {0, 33, 40, 67, 100, 133, 167, 200}, {0, 1, 2, 3, 4, 5, 6}, 1, 0, 0, 0},
+        // The canvas repeated 33 (stamped 34 and 35) for two ticks libobs skipped and then
+        // showed 67 late: the repeats are dropped and 67 keeps the tick of its own time.
+        {true, {0, 33, 34, 35, 67, 100}, {0, 1, 2, 3}, 2, 0, 0, 0},
         // The stream pusher never fills.
         {false,
          {0, 33, 67, 100, 133, 167, 200, 233, 267, 300, 333, 433},

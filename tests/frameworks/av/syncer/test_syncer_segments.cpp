@@ -267,6 +267,31 @@ TEST(VnSyncerSegments, TwoSecondFiles)
     }
 }
 
+// No picture came for the six ticks before the cut: the file that closes is filled with
+// repeats up to the picture that opens the next one, so the files joined have no hole.
+TEST(VnSyncerSegments, AHoleBeforeTheCutIsFilledInTheFileItCloses)
+{
+    Rig r;
+    ASSERT_TRUE(r.start(2));
+    r.video(kV0);
+    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    r.names.set(kEpochMs + 2000);
+    for (int k = 1; k < 90; ++k)
+        if (k < 58 || k >= 64)
+            r.video(frameMs(k));
+    r.s.removeSender(r.url);
+    const std::string next = r.dir.file("VANTREL-REC-" + stampOf(kEpochMs + 2000) + ".mp4");
+    const auto first = probeVideoPackets(r.url);
+    const auto second = probeVideoPackets(next);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.size(), 64u);
+    EXPECT_NEAR(packetTimes(r.url, "v").back(), 63.0 / 30, 0.001) << "the first file ends before the cut";
+    EXPECT_EQ(second.front().pts, 0);
+    EXPECT_TRUE(second.front().key);
+    EXPECT_EQ(second.size(), 26u);
+}
+
 // A stamp that repeats (the name clock stepped back, or standing still) never reuses
 // a name: neither a file of this recording nor one already on disk is overwritten.
 TEST(VnSyncerSegments, RepeatedStampNeverOverwrites)
