@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vntp_tools.h"
@@ -64,6 +66,7 @@ struct FakeLane {
     uint64_t seq = 0;
     int calls = 0;
     int32_t buffered_ms = -1;  // -1: no level to report
+    int64_t gap_from = -1, gap_to = -1;  // pulls without audio; what was sent meanwhile is lost
 
     static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
     {
@@ -80,7 +83,7 @@ struct FakeLane {
         auto *f = static_cast<FakeLane *>(ctx);
         f->calls++;
         int64_t k = *f->pull_no;
-        if (k < f->start_pull || cap < kWant) return -1;
+        if (k < f->start_pull || cap < kWant || (k >= f->gap_from && k < f->gap_to)) return -1;
         int64_t first = (k - f->late_blocks) * kWant;
         blk->samples = kWant;
         blk->channels = 1;
@@ -322,6 +325,52 @@ TEST(VntpMcamAudio, LateLaneRaisesTheDeepen)
     ASSERT_TRUE(l->placed);
     EXPECT_TRUE(l->has_est);
     EXPECT_LE(std::abs(l->resid), 2000);
+}
+
+// The base lane's session gives no audio for a second (a restart), then goes on where its
+// capture times are: it plays its own sound at its own delay again a second later, and the
+// other lanes, the common deepen and the group's sound clock do not move.
+TEST(VntpMcamAudio, BaseWithoutAudioForASecondComesBackInPlaceAndMovesNoLane)
+{
+    const size_t n = size_t(48000) * 30;
+    Group grp;
+    for (int i = 0; i < 3; i++) grp.add(speech(0, n));
+    grp.fakes[0]->gap_from = 1500;
+    grp.fakes[0]->gap_to = 1600;
+    // How late each lane plays its capture times, in µs (a constant offset aside).
+    auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
+    std::vector<std::vector<int64_t>> settled(3);
+    for (int p = 0; p < 1500; p++) {
+        grp.pull();
+        if (p >= 1400)
+            for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
+    }
+    ASSERT_TRUE(grp.g.locked);
+    std::vector<int64_t> before(3);
+    for (int i = 0; i < 3; i++) {
+        auto &v = settled[size_t(i)];
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        before[size_t(i)] = v[v.size() / 2];
+    }
+    const int64_t deepen = grp.g.deepen;
+    int64_t worst_other = 0, worst_base = 0;
+    int base_fills = 0;
+    // The lanes' arrival clock is the monotonic one: the second without audio passes on it, a pull
+    // each 10 ms, however long a pull takes.
+    const auto gap_start = std::chrono::steady_clock::now();
+    for (int p = 1500; p < 2500; p++) {
+        if (p <= 1600) std::this_thread::sleep_until(gap_start + std::chrono::milliseconds(10 * (p - 1500)));
+        grp.pull();
+        for (int i = 1; i < 3; i++) worst_other = std::max(worst_other, std::abs(lag(i) - before[size_t(i)]));
+        if (p < 1700) continue;
+        if (grp.item(0).concealed) base_fills++;
+        else worst_base = std::max(worst_base, std::abs(lag(0) - before[0]));
+    }
+    EXPECT_LE(worst_other, 5000) << "an undamaged lane moved";
+    EXPECT_EQ(base_fills, 0) << "the base is not playing its sound a second after the gap";
+    EXPECT_LE(worst_base, 5000) << "the base came back at another delay";
+    EXPECT_EQ(grp.g.deepen, deepen);
+    EXPECT_EQ(grp.g.relocations, 0u);
 }
 
 TEST(VntpMcamAudio, ConcealingBaseHandsTheBaseOver)

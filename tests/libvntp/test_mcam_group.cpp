@@ -246,6 +246,47 @@ TEST(VntpMcamGroup, RemovalRenumbersAndSwitchesTheBase)
     EXPECT_EQ(vntp_mcam_count(g), 0);
 }
 
+// A camera removed and added again under its key starts from what its lane had settled to: not
+// held for acoustic lock when it had been released, open at once, at its acoustic offset. A new
+// key starts from nothing, and a kept state is used once.
+TEST(VntpMcamGroup, LaneAddedAgainUnderItsKeyKeepsWhatItSettledTo)
+{
+    Sessions ss(3);
+    Group gr;
+    vntp_mcam_group *g = gr.g;
+    ASSERT_EQ(vntp_mcam_add(g, ss[0], "0"), 0);
+    ASSERT_EQ(vntp_mcam_add(g, ss[1], "1"), 1);
+    // As the silence hold leaves a lane that never locked acoustically.
+    g->lanes[1]->audio.released = 1;
+    g->lanes[1]->audio.opened = 1;
+    g->lanes[1]->audio.acou_off = 1234;
+    ASSERT_EQ(vntp_mcam_remove(g, 1), 0);
+    const struct {
+        const char *key;
+        vntp_session_s *session;
+        int released, opened;
+        int64_t acou_off;
+    } cases[] = {
+        {"2", ss[2], 0, 0, 0},
+        {"1", ss[1], 1, 1, 1234},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(vntp_mcam_add(g, c.session, c.key), 1) << c.key;
+        const vntp_mcam_alane_s &a = g->lanes[1]->audio;
+        EXPECT_EQ(a.released, c.released) << c.key;
+        EXPECT_EQ(a.opened, c.opened) << c.key;
+        EXPECT_EQ(a.acou_off, c.acou_off) << c.key;
+        // Out again without having settled: nothing is kept for the next one.
+        g->lanes[1]->audio.released = 0;
+        g->lanes[1]->audio.opened = 0;
+        g->lanes[1]->audio.acou_off = 0;
+        ASSERT_EQ(vntp_mcam_remove(g, 1), 0);
+    }
+    ASSERT_EQ(vntp_mcam_add(g, ss[1], "1"), 1);
+    EXPECT_EQ(g->lanes[1]->audio.released, 0);
+    EXPECT_EQ(g->lanes[1]->audio.opened, 0);
+}
+
 TEST(VntpMcamGroup, LaneInfoSizesAndStateNames)
 {
     Sessions ss(1);
@@ -581,6 +622,32 @@ TEST(VntpMcamGroup, LateAudioRaisesThePresentDelay)
         push(g, 0, t + k * 500000 - int64_t(g->present_ms) * 1000, uint8_t(k));
         ASSERT_EQ(vntp_mcam_recv_beat(g, t + k * 500000, &b), 0);
         EXPECT_EQ(g->present_ms, k < 4 ? 300 : 295) << k;  // step = 500 ms × 10 ms/s = 5 ms
+    }
+}
+
+// A base lane's fill block carries the group's clock, not its sound's time: 100 ms of apparent
+// lipsync from it raises nothing, from its own sound it does.
+TEST(VntpMcamGroup, TheBasesFillDoesNotRaiseThePresentDelay)
+{
+    const struct {
+        uint32_t concealed;
+        int present;
+    } cases[] = {{480, 200}, {0, 300}};
+    for (const auto &c : cases) {
+        Sessions ss(1);
+        Group gr;
+        vntp_mcam_group *g = gr.g;
+        ASSERT_EQ(vntp_mcam_add(g, ss[0], "k"), 0);
+        vntp_mcam_beat_s b;
+        const int64_t t0 = vntp_clock_now_us();
+        for (int k = 0; k < 3; k++) {
+            const int64_t t = t0 + k * 500000;
+            g->audio_items[0].samples = 480;
+            g->audio_items[0].concealed = c.concealed;
+            g->audio_items[0].tag_us = t - int64_t(g->present_ms) * 1000 - 100000;
+            ASSERT_EQ(vntp_mcam_recv_beat(g, t, &b), 0);
+        }
+        EXPECT_EQ(g->present_ms, c.present) << c.concealed;
     }
 }
 

@@ -330,6 +330,50 @@ TEST(VnNtpServer, SpoofedSendersGetAtMostTheTotalCapASecond)
     EXPECT_EQ(exchange(server.localPort_, request(1.0), QHostAddress("127.0.19.1")).size(), 32);
 }
 
+// 150 spoofed senders asking 10 times a second each keep the shared cap full, every second;
+// a verified camera asking once a second, after them, gets every answer, and the others still
+// get no more than the cap.
+TEST(VnNtpServer, VerifiedCameraAnsweredThroughSpoofedSenders)
+{
+    vn::ManualClock wall(1700000000000), steady(qint64(1) << 53);
+    VnNtpServer server(nullptr, wall, steady);
+    camerasOnLoopback(server);
+    const QHostAddress camera("127.0.40.1");
+    server.setVerifiedCameras([camera] { return QList<QHostAddress>{camera}; });
+    auto* socket = server.findChild<QUdpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    const auto handled = [&] { return vn::test::waitUntil([&] { return !socket->hasPendingDatagrams(); }); };
+    std::vector<std::unique_ptr<QUdpSocket>> spoofed;
+    for (int i = 0; i < 150; ++i) {
+        auto s = std::make_unique<QUdpSocket>();
+        ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.41.%1").arg(1 + i)), 0));
+        spoofed.push_back(std::move(s));
+    }
+    int spoofAnswers = 0;
+    const auto drainSpoofed = [&] {
+        for (const auto& s : spoofed)
+            while (s->hasPendingDatagrams()) {
+                s->receiveDatagram();
+                ++spoofAnswers;
+            }
+    };
+    const int seconds = 10;
+    int cameraAnswers = 0;
+    for (int second = 0; second < seconds; ++second) {
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            for (const auto& s : spoofed)
+                s->writeDatagram(request(1.0), QHostAddress::LocalHost, server.localPort_);
+            ASSERT_TRUE(handled());
+            drainSpoofed();
+            if (tenth == 0 && exchange(server.localPort_, request(1.0), camera, 1000).size() == 32)
+                ++cameraAnswers;
+            steady.advance(100);
+        }
+    }
+    EXPECT_EQ(cameraAnswers, seconds);
+    EXPECT_LE(spoofAnswers, seconds * VnNtpServer::kTotalPerSecond);
+}
+
 // Loopback faces cameras only when a camera was found on one of its addresses.
 TEST(VnNtpServer, NoAnswerWithoutACameraOnTheInterface)
 {

@@ -1784,45 +1784,53 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
     EXPECT_EQ(got, want);
 }
 
-// FFmpeg's RTP muxer sends video with its sender reports: booked, but A/V sync waits (status 2)
-// while no audio report exists.
+// FFmpeg's RTP muxer sends video with its sender report: booked, but A/V sync waits (status 2)
+// while no audio report exists. FFmpeg's report leaves before its first packet and from another
+// port; replayed from one camera port as the program's cameras send, it is refused there, and
+// booked once the camera's packets came.
 TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
 {
     auto rc = recvConfig();
-    strcpy(rc.remote_ip, "127.0.0.1");  // FFmpeg's first report precedes its first packet
+    strcpy(rc.remote_ip, "127.0.0.1");
     vntp_session_s *rx = vntp_session_create(&rc);
     ASSERT_NE(rx, nullptr);
     uint16_t port = 0;
     vntp_session_local_port(rx, &port);
     ASSERT_EQ(vntp_session_start(rx), 0);
     TempDir dir;
-    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -re -f h264 -i '" + fixture("ff_h264.h264") +
+    Udp camera;
+    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -f h264 -i '" + fixture("ff_h264.h264") +
                       "' -c copy -f rtp -payload_type 96 -ssrc " + std::to_string(rc.video_ssrc) +
-                      " 'rtp://127.0.0.1:" + std::to_string(port) + "?rtcpport=" + std::to_string(port) +
+                      " 'rtp://127.0.0.1:" + std::to_string(camera.port) + "?rtcpport=" + std::to_string(camera.port) +
                       "' >/dev/null 2>'" + dir.file("ff.log") + "'";
     int st = -1;
     run(cmd, &st);
     ASSERT_EQ(st, 0) << run("cat '" + dir.file("ff.log") + "'");
-    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] >= 1 && counters(rx).delivered_video > 0; }))
-        << counters(rx).rx_rtcp << " rtcp, " << counters(rx).rx_foreign_peer << " foreign source";
+    const auto sent = camera.drain(300);
+    std::vector<uint8_t> report;
+    size_t media = 0;
+    for (const auto &d : sent) {
+        if (d.size() >= 28 && d[1] == 200 && report.empty() && media == 0) report = d;
+        if (d.size() >= 12 && (d[1] & 0x7F) == 96) media++;
+    }
+    ASSERT_FALSE(report.empty()) << "FFmpeg sent no report before its packets";
+    ASSERT_GT(media, 0u);
+    for (const auto &d : sent) camera.send(port, d);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == media && counters(rx).delivered_video > 0; }));
+    EXPECT_EQ(counters(rx).rx_sr[0], 0u);
+    EXPECT_GE(counters(rx).rx_foreign_peer, 1u);
+    camera.send(port, report);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] == 1; }));
     vntp_stats_s s0{};
-    ASSERT_EQ(vntp_get_stats_sized(rx, &s0, sizeof s0), 0);
-    EXPECT_EQ(s0.av_status, 2);
-    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
-    // An audio report is what A/V sync waited for: the next tick goes past status 2. The
-    // audio comes from another port than FFmpeg's, so it sends (one packet each 20 ms) until
-    // the session takes it as the restarted sender; only then is its report taken.
-    Udp camera;
-    uint16_t aseq = 1;
-    auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(waitFor([&] {
-        if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(20)) {
-            last = std::chrono::steady_clock::now();
-            camera.send(port, rtp(rc.audio_ssrc, aseq, 48000u + 1024u * (aseq - 1u), 98, kAacFrame));
-            ++aseq;
-        }
-        return counters(rx).rx_audio_packets >= 1;
+        vntp_get_stats_sized(rx, &s0, sizeof s0);
+        return s0.av_status == 2;
     }));
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
+    // An audio report is what A/V sync waited for: the next tick goes past status 2.
+    for (uint16_t aseq = 1; aseq <= 3; aseq++)
+        camera.send(port, rtp(rc.audio_ssrc, aseq, 48000u + 1024u * (aseq - 1u), 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_audio_packets == 3; }));
     vntp_rtcp_sr_s sr{};
     sr.ssrc = rc.audio_ssrc;
     sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
@@ -2246,6 +2254,90 @@ TEST(VntpSession, RtcpFromAnotherPortOfTheCamerasAddressChangesNothing)
     EXPECT_EQ(c.rx_sr[1], 1u);
     EXPECT_EQ(c.rx_foreign_peer, 2u);
     EXPECT_EQ(c.rx_audio_packets, 3u);
+    vntp_session_destroy(rx);
+}
+
+// The camera's first RTP port is the session's for its life. Nothing from another port of its
+// address is taken before the camera's first packet, nor after 2 s of the camera's silence:
+// not packets that go on with its stream, not reports; the camera then goes on as before, and
+// the receiver's reports still go to it. Only a sender that restarts the stream from a new port
+// after the silence moves the session there, its reports with it.
+TEST(VntpSession, AnotherPortOfTheCamerasAddressTakesNothingAfterItsSilence)
+{
+    auto rc = recvConfig();
+    strcpy(rc.remote_ip, "127.0.0.1");
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera, other;
+    ASSERT_NE(camera.port, other.port);
+    auto report = [&](uint32_t rtpTs) {
+        vntp_rtcp_sr_s sr{};
+        sr.ssrc = rc.audio_ssrc;
+        sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+        sr.rtp_ts = rtpTs;
+        std::vector<uint8_t> b(28);
+        EXPECT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+        return b;
+    };
+    // Both on the camera's time line: 1024 samples a packet from the time of its first one.
+    uint16_t seq = 100;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto tsNow = [&] {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+        return uint32_t(480000 + us * 48 / 1000);
+    };
+    auto send = [&](const Udp &from) { from.send(port, rtp(rc.audio_ssrc, seq++, tsNow(), 98, kAacFrame)); };
+    other.send(port, report(480000));
+    send(camera);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 1; }));
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u) << "a report before the camera's first packet was taken";
+    EXPECT_EQ(counters(rx).rx_foreign_peer, 1u);
+    for (int i = 0; i < 4; i++) send(camera);
+    camera.send(port, report(tsNow()));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 5 && counters(rx).rx_sr[1] == 1; }));
+    const auto silent_from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - silent_from >= std::chrono::seconds(2); }));
+    // The other port goes on with the camera's stream and reports on it.
+    for (int i = 0; i < 5; i++) send(other);
+    other.send(port, report(tsNow()));
+    for (int i = 0; i < 5; i++) send(other);
+    // The camera goes on; what it sends is taken, the other port's is not.
+    for (int i = 0; i < 5; i++) send(camera);
+    camera.send(port, report(tsNow()));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_foreign_peer == 12 && counters(rx).rx_sr[1] == 2; }))
+        << counters(rx).rx_foreign_peer << " refused, " << counters(rx).rx_sr[1] << " reports";
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_audio_packets, 10u);
+    EXPECT_EQ(c.sender_changes, 0u);
+    // Feedback goes to the camera only.
+    other.drain(20);
+    camera.drain(20);
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    vntp_session_fence(rx);
+    bool pli = false;
+    for (const auto &d : camera.drain(300))
+        if (d.size() >= 12 && d[1] == 206 && (d[0] & 0x1F) == 1) pli = true;
+    EXPECT_TRUE(pli);
+    EXPECT_TRUE(other.drain(50).empty());
+    // A sender restarted on the other port after the camera's silence: its report and its new
+    // stream, far behind the old one, move the session there, and its reports with it.
+    const auto silent_again = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        waitFor([&] { return std::chrono::steady_clock::now() - silent_again >= std::chrono::milliseconds(1200); }));
+    uint16_t rseq = 7;
+    other.send(port, report(0));
+    for (int i = 0; i < 3; i++) other.send(port, rtp(rc.audio_ssrc, rseq++, 1024u * uint32_t(i), 98, kAacFrame));
+    other.send(port, report(3 * 1024));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).sender_changes == 1 && counters(rx).rx_sr[1] == 3; }))
+        << counters(rx).sender_changes << " sender changes, " << counters(rx).rx_sr[1] << " reports";
+    const uint64_t refused = counters(rx).rx_foreign_peer;
+    send(camera);
+    other.send(port, rtp(rc.audio_ssrc, rseq++, 3 * 1024, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_foreign_peer == refused + 1; }));
     vntp_session_destroy(rx);
 }
 

@@ -220,6 +220,11 @@ struct vntp_session_s {
     int peer_known;
     int peer_locked_port; /* the configured remote fixes the port too */
     int64_t peer_rtp_us;  /* last RTP from the peer */
+    /* Another port of the peer's address whose packets run on copies of the restart detectors:
+     * it becomes the peer only when its packets restart a stream after the peer fell silent. */
+    uint16_t peer_cand_port;
+    int peer_cand_valid;
+    vntp_srd_s peer_cand_srd[2];
     int foreign_logged;
     uint32_t drop_pct;
     uint32_t drop_x;

@@ -1288,33 +1288,73 @@ static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
     return strcmp(s->peer_ip, t->ip) == 0;
 }
 
-/* RTCP comes from the peer's RTP source once that is known: its address and port. */
+/* RTCP comes from the peer's RTP source, and only once that is known: its address and port. */
 static int from_peer_source(const vntp_session_s *s, const vntp_rx_task_s *t)
 {
-    if (!from_peer_host(s, t)) return 0;
-    return !s->peer_known || s->peer_port == t->port;
+    return s->peer_known && from_peer_host(s, t) && s->peer_port == t->port;
 }
 
 #define PEER_TAKEOVER_US 1000000
 
-/* RTP must come from the peer's address and port. A new port on the same address takes over
- * only after the peer fell silent (a restarted sender), and a configured remote never moves. */
-static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int64_t now)
+/* 1 when a datagram from this source may yet move the peer: another port of the peer's address
+ * while the peer is silent. Its restart detectors start as copies of the session's. */
+static int peer_cand_open(vntp_session_s *s, const vntp_rx_task_s *t, int64_t now)
 {
-    if (!s->peer_ip[0]) {
-        memcpy(s->peer_ip, t->ip, sizeof s->peer_ip);
+    if (!s->peer_known || s->peer_locked_port || !from_peer_host(s, t) || s->peer_port == t->port ||
+        now - s->peer_rtp_us < PEER_TAKEOVER_US)
+        return 0;
+    if (!s->peer_cand_valid || s->peer_cand_port != t->port) {
+        s->peer_cand_valid = 1;
+        s->peer_cand_port = t->port;
+        memcpy(s->peer_cand_srd, s->srd, sizeof s->peer_cand_srd);
+    }
+    return 1;
+}
+
+/* A candidate's sender report only feeds its restart detectors: a restarted sender reports
+ * before its media. */
+static void on_cand_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_rtcp_common_s *hdr)
+{
+    vntp_session_s *s = ctx;
+    vntp_rtcp_sr_s sr;
+    if (hdr->pt != VNTP_RTCP_SR || vntp_rtcp_parse_sr(pkt, len, &sr, NULL, 0) < 0) return;
+    const int slot = sr.ssrc == s->cfg.video_ssrc ? 0 : sr.ssrc == s->cfg.audio_ssrc ? 1 : -1;
+    if (slot >= 0)
+        vntp_srd_on_sr(&s->peer_cand_srd[slot], (uint64_t)vntp_rtcp_ntp_to_wallclock_us(sr.ntp), sr.rtp_ts);
+}
+
+/* RTP must come from the peer's address and port, which the first packet fixes. Another port of
+ * that address takes over only as a restarted sender: after the peer fell silent, with packets
+ * that the stream's restart detector takes as a restart. Until then they run on copies of the
+ * detectors and change nothing. A configured remote port never moves. stream: 0 video, 1 audio,
+ * -1 neither (such packets never move the peer). */
+static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int stream, uint16_t seq,
+                             uint32_t ts, int64_t now)
+{
+    if (!s->peer_ip[0]) memcpy(s->peer_ip, t->ip, sizeof s->peer_ip);
+    if (!from_peer_host(s, t)) return 0;
+    if (!s->peer_known) {
         s->peer_port = t->port;
         s->peer_known = 1;
         s->peer_rtp_us = now;
         return 1;
     }
-    if (!from_peer_host(s, t)) return 0;
-    if (s->peer_known && s->peer_port != t->port) {
-        if (s->peer_locked_port || now - s->peer_rtp_us < PEER_TAKEOVER_US) return 0;
-        s->c.sender_changes++;
+    if (s->peer_port == t->port) {
+        s->peer_cand_valid = 0;
+        s->peer_rtp_us = now;
+        return 1;
     }
+    if (stream < 0 || !peer_cand_open(s, t, now)) return 0;
+    vntp_srd_s trial = s->peer_cand_srd[stream];
+    if (!vntp_srd_on_packet_at(&trial, seq, ts, now)) {
+        s->peer_cand_srd[stream] = trial;
+        return 0;
+    }
+    /* The detector sees this packet restart the stream once more, now on its own. */
+    s->srd[stream] = s->peer_cand_srd[stream];
+    s->peer_cand_valid = 0;
+    s->c.sender_changes++;
     s->peer_port = t->port;
-    s->peer_known = 1;
     s->peer_rtp_us = now;
     return 1;
 }
@@ -1470,8 +1510,9 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     int64_t now = vntp_plat_now_us();
     if (vntp_rtcp_is_rtcp(p, n)) {
         s->c.rx_rtcp++;
-        if (!s->peer_ip[0] || !from_peer_source(s, t)) {
+        if (!from_peer_source(s, t)) {
             s->c.rx_foreign_peer++;
+            if (peer_cand_open(s, t, now)) vntp_rtcp_walk_compound(p, n, on_cand_rtcp_packet, s);
             return;
         }
         vntp_rtcp_visit_s c = {s, now};
@@ -1494,12 +1535,13 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         }
         return;
     }
+    int kind = rx_stream_of(s, h.ssrc, h.payload_type);
     /* Lock to the first source that uses a session SSRC; other sources are refused. */
-    if (!accept_rtp_source(s, t, now)) {
+    const int stream = kind == RX_VIDEO ? 0 : kind == RX_AUDIO || kind == RX_AUDIO_RED ? 1 : -1;
+    if (!accept_rtp_source(s, t, stream, h.sequence, h.timestamp, now)) {
         s->c.rx_foreign_peer++;
         return;
     }
-    int kind = rx_stream_of(s, h.ssrc, h.payload_type);
     if (kind == RX_NONE) {
         s->c.rx_drops[VNTP_RX_DROP_PT]++;
         return;

@@ -469,7 +469,7 @@ static int32_t plan_blocks(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
         checked = 1;
         if (lane_buffered(l, &B, &pk) == 0 && pk > 0 && B > T + 60) {
             l->catchup_run = inc_sat32(l->catchup_run);
-            const int is_base = idx == g->base;
+            const int is_base = idx == g->base && !vntp_mcam_lane_resuming(g, l);
             if (is_base && l->catchup_run <= 99 && g->deepen + (int64_t)want > g->ceiling) {
                 blocks = 1;
             } else if (backlog + 5 * (int64_t)want >= VNTP_MCAM_ARING * 3 / 4) {
@@ -534,6 +534,33 @@ static void silence_hold(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, vntp_pcm_l
     }
 }
 
+/* A lane whose audio resumes after a gap (its session restarted or refilled) gets the gap as
+ * silence in its ring, so that ring positions keep to its capture times: its cursor stays where
+ * its own lip sync put it, and nothing else follows a jump. */
+#define PAD_MIN_US 40000
+#define PAD_MAX_US 1500000
+
+#define RESUME_PULLS 300
+#define STARVE_PULLS 50
+
+int32_t vntp_mcam_lane_resuming(const vntp_mcam_agroup_s *g, const vntp_mcam_alane_s *l)
+{
+    return (l->resume_pull != 0 && g->pull - l->resume_pull < RESUME_PULLS) ||
+           (l->starve_pull != 0 && g->pull - l->starve_pull < STARVE_PULLS);
+}
+
+static void pad_gap(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, const vntp_sync_snapshot_s *snap,
+                    int64_t gap)
+{
+    l->resume_pull = g->pull;
+    const uint32_t n = (uint32_t)(gap * 48000 / 1000000);
+    for (uint32_t i = 0; i < n; i++) l->ring[(l->wpos + i) % VNTP_MCAM_ARING] = 0;
+    l->wpos += n;
+    vntp_sync_snapshot_s quiet = *snap;
+    quiet.audio_valid = 0; /* no RTP jump across the gap */
+    vntp_mcam_audio_tag_clock(g, l, &quiet, n, l->last_meas, n, 0);
+}
+
 /* Returns 1 when the lane counts toward live. */
 static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t idx, int32_t state,
                            int32_t count, uint32_t want, vntp_pcm_lane_s *item)
@@ -588,7 +615,7 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
     }
     int32_t blocks = plan_blocks(g, l, idx, want);
     if (blocks == 0) return state == VNTP_MCAL_LIVE;
-    int32_t produced = 0;
+    int32_t produced = 0, written = 0;
     for (int32_t b = 0; b < blocks; b++) {
         vntp_audio_block_s blk;
         vntp_sync_snapshot_s snap;
@@ -634,12 +661,17 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
             l->snap_valid = 1;
             if (g->align_enable && blk.samples && item->tag_us) {
                 if (ensure_buffers(g, l) == 0) {
+                    const int64_t gap = item->tag_us - l->last_meas;
+                    if (l->has_data && gap >= PAD_MIN_US && gap <= PAD_MAX_US) pad_gap(g, l, &snap, gap);
                     ring_append(l, l->out, blk.samples, blk.channels);
                     vntp_mcam_audio_tag_clock(g, l, &snap, blk.samples, item->tag_us, conc, str);
+                    written++;
                 }
             }
         }
     }
+    /* Planned blocks that brought nothing to the ring: the session gives no timed audio. */
+    if (written == 0 && l->has_data && g->align_enable) l->starve_pull = g->pull;
     if (produced == 0) return 0;
     return state == VNTP_MCAL_LIVE;
 }

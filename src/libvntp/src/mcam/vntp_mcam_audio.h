@@ -113,6 +113,9 @@ typedef struct vntp_mcam_alane_s {
     int32_t jb_settled;
     int32_t fall_handed;
     int32_t eq_delay_ms;
+    int64_t resume_pull; /* pull of the last gap padded in the ring, 0 none */
+    int64_t starve_pull; /* last pull whose planned blocks all failed, 0 none */
+    int32_t returning;   /* added again under a kept key: placed by its tags alone at first */
     int32_t last_buffered_ms;
     int32_t last_packets;
     /* silence hold */
@@ -187,6 +190,16 @@ typedef struct vntp_mcam_alane_s {
     uint32_t failures;
 } vntp_mcam_alane_s;
 
+/* What a removed lane had settled to, kept under its key for when it is added again. */
+typedef struct vntp_mcam_akept_s {
+    char key[32];
+    int32_t valid;
+    int32_t settled;  /* released from the silence hold, or acoustically locked */
+    int32_t opened;   /* past its first readouts' silence */
+    int64_t acou_off; /* its acoustic offset against the base */
+    uint64_t stamp;   /* removal order: the oldest goes first */
+} vntp_mcam_akept_s;
+
 typedef struct vntp_mcam_agroup_s {
     /* configuration copied from the group */
     int32_t align_enable;
@@ -256,6 +269,9 @@ typedef struct vntp_mcam_agroup_s {
     uint64_t locks;
     uint64_t dry_events;
     uint64_t eq_sets;
+    vntp_mcam_akept_s kept[VNTP_MCAM_AMAX];
+    uint64_t kept_stamp;
+    uint64_t returns; /* lanes added again under a kept key */
 } vntp_mcam_agroup_s;
 
 void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g);
@@ -284,8 +300,11 @@ struct vntp_mcam_stats_s;
 /* At create (0, or -3 out of memory) and destroy. */
 int32_t vntp_mcam_audio_group_init(struct vntp_mcam_group *g);
 void vntp_mcam_audio_group_free(struct vntp_mcam_group *g);
-/* When a lane is added (0, or -3: the lane is not added) and freed. */
+/* When a lane is added (0, or -3: the lane is not added) and freed. A lane added under the key
+ * of one removed before starts from what that one had settled to. */
 int32_t vntp_mcam_audio_lane_init(struct vntp_mcam_group *g, struct vntp_mcam_lane *l);
+/* Before a lane is removed (its session still bound): keeps what it settled to under its key. */
+void vntp_mcam_audio_lane_leaving(struct vntp_mcam_group *g, struct vntp_mcam_lane *l);
 void vntp_mcam_audio_lane_free(struct vntp_mcam_group *g, struct vntp_mcam_lane *l);
 /* After a removal made the lane now at position 0 the base: rebase the acoustic offsets onto
  * it and clear every lane's alignment bookkeeping (cursors stay). */
@@ -300,6 +319,9 @@ void vntp_mcam_audio_tag_clock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, cons
                                uint32_t n, int64_t t, uint32_t concealed, uint32_t stretched);
 uint64_t vntp_mcam_align_snap(const vntp_mcam_alane_s *l, uint64_t pos, uint32_t want);
 int32_t vntp_mcam_refine_gated(const vntp_mcam_alane_s *base, const vntp_mcam_alane_s *lane);
+/* 1 while the lane's session gives no audio or refills after such a gap: it catches up on its
+ * own, and moves neither the common deepen nor the other lanes. */
+int32_t vntp_mcam_lane_resuming(const vntp_mcam_agroup_s *g, const vntp_mcam_alane_s *l);
 
 #ifdef __cplusplus
 }

@@ -32,8 +32,9 @@ void mcam_acou_residual(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, 
     vntp_mcam_alane_s *l = lanes[idx];
     vntp_mcam_alane_s *b = lanes[g->base];
     const vntp_pcm_lane_s *it = &g->items[idx], *bt = &g->items[g->base];
+    /* A base that plays a fill has no tag of its own to follow. */
     if (count < 2 || !mcam_audio_clock_usable(l) || !mcam_audio_clock_usable(b) || !b->placed ||
-        !it->tag_us || !bt->tag_us || it->concealed)
+        !it->tag_us || !bt->tag_us || it->concealed || bt->concealed)
         return;
     /* follow the lanes' clock corrections while locked */
     if (l->locked) {

@@ -29,15 +29,63 @@ void vntp_mcam_audio_group_free(struct vntp_mcam_group *g)
     if (g) vntp_mcam_agroup_free(&g->audio);
 }
 
+static vntp_mcam_akept_s *kept_of(vntp_mcam_agroup_s *a, const char *key)
+{
+    for (int32_t i = 0; i < VNTP_MCAM_AMAX; i++)
+        if (a->kept[i].valid && strncmp(a->kept[i].key, key, sizeof a->kept[i].key) == 0) return &a->kept[i];
+    return NULL;
+}
+
 int32_t vntp_mcam_audio_lane_init(struct vntp_mcam_group *g, struct vntp_mcam_lane *l)
 {
-    (void)g;
     if (!l) return -1;
     vntp_mcam_asrc_s src;
     vntp_mcam_asrc_session(&src, l->session);
     src.set_fall_slew = fall_slew_session;
     vntp_mcam_alane_init(&l->audio, &src);
+    vntp_mcam_akept_s *k = g && l->key[0] ? kept_of(&g->audio, l->key) : NULL;
+    if (!k) return 0;
+    /* The camera comes back: its sound plays as soon as it is placed, at the offset it had. */
+    vntp_mcam_alane_s *a = &l->audio;
+    a->released = k->settled;
+    if (k->opened) {
+        a->opened = 1;
+        a->readouts = 400;
+        a->fade_in = 20;
+    }
+    a->acou_off = k->acou_off;
+    a->returning = 1;
+    k->valid = 0;
+    g->audio.returns++;
     return 0;
+}
+
+void vntp_mcam_audio_lane_leaving(struct vntp_mcam_group *g, struct vntp_mcam_lane *l)
+{
+    if (!g || !l || !l->key[0]) return;
+    vntp_mcam_agroup_s *a = &g->audio;
+    vntp_mcam_akept_s *k = kept_of(a, l->key);
+    for (int32_t i = 0; !k && i < VNTP_MCAM_AMAX; i++)
+        if (!a->kept[i].valid) k = &a->kept[i];
+    if (!k) {
+        k = &a->kept[0];
+        for (int32_t i = 1; i < VNTP_MCAM_AMAX; i++)
+            if (a->kept[i].stamp < k->stamp) k = &a->kept[i];
+    }
+    const vntp_mcam_alane_s *al = &l->audio;
+    const int32_t settled = al->released || (al->locked && al->confirms >= 2);
+    if (!settled && !al->opened) {
+        if (k->valid && strncmp(k->key, l->key, sizeof k->key) == 0) k->valid = 0;
+        return;
+    }
+    memset(k, 0, sizeof *k);
+    memcpy(k->key, l->key, sizeof k->key);
+    k->key[sizeof k->key - 1] = 0;
+    k->valid = 1;
+    k->settled = settled;
+    k->opened = al->opened;
+    k->acou_off = al->acou_off;
+    k->stamp = ++a->kept_stamp;
 }
 
 void vntp_mcam_audio_lane_free(struct vntp_mcam_group *g, struct vntp_mcam_lane *l)

@@ -226,7 +226,10 @@ static void place(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_
     l->cursor = l->wpos - (uint64_t)back;
     l->cursor = vntp_mcam_align_snap(l, l->cursor, want);
     l->placed = 1;
-    if (!is_base) {
+    if (l->returning) {
+        /* Its offset to the base is the one it had settled to. */
+        l->returning = 0;
+    } else if (!is_base) {
         int32_t lag = 0, st = 0, conf = 0;
         if (mcam_align_refine(g, idx, l, g->base, b, &lag, &st, &conf, 1)) {
             int64_t c = (int64_t)l->cursor + lag;
@@ -336,7 +339,7 @@ static void readout(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int3
             f = vntp_wsola_block(src, slen, kk, l->out, want, 0);
         }
     }
-    if (k >= 96 && f == want && backlog < (int64_t)want + 480) {
+    if (k >= 96 && f == want && backlog < (int64_t)want + 480 && !vntp_mcam_lane_resuming(g, l)) {
         g->dry_events++;
         l->dry = 1;
         l->reloc_mark = l->hist_count + 1;

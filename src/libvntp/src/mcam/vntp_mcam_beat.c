@@ -256,7 +256,10 @@ int32_t vntp_mcam_beat_run(vntp_mcam_group *g, int64_t t, vntp_mcam_beat_s *out)
     }
 
     g->lipsync_valid = 0;
-    if (!independent && g->base >= 0 && g->base < g->count && g->audio_items[g->base].tag_us != 0) {
+    /* A base lane playing a fill carries the group clock, not its own sound's time. */
+    const vntp_pcm_lane_s *bi = g->base >= 0 && g->base < g->count ? &g->audio_items[g->base] : NULL;
+    if (!independent && bi && bi->tag_us != 0 &&
+        !(bi->samples > 0 && bi->concealed >= (uint32_t)bi->samples)) {
         g->lipsync_us = target - g->audio_items[g->base].tag_us;
         g->lipsync_valid = 1;
     }

@@ -389,6 +389,7 @@ int32_t vntp_mcam_remove(vntp_mcam_group *g, int32_t i)
 {
     if (!g || i < 0 || i >= g->count) return -1;
     vntp_mcam_lane *l = g->lanes[i];
+    vntp_mcam_audio_lane_leaving(g, l);
     lane_detach(l);
     lane_free(g, l);
     for (int32_t k = i; k + 1 < g->count; k++) {

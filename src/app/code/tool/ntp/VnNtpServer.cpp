@@ -117,6 +117,21 @@ bool VnNtpServer::fromCameraNetwork(int interfaceIndex, const QHostAddress& send
     return facing && onLocalNetwork(*it, sender);
 }
 
+bool VnNtpServer::fromVerifiedCamera(const QHostAddress& sender) const
+{
+    if (!verifiedCameras_)
+        return false;
+    bool ok = false;
+    const quint32 v4 = sender.toIPv4Address(&ok);
+    const QHostAddress from = ok ? QHostAddress(v4) : sender;
+    const QList<QHostAddress> cameras = verifiedCameras_();
+    return std::any_of(cameras.cbegin(), cameras.cend(), [&](const QHostAddress& c) {
+        bool cv4 = false;
+        const quint32 c4 = c.toIPv4Address(&cv4);
+        return (cv4 ? QHostAddress(c4) : c) == from;
+    });
+}
+
 bool VnNtpServer::takeAnswer(const QHostAddress& sender, qint64 now)
 {
     const QString key = sender.toString();
@@ -213,12 +228,16 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
         return;  // dropped
     const qint64 now = steady_.nowMs();
     const QHostAddress from = dgram.senderAddress();
-    if (!fromCameraNetwork(dgram.interfaceIndex(), from, now)) {
+    const bool cameraNetwork = fromCameraNetwork(dgram.interfaceIndex(), from, now);
+    // A verified camera is answered within its own allowance, whatever the other senders ask.
+    const bool camera = cameraNetwork && fromVerifiedCamera(from);
+    if (!cameraNetwork) {
         ++refused_;
-    } else if (!totalRoom(now) || !takeAnswer(from, now)) {
+    } else if ((!camera && !totalRoom(now)) || !takeAnswer(from, now)) {
         ++limited_;
     } else {
-        noteTotal(now);
+        if (!camera)
+            noteTotal(now);
         const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
         const double deviceTime = getDouble(request.constData() + 24);
         socket_->writeDatagram(replyFor(request, t), from, quint16(dgram.senderPort()));

@@ -27,7 +27,9 @@ class QUdpSocket;
 // since 1970 counted as if local time were UTC. Only requests that arrive on an
 // interface facing cameras (one holding an address on which a camera was found) from a
 // sender on that interface's network are answered, at most kBurst at once per sender and
-// one more each kRefillMs, and at most kTotalPerSecond in any second for all senders. The log gets one summary line per
+// one more each kRefillMs, and at most kTotalPerSecond in any second for all senders; a
+// verified camera's own address is answered within its own allowance before that shared cap,
+// and its answers do not count toward it. The log gets one summary line per
 // interval, not a line per datagram, written when the interval ends even when nothing follows (and at the end). Lives
 // on the GUI thread.
 class VnNtpServer : public QObject {
@@ -41,6 +43,8 @@ public:
     // one is set, no interface faces cameras.
     using CameraAddresses = std::function<QList<QHostAddress>()>;
     void setCameraAddresses(CameraAddresses source) { cameraAddresses_ = std::move(source); }
+    // The addresses of the verified cameras themselves; asked per request.
+    void setVerifiedCameras(CameraAddresses source) { verifiedCameras_ = std::move(source); }
 
     // The steady-clock time of the peer's last exchange; -1 when none.
     static qint64 lastExchangeMsFor(const QString& peer);
@@ -84,6 +88,8 @@ private:
     // Whether the request came in on an interface facing cameras from its network.
     bool fromCameraNetwork(int interfaceIndex, const QHostAddress& sender, qint64 now);
     void readInterfaces(qint64 now);
+    // Whether the sender is one of the verified cameras.
+    bool fromVerifiedCamera(const QHostAddress& sender) const;
     // Takes one answer from the sender's allowance; false when none is left.
     bool takeAnswer(const QHostAddress& sender, qint64 now);
     static qint64 notePeer(const QString& peer, qint64 now);
@@ -100,6 +106,7 @@ private:
         qint64 seenMs = 0;
     };
     CameraAddresses cameraAddresses_;
+    CameraAddresses verifiedCameras_;
     QHash<int, QList<QNetworkAddressEntry>> interfaces_;  // by interface index
     qint64 interfacesReadMs_ = 0;
     bool interfacesRead_ = false;

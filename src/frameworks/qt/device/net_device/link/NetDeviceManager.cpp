@@ -613,6 +613,15 @@ QList<QHostAddress> NetDeviceManager::verifiedCameraInterfaces() const
     return out;
 }
 
+QList<QHostAddress> NetDeviceManager::verifiedCameraAddresses() const
+{
+    QList<QHostAddress> out;
+    for (const auto& d : getNetDevices())
+        if (d->getState() == NetDeviceState::Verified && d->isTcpConnected() && !d->ipTo().isEmpty())
+            out << QHostAddress(d->ipTo());
+    return out;
+}
+
 int NetDeviceManager::trimUnlinked()
 {
     // Anyone on the network can answer a probe with invented ids: only so many cameras

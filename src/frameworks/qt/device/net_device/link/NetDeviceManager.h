@@ -79,6 +79,8 @@ public:
     QString linkMacOf(quint32 index) const;
     // The local addresses on which linked, verified cameras were found.
     QList<QHostAddress> verifiedCameraInterfaces() const;
+    // The addresses of the linked, verified cameras themselves.
+    QList<QHostAddress> verifiedCameraAddresses() const;
     void onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetDevice> device);
     bool setExpireThresholdSec(quint32 sec);
     quint32 getExpireThresholdSec() const { return expireThresholdMs_ / 1000; }

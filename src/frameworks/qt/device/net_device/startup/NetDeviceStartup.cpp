@@ -96,6 +96,10 @@ vn::startup::Step networkDiscovery(AppContext&)
                     NetDeviceManager* link = NetDeviceManager::instance();
                     return link ? link->verifiedCameraInterfaces() : QList<QHostAddress>();
                 });
+                VnApplication::Instance()->ntpServer().setVerifiedCameras([] {
+                    NetDeviceManager* link = NetDeviceManager::instance();
+                    return link ? link->verifiedCameraAddresses() : QList<QHostAddress>();
+                });
                 // The registry makes the start-up scan once it has the link.
                 VideoDeviceManage* reg = VideoDeviceManage::Instance();
                 QObject::connect(mgr, &NetDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onNetDeviceAdded);

@@ -368,10 +368,12 @@ TEST_F(NetRegistry, TimeServiceOpensOnlyWhereACameraIsVerified)
     client.writeDatagram(request, QHostAddress::LocalHost, server.localPort_);
     ASSERT_TRUE(log.waitFor("| answered=0 | refused=1")) << log.messages().join('\n').toStdString();
     EXPECT_FALSE(client.hasPendingDatagrams());
+    EXPECT_TRUE(mgr_->verifiedCameraAddresses().isEmpty());
 
     d->setPort(real.controlPort());
     d->connectManually();
     ASSERT_TRUE(waitState(d, 6));
+    EXPECT_EQ(mgr_->verifiedCameraAddresses(), QList<QHostAddress>{QHostAddress(d->ipTo())});
     client.writeDatagram(request, QHostAddress::LocalHost, server.localPort_);
     ASSERT_TRUE(waitUntil([&] { return client.hasPendingDatagrams(); }));
     EXPECT_EQ(client.receiveDatagram().data().size(), VnNtpServer::kPacketSize);
