@@ -225,6 +225,12 @@ struct vntp_session_s {
     uint16_t peer_cand_port;
     int peer_cand_valid;
     vntp_srd_s peer_cand_srd[2];
+    /* The last RTCP from the peer's address before its first RTP packet: taken once that packet
+     * shows it came from the peer's port (a camera reports before its media). */
+    uint8_t early_rtcp[1500];
+    size_t early_rtcp_len;
+    uint16_t early_rtcp_port;
+    int64_t early_rtcp_us;
     int foreign_logged;
     uint32_t drop_pct;
     uint32_t drop_x;

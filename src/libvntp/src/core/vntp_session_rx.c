@@ -1512,6 +1512,12 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_rtcp++;
         if (!from_peer_source(s, t)) {
             s->c.rx_foreign_peer++;
+            if (!s->peer_known && from_peer_host(s, t) && n <= sizeof s->early_rtcp) {
+                memcpy(s->early_rtcp, p, n);
+                s->early_rtcp_len = n;
+                s->early_rtcp_port = t->port;
+                s->early_rtcp_us = now;
+            }
             if (peer_cand_open(s, t, now)) vntp_rtcp_walk_compound(p, n, on_cand_rtcp_packet, s);
             return;
         }
@@ -1541,6 +1547,14 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     if (!accept_rtp_source(s, t, stream, h.sequence, h.timestamp, now)) {
         s->c.rx_foreign_peer++;
         return;
+    }
+    if (s->early_rtcp_len) {
+        /* The first RTP packet fixed the peer: a report held from its port counts, as it came. */
+        if (s->early_rtcp_port == s->peer_port) {
+            vntp_rtcp_visit_s c = {s, s->early_rtcp_us};
+            vntp_rtcp_walk_compound(s->early_rtcp, s->early_rtcp_len, on_rtcp_packet, &c);
+        }
+        s->early_rtcp_len = 0;
     }
     if (kind == RX_NONE) {
         s->c.rx_drops[VNTP_RX_DROP_PT]++;
