@@ -6,7 +6,10 @@
 // own; the first file's sound starts with the click (no head silence: the microphone was
 // live before it) and holds the first beep after it. Two sources: the simulated USB camera
 // with its microphone (scenario lip-sync-camera) and vn-devsim's network camera sending a
-// flash-and-beep H.264 and AAC pair made here.
+// flash-and-beep H.264 and AAC pair made here. The network camera also with its sound delivery
+// broken once, 5 s after the click: the camera holds its sound back for a while, or the program
+// is stopped for a while (its vntp pump then restarts its sound on a new delivery generation);
+// the events from 1.5 s after the break keep the offset they had before it.
 #include "OutputDriver.h"
 #include "VnProgramRun.h"
 
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,6 +38,7 @@ namespace {
 
 constexpr double kTolerance = 0.040;
 constexpr int kRecordSeconds = 24;
+constexpr qint64 kBreakAfterClickMs = 5000;
 
 // Turns the microphone's monitoring on once the camera is up (the microphone is then live before
 // the click), starts a recording 3 s later, logs the wall clock of the click, and stops it when
@@ -166,9 +171,41 @@ std::string list(const std::vector<double>& v)
     return s + " ms";
 }
 
+// The parent of a process (-1: gone).
+pid_t parentOf(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 1 ? pid_t(rest[1].toInt()) : -1;
+}
+
+// The program's process below `root` (the network namespace's shell runs it); -1: none.
+pid_t programBelow(pid_t root)
+{
+    const QString exe = QFileInfo(VN_APP_BINARY).canonicalFilePath();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != exe)
+            continue;
+        for (pid_t p = parentOf(pid); p > 1; p = parentOf(p))
+            if (p == root)
+                return pid;
+    }
+    return -1;
+}
+
 struct Source {
     const char* name;
     bool network;
+    // The network camera's sound delivery broken once, kBreakAfterClickMs after the click, for
+    // this long (ms): the camera holds its sound back, or the program is stopped.
+    int soundHeldMs = 0;
+    int programStoppedMs = 0;
 };
 
 class LipSyncProgram : public ::testing::TestWithParam<Source> {
@@ -236,11 +273,14 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         sourceOffset = own[own.size() / 2];
         home_.setNoDevices();
         home_.setEnv("VN_NETCAM_LOOPBACK", "1");
-        run.setNetworkNamespace(
-            {{VN_DEVSIM, "--name", "Net Cam", "--id", "NET-1", "--vntp-model", "--vntp-push", h264 + "," + aac,
-              "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"},
-             "vn-devsim: ready",
-             {}});
+        QStringList devsim{VN_DEVSIM,       "--name",
+                           "Net Cam",       "--id",
+                           "NET-1",         "--vntp-model",
+                           "--vntp-push",   h264 + "," + aac,
+                           "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"};
+        if (src.soundHeldMs > 0)
+            devsim << "--vntp-audio-pause" << home_.tmpFile("hold") + "," + QString::number(src.soundHeldMs);
+        run.setNetworkNamespace({devsim, "vn-devsim: ready", {}});
     } else {
         home_.setScenario("lip-sync-camera");
     }
@@ -254,6 +294,27 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         << run.tail(4000);
     const qint64 clickMs = click.captured(1).toLongLong();
     ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] recording true"); }, 60000)) << run.tail(4000);
+    const int breakMs = std::max(src.soundHeldMs, src.programStoppedMs);
+    if (breakMs > 0) {
+        ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kBreakAfterClickMs; },
+                                kBreakAfterClickMs + 10000));
+        const qint64 at = QDateTime::currentMSecsSinceEpoch() - clickMs;
+        if (src.soundHeldMs > 0) {
+            QFile f(home_.tmpFile("hold"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            const pid_t app = programBelow(pid_t(run.processId()));
+            ASSERT_GT(app, 0);
+            ASSERT_EQ(kill(app, SIGSTOP), 0);
+            const qint64 until = QDateTime::currentMSecsSinceEpoch() + src.programStoppedMs;
+            const bool waited =
+                run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= until; }, src.programStoppedMs + 5000);
+            kill(app, SIGCONT);
+            ASSERT_TRUE(waited);
+        }
+        std::printf("%s: sound delivery broken for %d ms from %lld ms after the click\n", src.name, breakMs,
+                    (long long)at);
+    }
     // The test's own recording length, on its own clock.
     ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kRecordSeconds * 1000; },
                             kRecordSeconds * 1000 + 10000));
@@ -265,6 +326,10 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
     ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] finished"); }, 60000)) << run.tail(4000);
     EXPECT_FALSE(out.contains("[drive] record error"));
     ASSERT_TRUE(run.stop(30000));
+    if (src.programStoppedMs > 0) {
+        // The stop broke the sound's delivery.
+        EXPECT_TRUE(out.contains("[VNTP] Delivery discontinuity, reset bus"));
+    }
 
     const QStringList files = QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 2) << run.tail(4000);
@@ -275,7 +340,15 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
         const QString file = QDir(folder).filePath(files[i]);
         concat += "file '" + file + "'\n";
         const std::vector<float> s = sound(file);
-        const std::vector<double> f = flashes(file);
+        std::vector<double> f = flashes(file);
+        size_t unmeasured = 0;
+        if (i == 0 && breakMs > 0) {
+            // The first file starts within a second after the click: its events from 1.5 s before
+            // the break to 1.5 s after it are not measured.
+            const double from = kBreakAfterClickMs / 1000.0 - 1.5;
+            const double to = (kBreakAfterClickMs + breakMs) / 1000.0 + 1.5;
+            unmeasured = std::erase_if(f, [&](double t) { return t > from && t < to; });
+        }
         const std::vector<double> b = beeps(s);
         const std::vector<double> o = offsets(f, b);
         std::vector<double> err;
@@ -283,9 +356,11 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
             err.push_back(x - sourceOffset);
         std::printf("%s file %d (%s): %zu flashes, %zu beeps, beep after flash: %s\n", src.name, i + 1,
                     qPrintable(files[i]), f.size(), b.size(), list(o).c_str());
+        if (unmeasured > 0)
+            std::printf("%s file %d: %zu flashes at the break not measured\n", src.name, i + 1, unmeasured);
         // A file of at least 2 s has a flash and its beep for each of its seconds.
         if (i + 1 < files.size()) {
-            EXPECT_GE(o.size(), 8u) << files[i].toStdString();
+            EXPECT_GE(o.size() + unmeasured, 8u) << files[i].toStdString();
         }
         if (flashBeforeJoin >= 0) {
             // That flash's beep opens this file, before its first flash.
@@ -363,5 +438,8 @@ TEST_P(LipSyncProgram, EveryFileKeepsTheSourcesOffset)
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram, ::testing::Values(Source{"usb", false}, Source{"network", true}),
+INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram,
+                         ::testing::Values(Source{"usb", false}, Source{"network", true},
+                                           Source{"network_sound_held", true, 400, 0},
+                                           Source{"network_program_stopped", true, 0, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
