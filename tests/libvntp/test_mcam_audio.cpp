@@ -548,6 +548,52 @@ TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
     }
 }
 
+// A lane's sound capture times against its RTP timeline and pull clock: when the stream fell behind
+// the pull clock by up to 1 s (the pulls stopped, a hole was concealed, a backlog came at once),
+// capture times that keep to the RTP timeline are taken at once; one off the RTP timeline (a
+// shifted sender report, the camera's clock), a stream that jumped ahead with its capture times (a
+// timestamp stamped ahead) and a longer step are still refused, until the 10 s hold.
+TEST(VntpMcamAudio, SoundCaptureTimesOnTheRtpTimelineFollowAPlayoutStep)
+{
+    struct Case {
+        const char *name;
+        int64_t stepUs;    // the pull clock's extra advance
+        int64_t offRtpUs;  // the capture time off the RTP timeline
+        int64_t jumpUs;    // the RTP timestamp and the capture time ahead
+        bool taken;
+    } cases[] = {{"pull stalled 400 ms", 400000, 0, 0, true},
+                 {"playout 1 s later", 1000000, 0, 0, true},
+                 {"pull stalled 1.5 s", 1500000, 0, 0, false},
+                 {"capture 300 ms off the RTP timeline", 0, 300000, 0, false},
+                 {"pull stalled 400 ms, capture 300 ms before the RTP timeline", 400000, -300000, 0, false},
+                 {"RTP timestamp and capture 300 ms ahead", 0, 0, 300000, false},
+                 {"RTP timestamp and capture 300 ms behind", 0, 0, -300000, true}};
+    for (const Case &c : cases) {
+        vntp_mcam_tl_s tl{};
+        uint32_t rtp = 0x7fff0000u;
+        int64_t cap = kWallBase, local = 1000000;
+        for (int i = 0; i < 10; i++) {
+            EXPECT_EQ(vntp_mcam_tl_take(&tl, nullptr, rtp, 48000, cap, local, 100000), cap) << c.name;
+            rtp += kWant;
+            cap += 10000;
+            local += 10000;
+        }
+        local += c.stepUs;
+        rtp += uint32_t(int32_t(c.jumpUs * 48 / 1000));
+        cap += c.jumpUs;
+        // The next blocks follow on in RTP and in the pull clock.
+        for (int i = 0; i < 3; i++) {
+            const int64_t got = vntp_mcam_tl_take(&tl, nullptr, rtp, 48000, cap + c.offRtpUs, local, 100000);
+            if (c.taken) EXPECT_EQ(got, cap) << c.name << " block " << i;
+            else EXPECT_NE(got, cap + c.offRtpUs) << c.name << " block " << i;
+            rtp += kWant;
+            cap += 10000;
+            local += 10000;
+        }
+        EXPECT_EQ(tl.refused, c.taken ? 0u : 3u) << c.name;
+    }
+}
+
 // The pull entry points of a group: sizes, the one-puller rule, the empty group, the mixer.
 TEST(VntpMcamAudio, PullEntryPointsCheckTheirArguments)
 {

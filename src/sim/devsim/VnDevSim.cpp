@@ -429,6 +429,7 @@ void DevSim::startVntpPush(const Bytes &request)
     const std::string url = jsonText(json, "vntp_url");
     const int fps = std::atoi(jsonText(json, "video_fps").c_str());
     auto sender = std::make_unique<VnSimVntpSender>(readFile(config_.vntpH264), readFile(config_.vntpAac));
+    sender->setAudioPause(config_.vntpAudioPauseTrigger, config_.vntpAudioPauseMs);
     if (url.rfind("vntp://", 0) != 0 || !sender->start(url, fps > 0 && fps <= 60 ? fps : 30.0)) {
         std::fprintf(stderr, "vn-devsim: vntp push to \"%s\" not started\n", url.c_str());
         return;

@@ -47,6 +47,10 @@ struct DevSimConfig {
     // sender to the request's "vntp_url" until the stop (or the next start, or stop()).
     bool vntpPush = false;
     std::string vntpH264, vntpAac;
+    // Not empty: once this file exists, the vntp sender holds its audio for vntpAudioPauseMs
+    // and then sends what it held at once (one time).
+    std::string vntpAudioPauseTrigger;
+    int vntpAudioPauseMs = 0;
     // A time sync request asks the time server it names (UDP, 32-byte exchange) and is
     // answered with success only when the server replied within a second.
     bool ntpExchange = false;

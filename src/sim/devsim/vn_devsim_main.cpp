@@ -43,6 +43,9 @@ void usage(FILE *out)
                       "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
                       "  --vntp-push H264,AAC answer a vntp push start by streaming these H.264 and AAC (ADTS)\n"
                       "                       files through a simulated vntp sender\n"
+                      "  --vntp-audio-pause FILE,MS\n"
+                      "                       once FILE exists, hold the vntp audio for MS milliseconds, then\n"
+                      "                       send what was held at once (one time)\n"
                       "  --vntp-model         give the camera a model that streams over vntp (R4721)\n"
                       "  --alias TEXT         the alias the camera reports (default: none)\n"
                       "  --ssid TEXT          the Wi-Fi network the camera reports itself joined to (default: none)\n"
@@ -96,6 +99,7 @@ int main(int argc, char **argv)
         kBurst,
         kRistPush,
         kVntpPush,
+        kVntpAudioPause,
         kVntpModel,
         kSaveRecord,
         kAlias,
@@ -121,6 +125,7 @@ int main(int argc, char **argv)
         {"burst", required_argument, nullptr, kBurst},
         {"rist-push", no_argument, nullptr, kRistPush},
         {"vntp-push", required_argument, nullptr, kVntpPush},
+        {"vntp-audio-pause", required_argument, nullptr, kVntpAudioPause},
         {"vntp-model", no_argument, nullptr, kVntpModel},
         {"save-record", required_argument, nullptr, kSaveRecord},
         {"alias", required_argument, nullptr, kAlias},
@@ -174,6 +179,17 @@ int main(int argc, char **argv)
             base.vntpPush = true;
             base.vntpH264 = arg.substr(0, comma);
             base.vntpAac = arg.substr(comma + 1);
+            break;
+        }
+        case kVntpAudioPause: {
+            const size_t comma = arg.rfind(',');
+            const int ms = comma == std::string::npos ? 0 : std::atoi(arg.c_str() + comma + 1);
+            if (comma == 0 || ms <= 0) {
+                std::fprintf(stderr, "vn-devsim: --vntp-audio-pause takes FILE,MS\n");
+                return 2;
+            }
+            base.vntpAudioPauseTrigger = arg.substr(0, comma);
+            base.vntpAudioPauseMs = ms;
             break;
         }
         case kVntpModel: base.model = "R4721"; break;

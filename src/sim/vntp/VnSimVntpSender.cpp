@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
 
 extern "C" {
 #include "core/vntp_session.h"
@@ -149,12 +150,20 @@ void VnSimVntpSender::run(double fps)
     const auto aframe = std::chrono::duration<double>(1024.0 / 48000.0);
     size_t vi = 0, ai = 0;
     uint64_t vn = 0, an = 0;
+    bool pause_armed = !audio_pause_trigger_.empty() && audio_pause_ms_ > 0;
+    auto pause_end = clock::time_point::min();
     while (!stop_) {
         auto vdue = t0 + std::chrono::duration_cast<clock::duration>(frame * double(vn));
         auto adue = t0 + std::chrono::duration_cast<clock::duration>(aframe * double(an));
-        bool audio_next = !aunits_.empty() && adue < vdue;
+        if (pause_armed && ::access(audio_pause_trigger_.c_str(), F_OK) == 0) {
+            pause_armed = false;
+            pause_end = clock::now() + std::chrono::milliseconds(audio_pause_ms_);
+        }
+        // Held audio leaves when the pause is over.
+        const auto asend = std::max(adue, pause_end);
+        bool audio_next = !aunits_.empty() && asend < vdue;
         auto due = audio_next ? adue : vdue;
-        std::this_thread::sleep_until(due);
+        std::this_thread::sleep_until(audio_next ? asend : vdue);
         if (stop_)
             break;
         const int64_t capture = wall0 + std::chrono::duration_cast<std::chrono::microseconds>(due - t0).count();

@@ -46,6 +46,15 @@ public:
         audio_ts0_ = audio;
     }
 
+    // Once `trigger` exists, the audio frames due in the next `ms` milliseconds are held and
+    // sent together when that time is over, with their own timestamps, as a link that stalls.
+    // Set before start().
+    void setAudioPause(const std::string &trigger, int ms)
+    {
+        audio_pause_trigger_ = trigger;
+        audio_pause_ms_ = ms;
+    }
+
     uint64_t videoFramesSent() const { return video_sent_.load(); }
     uint64_t audioFramesSent() const { return audio_sent_.load(); }
     uint64_t keyframeRequests() const { return kf_requests_.load(); }
@@ -66,6 +75,8 @@ private:
     std::atomic<uint64_t> video_sent_{0}, audio_sent_{0}, kf_requests_{0};
     std::atomic<int64_t> kf_answer_at_{-1};
     uint32_t video_ts0_ = 0, audio_ts0_ = 0;
+    std::string audio_pause_trigger_;
+    int audio_pause_ms_ = 0;
 };
 
 }  // namespace vn::sim

@@ -163,6 +163,9 @@ void vntp_mcam_asrc_session(vntp_mcam_asrc_s *src, vntp_session_s *s)
  * clock become the anchor only after agreeing with each other this long. */
 #define TL_RTP_US 50000
 #define TL_HOLD_US 10000000
+/* Capture times on the RTP timeline are taken when the local clock ran ahead of both by up to
+ * this (us): the playout delay grew (a pull that stalled, a hole concealed, a backlog let in). */
+#define TL_PLAYOUT_US 1000000
 #define TL_PEER_US 3000000
 
 static void tl_anchor(vntp_mcam_tl_s *tl, uint32_t rtp, int64_t cap, int64_t local)
@@ -185,7 +188,10 @@ int64_t vntp_mcam_tl_take(vntp_mcam_tl_s *tl, const vntp_mcam_tl_s *peer, uint32
     const int64_t dr = (int64_t)(int32_t)(rtp - tl->rtp) * 1000000 / rate_hz;
     const int64_t dl = local - tl->local, dc = cap - tl->cap;
     const int rtp_ok = llabs(dr - dl) <= local_tol_us, cap_on_clock = llabs(dc - dl) <= local_tol_us;
-    if (rtp_ok && cap_on_clock && llabs(dc - dr) <= TL_RTP_US) {
+    /* The stream fell behind the local clock with its capture times: the playout delay grew. */
+    const int64_t lag = dl - dr;
+    const int fell_behind = lag > 0 && lag <= TL_PLAYOUT_US && llabs(dc - dl) <= TL_PLAYOUT_US;
+    if (llabs(dc - dr) <= TL_RTP_US && ((rtp_ok && cap_on_clock) || fell_behind)) {
         tl_anchor(tl, rtp, cap, local);
         return cap;
     }

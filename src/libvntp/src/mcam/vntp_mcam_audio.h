@@ -48,7 +48,8 @@ typedef struct vntp_mcam_tl_s {
 } vntp_mcam_tl_s;
 
 /* The capture time to use for one frame or block: cap itself when it keeps to the anchor's RTP
- * timeline (within 50 ms) and both keep to the arrival clock (within local_tol_us), else the
+ * timeline (within 50 ms) and both keep to the arrival clock (within local_tol_us) or both fell
+ * behind it by up to 1 s (the playout delay grew), else the
  * anchor's time advanced by the RTP timeline (when that keeps to the arrival clock) or by the
  * arrival clock. Refused times that agree with each other become the anchor: at once when
  * they keep to the arrival clock (the RTP timeline restarted) or step as the lane's other

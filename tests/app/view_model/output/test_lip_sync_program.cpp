@@ -9,7 +9,10 @@
 // with its microphone (scenario lip-sync-camera) and vn-devsim's network camera sending a
 // flash-and-beep H.264 and AAC pair made here. One recording of the USB camera has its
 // microphone unused before the click: the click opens it, and its sound starts within 0.25 s
-// of the click.
+// of the click. The network camera also with its sound delivery broken once, 5 s after the
+// click: the camera holds its sound back for a while, or the program is stopped for a while (its
+// vntp pump then restarts its sound on a new delivery generation); the events from 1.5 s after
+// the break keep the offset they had before it.
 #include "OutputDriver.h"
 #include "VnProgramRun.h"
 #include "VnRtmpServer.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,6 +42,35 @@ namespace {
 
 constexpr double kTolerance = 0.040;
 constexpr int kRecordSeconds = 24;
+constexpr qint64 kBreakAfterClickMs = 5000;
+
+// The parent of a process (-1: gone).
+pid_t parentOf(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 1 ? pid_t(rest[1].toInt()) : -1;
+}
+
+// The program's process below `root` (the network namespace's shell runs it); -1: none.
+pid_t programBelow(pid_t root)
+{
+    const QString exe = QFileInfo(VN_APP_BINARY).canonicalFilePath();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != exe)
+            continue;
+        for (pid_t p = parentOf(pid); p > 1; p = parentOf(p))
+            if (p == root)
+                return pid;
+    }
+    return -1;
+}
 
 struct Source {
     const char* name;
@@ -47,6 +80,10 @@ struct Source {
     bool push;
     // The microphone in use (monitored) before the click.
     bool micLive = true;
+    // The network camera's sound delivery broken once, kBreakAfterClickMs after the click, for
+    // this long (ms): the camera holds its sound back, or the program is stopped.
+    int soundHeldMs = 0;
+    int programStoppedMs = 0;
 };
 
 // Turns the microphone's monitoring on once the camera is up (the microphone is then live before
@@ -243,7 +280,7 @@ protected:
 // recording (`fromClick`) the first file's sound starts with it and holds the first beep after
 // the click; with `micOpenedByClick` its sound starts within 0.25 s of the click.
 void expectInSync(const std::string& what, const QStringList& paths, double sourceOffset, bool fromClick, bool network,
-                  qint64 clickMs, const vn::test::ProgramHome& home, bool micOpenedByClick = false)
+                  qint64 clickMs, const vn::test::ProgramHome& home, bool micOpenedByClick = false, int breakMs = 0)
 {
     QString concat;
     // A file's last flash whose beep falls past the file's end: the time from it to the end.
@@ -253,7 +290,15 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
         const std::string name = QFileInfo(file).fileName().toStdString();
         concat += "file '" + file + "'\n";
         const std::vector<float> s = sound(file);
-        const std::vector<double> f = flashes(file);
+        std::vector<double> f = flashes(file);
+        size_t unmeasured = 0;
+        if (i == 0 && breakMs > 0) {
+            // The first file starts within a second after the click: its events from 1.5 s before
+            // the break to 1.5 s after it are not measured.
+            const double from = kBreakAfterClickMs / 1000.0 - 1.5;
+            const double to = (kBreakAfterClickMs + breakMs) / 1000.0 + 1.5;
+            unmeasured = std::erase_if(f, [&](double t) { return t > from && t < to; });
+        }
         const std::vector<double> b = beeps(s);
         const std::vector<double> o = offsets(f, b);
         std::vector<double> err;
@@ -261,9 +306,11 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
             err.push_back(x - sourceOffset);
         std::printf("%s file %d (%s): %zu flashes, %zu beeps, beep after flash: %s\n", what.c_str(), i + 1,
                     name.c_str(), f.size(), b.size(), list(o).c_str());
+        if (unmeasured > 0)
+            std::printf("%s file %d: %zu flashes at the break not measured\n", what.c_str(), i + 1, unmeasured);
         // A file of at least 2 s has a flash and its beep for each of its seconds.
         if (i + 1 < paths.size()) {
-            EXPECT_GE(o.size(), 8u) << name;
+            EXPECT_GE(o.size() + unmeasured, 8u) << name;
         } else {
             EXPECT_GE(o.size(), 3u) << name;
         }
@@ -395,11 +442,13 @@ TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
         sourceOffset = own[own.size() / 2];
         home_.setNoDevices();
         home_.setEnv("VN_NETCAM_LOOPBACK", "1");
-        const QStringList devsim{VN_DEVSIM,       "--name",
-                                 "Net Cam",       "--id",
-                                 "NET-1",         "--vntp-model",
-                                 "--vntp-push",   h264 + "," + aac,
-                                 "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"};
+        QStringList devsim{VN_DEVSIM,       "--name",
+                           "Net Cam",       "--id",
+                           "NET-1",         "--vntp-model",
+                           "--vntp-push",   h264 + "," + aac,
+                           "--save-record", home_.appDataDir() + "/wiressDeviceListConfig.json"};
+        if (src.soundHeldMs > 0)
+            devsim << "--vntp-audio-pause" << home_.tmpFile("hold") + "," + QString::number(src.soundHeldMs);
         QStringList helper = devsim;
         if (src.push) {
             // nginx on the namespace's own loopback, beside the camera, ended with it.
@@ -432,6 +481,27 @@ TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
     if (src.push) {
         ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] card playing"); }, 60000)) << run.tail(4000);
     }
+    const int breakMs = std::max(src.soundHeldMs, src.programStoppedMs);
+    if (breakMs > 0) {
+        ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kBreakAfterClickMs; },
+                                kBreakAfterClickMs + 10000));
+        const qint64 at = QDateTime::currentMSecsSinceEpoch() - clickMs;
+        if (src.soundHeldMs > 0) {
+            QFile f(home_.tmpFile("hold"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            const pid_t app = programBelow(pid_t(run.processId()));
+            ASSERT_GT(app, 0);
+            ASSERT_EQ(kill(app, SIGSTOP), 0);
+            const qint64 until = QDateTime::currentMSecsSinceEpoch() + src.programStoppedMs;
+            const bool waited =
+                run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= until; }, src.programStoppedMs + 5000);
+            kill(app, SIGCONT);
+            ASSERT_TRUE(waited);
+        }
+        std::printf("%s: sound delivery broken for %d ms from %lld ms after the click\n", src.name, breakMs,
+                    (long long)at);
+    }
     // The test's own recording length, on its own clock.
     ASSERT_TRUE(run.waitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= clickMs + kRecordSeconds * 1000; },
                             kRecordSeconds * 1000 + 10000));
@@ -451,20 +521,25 @@ TEST_P(LipSyncProgram, EveryOutputKeepsTheSourcesOffset)
         EXPECT_FALSE(out.contains("[drive] live failed"));
     }
     ASSERT_TRUE(run.stop(30000));
+    if (src.programStoppedMs > 0) {
+        // The stop broke the sound's delivery.
+        EXPECT_TRUE(out.contains("[VNTP] Delivery discontinuity, reset bus"));
+    }
 
     if (src.record) {
         QStringList files;
         for (const QString& name : QDir(folder).entryList({"*.mp4"}, QDir::Files, QDir::Name))
             files << QDir(folder).filePath(name);
         ASSERT_GE(files.size(), 2) << run.tail(4000);
-        expectInSync(src.name, files, sourceOffset, true, src.network, clickMs, home_, !src.micLive);
+        expectInSync(src.name, files, sourceOffset, true, src.network, clickMs, home_, !src.micLive, breakMs);
     }
     if (src.push) {
         // What the server received, as nginx recorded it (its stream's end was written when
         // the push stopped).
         const QString flv = server.recording("live", "KEY");
         ASSERT_TRUE(QFileInfo(flv).size() > 100000) << flv.toStdString() << "\n" << run.tail(4000);
-        expectInSync(std::string(src.name) + " push", {flv}, sourceOffset, false, src.network, clickMs, home_);
+        expectInSync(std::string(src.name) + " push", {flv}, sourceOffset, false, src.network, clickMs, home_, false,
+                     breakMs);
     }
 }
 
@@ -475,5 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, LipSyncProgram,
                                            Source{"usb_push", false, false, true},
                                            Source{"network_push", true, false, true},
                                            Source{"usb_record_and_push", false, true, true},
-                                           Source{"usb_mic_unused", false, true, false, false}),
+                                           Source{"usb_mic_unused", false, true, false, false},
+                                           Source{"network_sound_held", true, true, false, true, 400, 0},
+                                           Source{"network_program_stopped", true, true, false, true, 0, 400}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -115,7 +115,7 @@ struct VntpReceiver::Impl {
         int32_t gain = 0;
         uint32_t ssrcBase = 0;
         // The lane's sound stamps (counted samples) minus its capture tags, in us: the playout
-        // delay the library added since the epoch's first block, with the capture time from
+        // delay the library added since the lane's first block, with the capture time from
         // which each value holds. A picture takes the value of its own capture time.
         struct SoundShift {
             int64_t fromCaptureUs = 0;
@@ -232,10 +232,18 @@ struct VntpReceiver::Impl {
         audioBaseUs = 0;
     }
 
-    void restartSoundShifts()
+    // The first block of an epoch. After a stall the sound goes on at its capture tag plus the
+    // lane's shift, where the lane's pictures are: the shifts carry over, so the sound's stamps
+    // follow on from the last epoch's instead of stepping back by the shift.
+    int64_t epochBaseUs(const vntp_pcm_info_s& info) const
     {
-        for (Lane& lane : lanes)
-            lane.soundShifts.clear();
+        for (size_t i = 0; info.items && i < size_t(std::max(info.lanes, 0)) && i < lanes.size(); ++i) {
+            const int64_t tag = info.items[i].tag_us;
+            if (tag > 0 && !lanes[i].soundShifts.empty())
+                return wallClockOffsetUs + tag + lanes[i].soundShiftAt(tag);
+        }
+        const int64_t tag = (info.lanes == 1 && info.items && info.items[0].tag_us > 0) ? info.items[0].tag_us : 0;
+        return wallClockOffsetUs + (tag > 0 ? tag : info.t_us);
     }
 
     // Each lane's shift follows its blocks' capture tags, so its pictures and its sound stay
@@ -398,10 +406,8 @@ struct VntpReceiver::Impl {
             return;
         }
         ++mix.blocks;
-        if (audioBaseUs == 0) {
-            const int64_t tag = (info.lanes == 1 && info.items && info.items[0].tag_us > 0) ? info.items[0].tag_us : 0;
-            audioBaseUs = wallClockOffsetUs + (tag > 0 ? tag : info.t_us);
-        }
+        if (audioBaseUs == 0)
+            audioBaseUs = epochBaseUs(info);
         const int64_t ptsUs = audioBaseUs + int64_t(samplePosition * 1000000 / 48000);
         const int64_t ptsMs = ptsUs / 1000;
         followSoundShifts(info, ptsUs);
@@ -551,7 +557,6 @@ struct VntpReceiver::Impl {
                     nextAudioTick = t;
                     samplePosition = 0;
                     audioBaseUs = 0;
-                    restartSoundShifts();
                     ++epoch;
                 }
                 pullAudioBlock();
