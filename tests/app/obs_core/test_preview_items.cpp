@@ -946,6 +946,14 @@ TEST_F(PreviewItems, DestructionWaitsForAFrameSwapCallInFlight)
             return vn::Clock::steadyNowMs();
         }
     } gate;
+    // The window's frame probe is hooked by its first item and unhooked with it: the item under
+    // test comes second, so the signal raised below on this test's thread reaches only the
+    // item's own handler, not the probe the render thread feeds.
+    {
+        auto* first = new CanvasPreviewItemMac();
+        first->setParentItem(window_->contentItem());
+        delete first;
+    }
     auto* item = new CanvasPreviewItemMac();
     item->setClock(vn::Clock(&gate));
     item->setParentItem(window_->contentItem());
