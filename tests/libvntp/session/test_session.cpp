@@ -1786,8 +1786,8 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
 
 // FFmpeg's RTP muxer sends video with its sender report: booked, but A/V sync waits (status 2)
 // while no audio report exists. FFmpeg's report leaves before its first packet and from another
-// port; replayed from one camera port as the program's cameras send, it is refused there, and
-// booked once the camera's packets came.
+// port; replayed from one camera port as the program's cameras send, it is held until the
+// camera's first packet shows that port is the camera's, and booked then.
 TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
 {
     auto rc = recvConfig();
@@ -1817,9 +1817,7 @@ TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
     ASSERT_GT(media, 0u);
     for (const auto &d : sent) camera.send(port, d);
     ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == media && counters(rx).delivered_video > 0; }));
-    EXPECT_EQ(counters(rx).rx_sr[0], 0u);
     EXPECT_GE(counters(rx).rx_foreign_peer, 1u);
-    camera.send(port, report);
     ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] == 1; }));
     vntp_stats_s s0{};
     ASSERT_TRUE(waitFor([&] {
