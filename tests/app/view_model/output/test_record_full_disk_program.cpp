@@ -5,8 +5,8 @@
 #include "VnProgramRun.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -53,8 +53,8 @@ TEST(RecordFullDiskProgram, TheFileLeftPlaysAndTheUserIsTold)
         << run.tail(4000);
     ASSERT_TRUE(run.waitFor([&] { return out.contains("[drive] recording false"); }, 60000)) << run.tail(4000);
     // The writer is done with the file.
-    EXPECT_TRUE(run.waitFor([&] { return out.contains("after a write error the file ends with its last whole"); },
-                            30000));
+    EXPECT_TRUE(
+        run.waitFor([&] { return out.contains("after a write error the file ends with its last whole"); }, 30000));
     ASSERT_TRUE(run.stop(30000));
     const QStringList files = QDir(folder).entryList({"*.mp4", "*.mov"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
