@@ -105,6 +105,15 @@ struct Rig {
         video(kT0);
         return true;
     }
+    // A recording from its start with files of `segmentSeconds`: its first file is open
+    // before the first picture.
+    bool startFromStart(int segmentSeconds)
+    {
+        s.setRecordFromStart(true);
+        auto p = params(160, 120);
+        PusherErrInfo_T err;
+        return s.addSender(url, &p, err, segmentSeconds) && log.waitFor("[SEGMENT] first encoder created: " + url);
+    }
     // Pushes one frame and waits until the send thread has dealt with it.
     void video(int64_t pts)
     {
@@ -373,11 +382,7 @@ TEST(VnSyncerSegments, OutputCreateFailures)
 TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPicture)
 {
     Rig r;
-    r.s.setRecordFromStart(true);
-    auto p = params(160, 120);
-    PusherErrInfo_T err;
-    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 3600));
-    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    ASSERT_TRUE(r.startFromStart(3600));
     EXPECT_TRUE(std::filesystem::exists(r.url));
     ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
     // 1.5 s of pictures before any sound.
@@ -418,11 +423,7 @@ TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPictur
 TEST(VnSyncerSegments, RecordingFromItsStartKeepsTheTimeOfLateSound)
 {
     Rig r;
-    r.s.setRecordFromStart(true);
-    auto p = params(160, 120);
-    PusherErrInfo_T err;
-    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 3600));
-    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    ASSERT_TRUE(r.startFromStart(3600));
     ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
     // 0.5 s of pictures before any sound, then sound with the pictures.
     for (int k = 0; k < 15; ++k)
@@ -477,11 +478,7 @@ TEST(VnSyncerSegments, RecordingFromItsStartKeepsTheTimeOfLateSound)
 TEST(VnSyncerSegments, CutOnTheOneTimeLineStartsTheSoundAtTheCutSample)
 {
     Rig r;
-    r.s.setRecordFromStart(true);
-    auto p = params(160, 120);
-    PusherErrInfo_T err;
-    ASSERT_TRUE(r.s.addSender(r.url, &p, err, 2));
-    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    ASSERT_TRUE(r.startFromStart(2));
     ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
     constexpr int64_t kBeepSample = 3000 * 48;  // captured at kV0 + 3 s, 1 s after the cut
     int audioFrames = 0;
