@@ -34,7 +34,7 @@ PKGS=(
   tshark tcpdump socat python3-serial nginx libnginx-mod-rtmp dfu-util xdotool
   stm32flash srecord python3-intelhex
   libfftw3-dev gdb stress-ng time
-  poppler-utils fonts-noto-cjk fonts-noto-core openbox qml6-module-qttest qml6-module-qtcore
+  poppler-utils fonts-noto-cjk fonts-noto-core openbox wmctrl qml6-module-qttest qml6-module-qtcore
   qml6-module-qt-labs-folderlistmodel locales
 )
 

@@ -215,6 +215,7 @@ protected:
     void startOpenbox()
     {
         ASSERT_FALSE(QStandardPaths::findExecutable("openbox").isEmpty()) << "openbox: scripts/install-deps.sh";
+        ASSERT_FALSE(QStandardPaths::findExecutable("wmctrl").isEmpty()) << "wmctrl: scripts/install-deps.sh";
         wm_ = std::make_unique<QProcess>();
         wm_->setProcessChannelMode(QProcess::MergedChannels);
         wm_->start("openbox", {"--sm-disable"});
@@ -271,11 +272,26 @@ protected:
         int distance = -1;
         return !windowWith(rect, false, &distance).isEmpty() && distance <= 40;
     }
-    // Closes the window by its close button: Alt+F4, which openbox turns into a close request.
+    // Closes the window as its close button does: the window manager is asked to close it
+    // (_NET_CLOSE_WINDOW) and sends the window its close request. A key press would depend on
+    // which window has the keyboard at that moment.
     bool closeWindow(const QRect& rect)
     {
         const QString id = windowWith(rect);
-        return !id.isEmpty() && xdotool({"windowactivate", "--sync", id}) && xdotool({"key", "alt+F4"});
+        if (id.isEmpty())
+            return false;
+        QProcess q;
+        q.start("wmctrl", {"-i", "-c", id});
+        return vn::test::finishProcess(q, 30000) && q.exitCode() == 0;
+    }
+    // The program's lines of the compact mode after `from`, for a failure's message.
+    std::string miniLines(qsizetype from)
+    {
+        std::string lines;
+        for (const QByteArray& line : run_.output().mid(from).split('\n'))
+            if (line.contains("[MiniMode]") || line.contains("[mini] state"))
+                lines += line.toStdString() + "\n";
+        return lines;
     }
     bool resizeWindow(const QRect& rect, QSize size)
     {
@@ -395,7 +411,7 @@ TEST_F(MiniPreviewProgram, CompactBarAndSeparatePreviewWindowDoWhatTheirButtonsS
         ASSERT_TRUE(closeWindow(s.bar.rect));
         ASSERT_TRUE(await(from, s, [](const State& t) {
             return t.main.visible && !t.bar.visible && t.miniButton.x() > 0;
-        })) << tail();
+        })) << miniLines(from);
         EXPECT_FALSE(s.quick);
         EXPECT_EQ(s.main.rect, mainRect) << "the main window came back elsewhere";
 
