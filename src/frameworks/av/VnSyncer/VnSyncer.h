@@ -389,8 +389,11 @@ private:
     int64_t audioSegBaseSamples_ = 0;
     // The sample the last frame read from the FIFO began with, on the recording's time line.
     int64_t lastFirstSample_ = 0;
-    // A recording's sound that came before its first picture (at most kPreRollFrames).
-    static constexpr size_t kPreRollFrames = 100;
+    // A recording's sound that came before its first picture: the last kPreRollMs of it, for
+    // a first picture that a busy canvas hands over seconds after its capture (and at most
+    // kPreRollFrames frames).
+    static constexpr int64_t kPreRollMs = 6000;
+    static constexpr size_t kPreRollFrames = 1000;
     // Stamps this close to the last picture's mark a repeat of it.
     static constexpr int64_t kRepeatedPictureMs = 2;
     std::deque<AVFrame*> preRoll_ VN_GUARDED_BY(audioMtx_);

@@ -92,7 +92,7 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
         // Sound from before the first picture waits for it: its part from the picture on
         // belongs to the output.
         preRoll_.push_back(frame);
-        while (preRoll_.size() > kPreRollFrames) {
+        while (preRoll_.size() > kPreRollFrames || pts - preRoll_.front()->pts > kPreRollMs) {
             av_frame_free(&preRoll_.front());
             preRoll_.pop_front();
         }

@@ -417,6 +417,40 @@ TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPictur
     EXPECT_EQ(r.log.count("[VNTP-REC-ORIGIN] "), 1);
 }
 
+// A recording from its start whose first picture comes seconds after its capture (a canvas
+// that stalled): the sound captured from that picture on came before it and is all kept, so
+// the file's sound runs from its start.
+TEST(VnSyncerSegments, RecordingFromItsStartKeepsTheSoundThatCameSecondsBeforeItsFirstPicture)
+{
+    Rig r;
+    ASSERT_TRUE(r.startFromStart(3600));
+    ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
+    // Sound from 0.5 s before the first picture's capture to 3 s after it, all before it.
+    int audioFrames = 0;
+    const auto soundMs = [&](int n) { return frameMs(0) - 500 + (int64_t(n) * 1024) / 48; };
+    const auto soundUntil = [&](int64_t ms) {
+        for (; soundMs(audioFrames) + 1024 / 48 <= ms; ++audioFrames)
+            r.s.pushAudioFrame(s32Frame(soundMs(audioFrames), int64_t(audioFrames) * 1024));
+    };
+    soundUntil(frameMs(90));
+    // Then pictures; the sound ends at the fourth second's, and a second of pictures follows.
+    for (int k = 0; k < 150; ++k) {
+        soundUntil(frameMs(std::min(k + 90, 119)));
+        r.video(frameMs(k));
+    }
+    ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() < 1024; }));
+    r.s.removeSender(r.url);
+
+    EXPECT_TRUE(decodesCleanly(r.url));
+    std::string shown;
+    for (const auto& [start, length] : silences(r.url))
+        shown += std::to_string(start) + " s for " + std::to_string(length) + " s\n";
+    EXPECT_EQ(shown, "") << "the file's sound has silences";
+    const auto at = packetTimes(r.url, "a");
+    ASSERT_FALSE(at.empty());
+    EXPECT_LE(at.front(), 1024.0 / 48000 + 1e-6);
+}
+
 // A recording from its start, once its sound has begun: sound that comes late, here a
 // second after its pictures (within the stall limit), keeps its time. No silence goes in
 // before it, so the file's sound is silent only before the first sound and ends with it.
