@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,6 +227,58 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesRandomDistinctSsrc
     error.clear();
     EXPECT_EQ(receiver.add(300, "127.0.0.1", "127.0.0.1", error), "");
     EXPECT_EQ(error, kInvalid);
+}
+
+// Drawn bases that would give a session an SSRC of 0 or one of another lane's are passed
+// over: the next draw is taken.
+TEST(VntpReceiverTest, DrawnSsrcBasesThatClashAreDrawnAgain)
+{
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::deque<uint32_t> draws;
+    int drawn = 0;
+    receiver.setRandomSource([&] {
+        ++drawn;
+        if (draws.empty())
+            return uint32_t(0x600DCAFEu + drawn);
+        const uint32_t next = draws.front();
+        draws.pop_front();
+        return next;
+    });
+    // The session's SSRCs are its base plus 0, 0x11110000, 0x22220000 and 0x33330000 (mod 2^32).
+    constexpr uint32_t kFirst = 0x12345678u;
+    constexpr uint32_t kClean = 0x0BADF00Du;
+    std::string error;
+    draws = {kFirst};
+    const std::string first = receiver.add(1, "127.0.0.1", "127.0.0.1", error);
+    ASSERT_FALSE(first.empty()) << error;
+    ASSERT_EQ(parse(first).ssrc, kFirst);
+
+    const struct {
+        const char* what;
+        uint32_t draw;
+    } table[] = {
+        {"base 0", 0u},
+        {"second SSRC 0", 0xEEEF0000u},
+        {"third SSRC 0", 0xDDDE0000u},
+        {"fourth SSRC 0", 0xCCCD0000u},
+        {"the other lane's base", kFirst},
+        {"base on the other lane's second SSRC", kFirst + 0x11110000u},
+        {"second SSRC on the other lane's fourth", kFirst + 0x22220000u},
+        {"fourth SSRC on the other lane's base", kFirst - 0x33330000u},
+    };
+    for (const auto& row : table) {
+        draws = {row.draw, kClean};
+        drawn = 0;
+        error.clear();
+        const std::string url = receiver.add(2, "127.0.0.1", "127.0.0.1", error);
+        EXPECT_FALSE(url.empty()) << row.what << ": " << error;
+        if (!url.empty()) {
+            EXPECT_EQ(parse(url).ssrc, kClean) << row.what << ": " << url;
+        }
+        EXPECT_EQ(drawn, 2) << row.what;
+        receiver.remove(2);
+    }
 }
 
 TEST(VntpReceiverTest, LaneGainsFollowMuteAndClampedVolumeAndMoveDownOnRemove)

@@ -10,6 +10,7 @@
 #include "VnSimHidCamera.h"
 #include "VnSimHidDevice.h"
 #include "VnTestSupport.h"
+#include "VnTsanPostedCall.h"
 #include "VnUpgradeModule.h"
 
 #include <QCoreApplication>
@@ -136,8 +137,9 @@ protected:
             [helper](quint16 vid, quint16 pid, std::string sn, const char* data, size_t len) {
                 QByteArray bytes(data, qsizetype(len));
                 QString s = QString::fromStdString(sn);
-                QMetaObject::invokeMethod(
-                    helper, [=] { helper->onHidDataArrival(vid, pid, s, bytes, len); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(helper,
+                                          vn::tsanPosted([=] { helper->onHidDataArrival(vid, pid, s, bytes, len); }),
+                                          Qt::QueuedConnection);
             },
             d.serialNumber, timing);
         ctrl->setHidReady(true);

@@ -38,11 +38,11 @@ VntpLaneDecoders::VntpLaneDecoders()
 VntpLaneDecoders::~VntpLaneDecoders()
 {
     {
-        std::lock_guard<std::mutex> lock(outputMutex_);
+        vn::LockGuard<vn::Mutex> lock(outputMutex_);
         output_ = {};
     }
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        vn::LockGuard<vn::Mutex> lock(queueMutex_);
         stopping_ = true;
     }
     queueReady_.notify_all();
@@ -87,10 +87,10 @@ int32_t VntpLaneDecoders::videoStart(void* ctx, int32_t payloadType, int32_t, in
 {
     VntpLaneDecoders* d = self(ctx);
     {
-        std::lock_guard<std::mutex> lock(d->outputMutex_);
+        vn::LockGuard<vn::Mutex> lock(d->outputMutex_);
         d->output_ = output ? *output : vntp_pic_sink_s{};
     }
-    std::lock_guard<std::mutex> lock(d->queueMutex_);
+    vn::LockGuard<vn::Mutex> lock(d->queueMutex_);
     d->payloadType_ = payloadType;
     return 0;
 }
@@ -115,7 +115,7 @@ void VntpLaneDecoders::videoRelease(void*, void* picture)
 void VntpLaneDecoders::videoStop(void* ctx)
 {
     VntpLaneDecoders* d = self(ctx);
-    std::lock_guard<std::mutex> lock(d->outputMutex_);
+    vn::LockGuard<vn::Mutex> lock(d->outputMutex_);
     d->output_ = {};
 }
 
@@ -135,14 +135,14 @@ void VntpLaneDecoders::aacReset(void* ctx)
 
 size_t VntpLaneDecoders::queuedUnits() const
 {
-    std::lock_guard<std::mutex> lock(queueMutex_);
+    vn::LockGuard<vn::Mutex> lock(queueMutex_);
     return units_.size();
 }
 
 void VntpLaneDecoders::holdDecoding(bool held)
 {
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        vn::LockGuard<vn::Mutex> lock(queueMutex_);
         held_ = held;
     }
     queueReady_.notify_all();
@@ -154,7 +154,7 @@ int32_t VntpLaneDecoders::push(const uint8_t* data, uint32_t length, uint64_t pi
     if (!data || length == 0 || length > kMaxUnitBytes)
         return -1;
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        vn::LockGuard<vn::Mutex> lock(queueMutex_);
         if (units_.size() >= kQueueLimit) {
             units_.clear();
             needKeyframe_ = true;
@@ -173,7 +173,7 @@ int32_t VntpLaneDecoders::push(const uint8_t* data, uint32_t length, uint64_t pi
 
 void VntpLaneDecoders::reset()
 {
-    std::lock_guard<std::mutex> lock(queueMutex_);
+    vn::LockGuard<vn::Mutex> lock(queueMutex_);
     units_.clear();
     needKeyframe_ = true;
     ++generation_;
@@ -185,8 +185,9 @@ void VntpLaneDecoders::decodeLoop()
         VntpAccessUnit unit;
         int32_t payloadType = 96;
         {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueReady_.wait(lock, [this] { return stopping_ || (!held_ && !units_.empty()); });
+            vn::UniqueLock lock(queueMutex_);
+            while (!stopping_ && (held_ || units_.empty()))
+                queueReady_.wait(lock.native());
             if (stopping_)
                 return;
             unit = std::move(units_.front());
@@ -271,12 +272,12 @@ void VntpLaneDecoders::receiveFrames(uint64_t generation)
 
 void VntpLaneDecoders::deliverPicture(AVFrame* picture, const Identity& identity, bool corrupt, uint64_t generation)
 {
-    std::lock_guard<std::mutex> queueLock(queueMutex_);
+    vn::LockGuard<vn::Mutex> queueLock(queueMutex_);
     if (generation != generation_ || stopping_) {
         av_frame_free(&picture);
         return;
     }
-    std::lock_guard<std::mutex> outputLock(outputMutex_);
+    vn::LockGuard<vn::Mutex> outputLock(outputMutex_);
     if (!output_.on_picture) {
         av_frame_free(&picture);
         return;

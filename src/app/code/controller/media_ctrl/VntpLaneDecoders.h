@@ -1,11 +1,12 @@
 #pragma once
 
+#include "VnMutex.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 #include <vntp/vntp.h>
@@ -75,19 +76,20 @@ private:
 
     VntpLaneDecoders();
     int32_t push(const uint8_t* data, uint32_t length, uint64_t pictureId, uint64_t captureUs, bool keyframe,
-                 int32_t tag);
-    void reset();
+                 int32_t tag) VN_EXCLUDES(queueMutex_);
+    void reset() VN_EXCLUDES(queueMutex_);
     int32_t decodeAac(const uint8_t* payload, int32_t length, int32_t sampleRate, int16_t* pcm, int32_t capacity,
                       int32_t* speechType);
     void decodeLoop();
     bool openVideo(int32_t payloadType);
     void decodeUnit(VntpAccessUnit& unit);
     void receiveFrames(uint64_t generation);
-    void deliverPicture(AVFrame* picture, const Identity& identity, bool corrupt, uint64_t generation);
+    void deliverPicture(AVFrame* picture, const Identity& identity, bool corrupt, uint64_t generation)
+        VN_EXCLUDES(queueMutex_, outputMutex_);
     void freeResampler();
 
+    // The AAC side: the session calls decode and reset one at a time, under its own lock.
     AVCodecContext* aacContext_ = nullptr;
-    AVCodecContext* videoContext_ = nullptr;
     AVFrame* aacFrame_ = nullptr;
     AVPacket* aacPacket_ = nullptr;  // reused by every AAC decode
     SwrContext* resampler_ = nullptr;
@@ -95,20 +97,21 @@ private:
     int32_t resamplerRate_ = 0;
     int32_t resamplerFormat_ = -1;
 
-    mutable std::mutex queueMutex_;
-    std::mutex outputMutex_;
+    mutable vn::Mutex queueMutex_;
+    vn::Mutex outputMutex_ VN_ACQUIRED_AFTER(queueMutex_);
     std::condition_variable queueReady_;
-    std::deque<VntpAccessUnit> units_;
-    vntp_pic_sink_s output_{};
-    std::thread decodeThread_;
-    uint64_t generation_ = 0;
-    int32_t payloadType_ = 96;
-    bool stopping_ = false;
-    bool needKeyframe_ = true;
-    bool held_ = false;
+    std::deque<VntpAccessUnit> units_ VN_GUARDED_BY(queueMutex_);
+    vntp_pic_sink_s output_ VN_GUARDED_BY(outputMutex_) = {};
+    std::thread decodeThread_;  // started by the constructor, joined by the destructor
+    uint64_t generation_ VN_GUARDED_BY(queueMutex_) = 0;
+    int32_t payloadType_ VN_GUARDED_BY(queueMutex_) = 96;
+    bool stopping_ VN_GUARDED_BY(queueMutex_) = false;
+    bool needKeyframe_ VN_GUARDED_BY(queueMutex_) = true;
+    bool held_ VN_GUARDED_BY(queueMutex_) = false;
 
     // Decode thread only: FFmpeg 5.1 carries no opaque reference from packet to frame, so
     // each packet's pts is a sequence number and its identity waits here until its frame.
+    AVCodecContext* videoContext_ = nullptr;
     int32_t videoPayloadType_ = -1;
     uint64_t decodedGeneration_ = 0;
     int64_t nextSeq_ = 0;

@@ -1,5 +1,6 @@
 #include "VntpReceiver.h"
 
+#include "VnMutex.h"
 #include "VntpLaneDecoders.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <mutex>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -132,40 +132,44 @@ struct VntpReceiver::Impl {
         }
     };
 
+    // Set before the threads start and not changed after.
     Callbacks callbacks;
     SteadyClock clock;
-    PassObserver passObserver;
-    mutable std::mutex mutex;
-    std::condition_variable wakeup;
-    bool stopping = false;
+    int64_t wallClockOffsetUs = 0;
+    // Started by the constructor, joined by stop.
     std::thread pumpThread;
     std::thread statsThread;
-    std::vector<Lane> lanes;
 
-    int64_t nextAudioTick = 0;
-    int64_t nextMixReport = 0;
-    AudioMixDiagnostics mix;
-    DeliveryTiming timing;
-    vntp_mcam_group* group = nullptr;
-    vntp_mcam_mixer_t* mixer = nullptr;
-    uint64_t epoch = 0;
-    uint64_t samplePosition = 0;
-    int64_t audioBaseUs = 0;
-    int64_t wallClockOffsetUs = 0;
-    int64_t lastPicturePullUs = 0;
+    mutable vn::Mutex mutex;
+    std::condition_variable wakeup;
+    PassObserver passObserver VN_GUARDED_BY(mutex);
+    RandomSource randomSource VN_GUARDED_BY(mutex);
+    bool stopping VN_GUARDED_BY(mutex) = false;
+    std::vector<Lane> lanes VN_GUARDED_BY(mutex);
+
+    int64_t nextAudioTick VN_GUARDED_BY(mutex) = 0;
+    int64_t nextMixReport VN_GUARDED_BY(mutex) = 0;
+    AudioMixDiagnostics mix VN_GUARDED_BY(mutex);
+    DeliveryTiming timing VN_GUARDED_BY(mutex);
+    vntp_mcam_group* group VN_GUARDED_BY(mutex) = nullptr;
+    vntp_mcam_mixer_t* mixer VN_GUARDED_BY(mutex) = nullptr;
+    uint64_t epoch VN_GUARDED_BY(mutex) = 0;
+    uint64_t samplePosition VN_GUARDED_BY(mutex) = 0;
+    int64_t audioBaseUs VN_GUARDED_BY(mutex) = 0;
+    int64_t lastPicturePullUs VN_GUARDED_BY(mutex) = 0;
 
     int64_t now() const { return clock ? clock() : steadyNowNs(); }
 
-    void waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadline)
+    void waitUntil(vn::UniqueLock& lock, int64_t deadline) VN_REQUIRES(mutex)
     {
         if (clock) {
-            wakeup.wait_for(lock, std::chrono::milliseconds(1));
+            wakeup.wait_for(lock.native(), std::chrono::milliseconds(1));
             return;
         }
-        wakeup.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+        wakeup.wait_until(lock.native(), std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
     }
 
-    Lane* find(uint32_t index)
+    Lane* find(uint32_t index) VN_REQUIRES(mutex)
     {
         for (Lane& lane : lanes)
             if (lane.index == index)
@@ -173,7 +177,7 @@ struct VntpReceiver::Impl {
         return nullptr;
     }
 
-    void clearTiming() { timing = DeliveryTiming{}; }
+    void clearTiming() VN_REQUIRES(mutex) { timing = DeliveryTiming{}; }
 
     // The session's four SSRCs for a base.
     static std::array<uint32_t, 4> ssrcsOf(uint32_t base)
@@ -182,11 +186,11 @@ struct VntpReceiver::Impl {
     }
 
     // A random base per receive session, none of whose SSRCs is 0 or another lane's.
-    uint32_t freshSsrcBase()
+    uint32_t freshSsrcBase() VN_REQUIRES(mutex)
     {
-        std::random_device random;
+        std::random_device device;
         for (;;) {
-            const uint32_t base = uint32_t(random());
+            const uint32_t base = randomSource ? randomSource() : uint32_t(device());
             bool clash = false;
             for (uint32_t mine : ssrcsOf(base)) {
                 clash = clash || mine == 0;
@@ -199,7 +203,7 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void applyLaneGains()
+    void applyLaneGains() VN_REQUIRES(mutex)
     {
         for (size_t i = 0; i < lanes.size(); ++i) {
             Lane& lane = lanes[i];
@@ -209,7 +213,7 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void teardownGroup()
+    void teardownGroup() VN_REQUIRES(mutex)
     {
         for (Lane& lane : lanes)
             VntpLaneDecoders::videoStop(lane.decoders.get());
@@ -235,7 +239,7 @@ struct VntpReceiver::Impl {
     // The first block of an epoch. After a stall the sound goes on at its capture tag plus the
     // lane's shift, where the lane's pictures are: the shifts carry over, so the sound's stamps
     // follow on from the last epoch's instead of stepping back by the shift.
-    int64_t epochBaseUs(const vntp_pcm_info_s& info) const
+    int64_t epochBaseUs(const vntp_pcm_info_s& info) const VN_REQUIRES(mutex)
     {
         for (size_t i = 0; info.items && i < size_t(std::max(info.lanes, 0)) && i < lanes.size(); ++i) {
             const int64_t tag = info.items[i].tag_us;
@@ -249,7 +253,7 @@ struct VntpReceiver::Impl {
     // Each lane's shift follows its blocks' capture tags, so its pictures and its sound stay
     // on one time line while the playout delay changes. The library stretches the sound by
     // whole blocks; between stretches the shift moves by microseconds.
-    void followSoundShifts(const vntp_pcm_info_s& info, int64_t ptsUs)
+    void followSoundShifts(const vntp_pcm_info_s& info, int64_t ptsUs) VN_REQUIRES(mutex)
     {
         constexpr int64_t kShiftStepUs = 2000;
         constexpr size_t kKeptShifts = 64;
@@ -270,7 +274,7 @@ struct VntpReceiver::Impl {
         }
     }
 
-    bool createGroup(std::string& error)
+    bool createGroup(std::string& error) VN_REQUIRES(mutex)
     {
         vntp_mcam_config_s cfg;
         vntp_mcam_config_default_sized(&cfg, sizeof cfg);
@@ -297,9 +301,9 @@ struct VntpReceiver::Impl {
     }
 
     std::string add(uint32_t index, const std::string& localAddress, const std::string& cameraAddress,
-                    std::string& error)
+                    std::string& error) VN_EXCLUDES(mutex)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        vn::LockGuard<vn::Mutex> lock(mutex);
         const auto unset = [](const std::string& a) { return a.empty() || a == "0.0.0.0"; };
         if (stopping || unset(localAddress) || unset(cameraAddress) ||
             cameraAddress.size() >= sizeof(vntp_config_s::remote_ip) || lanes.size() >= kMaxLanes) {
@@ -377,9 +381,9 @@ struct VntpReceiver::Impl {
         return url;
     }
 
-    void remove(uint32_t index)
+    void remove(uint32_t index) VN_EXCLUDES(mutex)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        vn::LockGuard<vn::Mutex> lock(mutex);
         auto it = std::find_if(lanes.begin(), lanes.end(), [index](const Lane& l) { return l.index == index; });
         if (it == lanes.end())
             return;
@@ -397,7 +401,7 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void pullAudioBlock()
+    void pullAudioBlock() VN_REQUIRES(mutex)
     {
         int16_t pcm[kBlockSamples] = {};
         vntp_pcm_info_s info{};
@@ -474,12 +478,15 @@ struct VntpReceiver::Impl {
         }
     }
 
-    static void pictures(void* user, const vntp_picture_s* set, int32_t n, const vntp_pictures_info_s*)
+    // Called back by vntp_mcam_recv_pictures on the pump thread, which holds the lock; the
+    // analysis does not follow the call through the library.
+    static void pictures(void* user, const vntp_picture_s* set, int32_t n,
+                         const vntp_pictures_info_s*) VN_NO_THREAD_SAFETY_ANALYSIS
     {
         static_cast<Impl*>(user)->takePictures(set, n);
     }
 
-    void takePictures(const vntp_picture_s* set, int32_t n)
+    void takePictures(const vntp_picture_s* set, int32_t n) VN_REQUIRES(mutex)
     {
         for (size_t i = 0; set && i < size_t(std::max(n, 0)) && i < lanes.size(); ++i) {
             const vntp_picture_s& entry = set[i];
@@ -506,7 +513,7 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void reportLinks()
+    void reportLinks() VN_REQUIRES(mutex)
     {
         if (!callbacks.onLinkStatistics)
             return;
@@ -523,15 +530,15 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void pumpLoop()
+    void pumpLoop() VN_EXCLUDES(mutex)
     {
-        std::unique_lock<std::mutex> lock(mutex);
+        vn::UniqueLock lock(mutex);
         int64_t pictureDeadline = now();
         int64_t statisticsDeadline = pictureDeadline;
         while (!stopping) {
             if (lanes.empty()) {
                 while (lanes.empty() && !stopping)
-                    wakeup.wait(lock);
+                    wakeup.wait(lock.native());
                 pictureDeadline = statisticsDeadline = now();
                 continue;
             }
@@ -597,11 +604,14 @@ struct VntpReceiver::Impl {
         }
     }
 
-    void statsLoop()
+    void statsLoop() VN_EXCLUDES(mutex)
     {
-        std::unique_lock<std::mutex> lock(mutex);
+        vn::UniqueLock lock(mutex);
         for (;;) {
-            if (wakeup.wait_for(lock, kAudioStatsPeriod, [this] { return stopping; }))
+            const auto due = std::chrono::steady_clock::now() + kAudioStatsPeriod;
+            while (!stopping && wakeup.wait_until(lock.native(), due) != std::cv_status::timeout) {
+            }
+            if (stopping)
                 return;
             struct Copy {
                 std::shared_ptr<vntp_session_s> session;
@@ -615,7 +625,7 @@ struct VntpReceiver::Impl {
             lock.unlock();
             for (const Copy& c : copies) {
                 {
-                    std::lock_guard<std::mutex> guard(mutex);
+                    vn::LockGuard<vn::Mutex> guard(mutex);
                     if (stopping)
                         break;
                 }
@@ -665,7 +675,7 @@ void VntpReceiver::remove(uint32_t index)
 
 void VntpReceiver::setVolume(uint32_t index, double volume)
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     if (Impl::Lane* lane = impl_->find(index)) {
         lane->volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
         impl_->applyLaneGains();
@@ -674,7 +684,7 @@ void VntpReceiver::setVolume(uint32_t index, double volume)
 
 void VntpReceiver::setMuted(uint32_t index, bool muted)
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     if (Impl::Lane* lane = impl_->find(index)) {
         lane->muted = muted;
         impl_->applyLaneGains();
@@ -683,20 +693,20 @@ void VntpReceiver::setMuted(uint32_t index, bool muted)
 
 bool VntpReceiver::contains(uint32_t index) const
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     return impl_->find(index) != nullptr;
 }
 
 bool VntpReceiver::empty() const
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     return impl_->lanes.empty();
 }
 
 void VntpReceiver::stop()
 {
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        vn::LockGuard<vn::Mutex> lock(impl_->mutex);
         if (std::exchange(impl_->stopping, true))
             return;
     }
@@ -705,31 +715,37 @@ void VntpReceiver::stop()
         impl_->pumpThread.join();
     if (impl_->statsThread.joinable())
         impl_->statsThread.join();
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     impl_->teardownGroup();
 }
 
 int32_t VntpReceiver::laneGain(uint32_t index) const
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     const Impl::Lane* lane = impl_->find(index);
     return lane ? lane->gain : -1;
 }
 
 void VntpReceiver::setPassObserver(PassObserver observer)
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     impl_->passObserver = std::move(observer);
+}
+
+void VntpReceiver::setRandomSource(RandomSource source)
+{
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
+    impl_->randomSource = std::move(source);
 }
 
 uint64_t VntpReceiver::epoch() const
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     return impl_->epoch;
 }
 
 void VntpReceiver::takePictures(const vntp_picture_s* pictures, int32_t n)
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    vn::LockGuard<vn::Mutex> lock(impl_->mutex);
     impl_->takePictures(pictures, n);
 }

@@ -107,6 +107,9 @@ public:
     // Benchmarks: called on the pump thread, under the receiver's lock, after each pass that
     // did work; without one the pump reads no extra time.
     void setPassObserver(PassObserver observer);
+    // Tests: the numbers the sessions' SSRC bases are drawn from (std::random_device without one).
+    using RandomSource = std::function<uint32_t()>;
+    void setRandomSource(RandomSource source);
 
     struct Impl;
 
