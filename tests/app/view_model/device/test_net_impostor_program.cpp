@@ -118,8 +118,13 @@ ip neigh replace 10.77.0.1 lladdr 0a:5e:00:00:00:01 dev "$1" nud permanent' \
   until [ -e "$T/arp" ]; do sleep 0.05; done
   nsenter -t $P_rogue -n python3 -c "$ARP_REPLY" crogue >"$T/arp.log" 2>&1 && : >"$T/arp-sent" ;;
 added)
-  # A port with carrier: the computer is on a network before the camera joins it.
-  ip link add hidle type veth peer name cidle && ip link set hidle master vnbr0 up && ip link set cidle up || exit 5
+  # A port with carrier: the computer is on a network before the camera joins it. Its far
+  # end lives in a namespace of its own, where nothing answers or learns for this one.
+  unshare -n sleep infinity &
+  idle=$!
+  until [ "$(readlink /proc/$idle/ns/net 2>/dev/null)" != "$(readlink /proc/self/ns/net)" ]; do sleep 0.02; done
+  ip link add hidle type veth peer name cidle && ip link set hidle master vnbr0 up &&
+    ip link set cidle netns $idle && nsenter -t $idle -n ip link set cidle up || exit 5
   echo "vn-devsim: ready"
   until [ -e "$T/go" ]; do sleep 0.1; done
   real || exit 7
@@ -400,8 +405,9 @@ TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
 // A record saved at 10.77.0.10 without a binding, as every record from before the binding
 // is. The rogue at 10.77.0.20 answers first: it is linked as any camera at another address
 // is, but neither bound nor let write into the record. The real camera, started then at the
-// record's address, takes the camera over and is bound to its MAC.
-TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
+// record's address, does not drop that working link: it is shown as a conflict that says how
+// to make the camera trusted, and the record stays as it was written.
+TEST_F(NetImpostorProgram, UnboundRecordIsNeitherBoundNorWrittenByALinkFromAnotherAddress)
 {
     ASSERT_TRUE(writeSavedList(saved_, "IMP-1", {}, "10.77.0.10"));
     const std::string written = identity(savedRecord(saved_, "221_0_IMP-1"));
@@ -415,23 +421,31 @@ TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
         },
         kWaitMs);
     const std::string atRogue = identity(savedRecord(saved_, "221_0_IMP-1"));
+    const qsizetype upAt = out.size();
     ASSERT_TRUE(go());
-    const bool bound = rogueLinked && run_->waitFor(
-                                          [&] {
-                                              const QJsonObject r = savedRecord(saved_, "221_0_IMP-1");
-                                              return !r.value("netLinkMac").toString().isEmpty() &&
-                                                     cameraLog("real").contains("control link from");
-                                          },
-                                          kWaitMs);
+    const bool seen =
+        rogueLinked &&
+        run_->waitFor(
+            [&] { return out.indexOf(kNotice, upAt) >= 0 || cameraLog("real").contains("control link from"); },
+            kWaitMs);
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = seen && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
     EXPECT_TRUE(run_->stop(20000));
     ASSERT_TRUE(rogueLinked) << run_->tail();
     EXPECT_TRUE(cameraLog("rogue").contains("control link from 10.77.0.1"));
     EXPECT_EQ(atRogue, written) << "the rogue wrote into the record";
-    EXPECT_TRUE(bound) << run_->tail();
+    ASSERT_TRUE(seen) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice, upAt);
+    ASSERT_GE(at, 0) << run_->tail();
+    EXPECT_EQ(noticeAt(at),
+              QByteArray("Another device at 10.77.0.10 answered as the camera \u201cHall Cam\u201d, which is "
+                         "connected at 10.77.0.20. It was not connected. To let only your own camera "
+                         "connect as \u201cHall Cam\u201d, remove the camera and add it again."));
+    EXPECT_FALSE(cameraLog("real").contains("control link from")) << cameraLog("real").toStdString();
     const QJsonObject last = savedRecord(saved_, "221_0_IMP-1");
-    EXPECT_EQ(last.value("netLinkMac").toString(), kRealMac);
-    EXPECT_EQ(last.value("netLinkId").toString(), "IMP-1");
-    EXPECT_EQ(last.value("customDeviceName").toString(), "Hall Alias");
+    EXPECT_EQ(identity(last), written);
+    EXPECT_EQ(last.value("netLinkAddress").toString(), "10.77.0.10");
     EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
 }
 
