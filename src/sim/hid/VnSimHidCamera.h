@@ -93,6 +93,8 @@ struct SimCameraState {
     // The saved-network answer comes this long (steady clock) after its request.
     int ssidHistoryDelayMs = 0;
     std::string connectedSsid;
+    // The camera's own Wi-Fi MAC, reported in its station information (all zero: none).
+    std::array<uint8_t, 6> stationMac{};
     uint8_t apSta = 0;
     // audio
     uint8_t denoise = 1, micSwitch = 0, musicMode = 1, micCur = 0, mute = 0, agc = 0, volume = 50;

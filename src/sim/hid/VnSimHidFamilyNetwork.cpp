@@ -115,12 +115,8 @@ const SimHidFamily& simHidFamilyNetwork()
                  c.r.push_back(s.connectedSsid.empty() ? 0 : 1);
                  c.r.push_back(s.connectedSsid.empty() ? 0 : 200);
                  c.r.resize(40, 0);
-                 const auto it = std::find_if(s.scan.begin(), s.scan.end(),
-                                              [&](const auto& w) { return w.ssid == s.connectedSsid; });
-                 if (it != s.scan.end())
-                     c.r.insert(c.r.end(), it->bssid.begin(), it->bssid.end());
-                 else
-                     c.r.resize(46, 0);
+                 // The station's own MAC, not the access point's.
+                 c.r.insert(c.r.end(), s.stationMac.begin(), s.stationMac.end());
                  c.r.push_back(uint8_t(s.connectedSsid.size()));
                  text(c.r, s.connectedSsid);
              }},

@@ -244,6 +244,16 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!readText(hid, "motorChip", &d->hidMotorChip) ||
             (!d->hidMotorChip.empty() && d->hidMotorChip != "at32" && d->hidMotorChip != "cw32"))
             return hm.failAt("motorChip", "not one of at32, cw32");
+        if (hid.contains(QLatin1String("stationMac"))) {
+            const QStringList parts = hid.value(QLatin1String("stationMac")).toString().split(QLatin1Char(':'));
+            bool ok = parts.size() == 6;
+            for (int k = 0; ok && k < 6; ++k) {
+                d->hidStationMac[size_t(k)] = uint8_t(parts[k].toUInt(&ok, 16));
+                ok = ok && parts[k].size() == 2;
+            }
+            if (!ok)
+                return hm.failAt("stationMac", "not six hexadecimal pairs separated by colons");
+        }
         if (!hm.optionalFlag("motorsOff", &d->hidMotorsOff) ||
             !hm.optionalNumber("adjustAllowed", 0, 255, "not a number 0..255", &d->hidAdjustAllowed))
             return false;

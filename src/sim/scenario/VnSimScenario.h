@@ -24,6 +24,8 @@
 //            "logCommands": true logs each command the camera answers, with its time;
 //            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
 //            "deviceMode": 0..255 the camera mode it starts in, default the model's;
+//            "stationMac": "0a:5e:00:00:00:10" the Wi-Fi MAC its station information
+//            reports, default none (all zero);
 //            "sdFormats": [ { "width", "height", "fps", "bitrate" }, ... ] the recording
 //            formats its SD card offers, default the model's;
 //            "audioChip": "csk" and "motorChip": "at32" | "cw32": the sub-chip boot loaders
@@ -59,6 +61,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +111,7 @@ struct ScenarioDevice {
     int hidVersion = -1;       // the device's own version word (sub-device 0); -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
+    std::array<uint8_t, 6> hidStationMac{};  // all zero: none
     // SD recording formats (width, height, fps, bitrate); empty: the model's
     struct SdFormat {
         int width = 0, height = 0, fps = 0;

@@ -122,6 +122,7 @@ SimCameraState modelState(const ScenarioDevice& d)
             s.motorEnable[motor] = false;
     if (d.hidAdjustAllowed >= 0)
         s.adjustAllowed = uint8_t(d.hidAdjustAllowed);
+    s.stationMac = d.hidStationMac;
     return s;
 }
 

@@ -1960,6 +1960,10 @@
         <translation>Ein anderes Gerät unter %2 hat sich als Kamera „%1“ gemeldet, die unter %3 verbunden ist. Es wurde nicht verbunden.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Ein anderes Gerät unter %2 hat sich als Kamera „%1“ gemeldet, die unter %3 verbunden ist. Es wurde nicht verbunden. Damit sich nur Ihre eigene Kamera als „%1“ verbinden kann, entfernen Sie die Kamera und fügen Sie sie erneut hinzu.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Das Gerät unter %2 (%3) hat sich als gespeicherte Kamera „%1“ gemeldet, ist aber nicht diese Kamera. Es wurde nicht verbunden.</translation>
     </message>

@@ -1096,6 +1096,10 @@
         <translation>Another device at %2 answered as the camera “%1”, which is connected at %3. It was not connected.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Another device at %2 answered as the camera “%1”, which is connected at %3. It was not connected. To let only your own camera connect as “%1”, remove the camera and add it again.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>The device at %2 (%3) answered as the saved camera “%1”, but it is not that camera. It was not connected.</translation>
     </message>

@@ -1948,6 +1948,10 @@
         <translation>Otro dispositivo en %2 respondió como la cámara «%1», que está conectada en %3. No se ha conectado.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Otro dispositivo en %2 respondió como la cámara «%1», que está conectada en %3. No se ha conectado. Para que solo su propia cámara pueda conectarse como «%1», elimine la cámara y vuelva a añadirla.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>El dispositivo en %2 (%3) respondió como la cámara guardada «%1», pero no es esa cámara. No se ha conectado.</translation>
     </message>

@@ -1940,6 +1940,10 @@
         <translation>May ibang device sa %2 na sumagot bilang camera na “%1”, na nakakonekta sa %3. Hindi ito ikinonekta.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Isa pang device sa %2 ang sumagot bilang camera na “%1”, na nakakonekta sa %3. Hindi ito ikinonekta. Para ang sarili mong camera lang ang makakonekta bilang “%1”, alisin ang camera at idagdag itong muli.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Ang device sa %2 (%3) ay sumagot bilang naka-save na camera na “%1”, pero hindi ito ang camera na iyon. Hindi ito ikinonekta.</translation>
     </message>

@@ -1948,6 +1948,10 @@
         <translation>Un autre appareil à l’adresse %2 a répondu en tant que caméra « %1 », déjà connectée à l’adresse %3. Il n’a pas été connecté.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Un autre appareil à l’adresse %2 a répondu en tant que caméra « %1 », qui est connectée à l’adresse %3. Il n’a pas été connecté. Pour que seule votre caméra puisse se connecter en tant que « %1 », supprimez la caméra puis ajoutez-la à nouveau.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>L’appareil à l’adresse %2 (%3) a répondu en tant que caméra enregistrée « %1 », mais ce n’est pas cette caméra. Il n’a pas été connecté.</translation>
     </message>

@@ -1940,6 +1940,10 @@
         <translation>Perangkat lain di %2 menjawab sebagai kamera “%1”, yang tersambung di %3. Perangkat itu tidak disambungkan.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Perangkat lain di %2 menjawab sebagai kamera “%1”, yang tersambung di %3. Perangkat itu tidak disambungkan. Agar hanya kamera Anda sendiri yang dapat tersambung sebagai “%1”, hapus kamera lalu tambahkan lagi.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Perangkat di %2 (%3) menjawab sebagai kamera tersimpan “%1”, tetapi bukan kamera tersebut. Perangkat itu tidak disambungkan.</translation>
     </message>

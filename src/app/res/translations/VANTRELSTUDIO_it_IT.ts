@@ -1964,6 +1964,10 @@
         <translation>Un altro dispositivo su %2 ha risposto come la fotocamera “%1”, connessa su %3. Non è stato connesso.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Un altro dispositivo su %2 ha risposto come la fotocamera “%1”, che è connessa su %3. Non è stato connesso. Per far connettere come “%1” solo la tua fotocamera, rimuovi la fotocamera e aggiungila di nuovo.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Il dispositivo su %2 (%3) ha risposto come la fotocamera salvata “%1”, ma non è quella fotocamera. Non è stato connesso.</translation>
     </message>

@@ -1948,6 +1948,10 @@
         <translation>%2 の別のデバイスが、%3 で接続中のカメラ「%1」として応答しました。このデバイスは接続されていません。</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>%2 の別のデバイスが、%3 で接続中のカメラ「%1」として応答しました。このデバイスは接続されていません。ご自分のカメラだけが「%1」として接続できるようにするには、カメラを削除してから追加し直してください。</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>%2 (%3) のデバイスが保存済みのカメラ「%1」として応答しましたが、そのカメラではありません。このデバイスは接続されていません。</translation>
     </message>

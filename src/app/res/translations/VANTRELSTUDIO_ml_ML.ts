@@ -1940,6 +1940,10 @@
         <translation>Peranti lain di %2 menjawab sebagai kamera “%1”, yang disambungkan di %3. Peranti itu tidak disambungkan.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Peranti lain di %2 menjawab sebagai kamera “%1”, yang disambungkan di %3. Peranti itu tidak disambungkan. Untuk membenarkan hanya kamera anda sendiri bersambung sebagai “%1”, alih keluar kamera itu dan tambahkannya semula.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Peranti di %2 (%3) menjawab sebagai kamera tersimpan “%1”, tetapi ia bukan kamera itu. Peranti itu tidak disambungkan.</translation>
     </message>

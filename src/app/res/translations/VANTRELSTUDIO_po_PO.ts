@@ -1948,6 +1948,10 @@
         <translation>Outro dispositivo em %2 respondeu como a câmara «%1», que está ligada em %3. Não foi ligado.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Outro dispositivo em %2 respondeu como a câmara «%1», que está ligada em %3. Não foi ligado. Para que apenas a sua câmara se possa ligar como «%1», remova a câmara e adicione-a novamente.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>O dispositivo em %2 (%3) respondeu como a câmara guardada «%1», mas não é essa câmara. Não foi ligado.</translation>
     </message>

@@ -1940,6 +1940,10 @@
         <translation>Một thiết bị khác tại %2 đã phản hồi với tư cách camera “%1”, vốn đang kết nối tại %3. Thiết bị đó chưa được kết nối.</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>Một thiết bị khác tại %2 đã phản hồi với tư cách camera “%1”, đang được kết nối tại %3. Thiết bị đó chưa được kết nối. Để chỉ camera của bạn được kết nối với tên “%1”, hãy xóa camera rồi thêm lại.</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>Thiết bị tại %2 (%3) đã phản hồi với tư cách camera đã lưu “%1”, nhưng không phải camera đó. Thiết bị đó chưa được kết nối.</translation>
     </message>

@@ -1948,6 +1948,10 @@
         <translation>%2 上的另一台设备以摄像头“%1”的身份作出应答，而该摄像头已在 %3 连接。未连接此设备。</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>%2 上的另一台设备以摄像头“%1”的身份作出应答，该摄像头已在 %3 连接。未连接此设备。若要只允许您自己的摄像头以“%1”的身份连接，请将该摄像头移除后重新添加。</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>%2（%3）上的设备以已保存的摄像头“%1”的身份作出应答，但它不是该摄像头。未连接此设备。</translation>
     </message>

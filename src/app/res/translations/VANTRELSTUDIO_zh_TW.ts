@@ -1948,6 +1948,10 @@
         <translation>%2 上的另一台裝置以攝影機「%1」的身分回應，但該攝影機已在 %3 連線。未連線此裝置。</translation>
     </message>
     <message>
+        <source>NetDeviceConflictUntrustedTips</source>
+        <translation>%2 上的另一台裝置以攝影機「%1」的身分回應，該攝影機已在 %3 連線。未連線此裝置。若要只允許您自己的攝影機以「%1」的身分連線，請將該攝影機移除後重新加入。</translation>
+    </message>
+    <message>
         <source>NetDeviceImpostorTips</source>
         <translation>%2（%3）上的裝置以已儲存的攝影機「%1」的身分回應，但它不是該攝影機。未連線此裝置。</translation>
     </message>

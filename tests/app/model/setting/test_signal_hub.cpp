@@ -72,7 +72,7 @@ TEST(VnGlobalSignalSlot, InitialValuesAndChangeRules)
                                   "sigShowNetDeviceConflict and sigShowNetDeviceImpostor (a network camera's "
                                   "conflict notices), sigAIModelResp also in its short form";
     EXPECT_GE(mo->indexOfSignal("sigConfirmFactoryReset(QString)"), 0);
-    EXPECT_GE(mo->indexOfSignal("sigShowNetDeviceConflict(QString,QString,QString)"), 0);
+    EXPECT_GE(mo->indexOfSignal("sigShowNetDeviceConflict(QString,QString,QString,bool)"), 0);
     EXPECT_GE(mo->indexOfSignal("sigShowNetDeviceImpostor(QString,QString,QString)"), 0);
     EXPECT_GE(mo->indexOfSignal("sigAIModelResp(bool)"), 0);
 }

@@ -1,8 +1,9 @@
 // The program in a private network namespace under Xvfb with a saved network camera
 // (vn-devsim on 127.0.0.1). Once the camera is linked, a second vn-devsim on 127.0.0.2
 // answers discovery with the same id while the device page's search keeps running: the
-// main window shows the conflict notice once, with both addresses, and the second
-// address never gets a control link.
+// main window shows the conflict notice once, with both addresses and, the camera not
+// being bound to a MAC on loopback, how to make it trusted; the second address never gets
+// a control link.
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -108,7 +109,8 @@ TEST(NetConflictProgram, AnotherAddressAnsweringForALinkedCameraIsShownOnceAndNo
     const qsizetype at = out.indexOf(shown);
     EXPECT_EQ(out.mid(at + shown.size(), out.indexOf('\n', at) - at - shown.size()),
               "Another device at 127.0.0.2 answered as the camera \u201cHall Cam\u201d, which is connected at "
-              "127.0.0.1. It was not connected.");
+              "127.0.0.1. It was not connected. To let only your own camera connect as \u201cHall Cam\u201d, "
+              "remove the camera and add it again.");
 
     // Two more searches, each answered from both addresses: nothing more is shown.
     const int scans = out.mid(at).count("deviceScanEndSig");

@@ -7,6 +7,10 @@
 // outside the bridge's network is dropped and logged once. The saved record stays as it was.
 // A record without a binding is bound only by the camera at the address it was saved with;
 // a host that takes a switched-off camera's address with its own MAC is refused on the link.
+// A camera set up over USB is known by the Wi-Fi MAC it reports there: at the next start a
+// rogue answering first under its name is refused. An unbound camera working at a new
+// address keeps its link when a rogue takes the address it was saved with.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,10 @@ const char kRogueMac[] = "0a:5e:00:00:00:20";
 //          camera is gone and `$2/arp` exists, the rogue sends one ARP reply to the bridge.
 //          The bridge's neighbour lock time is 0: the kernel would otherwise ignore a reply
 //          that changes an entry updated less than a second before.
+//   added  no camera (a spare veth gives the bridge its carrier), then the real camera once
+//          `$2/go` exists (it joins the network the program's USB set-up gave it);
+//   moved  the real camera at a new address 10.77.0.30, then the rogue at 10.77.0.10 once
+//          `$2/go` exists.
 // `$2/real-gone` and `$2/arp-sent` tell that the real camera is gone and that the reply went out.
 // SIGTERM ends the cameras.
 const char kCameras[] = R"sh(D=$1 T=$2 mode=$3 saved=${4:-}
@@ -108,6 +117,26 @@ ip neigh replace 10.77.0.1 lladdr 0a:5e:00:00:00:01 dev "$1" nud permanent' \
   : >"$T/real-gone"
   until [ -e "$T/arp" ]; do sleep 0.05; done
   nsenter -t $P_rogue -n python3 -c "$ARP_REPLY" crogue >"$T/arp.log" 2>&1 && : >"$T/arp-sent" ;;
+added)
+  # A port with carrier: the computer is on a network before the camera joins it. Its far
+  # end lives in a namespace of its own, where nothing answers or learns for this one.
+  unshare -n sleep infinity &
+  idle=$!
+  until [ "$(readlink /proc/$idle/ns/net 2>/dev/null)" != "$(readlink /proc/self/ns/net)" ]; do sleep 0.02; done
+  ip link add hidle type veth peer name cidle && ip link set hidle master vnbr0 up &&
+    ip link set cidle netns $idle && nsenter -t $idle -n ip link set cidle up || exit 5
+  echo "vn-devsim: ready"
+  until [ -e "$T/go" ]; do sleep 0.1; done
+  real || exit 7
+  echo "real camera started" ;;
+moved)
+  cam real 0a:5e:00:00:00:10 'ip addr add 10.77.0.30/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.30 --alias "Hall Alias" || exit 7
+  echo "vn-devsim: ready"
+  until [ -e "$T/go" ]; do sleep 0.1; done
+  cam rogue 0a:5e:00:00:00:20 'ip addr add 10.77.0.10/24 dev "$1"' --name "Hall Cam" --id IMP-1 \
+    --address 10.77.0.10 --alias "Rogue Alias" || exit 7
+  echo "rogue started" ;;
 routed)
   ip route add 10.99.0.0/24 via 10.77.0.254 || exit 5
   cam routed 0a:5e:00:00:00:30 'ip addr add 10.77.0.254/24 dev "$1" && ip addr add 10.99.0.5/32 dev "$1"' \
@@ -124,6 +153,48 @@ Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
 )";
 
 const QByteArray kNotice = "[Main] conflict notice shows: ";
+
+// The Hall Cam on USB: a Wi-Fi-capable model (0x00DD) whose station information reports the
+// real camera's Wi-Fi MAC; its serial ends with the id the camera answers discovery with.
+const char kUsbScenario[] = R"({
+  "version": 1,
+  "name": "usb-wifi-set-up",
+  "devices": [
+    {
+      "vendorId": "0x328F", "productId": "0x00DD", "product": "Hall Cam", "serial": "VNSIMIMP-1",
+      "bus": 1, "ports": "4",
+      "video": { "node": "/dev/video0", "formats": [ { "width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30] } ] },
+      "hid": { "model": "gimbal-v2", "usagePage": "0x0083", "interface": 3, "logCommands": true,
+               "stationMac": "0a:5e:00:00:00:10" }
+    }
+  ]
+})";
+const char kUsbKey[] = "221_12943_VNSIMIMP-1";
+
+// The searches of kDriver, and the Wi-Fi set-up of the camera on USB once the file at %1
+// says "join", as the wireless dialog's Connect does.
+const char kJoinDriver[] = R"(import QtQuick
+Item {
+  id: driver
+  property bool asked: false
+  Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
+          onTriggered: wirelessDeviceModel.scanNetDevice() }
+  Timer { interval: 250; repeat: true; running: !driver.asked
+    onTriggered: {
+      var xhr = new XMLHttpRequest()
+      xhr.onreadystatechange = function() {
+        if (xhr.readyState !== XMLHttpRequest.DONE || xhr.responseText.trim() !== "join" || driver.asked)
+          return
+        driver.asked = true
+        console.info("[drive] join")
+        wirelessDeviceModel.connectedNetwork("%2", "SimNet", "", "Sim-Key-4242", true, false)
+      }
+      xhr.open("GET", "%1")
+      xhr.send()
+    }
+  }
+}
+)";
 
 QByteArray readFile(const QString& path)
 {
@@ -189,6 +260,11 @@ protected:
 
     QByteArray cameraLog(const char* tag) const { return readFile(home_.tmpFile(QString(tag) + ".log")); }
     bool go() const { return touch("go"); }
+    bool write(const char* name, const QByteArray& text) const
+    {
+        QFile f(home_.tmpFile(name));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
     bool touch(const char* name) const { return QFile(home_.tmpFile(name)).open(QIODevice::WriteOnly); }
     bool exists(const char* name) const { return QFile::exists(home_.tmpFile(name)); }
     // Whether the camera "Hall Cam" reached state 6 in the output from `from` on.
@@ -329,8 +405,9 @@ TEST_F(NetImpostorProgram, AnswerFromARoutedAddressIsDroppedAndLoggedOnce)
 // A record saved at 10.77.0.10 without a binding, as every record from before the binding
 // is. The rogue at 10.77.0.20 answers first: it is linked as any camera at another address
 // is, but neither bound nor let write into the record. The real camera, started then at the
-// record's address, takes the camera over and is bound to its MAC.
-TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
+// record's address, does not drop that working link: it is shown as a conflict that says how
+// to make the camera trusted, and the record stays as it was written.
+TEST_F(NetImpostorProgram, UnboundRecordIsNeitherBoundNorWrittenByALinkFromAnotherAddress)
 {
     ASSERT_TRUE(writeSavedList(saved_, "IMP-1", {}, "10.77.0.10"));
     const std::string written = identity(savedRecord(saved_, "221_0_IMP-1"));
@@ -344,23 +421,31 @@ TEST_F(NetImpostorProgram, UnboundRecordIsBoundOnlyByTheCameraAtItsSavedAddress)
         },
         kWaitMs);
     const std::string atRogue = identity(savedRecord(saved_, "221_0_IMP-1"));
+    const qsizetype upAt = out.size();
     ASSERT_TRUE(go());
-    const bool bound = rogueLinked && run_->waitFor(
-                                          [&] {
-                                              const QJsonObject r = savedRecord(saved_, "221_0_IMP-1");
-                                              return !r.value("netLinkMac").toString().isEmpty() &&
-                                                     cameraLog("real").contains("control link from");
-                                          },
-                                          kWaitMs);
+    const bool seen =
+        rogueLinked &&
+        run_->waitFor(
+            [&] { return out.indexOf(kNotice, upAt) >= 0 || cameraLog("real").contains("control link from"); },
+            kWaitMs);
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = seen && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
     EXPECT_TRUE(run_->stop(20000));
     ASSERT_TRUE(rogueLinked) << run_->tail();
     EXPECT_TRUE(cameraLog("rogue").contains("control link from 10.77.0.1"));
     EXPECT_EQ(atRogue, written) << "the rogue wrote into the record";
-    EXPECT_TRUE(bound) << run_->tail();
+    ASSERT_TRUE(seen) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice, upAt);
+    ASSERT_GE(at, 0) << run_->tail();
+    EXPECT_EQ(noticeAt(at),
+              QByteArray("Another device at 10.77.0.10 answered as the camera \u201cHall Cam\u201d, which is "
+                         "connected at 10.77.0.20. It was not connected. To let only your own camera "
+                         "connect as \u201cHall Cam\u201d, remove the camera and add it again."));
+    EXPECT_FALSE(cameraLog("real").contains("control link from")) << cameraLog("real").toStdString();
     const QJsonObject last = savedRecord(saved_, "221_0_IMP-1");
-    EXPECT_EQ(last.value("netLinkMac").toString(), kRealMac);
-    EXPECT_EQ(last.value("netLinkId").toString(), "IMP-1");
-    EXPECT_EQ(last.value("customDeviceName").toString(), "Hall Alias");
+    EXPECT_EQ(identity(last), written);
+    EXPECT_EQ(last.value("netLinkAddress").toString(), "10.77.0.10");
     EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
 }
 
@@ -412,5 +497,121 @@ TEST_F(NetImpostorProgram, RogueTakingTheSwitchedOffCamerasAddressIsRefusedOnThe
                                 "It was not connected.");
     EXPECT_EQ(out.count(kNotice), 1);
     EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
+    EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
+}
+
+// The Hall Cam is set up over USB: it reports its Wi-Fi MAC there, joins the network it is
+// given, and its first verified link on the network, to that MAC, binds its record. At the
+// next start, without USB, a rogue answers first under its name: it is refused with the
+// notice naming it and never linked, and the real camera, started after the notice, links.
+TEST_F(NetImpostorProgram, CameraSetUpOverUsbIsBoundAndARogueAtTheNextStartGetsNoLink)
+{
+    home_.setScenario(home_.writeFile("usb.json", kUsbScenario));
+    home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
+    const QString request = home_.tmpFile("request");
+    ASSERT_TRUE(write("request", "wait"));
+    ASSERT_TRUE(home_.setDriver(
+        QByteArray(kJoinDriver).replace("%1", QUrl::fromLocalFile(request).toEncoded()).replace("%2", kUsbKey)));
+    ASSERT_TRUE(start("added"));
+    const QByteArray& out = run_->output();
+    // The camera on USB reports its MAC; then the set-up, and the camera joins.
+    const bool reported = run_->waitFor([&] { return out.contains("macAddrString: 0A:5E:00:00:00:10"); }, kWaitMs);
+    const bool joined = reported && write("request", "join") &&
+                        run_->waitFor([&] { return out.contains("CMD_SET_CONN_WIFI_VAL connType: 0"); }, kWaitMs);
+    if (!joined)
+        run_->stop(20000);
+    ASSERT_TRUE(reported) << run_->tail();
+    ASSERT_TRUE(joined) << run_->tail();
+    ASSERT_TRUE(go());
+    const QByteArray outcome = QByteArray("[WirelessDeviceModel] connect outcome, deviceKey: ") + kUsbKey;
+    const bool connected = run_->waitFor([&] { return out.contains(outcome + " connected: true"); }, kWaitMs);
+    // Kept as a Wi-Fi camera, bound to the MAC it reported over USB.
+    const bool bound = connected && vn::test::waitUntil(
+                                        [&] {
+                                            const QJsonObject r = savedRecord(saved_, kUsbKey);
+                                            return r.value("connectedType").toInt() == 2 &&
+                                                   r.value("netLinkMac").toString() == kRealMac;
+                                        },
+                                        20000);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(connected) << run_->tail();
+    EXPECT_TRUE(bound) << readFile(saved_).toStdString();
+    const QJsonObject added = savedRecord(saved_, kUsbKey);
+    EXPECT_EQ(added.value("netLinkId").toString(), "IMP-1");
+    EXPECT_EQ(added.value("netLinkAddress").toString(), "10.77.0.10");
+
+    // The next start, the camera off USB.
+    ASSERT_TRUE(QFile::remove(home_.tmpFile("go")));
+    home_.setNoDevices();
+    ASSERT_TRUE(home_.setDriver(kDriver));
+    ASSERT_TRUE(start("start"));
+    const QByteArray& again = run_->output();
+    EXPECT_TRUE(awaitNoticeOrRogueLink("rogue")) << run_->tail();
+    const qsizetype at = again.indexOf(kNotice);
+    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
+    if (at >= 0) {
+        EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
+                                    ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
+                                    "It was not connected.");
+    }
+    ASSERT_TRUE(go());
+    const bool verified = run_->waitFor([&] { return verifiedSince(0); }, kWaitMs);
+    const int scans = again.count("deviceScanEndSig");
+    const bool searched =
+        verified && run_->waitFor([&] { return again.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(verified) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    EXPECT_EQ(cameraLog("real").count("control link from 10.77.0.1"), 1);
+    EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
+    const QJsonObject last = savedRecord(saved_, kUsbKey);
+    EXPECT_EQ(last.value("netLinkMac").toString(), kRealMac);
+    EXPECT_EQ(last.value("netLinkId").toString(), "IMP-1");
+    EXPECT_EQ(last.value("netLinkAddress").toString(), "10.77.0.10");
+    EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
+    EXPECT_FALSE(readFile(saved_).contains(kRogueMac));
+}
+
+// A record saved at 10.77.0.10 without a binding; the camera now works at 10.77.0.30, as after
+// a DHCP move. A rogue then takes 10.77.0.10 and answers under the camera's name: the working
+// camera keeps its link, the rogue is shown as a conflict that says how to make the camera
+// trusted and is never linked, and the record stays as it was written.
+TEST_F(NetImpostorProgram, UnboundCameraWorkingAtANewAddressKeepsItsLinkWhenARogueTakesItsOldOne)
+{
+    ASSERT_TRUE(writeSavedList(saved_, "IMP-1", {}, "10.77.0.10"));
+    const std::string written = identity(savedRecord(saved_, "221_0_IMP-1"));
+    ASSERT_TRUE(start("moved"));
+    const QByteArray& out = run_->output();
+    const bool verified = run_->waitFor([&] { return verifiedSince(0); }, kWaitMs);
+    if (!verified)
+        run_->stop(20000);
+    ASSERT_TRUE(verified) << run_->tail();
+    const qsizetype upAt = out.size();
+    ASSERT_TRUE(go());
+    const bool seen = run_->waitFor(
+        [&] { return out.indexOf(kNotice, upAt) >= 0 || cameraLog("rogue").contains("control link from"); }, kWaitMs);
+    // What the user sees: the notice over the window.
+    if (seen)
+        vn::test::screenshot(QStringLiteral(VN_SCREENSHOT_DIR) + "/net_impostor_moved_notice.png");
+    const int scans = out.count("deviceScanEndSig");
+    const bool searched = seen && run_->waitFor([&] { return out.count("deviceScanEndSig") >= scans + 2; }, kWaitMs);
+    EXPECT_TRUE(run_->stop(20000));
+    ASSERT_TRUE(seen) << run_->tail();
+    EXPECT_TRUE(searched) << run_->tail();
+    const qsizetype at = out.indexOf(kNotice, upAt);
+    ASSERT_GE(at, 0) << run_->tail();
+    EXPECT_EQ(noticeAt(at),
+              QByteArray("Another device at 10.77.0.10 answered as the camera \u201cHall Cam\u201d, which is "
+                         "connected at 10.77.0.30. It was not connected. To let only your own camera "
+                         "connect as \u201cHall Cam\u201d, remove the camera and add it again."));
+    EXPECT_EQ(out.count(kNotice), 1);
+    // The working camera's one link stayed up: never dropped, never out of its verified state.
+    EXPECT_EQ(cameraLog("real").count("control link from 10.77.0.1"), 1) << cameraLog("real").toStdString();
+    EXPECT_FALSE(out.contains("is dropped")) << run_->tail();
+    EXPECT_LT(out.indexOf("connStaChgSig deviceName and index: \"Hall Cam\"", upAt), 0) << run_->tail();
+    EXPECT_FALSE(cameraLog("rogue").contains("control link from")) << cameraLog("rogue").toStdString();
+    const QJsonObject last = savedRecord(saved_, "221_0_IMP-1");
+    EXPECT_EQ(identity(last), written);
+    EXPECT_EQ(last.value("netLinkAddress").toString(), "10.77.0.10");
     EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
 }

@@ -286,6 +286,8 @@ QJsonObject VideoDeviceInfo::toJsonForSaveFile() const
     }
     if (!netLinkAddress_.isEmpty())
         o.insert(QStringLiteral("netLinkAddress"), netLinkAddress_);
+    if (!netWifiMac_.isEmpty())
+        o.insert(QStringLiteral("netWifiMac"), netWifiMac_);
     if (deviceCtrlConfig_) {
         o.insert(QStringLiteral("deviceCtrlConfig"), deviceCtrlConfig_->toJson());
     }
@@ -362,6 +364,7 @@ void VideoDeviceInfo::fromJson(const QJsonObject& o)
     readString(o, "netLinkId", netLinkId_);
     readString(o, "netLinkMac", netLinkMac_);
     readString(o, "netLinkAddress", netLinkAddress_);
+    readString(o, "netWifiMac", netWifiMac_);
     readString(o, "deviceVersion", deviceVersion_);
     readString(o, "deviceImgUrl", deviceImgUrl_);
     auto number = [&o](const char* key) -> std::optional<qint32> {

@@ -76,6 +76,9 @@ public:
     VN_RECORD_FIELD(QString, netLinkMac, NetLinkMac, const QString&)
     // The address a network camera was added from (saved; empty in older records).
     VN_RECORD_FIELD(QString, netLinkAddress, NetLinkAddress, const QString&)
+    // The Wi-Fi MAC the camera reported over USB, lower case (saved; empty when never
+    // learnt): only a link to that MAC may bind the record.
+    VN_RECORD_FIELD(QString, netWifiMac, NetWifiMac, const QString&)
     VN_RECORD_FIELD(QString, deviceVersion, DeviceVersion, const QString&)
     VN_RECORD_FIELD(std::optional<FirmwareConfig>, firmwareConfig, FirmwareConfig, const std::optional<FirmwareConfig>&)
     VN_RECORD_FIELD(bool, isNeedUpdateFireware, IsNeedUpdateFireware, bool)
@@ -167,6 +170,7 @@ private:
     QString netLinkId_;
     QString netLinkMac_;
     QString netLinkAddress_;
+    QString netWifiMac_;
     bool supportRename_ = false;
     bool supportWbFineTune_ = false;
     quint16 productId_ = 0;

@@ -149,7 +149,8 @@ signals:
     void sigShowNotSupportDeviceNotice(QString deviceName);
     void sigShowRemoteControlTips(QString tipsKey);
     // Another address answered for a connected network camera; that address is not linked.
-    void sigShowNetDeviceConflict(QString deviceName, QString knownAddress, QString otherAddress);
+    // bound: the camera is bound to its MAC (else the notice says how to make it so).
+    void sigShowNetDeviceConflict(QString deviceName, QString knownAddress, QString otherAddress, bool bound);
     // A host with another MAC answered as a saved network camera and was not connected.
     void sigShowNetDeviceImpostor(QString deviceName, QString otherAddress, QString otherMac);
     // A factory reset asked from outside the device page (the remote's restore key) waits for the user.

@@ -13,8 +13,8 @@ DevicePageProgramPeers::DevicePageProgramPeers()
     connect(NetDeviceManager::instance(), &NetDeviceManager::deviceScanEndSig, this,
             [this](quint64 tid, bool autoFlag) { emit deviceScanEnd(tid, autoFlag); });
     connect(NetDeviceManager::instance(), &NetDeviceManager::deviceConflictSig, this,
-            [](const QString& name, quint32, const QString& knownAddress, const QString& otherAddress) {
-                emit VnGlobalSignalSlot::instance()->sigShowNetDeviceConflict(name, knownAddress, otherAddress);
+            [](const QString& name, quint32, const QString& knownAddress, const QString& otherAddress, bool bound) {
+                emit VnGlobalSignalSlot::instance()->sigShowNetDeviceConflict(name, knownAddress, otherAddress, bound);
             });
     connect(NetDeviceManager::instance(), &NetDeviceManager::deviceImpostorSig, this,
             [](const QString& name, const QString& otherAddress, const QString& otherMac) {

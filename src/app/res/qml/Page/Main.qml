@@ -142,14 +142,16 @@ Window {
         function onSigShowRemoteControlTips(tipsKey) { remoteTips.show(qsTranslate("VANTRELSTUDIO", tipsKey)) }
     }
     // A second address answering for a connected network camera: shown once per camera and
-    // address (the hub signals each pair once). One pass over the placeholders, so a name
-    // holding "%2" stays as it is.
+    // address (the hub signals each pair once); for a camera not bound to its MAC it also
+    // says how to make it so. One pass over the placeholders, so a name holding "%2" stays
+    // as it is.
     VnMessage { id: conflictNotice; objectName: "netDeviceConflictNotice"; showMs: 10000 }
     Connections {
         target: VnGlobalSignalSlot
-        function onSigShowNetDeviceConflict(deviceName, knownAddress, otherAddress) {
+        function onSigShowNetDeviceConflict(deviceName, knownAddress, otherAddress, bound) {
             const parts = [deviceName, otherAddress, knownAddress]
-            conflictNotice.show(qsTranslate("VANTRELSTUDIO", "NetDeviceConflictTips")
+            conflictNotice.show(qsTranslate("VANTRELSTUDIO", bound ? "NetDeviceConflictTips"
+                                                                   : "NetDeviceConflictUntrustedTips")
                                 .replace(/%([1-3])/g, (m, n) => parts[n - 1]))
             console.info("[Main] conflict notice shows: " + conflictNotice.text)
         }

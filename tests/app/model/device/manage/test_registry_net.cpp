@@ -342,3 +342,115 @@ TEST(RegistryNet, ASavedCameraIsBoundOnlyAtAVerifiedLinkFromItsSavedAddress)
         EXPECT_EQ(next.log->calls.filter("bind"), QStringList({"bind ID-W  "}));
     }
 }
+
+// The Wi-Fi MAC a camera reports over USB is kept in its record and saved, and hands the link
+// a binding by the camera's name at once: only a station's own MAC counts, and only for a
+// Wi-Fi-capable model.
+TEST(RegistryNet, TheWifiMacReportedOverUsbBindsTheCameraByItsName)
+{
+    const struct {
+        const char* what;
+        int type;
+        const char* reported;
+        const char* learnt;  // nullptr: nothing learnt
+    } cases[] = {
+        {"a station's MAC, upper case", 221, "0A:5E:00:00:00:10", "0a:5e:00:00:00:10"},
+        {"nothing reported", 221, "00:00:00:00:00:00", nullptr},
+        {"a group address", 221, "01:00:5E:00:00:FB", nullptr},
+        {"not a MAC", 221, "0A:5E:00:00:00", nullptr},
+        {"a model without Wi-Fi", 0xC7, "0A:5E:00:00:00:10", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString key = QStringLiteral("%1_12943_VNSIMW").arg(c.type);
+        RegistryFixture f(QStringLiteral(R"({"%1": {"deviceKey": "%1", "deviceSn": "VNSIMW", "productName": "Cam W",
+                          "deviceName": "Cam W", "deviceType": %2, "productId": %2, "connectedType": 1}})")
+                              .arg(key)
+                              .arg(c.type)
+                              .toUtf8());
+        auto& r = f.make();
+        f.installAll(r);
+        auto link = std::make_shared<FakeNetLink>(f.log);
+        r.installNetLink(link);
+        f.log->calls.clear();
+        r.learnNetCameraMac(key, c.reported);
+        f.advance(5000);
+        QFile file(f.savedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+        if (!c.learnt) {
+            EXPECT_TRUE(f.log->calls.filter("bind").isEmpty()) << f.log->calls.join(';').toStdString();
+            EXPECT_EQ(r.findVideoDeviceByKey(key)->netWifiMac(), "");
+            EXPECT_FALSE(saved.contains("netWifiMac"));
+            continue;
+        }
+        EXPECT_EQ(f.log->calls.filter("bind"), QStringList({QStringLiteral("bind  %1 Cam W").arg(c.learnt)}));
+        EXPECT_EQ(saved.value("netWifiMac").toString(), c.learnt);
+        // The same report again changes nothing.
+        f.log->calls.clear();
+        r.learnNetCameraMac(key, c.reported);
+        EXPECT_TRUE(f.log->calls.isEmpty()) << f.log->calls.join(';').toStdString();
+    }
+}
+
+// A saved camera whose Wi-Fi MAC was learnt over USB: the link hands it a binding by its name
+// before the first scan; a verified link binds it only when the link's MAC is that MAC,
+// wherever it comes from, and the record then keeps the address it was first verified at.
+// What an unbound camera reports is written only once it is bound, whatever its address.
+TEST(RegistryNet, ACameraWithALearntMacIsBoundOnlyByALinkToThatMac)
+{
+    const QString key = QStringLiteral("221_12943_VNSIMID-W");
+    const struct {
+        const char* what;
+        const char* savedAddress;
+        const char* linkedFrom;
+        const char* linkMac;
+        bool bound;
+    } cases[] = {
+        {"its MAC, never an address", nullptr, "10.0.0.5", "0a:5e:00:00:00:10", true},
+        {"its MAC at a new address", "10.0.0.5", "10.0.0.9", "0A:5E:00:00:00:10", true},
+        {"another MAC at its saved address", "10.0.0.5", "10.0.0.5", "0a:5e:00:00:00:20", false},
+        {"no MAC known for the link", nullptr, "10.0.0.5", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray address = c.savedAddress ? QByteArray(R"(, "netLinkAddress": ")") + c.savedAddress + "\"" : "";
+        RegistryFixture f(R"({"221_12943_VNSIMID-W": {"deviceKey": "221_12943_VNSIMID-W", "deviceSn": "VNSIMID-W",
+                          "productName": "Cam W", "deviceName": "Cam W", "deviceType": 221, "productId": 221,
+                          "connectedType": 2, "netWifiMac": "0a:5e:00:00:00:10")" +
+                          address + "}}");
+        auto& r = f.make();
+        f.installAll(r);
+        auto link = std::make_shared<FakeNetLink>(f.log);
+        r.installNetLink(link);
+        ASSERT_GE(f.log->calls.size(), 2);
+        EXPECT_EQ(f.log->calls.at(0), "bind  0a:5e:00:00:00:10 Cam W");
+        EXPECT_EQ(f.log->calls.at(1), "scan");
+        EXPECT_TRUE(f.log->calls.filter("saved").isEmpty()) << f.log->calls.join(';').toStdString();
+        link->cameras = {{"m", "Cam W", kNet, "ID-W"}};
+        link->macs.insert(kNet, c.linkMac);
+        link->addresses.insert(kNet, c.linkedFrom);
+        link->states.insert(kNet, 6);
+        EXPECT_FALSE(r.netCameraSpeaksForRecord(kNet));
+        f.log->calls.clear();
+        r.onNetDeviceStateChanged("Cam W", kNet, 5, 6);
+        EXPECT_EQ(r.netCameraSpeaksForRecord(kNet), c.bound);
+        if (!c.bound) {
+            EXPECT_TRUE(f.log->calls.filter("bind").isEmpty()) << f.log->calls.join(';').toStdString();
+            EXPECT_EQ(r.findVideoDeviceByKey(key)->netLinkMac(), "");
+            continue;
+        }
+        EXPECT_EQ(f.log->calls.filter("bind"), QStringList({QStringLiteral("bind ID-W %1 Cam W").arg(c.linkMac)}));
+        f.advance(5000);
+        QFile file(f.savedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+        EXPECT_EQ(saved.value("netLinkId").toString(), "ID-W");
+        EXPECT_EQ(saved.value("netLinkMac").toString(), c.linkMac);
+        EXPECT_EQ(saved.value("netLinkAddress").toString(), c.savedAddress ? c.savedAddress : c.linkedFrom);
+        // Removing the camera takes both bindings away.
+        f.log->calls.clear();
+        EXPECT_TRUE(r.removeVideoDeviceByKey(key));
+        EXPECT_EQ(f.log->calls.filter("bind"), QStringList({"bind ID-W  ", "bind   Cam W"}));
+    }
+}

@@ -203,6 +203,8 @@ bool HidConfigNetwork::dispatchReply(const QString& deviceKey, quint32 value, co
             WirelessNetworkInfo::fromStationInfo(QByteArray(reinterpret_cast<const char*>(&info), sizeof info));
         qInfo().noquote() << "macAddrString:" << wifi.macAddress() << "| ssid:" << wifi.ssid();
         context_.control()->updateDeviceNetworkInfo(deviceKey, wifi.macAddress(), wifi.ssid(), info.rssi);
+        // Said over USB, so by the camera itself: what identifies it on the network.
+        context_.registry()->learnNetCameraMac(deviceKey, wifi.macAddress());
         return true;
     }
     case dispatchValue(H::CMD_GET_SSID_HISTORY):

@@ -287,6 +287,7 @@ bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
     std::optional<VideoDeviceInfo> first;
     QString boundId;
     QString savedName;
+    QString learntName;
     {
         std::lock_guard lock(registryMutex_);
         auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.deviceKey() == key; });
@@ -294,6 +295,7 @@ bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
             return false;
         boundId = it->netLinkId();
         savedName = it->netLinkAddress().isEmpty() ? QString() : it->productName();
+        learntName = it->netWifiMac().isEmpty() ? QString() : it->productName();
         devices_.erase(it);
         if (!devices_.isEmpty())
             first = devices_.first();
@@ -303,6 +305,8 @@ bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
         netLink_->bindCamera(boundId, {}, {});
     if (netLink_ && !savedName.isEmpty())
         netLink_->setSavedAddress(savedName, {});
+    if (netLink_ && !learntName.isEmpty())
+        netLink_->bindCamera({}, {}, learntName);
     emit deviceRemoved(key);
     if (key == controlledDeviceKey()) {
         if (first) {

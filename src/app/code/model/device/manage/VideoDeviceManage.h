@@ -216,8 +216,13 @@ public:
     // Adds a found camera as a saved Wi-Fi camera once its link is verified: at once when
     // it is, else after the link this call opens. False for a camera it cannot add.
     bool addFoundNetDevice(quint32 index);
+    // The Wi-Fi MAC a camera of that record reported over USB: from here only a link to that
+    // MAC binds the record, and until then no host with another MAC is linked for it. An
+    // all-zero or group MAC is not a station's and is ignored.
+    void learnNetCameraMac(const QString& deviceKey, const QString& mac);
     // Whether what the verified camera with that index reports about itself may be written
-    // into its record: it is bound to its MAC, or linked from the address it was saved with.
+    // into its record: it is bound to its MAC, or, when no MAC was learnt for it over USB,
+    // linked from the address it was saved with.
     bool netCameraSpeaksForRecord(quint32 index);
     // The same for a verified camera linked from `linkAddress` and its record.
     static bool netCameraSpeaksFor(const VideoDeviceInfo& record, const QString& linkAddress);
@@ -330,7 +335,8 @@ private:
     // Hands the link the MAC bindings of the saved network cameras.
     void bindSavedNetCameras();
     // Binds the saved record of the camera just verified at index to its id and MAC, when
-    // it has no binding yet.
+    // it has no binding yet: a link to the MAC learnt over USB, or else one from the
+    // address the record was saved with.
     void bindVerifiedNetCamera(quint32 index);
     void updateOldDeviceInfo(VideoDeviceInfo& record, quint32 index, std::optional<ConnectedType> type);
     VideoDeviceInfo generateNewDeviceInfo(const QString& key, quint16 pid, quint16 realProductId, const QString& sn,

@@ -1,6 +1,7 @@
 #include "VideoDeviceManage.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 void VideoDeviceManage::getNetDeviceList()
 {
@@ -145,9 +146,37 @@ void VideoDeviceManage::bindSavedNetCameras()
             continue;
         if (!d.netLinkId().isEmpty() && !d.netLinkMac().isEmpty())
             netLink_->bindCamera(d.netLinkId(), d.netLinkMac(), d.productName());
+        else if (!d.netWifiMac().isEmpty())
+            netLink_->bindCamera({}, d.netWifiMac(), d.productName());
         else if (!d.netLinkAddress().isEmpty())
             netLink_->setSavedAddress(d.productName(), d.netLinkAddress());
     }
+}
+
+void VideoDeviceManage::learnNetCameraMac(const QString& deviceKey, const QString& mac)
+{
+    const QString lower = mac.trimmed().toLower();
+    static const QRegularExpression kMac(QStringLiteral("^[0-9a-f]{2}(:[0-9a-f]{2}){5}$"));
+    // A station's own address: neither all zero (nothing reported) nor a group address.
+    if (!kMac.match(lower).hasMatch() || lower == u"00:00:00:00:00:00" || (lower.left(2).toUInt(nullptr, 16) & 1))
+        return;
+    bool learnt = false;
+    bool bound = false;
+    QString name;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (!isWirelessDevice(d.deviceType()) || d.netWifiMac() == lower)
+            return;
+        d.setNetWifiMac(lower);
+        learnt = true;
+        bound = !d.netLinkMac().isEmpty();
+        name = d.productName();
+    });
+    if (!learnt)
+        return;
+    qInfo() << "learnNetCameraMac: deviceKey:" << deviceKey << "| mac:" << lower << "| bound:" << bound;
+    if (netLink_ && !bound && !name.isEmpty())
+        netLink_->bindCamera({}, lower, name);
+    requestSave("learnNetCameraMac", deviceKey);
 }
 
 bool VideoDeviceManage::netCameraSpeaksForRecord(quint32 index)
@@ -166,10 +195,12 @@ bool VideoDeviceManage::netCameraSpeaksForRecord(quint32 index)
 
 bool VideoDeviceManage::netCameraSpeaksFor(const VideoDeviceInfo& record, const QString& linkAddress)
 {
-    // A bound camera's link was checked against its MAC; an unbound one must be where it was saved.
+    // A bound camera's link was checked against its MAC; an unbound one must be where it was
+    // saved, unless its MAC is known: then only the binding to it speaks for the record.
     if (!record.netLinkMac().isEmpty())
         return true;
-    return !record.netLinkAddress().isEmpty() && linkAddress == record.netLinkAddress();
+    return record.netWifiMac().isEmpty() && !record.netLinkAddress().isEmpty() &&
+           linkAddress == record.netLinkAddress();
 }
 
 void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
@@ -185,10 +216,12 @@ void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
     const auto record = findVideoDeviceByProductName(camera->deviceId);
     if (!record || !isWirelessDevice(record->deviceType()) || !record->netLinkMac().isEmpty())
         return;
-    // The first binding is made only where the record was saved (a record without an
-    // address is bound only when the user adds the camera again).
+    // With the MAC learnt over USB only a link to that MAC binds the record, wherever it is;
+    // without one the first binding is made only where the record was saved (a record with
+    // neither is bound only when the user adds the camera again).
     const QString address = netLink_->linkAddress(index);
-    if (record->netLinkAddress().isEmpty() || address != record->netLinkAddress()) {
+    const QString known = record->netWifiMac();
+    if (known.isEmpty() && (record->netLinkAddress().isEmpty() || address != record->netLinkAddress())) {
         qInfo() << "bindVerifiedNetCamera: linked from" << address << "not where it was saved"
                 << record->netLinkAddress() << "- not bound, deviceKey:" << record->deviceKey();
         return;
@@ -198,10 +231,18 @@ void VideoDeviceManage::bindVerifiedNetCamera(quint32 index)
         qInfo() << "bindVerifiedNetCamera: no MAC for the camera's address, deviceKey:" << record->deviceKey();
         return;
     }
+    if (!known.isEmpty() && mac.compare(known, Qt::CaseInsensitive) != 0) {
+        qInfo() << "bindVerifiedNetCamera: linked to" << mac << "at" << address << "not the camera's MAC" << known
+                << "- not bound, deviceKey:" << record->deviceKey();
+        return;
+    }
     const QString key = record->deviceKey();
     modifyByKey(key, [&](VideoDeviceInfo& d) {
         d.setNetLinkId(camera->serial);
         d.setNetLinkMac(mac);
+        // Where it was first verified, for a record that never had an address.
+        if (d.netLinkAddress().isEmpty())
+            d.setNetLinkAddress(address);
     });
     qInfo() << "bindVerifiedNetCamera: deviceKey:" << key << "| id:" << camera->serial << "| mac:" << mac;
     netLink_->bindCamera(camera->serial, mac, record->productName());

@@ -432,7 +432,13 @@ bool NetDeviceManager::acceptAnswerAddress(const KnownCamera& known, const QStri
             const QString name = known.deviceName;
             const quint32 index = known.index;
             const QString at = known.address;
-            enqueueTask([this, name, index, at, address] { emit deviceConflictSig(name, index, at, address); });
+            bool bound = false;
+            {
+                vn::LockGuard<vn::Mutex> bindingsLock(bindingsMutex_);
+                bound = bindingOf(known.deviceId, known.deviceName) != nullptr;
+            }
+            enqueueTask(
+                [this, name, index, at, address, bound] { emit deviceConflictSig(name, index, at, address, bound); });
         } else {
             qInfo().noquote() << "camera" << known.deviceId << "last at" << known.address << "answered from" << address
                               << "- not linked while its old address may still answer";
@@ -473,13 +479,20 @@ bool NetDeviceManager::answerFromLocalNetwork(int instanceNo)
 
 NetDeviceManager::Binding* NetDeviceManager::bindingOf(const VnNetDevice& device)
 {
+    return bindingOf(device.deviceId(), device.deviceName());
+}
+
+NetDeviceManager::Binding* NetDeviceManager::bindingOf(const QString& deviceId, const QString& deviceName)
+{
     // The saved list finds its cameras by the name they are announced with: another id under
     // a bound camera's name stands for that camera too.
-    auto it = bindings_.find(device.deviceId());
+    auto it = bindings_.find(deviceId);
     if (it == bindings_.end())
-        it = std::find_if(bindings_.begin(), bindings_.end(),
-                          [&](const Binding& b) { return b.name == device.deviceName(); });
-    return it == bindings_.end() ? nullptr : &*it;
+        it = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.name == deviceName; });
+    if (it != bindings_.end())
+        return &*it;
+    const auto byName = nameBindings_.find(deviceName);
+    return byName == nameBindings_.end() ? nullptr : &*byName;
 }
 
 void NetDeviceManager::reportImpostor(Binding& binding, const VnNetDevice& device, const QString& mac)
@@ -561,9 +574,12 @@ void NetDeviceManager::yieldToSavedAddress(const VnNetDevice& device)
         if (saved == savedAddresses_.constEnd() || *saved != device.ipTo() || bindingOf(device))
             return;
     }
+    // A verified link is the camera working where it is now: a claim on the address it was
+    // saved with never drops it (the claim is weighed as any other address then).
     QList<std::shared_ptr<VnNetDevice>> others;
     for (const auto& known : std::as_const(devices_))
-        if (known->deviceId() == device.deviceId() && known->ipTo() != device.ipTo())
+        if (known->deviceId() == device.deviceId() && known->ipTo() != device.ipTo() &&
+            !(known->getState() == NetDeviceState::Verified && known->isTcpConnected()))
             others << known;
     if (others.isEmpty())
         return;
@@ -580,12 +596,27 @@ void NetDeviceManager::yieldToSavedAddress(const VnNetDevice& device)
 void NetDeviceManager::bindCamera(const QString& deviceId, const QString& mac, const QString& name)
 {
     vn::LockGuard<vn::Mutex> lock(bindingsMutex_);
-    if (deviceId.isEmpty())
+    if (deviceId.isEmpty()) {
+        if (name.isEmpty())
+            return;
+        if (mac.isEmpty()) {
+            nameBindings_.remove(name);
+            return;
+        }
+        Binding& b = nameBindings_[name];
+        if (b.mac != mac.toLower())
+            b.reported.clear();
+        b.mac = mac.toLower();
+        b.name = name;
+        qInfo().noquote() << "camera" << name << "bound by its name to" << b.mac;
         return;
+    }
     if (mac.isEmpty()) {
         bindings_.remove(deviceId);
         return;
     }
+    if (!name.isEmpty())
+        nameBindings_.remove(name);
     Binding& b = bindings_[deviceId];
     if (b.mac != mac.toLower())
         b.reported.clear();

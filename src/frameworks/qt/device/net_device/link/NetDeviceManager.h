@@ -68,11 +68,13 @@ public:
     std::shared_ptr<UvcAsyncCtrl> getUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device);
     // Binds a saved camera's id to the MAC address it was verified with: answers for that
     // id, or under its name (the one it is announced with), from another MAC are refused and
-    // reported (deviceImpostorSig), never linked. An empty mac takes the binding away.
+    // reported (deviceImpostorSig), never linked. An empty mac takes the binding away. With
+    // an empty id the camera is bound by its name alone (its MAC was learnt over USB before
+    // its id was known); a binding by id under that name replaces it.
     void bindCamera(const QString& deviceId, const QString& mac, const QString& name);
     // The address a saved camera without a binding was saved with, by the name it is
     // announced with: an answer from there takes that name over from a camera at another
-    // address. An empty address takes it away.
+    // address whose link is not verified. An empty address takes it away.
     void setSavedAddress(const QString& name, const QString& address);
     // The MAC the host's neighbour table holds for the camera's address, when traffic of the
     // current control connection confirmed it; empty otherwise.
@@ -125,8 +127,8 @@ signals:
     void cmdRespRecvSig(quint32 index, int cmd, QByteArray json);
     void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
     // Another address answered with a known camera's id and was refused: once per camera
-    // and address.
-    void deviceConflictSig(QString deviceName, quint32 index, QString knownAddress, QString otherAddress);
+    // and address. bound: the camera is bound to its MAC.
+    void deviceConflictSig(QString deviceName, quint32 index, QString knownAddress, QString otherAddress, bool bound);
     // An answer for a bound camera came from a host with another MAC and was refused: once
     // per camera and address. deviceName is the bound camera's name.
     void deviceImpostorSig(QString deviceName, QString otherAddress, QString otherMac);
@@ -166,12 +168,13 @@ private:
     // The binding of the camera by its id, or else by its name; null when there is none.
     struct Binding;
     Binding* bindingOf(const VnNetDevice& device) VN_REQUIRES(bindingsMutex_);
+    Binding* bindingOf(const QString& deviceId, const QString& deviceName) VN_REQUIRES(bindingsMutex_);
     // Whether the host at the far end of the device's control link is its bound camera.
     VnNetDevice::LinkPeer linkPeerOf(VnNetDevice& device);
     // Reports an answer or link from another MAC than the binding's, once per address.
     void reportImpostor(Binding& binding, const VnNetDevice& device, const QString& mac) VN_REQUIRES(bindingsMutex_);
-    // Drops the cameras with that id at other addresses when the answer comes from the
-    // address its record was saved with.
+    // Drops the cameras with that id at other addresses whose link is not verified when the
+    // answer comes from the address its record was saved with.
     void yieldToSavedAddress(const VnNetDevice& device) VN_REQUIRES(devicesMutex_);
 
     // A known camera's answers from other addresses: the one that may take over once the
@@ -213,6 +216,8 @@ private:
     // Taken last: the link check asks for the bindings under a camera's state lock.
     mutable vn::Mutex bindingsMutex_;
     QHash<QString, Binding> bindings_ VN_GUARDED_BY(bindingsMutex_);
+    // By name: cameras bound before their id is known.
+    QHash<QString, Binding> nameBindings_ VN_GUARDED_BY(bindingsMutex_);
     // By name: the address of a saved camera without a binding.
     QHash<QString, QString> savedAddresses_ VN_GUARDED_BY(bindingsMutex_);
     QSet<QString> offLinkLogged_;

@@ -726,3 +726,70 @@ TEST_F(NetRegistryBinding, LinkIsCheckedAgainstTheBindingOnceConnected)
     EXPECT_EQ(impostors.at(0).at(1).toString(), "127.0.0.1");
     EXPECT_EQ(impostors.at(0).at(2).toString(), "0a:5e:00:00:00:20");
 }
+
+// A camera bound by its name alone (its MAC learnt before its id was known) is taken under
+// that name only from a host with its MAC, under any id; a binding by id under the name
+// replaces it, and an empty MAC takes it away.
+TEST_F(NetRegistryBinding, CameraBoundByItsNameAloneIsTakenOnlyFromItsMac)
+{
+    QSignalSpy impostors(mgr_, &NetDeviceManager::deviceImpostorSig);
+    neighbours_->macs = {{"127.0.0.5", "0a:5e:00:00:00:05"}, {"127.0.0.6", "0a:5e:00:00:00:06"}};
+    mgr_->bindCamera({}, "0A:5E:00:00:00:05", "Saved Cam");
+    answer("ANY-1", "127.0.0.6", 0, "Saved Cam");
+    EXPECT_EQ(byId("ANY-1"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return impostors.size() == 1; }));
+    EXPECT_EQ(impostors.at(0), (QVariantList{"Saved Cam", "127.0.0.6", "0a:5e:00:00:00:06"}));
+    answer("NAM-1", "127.0.0.5", 0, "Saved Cam");
+    EXPECT_NE(byId("NAM-1"), nullptr);
+    answer("OTH-1", "127.0.0.6", 0, "Other Cam");
+    EXPECT_NE(byId("OTH-1"), nullptr);
+
+    // Bound by its id now; that binding gone, nothing holds the name.
+    mgr_->bindCamera("NAM-1", "0a:5e:00:00:00:05", "Saved Cam");
+    answer("ANY-2", "127.0.0.6", 0, "Saved Cam");
+    EXPECT_EQ(byId("ANY-2"), nullptr);
+    mgr_->bindCamera("NAM-1", {}, {});
+    answer("ANY-2", "127.0.0.6", 0, "Saved Cam");
+    EXPECT_NE(byId("ANY-2"), nullptr);
+    mgr_->bindCamera({}, "0a:5e:00:00:00:05", "Kept Cam");
+    mgr_->bindCamera({}, {}, "Kept Cam");
+    answer("ANY-3", "127.0.0.6", 0, "Kept Cam");
+    EXPECT_NE(byId("ANY-3"), nullptr);
+}
+
+// A camera without a binding, verified at a new address: an answer under its id from the
+// address its record was saved with is a conflict (of a camera not bound) and drops nothing.
+// Once that link is gone the saved address takes the camera over at once, as before.
+TEST_F(NetRegistryBinding, VerifiedLinkIsNeverDroppedForAnAnswerFromTheSavedAddress)
+{
+    vn::sim::DevSim real(simConfig());
+    ASSERT_TRUE(real.start());
+    mgr_->setSavedAddress("Saved Cam", "127.0.0.5");
+    QSignalSpy conflicts(mgr_, &NetDeviceManager::deviceConflictSig);
+    answer("SAV-1", "127.0.0.1", 10, "Saved Cam");
+    const auto d = byId("SAV-1");
+    ASSERT_NE(d, nullptr);
+    d->setPort(real.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+
+    answer("SAV-1", "127.0.0.5", 20, "Saved Cam");
+    EXPECT_EQ(mgr_->getNetDevices(), (QList<std::shared_ptr<VnNetDevice>>{d}));
+    EXPECT_EQ(d->ipTo(), "127.0.0.1");
+    EXPECT_EQ(d->batteryLevel(), 10);
+    ASSERT_TRUE(waitUntil([&] { return conflicts.size() == 1; }));
+    EXPECT_EQ(conflicts.at(0).at(1).toUInt(), d->index());
+    EXPECT_EQ(conflicts.at(0).at(2).toString(), "127.0.0.1");
+    EXPECT_EQ(conflicts.at(0).at(3).toString(), "127.0.0.5");
+    EXPECT_FALSE(conflicts.at(0).at(4).toBool());
+    ticks(5);
+    EXPECT_EQ(d->getState(), 6);
+
+    d->dropConnection();
+    answer("SAV-1", "127.0.0.5", 30, "Saved Cam");
+    const auto moved = byId("SAV-1");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, d);
+    EXPECT_EQ(moved->ipTo(), "127.0.0.5");
+    mgr_->setSavedAddress("Saved Cam", {});
+}
