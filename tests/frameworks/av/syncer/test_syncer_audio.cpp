@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -413,6 +414,8 @@ TEST(VnSyncerAudioSend, SummaryGivesTheDurationsOfTheFile)
     const int64_t fileAudio = probeSpanMs(r->path, "a");
     ASSERT_GT(fileVideo, 2500);
     ASSERT_GT(fileAudio, 2500);
+    std::printf("%s; the file: video %lld ms, audio %lld ms\n", line.c_str(), static_cast<long long>(fileVideo),
+                static_cast<long long>(fileAudio));
     // Within one picture (33 ms) and one sound frame (21 ms).
     EXPECT_NEAR(double(videoMs), double(fileVideo), 34) << line;
     EXPECT_NEAR(double(audioMs), double(fileAudio), 22) << line;
