@@ -330,6 +330,7 @@ bool VnSyncer::addSender(std::string url, const VnEncoderParamContext* ctx, Push
                 log("[SEGMENT] enabled, durationMs=" + std::to_string(segmentDurationMs_) +
                     " basePath=" + segBasePath_ + " ext=" + segExt_ + " dirHead=" + segDirHead_);
             }
+            sentVideoFirstPts_ = sentVideoLastPts_ = -1;
             startSendThread();
             started_ = true;
         }
@@ -999,6 +1000,11 @@ void VnSyncer::sendVFrame()
     const int rc = encoder->encodeVideo(outVFrame_);
     v.lock();
     ++sentVideoFrames_;
+    if (rc >= 0) {
+        if (sentVideoFirstPts_ < 0)
+            sentVideoFirstPts_ = absolute;
+        sentVideoLastPts_ = std::max(sentVideoLastPts_, absolute);
+    }
     std::vector<std::string> failed;
     if (rc < 0) {
         for (const auto& [url, muxer] : senders)
@@ -1170,9 +1176,12 @@ void VnSyncer::stop()
     const auto ms = [this](int64_t samples) { return outSampleRate_ < 1 ? 0 : samples * 1000 / outSampleRate_; };
     int64_t vElapsed = 0;
     int64_t fifoRemain = 0;
+    int64_t vSpan = 0;
     {
         vn::LockGuard v(videoMtx_);
         vElapsed = videoPtsRecvPre_ - videoPtsFirst_;
+        if (sentVideoFirstPts_ >= 0 && fps_ > 0)
+            vSpan = (sentVideoLastPts_ - sentVideoFirstPts_ + 1) * 1000 / fps_;
     }
     {
         vn::LockGuard a(audioMtx_);
@@ -1225,8 +1234,10 @@ void VnSyncer::stop()
     log("===DROP_VIDEO_MS:" + std::to_string(DROP_VIDEO_MS) + "ms  normalVideoPtsFirst_:" +
         std::to_string(normalVideoPtsFirst_) + "  videoDropDone_:" + std::to_string(videoDropDone_ ? 1 : 0));
     const int64_t aDur = ms(audioWriteNbSamples_);
-    log("===audioDuration:" + std::to_string(aDur) + "ms" + "  videoDuration:" + std::to_string(vFrm) + "ms" +
-        "  avDiff(audio-video):" + std::to_string(aDur - vFrm) + "ms");
+    // The pictures' time line, not their count: a source slower than the output leaves gaps
+    // between the pictures' times that the file plays all the same.
+    log("===audioDuration:" + std::to_string(aDur) + "ms" + "  videoDuration:" + std::to_string(vSpan) + "ms" +
+        "  avDiff(audio-video):" + std::to_string(aDur - vSpan) + "ms");
 }
 
 void VnSyncer::stopFollowupWork() VN_NO_THREAD_SAFETY_ANALYSIS

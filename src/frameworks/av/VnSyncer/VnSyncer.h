@@ -337,6 +337,10 @@ private:
     std::atomic<int64_t> recvVideoFrames_{0};
     std::atomic<int64_t> sentVideoFrames_{0};
     std::atomic<int64_t> sentAudioFrames_{0};
+    // The first and the last picture sent, on the output's time line (-1: none yet): the
+    // files' video lasts from one to the end of the other, however many came between.
+    int64_t sentVideoFirstPts_ VN_GUARDED_BY(videoMtx_) = -1;
+    int64_t sentVideoLastPts_ VN_GUARDED_BY(videoMtx_) = -1;
 
     std::shared_ptr<VnEncoder> encoder_ VN_GUARDED_BY(videoMtx_);
     std::map<std::string, std::shared_ptr<VnMuxer>> senders_ VN_GUARDED_BY(videoMtx_);

@@ -5,7 +5,9 @@
 #include "VnThreadName.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,10 +60,114 @@ VnMuxer::~VnMuxer()
     }
     if (fmtCtx_) {
         if (fmtCtx_->pb && fmtCtx_->oformat && !(fmtCtx_->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&fmtCtx_->pb);
+            closeFile();
         avformat_free_context(fmtCtx_);
         fmtCtx_ = nullptr;
     }
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+}
+
+int VnMuxer::writeFileCb(void* opaque, uint8_t* buf, int size)
+{
+    auto* self = static_cast<VnMuxer*>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(self->fileFd_, buf + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? AVERROR(errno) : AVERROR(EIO);
+        done += int(n);
+    }
+    return done;
+}
+
+int64_t VnMuxer::seekFileCb(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<VnMuxer*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(self->fileFd_, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t r = ::lseek(self->fileFd_, off_t(offset), whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
+// 0 with the unnamed file open as the output, 1 when the folder's file system has no
+// unnamed files, or the error of a folder that cannot take a file.
+int VnMuxer::openUnnamedFile()
+{
+    const size_t slash = name_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name_.substr(0, slash);
+    baseName_ = slash == std::string::npos ? name_ : name_.substr(slash + 1);
+    dirFd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0)
+        return AVERROR(errno);
+    // A name already there (a file, a pipe, a link to a device) is written through as it is.
+    struct stat st {};
+    if (::fstatat(dirFd_, baseName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        ::close(dirFd_);
+        dirFd_ = -1;
+        return 1;
+    }
+    fileFd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fileFd_ < 0) {
+        const int err = errno;
+        if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOENT) {
+            ::close(dirFd_);
+            dirFd_ = -1;
+            return 1;
+        }
+        return AVERROR(err);
+    }
+    constexpr int kBufBytes = 64 * 1024;
+    auto* buf = static_cast<unsigned char*>(av_malloc(kBufBytes));
+    fmtCtx_->pb =
+        buf ? avio_alloc_context(buf, kBufBytes, 1, this, nullptr, &VnMuxer::writeFileCb, &VnMuxer::seekFileCb)
+            : nullptr;
+    if (!fmtCtx_->pb) {
+        av_free(buf);
+        ::close(fileFd_);
+        fileFd_ = -1;
+        return AVERROR(ENOMEM);
+    }
+    unnamed_ = true;
+    return 0;
+}
+
+// The unnamed file gets its name in its folder (wherever the folder went meanwhile).
+int VnMuxer::nameFile()
+{
+    if (!unnamed_ || named_ || fileFd_ < 0)
+        return 0;
+    avio_flush(fmtCtx_->pb);
+    if (fmtCtx_->pb->error < 0)
+        return fmtCtx_->pb->error;
+    const std::string self = "/proc/self/fd/" + std::to_string(fileFd_);
+    if (::linkat(AT_FDCWD, self.c_str(), dirFd_, baseName_.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        ::linkat(fileFd_, "", dirFd_, baseName_.c_str(), AT_EMPTY_PATH) != 0) {
+        const int err = AVERROR(errno);
+        reportError(__LINE__, "linkat", err);
+        return err;
+    }
+    named_ = true;
+    log("[VnMuxer] file named with its header and first fragment, url=" + logName_);
+    return 0;
+}
+
+// Closes the output; the result of the close (or of the last write).
+int VnMuxer::closeFile()
+{
+    if (!unnamed_)
+        return avio_closep(&fmtCtx_->pb);
+    avio_flush(fmtCtx_->pb);
+    const int ioErr = fmtCtx_->pb->error;
+    av_freep(&fmtCtx_->pb->buffer);
+    avio_context_free(&fmtCtx_->pb);
+    const int closeRet = fileFd_ >= 0 && ::close(fileFd_) != 0 ? AVERROR(errno) : 0;
+    fileFd_ = -1;
+    return ioErr < 0 ? ioErr : closeRet;
 }
 
 void VnMuxer::reportError(int line, const char* api, int code)
@@ -155,7 +261,11 @@ int VnMuxer::start()
         openInterruptCheck(av_gettime());
         setInterruptTime(kRtmpConnectTimeoutUs);
     }
-    int ret = avio_open2(&fmtCtx_->pb, name_.c_str(), AVIO_FLAG_WRITE, rtmp ? &fmtCtx_->interrupt_callback : nullptr,
+    const std::string format = fmtCtx_->oformat->name ? fmtCtx_->oformat->name : "";
+    const bool fragmented = format == "mp4" || format == "mov";
+    int ret = pushType_ == AV_PUSH_FILE && fragmented ? openUnnamedFile() : 1;
+    if (ret > 0)
+        ret = avio_open2(&fmtCtx_->pb, name_.c_str(), AVIO_FLAG_WRITE, rtmp ? &fmtCtx_->interrupt_callback : nullptr,
                          nullptr);
     if (ret < 0) {
         closeInterruptCheck();
@@ -168,8 +278,7 @@ int VnMuxer::start()
         return AVERROR_UNKNOWN;
     }
     AVDictionary* opts = nullptr;
-    const std::string format = fmtCtx_->oformat->name ? fmtCtx_->oformat->name : "";
-    if (format == "mp4" || format == "mov") {
+    if (fragmented) {
         // The moov waits for the first packets, so that it carries the edit list that
         // hides the AAC encoder's priming (the audio's first packet is before zero); it is
         // flushed with them, not at the end of the first fragment (write()).
@@ -192,7 +301,7 @@ int VnMuxer::start()
     closeInterruptCheck();
     if (ret < 0) {
         reportError(__LINE__, "avformat_write_header", ret);
-        avio_closep(&fmtCtx_->pb);
+        closeFile();
         return ret;
     }
     headerWritten_ = true;
@@ -490,6 +599,8 @@ int VnMuxer::writeToContainer(AVPacket* packet)
         if (r >= 0)
             r = av_write_frame(fmtCtx_, nullptr);
         moovPending_ = false;
+        if (r >= 0)
+            r = nameFile();
         if (r < 0)
             return r;
         log("[VnMuxer] moov written with the first packets, url=" + logName_ +
@@ -549,7 +660,8 @@ void VnMuxer::onMuxWriteError(bool isVideo, int code)
     }
     if (pushType_ == AV_PUSH_FILE && sizeAtFirstError_ < 0) {
         struct stat st {};
-        sizeAtFirstError_ = ::stat(name_.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
+        const int r = fileFd_ >= 0 ? ::fstat(fileFd_, &st) : ::stat(name_.c_str(), &st);
+        sizeAtFirstError_ = r == 0 ? int64_t(st.st_size) : 0;
     }
     if (isVideo) {
         ++writeErrV_;
@@ -664,9 +776,15 @@ int VnMuxer::stop()
             reportError(__LINE__, "av_write_trailer", ret);
             result = ret;
         }
+        // A short file gets its moov and fragments only now, with the trailer.
+        if (ret >= 0 && vPkts_ > 0) {
+            const int named = nameFile();
+            if (named < 0)
+                result = named;
+        }
         if (fmtCtx_->pb) {
             const int ioErr = fmtCtx_->pb->error;
-            const int closeRet = avio_closep(&fmtCtx_->pb);
+            const int closeRet = closeFile();
             if (result == 0 && ioErr < 0 && !cutByStop(ioErr))
                 result = ioErr;
             if (result == 0 && closeRet < 0 && !cutByStop(closeRet))
@@ -674,20 +792,46 @@ int VnMuxer::stop()
             if (rtmp && ret >= 0 && ioErr >= 0 && closeRet >= 0)
                 log("[VnMuxer] stream closed with its trailer, FCUnpublish and deleteStream, url=" + logName_);
         }
-        if (pushType_ == AV_PUSH_FILE && (result < 0 || writeErrV_ > 0 || writeErrA_ > 0)) {
-            // A file that a write failed in (a full disk) ends with its last whole fragment.
-            struct stat st {};
-            const int64_t had = ::stat(name_.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
-            const int64_t kept = cutToLastFragment(name_, sizeAtFirstError_);
-            log("[VnMuxer] after a write error the file ends with its last whole fragment, url=" + logName_ +
-                " bytes=" + std::to_string(kept) + " of " + std::to_string(had));
-        }
+        if (pushType_ == AV_PUSH_FILE)
+            keepOnlyAPlayableFile(result < 0 || writeErrV_ > 0 || writeErrA_ > 0);
     }
     log("===VnMuxer::stop duration:" + std::to_string(av_gettime() - t0));
     return result;
 }
 
-int64_t VnMuxer::cutToLastFragment(const std::string& path, int64_t limit)
+// After the close: a file that a write failed in (a full disk) ends with its last whole
+// fragment, and one without a picture is removed (an unnamed one never got its name).
+void VnMuxer::keepOnlyAPlayableFile(bool writeFailed)
+{
+    if (unnamed_ && !named_) {
+        log("[VnMuxer] no picture written, no file left, url=" + logName_);
+        return;
+    }
+    const auto remove = [this] {
+        // A name that was there before (a pipe, a link to a device) is not ours to remove.
+        struct stat st {};
+        if (!unnamed_ && (::lstat(name_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+            return;
+        const int r = unnamed_ ? ::unlinkat(dirFd_, baseName_.c_str(), 0) : ::unlink(name_.c_str());
+        log("[VnMuxer] a file without a picture removed, url=" + logName_, r == 0 ? 0 : -errno);
+    };
+    if (vPkts_ == 0) {
+        remove();
+        return;
+    }
+    if (!writeFailed)
+        return;
+    struct stat st {};
+    const int64_t had = ::stat(name_.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    int fragments = 0;
+    const int64_t kept = cutToLastFragment(name_, sizeAtFirstError_, &fragments);
+    log("[VnMuxer] after a write error the file ends with its last whole fragment, url=" + logName_ +
+        " bytes=" + std::to_string(kept) + " of " + std::to_string(had));
+    if (kept >= 0 && fragments == 0)
+        remove();
+}
+
+int64_t VnMuxer::cutToLastFragment(const std::string& path, int64_t limit, int* fragments)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -709,6 +853,8 @@ int64_t VnMuxer::cutToLastFragment(const std::string& path, int64_t limit)
     int64_t good = -1;
     bool moov = false;
     bool fragmentOpen = false;
+    int whole = 0;
+    int wholeAtGood = 0;
     while (pos + 8 <= end) {
         unsigned char head[16];
         if (fseeko(f, off_t(pos), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
@@ -729,17 +875,22 @@ int64_t VnMuxer::cutToLastFragment(const std::string& path, int64_t limit)
             moov = true;
         } else if (type == "moof") {
             fragmentOpen = true;
-        } else if (type == "mdat") {
+        } else if (type == "mdat" && fragmentOpen) {
             fragmentOpen = false;
+            ++whole;
         }
         pos += box;
-        if (moov && !fragmentOpen)
+        if (moov && !fragmentOpen) {
             good = pos;
+            wholeAtGood = whole;
+        }
     }
     std::fclose(f);
     if (!moov || good < 0)
         return -1;
     if (good < size && ::truncate(path.c_str(), off_t(good)) != 0)
         return -1;
+    if (fragments)
+        *fragments = wholeAtGood;
     return good;
 }

@@ -75,9 +75,24 @@ public:
     // A fragmented MP4 or MOV cut back to the end of its last whole fragment (a moof with its
     // mdat) within its first `limit` bytes (-1: all of it), so that it plays to there. The
     // size kept; -1 when the file is no such file (no moov) and was left alone.
-    static int64_t cutToLastFragment(const std::string& path, int64_t limit = -1);
+    // `fragments`, when given, gets the number of whole fragments kept.
+    static int64_t cutToLastFragment(const std::string& path, int64_t limit = -1, int* fragments = nullptr);
 
 private:
+    // An MP4/MOV file is written unnamed (O_TMPFILE in its folder) and gets its name once its
+    // moov and first fragment are in it: a kill before then leaves no file, not an empty or
+    // unplayable one. A file system without unnamed files gets the file at the start.
+    int openUnnamedFile();
+    int nameFile() VN_REQUIRES(writeMtx_);
+    int closeFile();
+    void keepOnlyAPlayableFile(bool writeFailed) VN_REQUIRES(writeMtx_);
+    static int writeFileCb(void* opaque, uint8_t* buf, int size);
+    static int64_t seekFileCb(void* opaque, int64_t offset, int whence);
+    int fileFd_ = -1;
+    int dirFd_ = -1;
+    bool unnamed_ = false;
+    bool named_ = false;
+    std::string baseName_;
     struct Entry {
         AVPacket* packet = nullptr;
         bool isVideo = false;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
@@ -265,6 +267,24 @@ TEST_F(VideoCapturerTest, WatchdogWarnsOnlyWithoutAFrameIn1500ms)
         ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
         capturer_.reset();
     }
+}
+
+// A capturer stopped before its first-frame watchdog ran out, and let go on another thread
+// (the last holder of it there): its watchdog is stopped on the thread it runs on.
+TEST_F(VideoCapturerTest, StoppedAndLetGoOnAnotherThreadStopsItsWatchdogOnItsOwn)
+{
+    LogCapture log;
+    VideoCapturer& c = make("cam-script", 32, 16, 30);
+    ASSERT_TRUE(start(c));
+    QCoreApplication::processEvents();  // the watchdog is made in the capturer's thread
+    Recorder<> closed(&c, &VideoCapturer::sigClose);
+    c.stopWork();
+    ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
+    std::unique_ptr<VideoCapturer> last = std::move(capturer_);
+    std::thread([&] { last.reset(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains("Timers cannot be stopped from another thread"));
+    EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));
 }
 
 TEST_F(VideoCapturerTest, CountsOpensInFlight)

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -44,14 +45,18 @@ protected:
     }
 
     QString configDir() const { return home_.appDataDir(); }
-    // The settings name `folder` as the recordings' folder.
-    void recordInto(const QString& folder)
+    // The settings name `folder` as the recordings' folder, and files of `segmentSeconds`
+    // (0: the default).
+    void recordInto(const QString& folder, int segmentSeconds = 0)
     {
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile f(configDir() + "/globalSettingConfig.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
+        const QString segments =
+            segmentSeconds > 0 ? QStringLiteral(", \"recordSegDuration\": %1").arg(segmentSeconds) : QString();
+        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"%2}").arg(folder, segments).toUtf8());
     }
+    void killRounds(int segmentSeconds, int workers, double maxLoss);
 
     void drive(const QString& body)
     {
@@ -602,6 +607,13 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsKeepsWhatWasWritt
             << run_.tail(4000);
         QElapsedTimer writing;
         writing.start();
+        // The file gets its name with its first fragment.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return out.contains("[VnMuxer] file named with its header and first fragment, url=" + folder.toUtf8());
+            },
+            90000))
+            << run_.tail(4000);
         ASSERT_EQ(added().size(), 1) << seconds;
         const QString file = QDir(folder).filePath(added().first());
         VideoCount onDisk;
@@ -641,23 +653,18 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsKeepsWhatWasWritt
     }
 }
 
-// Recording from the click: the program is killed (SIGKILL) at a random time 1 to 20 s after
-// the record click, 20 times, while every core is kept busy. Each file plays, and holds
-// pictures and sound for all but at most the last second before the kill.
-TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
+// The program is killed (SIGKILL) at a random time 1 to 20 s after the record click, 20
+// times, beside `workers` busy stress-ng processes on the cores the test runs on. Every file
+// of a round plays and none is empty; together they hold pictures and sound for all but at
+// most `maxLoss` seconds before the kill. `segmentSeconds` 0 keeps the settings' default.
+void OutputProgram::killRounds(int segmentSeconds, int workers, double maxLoss)
 {
     const QString folder = home_.tmpFile("Rec Out");
-    ASSERT_NO_FATAL_FAILURE(recordInto(folder));
+    ASSERT_NO_FATAL_FAILURE(recordInto(folder, segmentSeconds));
     drive(kStartRecordBody);
     const unsigned seed = 131;
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> killAfterMs(1000, 20000);
-    // Every core busy: stress-ng takes the cores that other work on the machine leaves idle, so
-    // a machine already loaded is not loaded twice over.
-    const double busyBefore = busyCores();
-    const int workers = std::max(0, QThread::idealThreadCount() - int(std::lround(busyBefore)));
-    std::printf("machine busy %.1f of %d cores before the test: %d stress-ng workers\n", busyBefore,
-                QThread::idealThreadCount(), workers);
     QProcess load;
     if (workers > 0) {
         load.start("stress-ng", {"--cpu", QString::number(workers), "--quiet"});
@@ -672,6 +679,7 @@ TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
     QElapsedTimer all;
     all.start();
     std::vector<double> losses;
+    int fileCount = 0;
     for (int round = 1; round <= 20; ++round) {
         const QStringList before = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
         const int after = killAfterMs(random);
@@ -688,29 +696,74 @@ TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
         run_.kill();
         ASSERT_TRUE(run_.waitForExit(20000));
         EXPECT_TRUE(run_.endedBySignal());
-        QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
+        QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
         for (const QString& b : before)
             added.removeAll(b);
-        ASSERT_EQ(added.size(), 1) << "round " << round << ": no recording after " << after << " ms";
-        const QString file = QDir(folder).filePath(added.first());
+        ASSERT_FALSE(added.isEmpty()) << "round " << round << ": no recording after " << after << " ms";
+        if (segmentSeconds == 0) {
+            ASSERT_EQ(added.size(), 1) << "round " << round;
+        }
         const double wanted = (killMs - clickMs) / 1000.0;
-        const QString errors = decodeErrors(file);
-        const double video = streamSeconds(file, "v:0");
-        const double audio = streamSeconds(file, "a:0");
+        double video = 0;
+        double audio = 0;
+        QStringList sizes;
+        for (const QString& name : added) {
+            const QString file = QDir(folder).filePath(name);
+            const qint64 bytes = QFileInfo(file).size();
+            sizes << QString::number(bytes);
+            EXPECT_GT(bytes, 0) << "round " << round << ": " << name.toStdString() << '\n' << recordLines(out);
+            const QString errors = decodeErrors(file);
+            EXPECT_TRUE(errors.isEmpty())
+                << "round " << round << " " << name.toStdString() << ": " << errors.toStdString() << '\n'
+                << recordLines(out);
+            video += std::max(0.0, streamSeconds(file, "v:0"));
+            audio += std::max(0.0, streamSeconds(file, "a:0"));
+        }
+        fileCount += int(added.size());
         const double loss = wanted - std::min(video, audio);
         losses.push_back(loss);
-        std::printf("round %2d: killed %.2f s after the click, %lld bytes, video %.2f s, audio %.2f s, loss %.2f s\n",
-                    round, wanted, static_cast<long long>(QFileInfo(file).size()), video, audio, loss);
+        // The first picture's capture time (the click's clock): the loss before it and after.
+        static const QRegularExpression firstLine("videoPtsFirst_=(\\d+)");
+        const QRegularExpressionMatch first = firstLine.match(QString::fromUtf8(out));
+        const double start = first.hasMatch() ? (first.captured(1).toLongLong() - clickMs) / 1000.0 : -1;
+        std::printf("round %2d: killed %.2f s after the click, %lld file(s) of %s bytes, video %.2f s, audio %.2f s, "
+                    "loss %.2f s (first picture %.2f s after the click)\n",
+                    round, wanted, static_cast<long long>(added.size()), qPrintable(sizes.join('+')), video, audio,
+                    loss, start);
         std::fflush(stdout);
-        EXPECT_TRUE(errors.isEmpty()) << "round " << round << ": " << errors.toStdString() << '\n' << recordLines(out);
-        EXPECT_GE(video, wanted - 1.0) << "round " << round << " " << file.toStdString() << '\n' << recordLines(out);
-        EXPECT_GE(audio, wanted - 1.0) << "round " << round << " " << file.toStdString() << '\n' << recordLines(out);
+        EXPECT_GE(video, wanted - maxLoss) << "round " << round << '\n' << recordLines(out);
+        EXPECT_GE(audio, wanted - maxLoss) << "round " << round << '\n' << recordLines(out);
     }
     std::vector<double> sorted = losses;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("seed %u, %zu rounds in %.0f s: loss median %.2f s, max %.2f s; load average %s at the start, %s at "
-                "the end\n",
-                seed, sorted.size(), all.elapsed() / 1000.0,
+    std::printf("seed %u, %zu rounds, %d files in %.0f s: loss median %.2f s, max %.2f s; load average %s at the "
+                "start, %s at the end\n",
+                seed, sorted.size(), fileCount, all.elapsed() / 1000.0,
                 (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]) / 2, sorted.back(), loadStart.constData(),
                 loadAverage().constData());
+}
+
+// Recording from the click, killed 20 times while every core is kept busy: stress-ng takes
+// the cores that other work on the machine leaves idle, so a machine already loaded is not
+// loaded twice over.
+TEST_F(OutputProgram, RecordingKilledUnderLoadKeepsAllButItsLastSecond)
+{
+    const double busyBefore = busyCores();
+    const int workers = std::max(0, QThread::idealThreadCount() - int(std::lround(busyBefore)));
+    std::printf("machine busy %.1f of %d cores before the test: %d stress-ng workers\n", busyBefore,
+                QThread::idealThreadCount(), workers);
+    killRounds(0, workers, 1.0);
+}
+
+// The same in files of 10 s, beside three busy processes on each core the test may run on
+// (its affinity, which stress-ng inherits): a kill soon after a cut finds the new file with
+// its header and first pictures, or no new file at all.
+TEST_F(OutputProgram, RecordingKilledUnderLoadInSegmentsKeepsAllButItsLastSecond)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    const int cores = CPU_COUNT(&set);
+    std::printf("%d cores to run on: %d stress-ng workers\n", cores, 3 * cores);
+    killRounds(10, 3 * cores, 1.2);
 }

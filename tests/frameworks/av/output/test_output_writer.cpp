@@ -727,6 +727,82 @@ TEST(VnMuxer, FileCutByAFullDiskEndsWithItsLastWholeFragment)
     ::umount(mount.c_str());
 }
 
+// A file shows in its folder only once it holds its moov and first fragment: a kill at any
+// moment leaves either no file or one that plays (what is on disk is copied while the muxer
+// still writes). Stopped, it plays whole.
+TEST(VnMuxer, FileGetsItsNameOnceItsFirstFragmentIsWritten)
+{
+    TempDir dir;
+    LogSink log;
+    auto p = params(320, 240);
+    const std::string mp4 = dir.file("named.mp4");
+    Output o = openOutput(mp4, p);
+    ASSERT_TRUE(o.muxer);
+    EXPECT_EQ(fileSize(mp4), -1);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 3, &ai);
+    EXPECT_EQ(log.count("moov written with the first packets"), 0);
+    EXPECT_EQ(fileSize(mp4), -1);
+    for (int from = 3; from < 300 && log.count("moov written with the first packets") == 0; from += 3)
+        feed(*o.encoder, p, from, from + 3, &ai);
+    ASSERT_TRUE(log.waitFor("moov written with the first packets"));
+    const std::string copy = dir.file("copy.mp4");
+    ASSERT_EQ(run("cp '" + mp4 + "' '" + copy + "'"), "");
+    EXPECT_GT(VnMuxer::cutToLastFragment(copy), 0);
+    EXPECT_TRUE(playsClean(copy));
+    EXPECT_FALSE(probeVideoPackets(copy).empty());
+    feed(*o.encoder, p, 300, 330, &ai);
+    finish(o);
+    EXPECT_TRUE(playsClean(mp4));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy.mp4", "named.mp4"}));
+}
+
+// A file that never got a picture is not left behind: stopped with nothing written, or with
+// sound only. One short enough to get its moov only with the trailer keeps its pictures.
+TEST(VnMuxer, FileWithoutAPictureIsNotLeft)
+{
+    struct Case {
+        const char* name;
+        int audioPackets;
+        int pictures;
+        bool left;
+    };
+    const Case cases[] = {
+        {"nothing.mp4", 0, 0, false},
+        {"sound.mp4", 20, 0, false},
+        {"nothing.mov", 0, 0, false},
+        {"short.mp4", 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        LogSink log;
+        auto p = params(320, 240);
+        const std::string path = dir.file(c.name);
+        Output o = openOutput(path, p);
+        ASSERT_TRUE(o.muxer);
+        for (int i = 0; i < c.audioPackets; ++i) {
+            AVFrame* a = makeAudioFrame(i);
+            ASSERT_EQ(o.encoder->encodeAudio(a), 0);
+            av_frame_free(&a);
+        }
+        int ai = 1000000;  // no sound with the pictures
+        feed(*o.encoder, p, 0, c.pictures, &ai);
+        finish(o);
+        EXPECT_EQ(fileSize(path) >= 0, c.left);
+        if (c.left) {
+            EXPECT_TRUE(playsClean(path));
+            EXPECT_EQ(probeVideoPackets(path).size(), size_t(c.pictures));
+        } else {
+            EXPECT_EQ(log.count("[VnMuxer] no picture written, no file left"), 1);
+        }
+    }
+}
+
 TEST(VnMuxer, DestroyedWithoutStopLogsDegraded)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -362,6 +363,62 @@ TEST(VnSyncerAudioSend, RecordedFileCarriesTheAudio)
     const int64_t samples = probeAudioSamples(r->path);
     EXPECT_NEAR(static_cast<double>(samples), frames * 1024.0, 2048.0);
     EXPECT_TRUE(decodesCleanly(r->path));
+}
+
+// The span of a stream of the file as ffprobe reads its packets, in ms: from the first one
+// presented at 0 or later (the audio's priming is not played) to the end of the last one.
+int64_t probeSpanMs(const std::string& path, const char* stream)
+{
+    double first = -1;
+    double end = -1;
+    for (const auto& line :
+         splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                        " -show_entries packet=pts_time,duration_time -of csv=p=0 '" + path + "' 2>/dev/null"))) {
+        const double pts = std::atof(line.c_str());
+        const size_t comma = line.find(',');
+        const double dur = comma == std::string::npos ? 0 : std::atof(line.c_str() + comma + 1);
+        if (first < 0 || std::max(pts, 0.0) < first)
+            first = std::max(pts, 0.0);
+        end = std::max(end, pts + dur);
+    }
+    return first < 0 ? -1 : std::llround((end - first) * 1000);
+}
+
+// The summary's durations are the file's, also when the pictures come at a third of the
+// output's rate (10 a second onto 30) and the sound for 3 s.
+TEST(VnSyncerAudioSend, SummaryGivesTheDurationsOfTheFile)
+{
+    auto r = rig(6);
+    ASSERT_TRUE(r->start());
+    const int frames = 141;
+    int64_t lastVideo = kV0;
+    for (int i = 0; i < frames; ++i) {
+        const int64_t ms = 1 + (int64_t(i) * 1024) / 48;
+        r->s.pushAudioFrame(s32Frame(kV0 + ms, 1024, int64_t(i) * 1024));
+        if (kV0 + ms >= lastVideo + 100) {
+            lastVideo += 100;
+            r->video(lastVideo, i);
+        }
+    }
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().sent >= frames; }));
+    r->s.removeSender(r->path);
+    r->s.stop();
+    const std::string line = r->log.first("===audioDuration:");
+    long long audioMs = -1;
+    long long videoMs = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("===audioDuration:"),
+                          "===audioDuration:%lldms  videoDuration:%lldms", &audioMs, &videoMs),
+              2)
+        << line;
+    const int64_t fileVideo = probeSpanMs(r->path, "v");
+    const int64_t fileAudio = probeSpanMs(r->path, "a");
+    ASSERT_GT(fileVideo, 2500);
+    ASSERT_GT(fileAudio, 2500);
+    std::printf("%s; the file: video %lld ms, audio %lld ms\n", line.c_str(), static_cast<long long>(fileVideo),
+                static_cast<long long>(fileAudio));
+    // Within one picture (33 ms) and one sound frame (21 ms).
+    EXPECT_NEAR(double(videoMs), double(fileVideo), 34) << line;
+    EXPECT_NEAR(double(audioMs), double(fileAudio), 22) << line;
 }
 
 // Stop with 1500 samples waiting: one more frame goes out, to the open segment, and 476

@@ -376,14 +376,16 @@ TEST(VnSyncerSegments, OutputCreateFailures)
     }
 }
 
-// A recording from its start: its file is open before the first picture, and its sound
-// track runs with the pictures from the first one on, silent until the first sound, so
-// that the writer never holds pictures back for a sound track that has not begun.
+// A recording from its start: its output is open before the first picture (the file gets
+// its name with its first fragment), and its sound track runs with the pictures from the
+// first one on, silent until the first sound, so that the writer never holds pictures back
+// for a sound track that has not begun.
 TEST(VnSyncerSegments, RecordingFromItsStartHasItsFileAndSoundFromTheFirstPicture)
 {
     Rig r;
     ASSERT_TRUE(r.startFromStart(3600));
-    EXPECT_TRUE(std::filesystem::exists(r.url));
+    EXPECT_EQ(r.s.counters().senders, 1u);
+    EXPECT_FALSE(std::filesystem::exists(r.url));
     ASSERT_TRUE(vnWait([&] { return r.s.audioSendIdleForTest(); }));
     // 1.5 s of pictures before any sound.
     for (int k = 0; k < 45; ++k)

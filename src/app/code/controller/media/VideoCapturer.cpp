@@ -75,6 +75,15 @@ VideoCapturer::VideoCapturer(unsigned camIndex, std::shared_ptr<VideoCaptureInfo
 
 VideoCapturer::~VideoCapturer()
 {
+    vn::ClockTimer* timer = nullptr;
+    {
+        vn::LockGuard<vn::Mutex> lock(watchdog_->mutex);
+        watchdog_->alive = false;
+        std::swap(timer, watchdog_->timer);
+    }
+    // Deleted, and so stopped, on its own thread.
+    if (timer)
+        timer->deleteLater();
     waitTasks();
     if (capImpl_) {
         capImpl_->unregisterOccupancyCallback();
@@ -264,16 +273,32 @@ void VideoCapturer::armFirstFrameWatchdog()
 
 void VideoCapturer::startWatchdogTimer(int generation)
 {
-    auto* timer = new vn::ClockTimer(clock_, this);
+    auto* timer = new vn::ClockTimer(clock_);
     timer->setSingleShot(true);
-    connect(timer, &vn::ClockTimer::timeout, this, [this, timer, generation] {
+    const std::shared_ptr<Watchdog> watchdog = watchdog_;
+    connect(timer, &vn::ClockTimer::timeout, timer, [this, timer, watchdog, generation] {
+        vn::LockGuard<vn::Mutex> lock(watchdog->mutex);
+        if (watchdog->timer == timer)
+            watchdog->timer = nullptr;
         timer->deleteLater();
-        if (watchdogGeneration_.load() != generation || firstFrameSeen_.load())
+        if (!watchdog->alive || watchdogGeneration_.load() != generation || firstFrameSeen_.load())
             return;
         qWarning() << "[OCCUPY][WATCHDOG] open succeeded but no frame in 1500ms, camIndex:" << camIndex_;
         qWarning() << "[OCCUPY][WATCHDOG] lastReportedOccupied:" << lastReportedOccupied_.load();
         qWarning() << "[OCCUPY][WATCHDOG] working:" << working_.load();
     });
+    vn::ClockTimer* previous = nullptr;
+    {
+        vn::LockGuard<vn::Mutex> lock(watchdog->mutex);
+        if (!watchdog->alive) {
+            delete timer;
+            return;
+        }
+        std::swap(previous, watchdog->timer);
+        watchdog->timer = timer;
+    }
+    if (previous)
+        previous->deleteLater();
     timer->start(kWatchdogMs);
 }
 

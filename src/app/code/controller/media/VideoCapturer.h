@@ -4,6 +4,7 @@
 #include "RawPreviewRenderer.h"
 #include "VnCapturerBase.h"
 #include "VnClock.h"
+#include "VnMutex.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +17,9 @@
 struct AVFrame;
 struct VnUsbDevice;
 class MacFpsPolicy;
+namespace vn {
+class ClockTimer;
+}
 class VideoCaptureImpl;
 class VnFrameGapMonitor;
 
@@ -103,4 +107,13 @@ private:
     std::atomic<int64_t> lastFrameMs_{0};
     std::atomic<bool> lastReportedOccupied_{false};
     const vn::Clock clock_;
+    // The first-frame watchdog's timer lives on the capturer's thread without a parent: the
+    // capturer may be let go on another thread, and a timer is stopped only on its own. Its
+    // timeout uses the capturer only while `alive`.
+    struct Watchdog {
+        vn::Mutex mutex;
+        bool alive VN_GUARDED_BY(mutex) = true;
+        vn::ClockTimer* timer VN_GUARDED_BY(mutex) = nullptr;
+    };
+    const std::shared_ptr<Watchdog> watchdog_ = std::make_shared<Watchdog>();
 };
