@@ -67,6 +67,8 @@ struct FakeLane {
     int calls = 0;
     int32_t buffered_ms = -1;  // -1: no level to report
     int64_t gap_from = -1, gap_to = -1;  // pulls without audio; what was sent meanwhile is lost
+    int64_t untimed_to = -1;             // pulls before this give sound without capture times
+    uint32_t rtp_off = 0;                // the RTP timeline's offset (a camera that restarted)
 
     static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
     {
@@ -88,14 +90,14 @@ struct FakeLane {
         blk->samples = kWant;
         blk->channels = 1;
         blk->rate_hz = 48000;
-        blk->rtp_ts = uint32_t(first);
+        blk->rtp_ts = uint32_t(first) + f->rtp_off;
         memset(snap, 0, sizeof *snap);
         snap->seq = ++f->seq;
         snap->cs_ready = 1;
         snap->cs_offset_us = 0;
         snap->audio_valid = 1;
         snap->audio_rate_hz = 48000;
-        snap->audio_rtp_ts = uint32_t(first);
+        snap->audio_rtp_ts = uint32_t(first) + f->rtp_off;
         snap->audio_target_ms = 60;
         if (f->conceal_only || first < 0) {
             memset(buf, 0, kWant * 2);
@@ -103,7 +105,8 @@ struct FakeLane {
             snap->audio_capture_us = 0;
         } else {
             for (uint32_t i = 0; i < kWant; i++) buf[i] = f->sig[size_t(first + i) % f->sig.size()];
-            snap->audio_capture_us = kWallBase + int64_t(std::llround(double(first) * 1e6 / (48000.0 * f->clock)));
+            snap->audio_capture_us =
+                k < f->untimed_to ? 0 : kWallBase + int64_t(std::llround(double(first) * 1e6 / (48000.0 * f->clock)));
         }
         snap->neteq_pair[1] = f->concealed;
         blk->concealed = f->conceal_only;
@@ -154,6 +157,17 @@ struct Group {
         pull_no++;
     }
     const vntp_pcm_lane_s &item(int i) const { return info.items[i]; }
+    // The last lane leaves the group; what it kept for its return.
+    vntp_mcam_akept_s removeLast()
+    {
+        vntp_mcam_akept_s k{};
+        EXPECT_EQ(vntp_mcam_alane_keep(ptrs.back(), &k), 1);
+        vntp_mcam_alane_free(lanes.back().get());
+        lanes.pop_back();
+        ptrs.pop_back();
+        vntp_mcam_agroup_lane_removed(&g, ptrs.data(), int32_t(ptrs.size()), int32_t(ptrs.size()));
+        return k;
+    }
 };
 
 bool all_zero(const vntp_pcm_lane_s &it)
@@ -330,47 +344,135 @@ TEST(VntpMcamAudio, LateLaneRaisesTheDeepen)
 // The base lane's session gives no audio for a second (a restart), then goes on where its
 // capture times are: it plays its own sound at its own delay again a second later, and the
 // other lanes, the common deepen and the group's sound clock do not move.
-TEST(VntpMcamAudio, BaseWithoutAudioForASecondComesBackInPlaceAndMovesNoLane)
+// A second without audio, and one of 1.4 s: the base's cursor runs on with the group's clock over
+// the whole gap (not only its first second), so it comes back where its tags left it.
+TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLane)
 {
     const size_t n = size_t(48000) * 30;
-    Group grp;
-    for (int i = 0; i < 3; i++) grp.add(speech(0, n));
-    grp.fakes[0]->gap_from = 1500;
-    grp.fakes[0]->gap_to = 1600;
-    // How late each lane plays its capture times, in µs (a constant offset aside).
-    auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
-    std::vector<std::vector<int64_t>> settled(3);
-    for (int p = 0; p < 1500; p++) {
-        grp.pull();
-        if (p >= 1400)
-            for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
+    for (const int gap : {100, 140}) {
+        SCOPED_TRACE("gap of " + std::to_string(gap) + " pulls");
+        Group grp;
+        for (int i = 0; i < 3; i++) grp.add(speech(0, n));
+        grp.fakes[0]->gap_from = 1500;
+        grp.fakes[0]->gap_to = 1500 + gap;
+        // How late each lane plays its capture times, in µs (a constant offset aside).
+        auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
+        std::vector<std::vector<int64_t>> settled(3);
+        for (int p = 0; p < 1500; p++) {
+            grp.pull();
+            if (p >= 1400)
+                for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
+        }
+        ASSERT_TRUE(grp.g.locked);
+        std::vector<int64_t> before(3);
+        for (int i = 0; i < 3; i++) {
+            auto &v = settled[size_t(i)];
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            before[size_t(i)] = v[v.size() / 2];
+        }
+        const int64_t deepen = grp.g.deepen;
+        int64_t worst_other = 0, worst_base = 0;
+        int base_fills = 0;
+        // The lanes' arrival clock is the monotonic one: the gap passes on it, a pull each 10 ms,
+        // however long a pull takes.
+        const auto gap_start = std::chrono::steady_clock::now();
+        for (int p = 1500; p < 2500; p++) {
+            if (p <= 1500 + gap) std::this_thread::sleep_until(gap_start + std::chrono::milliseconds(10 * (p - 1500)));
+            grp.pull();
+            for (int i = 1; i < 3; i++) worst_other = std::max(worst_other, std::abs(lag(i) - before[size_t(i)]));
+            if (p < 1600 + gap) continue;
+            if (grp.item(0).concealed) base_fills++;
+            else worst_base = std::max(worst_base, std::abs(lag(0) - before[0]));
+        }
+        EXPECT_LE(worst_other, 5000) << "an undamaged lane moved";
+        EXPECT_EQ(base_fills, 0) << "the base is not playing its sound a second after the gap";
+        EXPECT_LE(worst_base, 5000) << "the base came back at another delay";
+        EXPECT_EQ(grp.g.deepen, deepen);
+        EXPECT_EQ(grp.g.relocations, 0u);
     }
-    ASSERT_TRUE(grp.g.locked);
-    std::vector<int64_t> before(3);
-    for (int i = 0; i < 3; i++) {
-        auto &v = settled[size_t(i)];
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        before[size_t(i)] = v[v.size() / 2];
+}
+
+// Cosine of the middle of block a with block b shifted by up to 1 ms either way, at its best:
+// near 1 when they are the same sound within a millisecond of each other.
+double likeness(const int16_t *a, const int16_t *b)
+{
+    constexpr int kShift = 48;
+    double best = 0;
+    for (int d = -kShift; d <= kShift; d++) {
+        double ab = 0, aa = 0, bb = 0;
+        for (int i = kShift; i < int(kWant) - kShift; i++) {
+            ab += double(a[i]) * b[i + d];
+            aa += double(a[i]) * a[i];
+            bb += double(b[i + d]) * b[i + d];
+        }
+        if (aa > 0 && bb > 0) best = std::max(best, ab / std::sqrt(aa * bb));
     }
-    const int64_t deepen = grp.g.deepen;
-    int64_t worst_other = 0, worst_base = 0;
-    int base_fills = 0;
-    // The lanes' arrival clock is the monotonic one: the second without audio passes on it, a pull
-    // each 10 ms, however long a pull takes.
-    const auto gap_start = std::chrono::steady_clock::now();
-    for (int p = 1500; p < 2500; p++) {
-        if (p <= 1600) std::this_thread::sleep_until(gap_start + std::chrono::milliseconds(10 * (p - 1500)));
-        grp.pull();
-        for (int i = 1; i < 3; i++) worst_other = std::max(worst_other, std::abs(lag(i) - before[size_t(i)]));
-        if (p < 1700) continue;
-        if (grp.item(0).concealed) base_fills++;
-        else worst_base = std::max(worst_base, std::abs(lag(0) - before[0]));
+    return best;
+}
+
+// A lane removed and added again with a new session that plays 100 ms earlier than the old one
+// and has no capture times for its first 1.5 s (as a session before its second sender report):
+// what it plays is the same sound as the undamaged lane beside it (all lanes hear one voice at
+// once); the other lanes do not move. When its camera's RTP timeline went on, it plays within a
+// second of its return; when the camera restarted meanwhile, it stays silent until its capture
+// times place it.
+TEST(VntpMcamAudio, LaneAddedAgainPlaysInItsPlace)
+{
+    const size_t n = size_t(48000) * 30;
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "camera restarted while out" : "camera's timeline went on");
+        Group grp;
+        for (int i = 0; i < 3; i++) grp.add(speech(0, n));
+        auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
+        std::vector<std::vector<int64_t>> settled(2);
+        for (int p = 0; p < 1500; p++) {
+            grp.pull();
+            if (p >= 1400)
+                for (int i = 0; i < 2; i++) settled[size_t(i)].push_back(lag(i));
+        }
+        ASSERT_TRUE(grp.g.locked);
+        ASSERT_EQ(grp.ptrs[2]->opened, 1);
+        std::vector<int64_t> before(2);
+        for (int i = 0; i < 2; i++) {
+            auto &v = settled[size_t(i)];
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            before[size_t(i)] = v[v.size() / 2];
+        }
+        // Out for a second on the arrival clock, then back.
+        const auto out_at = std::chrono::steady_clock::now();
+        const vntp_mcam_akept_s kept = grp.removeLast();
+        for (int p = 1500; p < 1600; p++) {
+            std::this_thread::sleep_until(out_at + std::chrono::milliseconds(10 * (p - 1500)));
+            grp.pull();
+        }
+        FakeLane &back = grp.add(speech(0, n));
+        back.late_blocks = -10;
+        back.untimed_to = 1750;
+        if (restarted) back.rtp_off = 0x40000000u;
+        vntp_mcam_alane_take_back(grp.ptrs[2], &kept);
+        int64_t worst_other = 0;
+        int first_heard = -1, unlike = 0, compared = 0;
+        for (int p = 1600; p < 2600; p++) {
+            if (p < 1800) std::this_thread::sleep_until(out_at + std::chrono::milliseconds(10 * (p - 1500)));
+            grp.pull();
+            for (int i = 0; i < 2; i++) worst_other = std::max(worst_other, std::abs(lag(i) - before[size_t(i)]));
+            const vntp_pcm_lane_s &it = grp.item(2), &ref = grp.item(1);
+            if (!it.pcm || it.held || it.concealed || it.samples < int(kWant) || all_zero(it)) continue;
+            if (first_heard < 0) first_heard = p;
+            // Blocks of the fade-in and of quiet speech aside.
+            if (p - first_heard < 20 || !ref.pcm || all_zero(ref)) continue;
+            double e = 0;
+            for (uint32_t i = 0; i < kWant; i++) e += double(ref.pcm[i]) * ref.pcm[i];
+            if (e < kWant * 250.0 * 250.0) continue;
+            compared++;
+            if (likeness(it.pcm, ref.pcm) < 0.9) unlike++;
+        }
+        EXPECT_GE(first_heard, restarted ? 1750 : 1600);
+        if (!restarted) EXPECT_LT(first_heard, 1700) << "the lane added again was silent for more than a second";
+        EXPECT_GT(compared, 200);
+        EXPECT_EQ(unlike, 0) << "of " << compared << " blocks, the lane added again played others than its neighbour";
+        EXPECT_LE(worst_other, 5000) << "an undamaged lane moved";
     }
-    EXPECT_LE(worst_other, 5000) << "an undamaged lane moved";
-    EXPECT_EQ(base_fills, 0) << "the base is not playing its sound a second after the gap";
-    EXPECT_LE(worst_base, 5000) << "the base came back at another delay";
-    EXPECT_EQ(grp.g.deepen, deepen);
-    EXPECT_EQ(grp.g.relocations, 0u);
 }
 
 TEST(VntpMcamAudio, ConcealingBaseHandsTheBaseOver)

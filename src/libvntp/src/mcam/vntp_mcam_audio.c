@@ -121,6 +121,39 @@ void vntp_mcam_agroup_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *con
     g->base_switches++;
 }
 
+int32_t vntp_mcam_alane_keep(const vntp_mcam_alane_s *l, vntp_mcam_akept_s *k)
+{
+    const int32_t settled = l->released || (l->locked && l->confirms >= 2);
+    if (!settled && !l->opened) return 0;
+    k->settled = settled;
+    k->opened = l->opened;
+    k->acou_off = l->acou_off;
+    k->tl = l->tl;
+    return 1;
+}
+
+void vntp_mcam_alane_take_back(vntp_mcam_alane_s *l, const vntp_mcam_akept_s *k)
+{
+    /* The camera comes back: its sound plays as soon as it is placed, at the offset it had. */
+    l->released = k->settled;
+    if (k->opened) {
+        l->opened = 1;
+        l->readouts = 400;
+        l->fade_in = 20;
+    }
+    l->acou_off = k->acou_off;
+    if (k->tl.valid) {
+        /* Its camera's RTP timeline goes on: it tags the new session's sound until that has
+         * capture times of its own. */
+        l->tl.valid = 1;
+        l->tl.rtp = k->tl.rtp;
+        l->tl.cap = k->tl.cap;
+        l->tl.local = k->tl.local;
+        l->carry_tl = 1;
+    }
+    l->returning = 1;
+}
+
 static int32_t src_pull_session(void *ctx, int16_t *buf, uint32_t capacity, vntp_audio_block_s *blk,
                                 vntp_sync_snapshot_s *snap, int32_t *snap_ok)
 {
@@ -226,6 +259,19 @@ int64_t vntp_mcam_tl_take(vntp_mcam_tl_s *tl, const vntp_mcam_tl_s *peer, uint32
     tl->cand_local = local;
     tl->refused++;
     return predicted;
+}
+
+int64_t vntp_mcam_tl_carry(vntp_mcam_tl_s *tl, uint32_t rtp, int32_t rate_hz, int64_t local)
+{
+    if (!tl || !tl->valid || rate_hz <= 0) return 0;
+    const int64_t dr = (int64_t)(int32_t)(rtp - tl->rtp) * 1000000 / rate_hz;
+    /* The new session's playout delay is its own: the local clock only tells the timeline goes on. */
+    if (llabs(dr - (local - tl->local)) > TL_PLAYOUT_US) {
+        tl->valid = 0; /* another timeline: the session's capture times make the next anchor */
+        return 0;
+    }
+    tl_anchor(tl, rtp, tl->cap + dr, local);
+    return tl->cap;
 }
 
 /* ---- tag clock ---- */
@@ -544,7 +590,7 @@ static void silence_hold(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, vntp_pcm_l
  * silence in its ring, so that ring positions keep to its capture times: its cursor stays where
  * its own lip sync put it, and nothing else follows a jump. */
 #define PAD_MIN_US 40000
-#define PAD_MAX_US 1500000
+#define PAD_MAX_US VNTP_MCAM_PAD_MAX_US
 
 #define RESUME_PULLS 300
 #define STARVE_PULLS 50
@@ -610,9 +656,14 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
         l->stable_run = 0;
         l->prev_cs_off = 0;
     }
-    if (g->align_enable && g->hold_on && count >= 2 && !g->independent && idx != g->base && !l->released)
+    if (g->align_enable && g->hold_on && count >= 2 && !g->independent && idx != g->base && !l->released) {
         silence_hold(g, l, item);
-    else l->hold_count = 0;
+    } else {
+        l->hold_count = 0;
+        /* Added again: its session's own sound is not in its place until the lane is placed. */
+        if (l->returning && g->align_enable && count >= 2 && !g->independent && idx != g->base)
+            item->held = 1;
+    }
     if (l->out_cap < 2 * want) {
         int16_t *nb = (int16_t *)realloc(l->out, (size_t)2 * want * sizeof(int16_t));
         if (!nb) return 0;
@@ -659,10 +710,16 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
                 l->smooth_valid = 0;
             }
             item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, off, g->clock_base);
-            if (snap.audio_capture_us)
+            if (!snap.audio_capture_us && l->carry_tl) {
+                item->tag_us = vntp_mcam_tl_carry(
+                    &l->tl, blk.rtp_ts, (int32_t)(blk.rate_hz ? blk.rate_hz : 48000), vntp_plat_now_us());
+                if (!item->tag_us) l->carry_tl = 0;
+            } else if (snap.audio_capture_us) {
+                l->carry_tl = 0;
                 item->tag_us = vntp_mcam_tl_take(&l->tl, l->peer_tl, blk.rtp_ts,
                                                  (int32_t)(blk.rate_hz ? blk.rate_hz : 48000), item->tag_us,
                                                  vntp_plat_now_us(), 100000);
+            }
             l->snap = snap;
             l->snap_valid = 1;
             if (g->align_enable && blk.samples && item->tag_us) {

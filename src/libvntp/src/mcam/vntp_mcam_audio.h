@@ -117,6 +117,7 @@ typedef struct vntp_mcam_alane_s {
     int64_t resume_pull; /* pull of the last gap padded in the ring, 0 none */
     int64_t starve_pull; /* last pull whose planned blocks all failed, 0 none */
     int32_t returning;   /* added again under a kept key: placed by its tags alone at first */
+    int32_t carry_tl;    /* added again: tags from its kept anchor until the session has capture times */
     int32_t last_buffered_ms;
     int32_t last_packets;
     /* silence hold */
@@ -198,6 +199,7 @@ typedef struct vntp_mcam_akept_s {
     int32_t settled;  /* released from the silence hold, or acoustically locked */
     int32_t opened;   /* past its first readouts' silence */
     int64_t acou_off; /* its acoustic offset against the base */
+    vntp_mcam_tl_s tl; /* its sound's anchor on the camera's RTP timeline */
     uint64_t stamp;   /* removal order: the oldest goes first */
 } vntp_mcam_akept_s;
 
@@ -275,6 +277,11 @@ typedef struct vntp_mcam_agroup_s {
     uint64_t returns; /* lanes added again under a kept key */
 } vntp_mcam_agroup_s;
 
+/* What a lane leaving the group keeps for its return under its key: 1 and k's settled, opened,
+ * acou_off and tl when it had settled or opened, else 0. */
+int32_t vntp_mcam_alane_keep(const vntp_mcam_alane_s *l, vntp_mcam_akept_s *k);
+/* A lane added again takes back what it kept: held until it is placed, by its tags alone. */
+void vntp_mcam_alane_take_back(vntp_mcam_alane_s *l, const vntp_mcam_akept_s *k);
 void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g);
 void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g);
 void vntp_mcam_alane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src);
@@ -318,8 +325,15 @@ void vntp_mcam_audio_fill_stats(const struct vntp_mcam_group *g, struct vntp_mca
 /* Internal steps, reachable for tests. */
 void vntp_mcam_audio_tag_clock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, const vntp_sync_snapshot_s *snap,
                                uint32_t n, int64_t t, uint32_t concealed, uint32_t stretched);
+/* The longest gap in a lane's audio that is padded with silence when it resumes; a placed lane's
+ * cursor runs on this far past its audio. */
+#define VNTP_MCAM_PAD_MAX_US 1500000
 uint64_t vntp_mcam_align_snap(const vntp_mcam_alane_s *l, uint64_t pos, uint32_t want);
 int32_t vntp_mcam_refine_gated(const vntp_mcam_alane_s *base, const vntp_mcam_alane_s *lane);
+/* The tag of a block of a lane added again while its new session has no capture times yet: the
+ * kept anchor advanced by the RTP timeline, when that kept to the local clock within 1 s since
+ * (the block then becomes the anchor); else 0, and the anchor is dropped. */
+int64_t vntp_mcam_tl_carry(vntp_mcam_tl_s *tl, uint32_t rtp, int32_t rate_hz, int64_t local);
 /* 1 while the lane's session gives no audio or refills after such a gap: it catches up on its
  * own, and moves neither the common deepen nor the other lanes. */
 int32_t vntp_mcam_lane_resuming(const vntp_mcam_agroup_s *g, const vntp_mcam_alane_s *l);

@@ -45,16 +45,7 @@ int32_t vntp_mcam_audio_lane_init(struct vntp_mcam_group *g, struct vntp_mcam_la
     vntp_mcam_alane_init(&l->audio, &src);
     vntp_mcam_akept_s *k = g && l->key[0] ? kept_of(&g->audio, l->key) : NULL;
     if (!k) return 0;
-    /* The camera comes back: its sound plays as soon as it is placed, at the offset it had. */
-    vntp_mcam_alane_s *a = &l->audio;
-    a->released = k->settled;
-    if (k->opened) {
-        a->opened = 1;
-        a->readouts = 400;
-        a->fade_in = 20;
-    }
-    a->acou_off = k->acou_off;
-    a->returning = 1;
+    vntp_mcam_alane_take_back(&l->audio, k);
     k->valid = 0;
     g->audio.returns++;
     return 0;
@@ -72,19 +63,16 @@ void vntp_mcam_audio_lane_leaving(struct vntp_mcam_group *g, struct vntp_mcam_la
         for (int32_t i = 1; i < VNTP_MCAM_AMAX; i++)
             if (a->kept[i].stamp < k->stamp) k = &a->kept[i];
     }
-    const vntp_mcam_alane_s *al = &l->audio;
-    const int32_t settled = al->released || (al->locked && al->confirms >= 2);
-    if (!settled && !al->opened) {
+    vntp_mcam_akept_s kept;
+    memset(&kept, 0, sizeof kept);
+    if (!vntp_mcam_alane_keep(&l->audio, &kept)) {
         if (k->valid && strncmp(k->key, l->key, sizeof k->key) == 0) k->valid = 0;
         return;
     }
-    memset(k, 0, sizeof *k);
+    *k = kept;
     memcpy(k->key, l->key, sizeof k->key);
     k->key[sizeof k->key - 1] = 0;
     k->valid = 1;
-    k->settled = settled;
-    k->opened = al->opened;
-    k->acou_off = al->acou_off;
     k->stamp = ++a->kept_stamp;
 }
 

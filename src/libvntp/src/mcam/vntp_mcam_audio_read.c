@@ -119,18 +119,16 @@ static void fill(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t is_base, v
         if (!l->fade_pending && l->tail_valid)
             for (uint32_t i = 0; i < 480 && i < want; i++)
                 l->out[i] = (int16_t)(l->tail[i] * (480 - (int32_t)i) / 480);
-        memset(l->tail, 0, sizeof l->tail);
-        l->tail_valid = 0;
-        if (l->placed) {
-            l->cursor += want;
-            if (l->cursor > l->wpos + 48000) {
-                l->placed = 0;
-                g->relocations++;
-            }
+    }
+    memset(l->tail, 0, sizeof l->tail);
+    l->tail_valid = 0;
+    /* The cursor keeps to the group clock over any gap its audio may be padded across. */
+    if (l->placed) {
+        l->cursor += want;
+        if (l->cursor > l->wpos + (uint64_t)VNTP_MCAM_PAD_MAX_US * 48000 / 1000000) {
+            l->placed = 0;
+            g->relocations++;
         }
-    } else {
-        memset(l->tail, 0, sizeof l->tail);
-        l->tail_valid = 0;
     }
     gate_readout(l, is_base, want);
     it->pcm = l->out;
