@@ -69,6 +69,7 @@ struct FakeLane {
     int64_t gap_from = -1, gap_to = -1;  // pulls without audio; what was sent meanwhile is lost
     int64_t untimed_to = -1;             // pulls before this give sound without capture times
     uint32_t rtp_off = 0;                // the RTP timeline's offset (a camera that restarted)
+    int64_t first_packet = -1;           // pulls before this conceal with time stamp 0 (no packet yet)
 
     static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
     {
@@ -99,7 +100,11 @@ struct FakeLane {
         snap->audio_rate_hz = 48000;
         snap->audio_rtp_ts = uint32_t(first) + f->rtp_off;
         snap->audio_target_ms = 60;
-        if (f->conceal_only || first < 0) {
+        if (k < f->first_packet) {
+            blk->rtp_ts = 0;
+            snap->audio_rtp_ts = 0;
+        }
+        if (f->conceal_only || first < 0 || k < f->first_packet) {
             memset(buf, 0, kWant * 2);
             f->concealed += kWant;
             snap->audio_capture_us = 0;
@@ -109,7 +114,7 @@ struct FakeLane {
                 k < f->untimed_to ? 0 : kWallBase + int64_t(std::llround(double(first) * 1e6 / (48000.0 * f->clock)));
         }
         snap->neteq_pair[1] = f->concealed;
-        blk->concealed = f->conceal_only;
+        blk->concealed = f->conceal_only || k < f->first_packet;
         *snap_ok = 1;
         return 0;
     }
@@ -410,8 +415,9 @@ double likeness(const int16_t *a, const int16_t *b)
     return best;
 }
 
-// A lane removed and added again with a new session that plays 100 ms earlier than the old one
-// and has no capture times for its first 1.5 s (as a session before its second sender report):
+// A lane removed and added again with a new session that conceals until its first packet, then
+// plays 100 ms earlier than the old one and has no capture times for its first 1.5 s (as a
+// session before its second sender report):
 // what it plays is the same sound as the undamaged lane beside it (all lanes hear one voice at
 // once); the other lanes do not move. When its camera's RTP timeline went on, it plays within a
 // second of its return; when the camera restarted meanwhile, it stays silent until its capture
@@ -447,6 +453,7 @@ TEST(VntpMcamAudio, LaneAddedAgainPlaysInItsPlace)
         }
         FakeLane &back = grp.add(speech(0, n));
         back.late_blocks = -10;
+        back.first_packet = 1610;
         back.untimed_to = 1750;
         if (restarted) back.rtp_off = 0x40000000u;
         vntp_mcam_alane_take_back(grp.ptrs[2], &kept);

@@ -710,14 +710,15 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
                 l->smooth_valid = 0;
             }
             item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, off, g->clock_base);
+            const int32_t rate = (int32_t)(blk.rate_hz ? blk.rate_hz : 48000);
             if (!snap.audio_capture_us && l->carry_tl) {
-                item->tag_us = vntp_mcam_tl_carry(
-                    &l->tl, blk.rtp_ts, (int32_t)(blk.rate_hz ? blk.rate_hz : 48000), vntp_plat_now_us());
-                if (!item->tag_us) l->carry_tl = 0;
+                /* Concealment before the session's first packet has no place on the timeline. */
+                item->tag_us =
+                    blk.concealed ? 0 : vntp_mcam_tl_carry(&l->tl, blk.rtp_ts, rate, vntp_plat_now_us());
+                if (!blk.concealed && !item->tag_us) l->carry_tl = 0;
             } else if (snap.audio_capture_us) {
                 l->carry_tl = 0;
-                item->tag_us = vntp_mcam_tl_take(&l->tl, l->peer_tl, blk.rtp_ts,
-                                                 (int32_t)(blk.rate_hz ? blk.rate_hz : 48000), item->tag_us,
+                item->tag_us = vntp_mcam_tl_take(&l->tl, l->peer_tl, blk.rtp_ts, rate, item->tag_us,
                                                  vntp_plat_now_us(), 100000);
             }
             l->snap = snap;
