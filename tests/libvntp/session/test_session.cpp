@@ -283,10 +283,36 @@ struct Relay {
     static int open(uint16_t *port) { return openRelaySocket(port); }
     static uint32_t rnd(uint32_t &x) { return relayDraw(x); }
     void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
+    // Set: the video NACKs are taken out of the feedback, so that the losses stay in the
+    // receiver's reports until it is cleared.
+    std::atomic<bool> hold_nacks{false};
     void toSender(const uint8_t *d, size_t n)
     {
+        if (hold_nacks) {
+            std::vector<uint8_t> kept = withoutVideoNacks(d, n);
+            if (kept.empty()) return;
+            countNacks(kept.data(), kept.size());
+            return later(true, kept.data(), kept.size());
+        }
         countNacks(d, n);
         later(true, d, n);
+    }
+    bool isVideoNack(const uint8_t *p, size_t len) const
+    {
+        return p[1] == 205 && (p[0] & 0x1F) == 1 && len >= 12 &&
+               (uint32_t(p[8]) << 24 | uint32_t(p[9]) << 16 | uint32_t(p[10]) << 8 | p[11]) == nack_ssrc;
+    }
+    std::vector<uint8_t> withoutVideoNacks(const uint8_t *d, size_t n) const
+    {
+        std::vector<uint8_t> out;
+        size_t off = 0;
+        while (off + 4 <= n) {
+            size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+            if (off + len > n) return std::vector<uint8_t>(d, d + n);  // not RTCP: as it came
+            if (!isVideoNack(d + off, len)) out.insert(out.end(), d + off, d + off + len);
+            off += len;
+        }
+        return off == n ? out : std::vector<uint8_t>(d, d + n);
     }
     void later(bool back, const uint8_t *d, size_t n)
     {
@@ -638,6 +664,10 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     ASSERT_NE(tx, nullptr);
     ASSERT_EQ(vntp_session_start(rx), 0);
     ASSERT_EQ(vntp_session_start(tx), 0);
+    // The receiver's reports count a packet NACK repaired as received: with the round trip
+    // shorter than their interval, they may show no loss for the whole stream, and the sender
+    // then never protects it. Its NACKs wait until the protection is on.
+    relay.hold_nacks = true;
 
     std::vector<uint8_t> vout, buf(1 << 20);
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> afr;
@@ -668,8 +698,11 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
             ai++;
         }
         drain();
+        if (relay.hold_nacks && counters(tx).tx_fec_packets > 0) relay.hold_nacks = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the stream's own pace
     }
+    const bool protected_in_stream = !relay.hold_nacks;
+    relay.hold_nacks = false;
     const size_t asent = ai;
     auto tstats = [&] {
         vntp_stats_s t{};
@@ -703,6 +736,7 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     auto tc = counters(tx);
     EXPECT_GE(relay.dropped.load(), 10u);
     EXPECT_GT(relay.reordered.load(), 0u);
+    EXPECT_TRUE(protected_in_stream) << "the losses in the receiver's reports turned no protection on";
     EXPECT_GT(tc.tx_fec_packets, 0u);
     EXPECT_GT(rs.nack_recovered, 0u);
     EXPECT_GT(rs.fec_recovered, 0u);
