@@ -350,11 +350,14 @@ TEST(VntpMcamAudio, LateLaneRaisesTheDeepen)
 // capture times are: it plays its own sound at its own delay again a second later, and the
 // other lanes, the common deepen and the group's sound clock do not move.
 // A second without audio, and one of 1.4 s: the base's cursor runs on with the group's clock over
-// the whole gap (not only its first second), so it comes back where its tags left it.
+// the whole gap (not only its first second), so it comes back where its tags left it. After 2.5 s
+// it is placed again, on its new audio only: what it had played is not played again, and no lane
+// follows it there.
 TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLane)
 {
     const size_t n = size_t(48000) * 30;
-    for (const int gap : {100, 140}) {
+    for (const int gap : {100, 140, 250}) {
+        const bool padded = gap * 10000 <= VNTP_MCAM_PAD_MAX_US;
         SCOPED_TRACE("gap of " + std::to_string(gap) + " pulls");
         Group grp;
         for (int i = 0; i < 3; i++) grp.add(speech(0, n));
@@ -375,9 +378,9 @@ TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLa
             std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
             before[size_t(i)] = v[v.size() / 2];
         }
-        const int64_t deepen = grp.g.deepen;
+        const int64_t deepen = grp.g.deepen, played = grp.item(0).tag_us;
         int64_t worst_other = 0, worst_base = 0;
-        int base_fills = 0;
+        int base_fills = 0, replayed = 0;
         // The lanes' arrival clock is the monotonic one: the gap passes on it, a pull each 10 ms,
         // however long a pull takes.
         const auto gap_start = std::chrono::steady_clock::now();
@@ -385,15 +388,18 @@ TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLa
             if (p <= 1500 + gap) std::this_thread::sleep_until(gap_start + std::chrono::milliseconds(10 * (p - 1500)));
             grp.pull();
             for (int i = 1; i < 3; i++) worst_other = std::max(worst_other, std::abs(lag(i) - before[size_t(i)]));
+            // The base plays nothing again that it had played before the gap.
+            if (!grp.item(0).concealed && grp.item(0).tag_us && grp.item(0).tag_us <= played) replayed++;
             if (p < 1600 + gap) continue;
             if (grp.item(0).concealed) base_fills++;
             else worst_base = std::max(worst_base, std::abs(lag(0) - before[0]));
         }
         EXPECT_LE(worst_other, 5000) << "an undamaged lane moved";
+        EXPECT_EQ(replayed, 0) << "the base played again what it had played before its gap";
         EXPECT_EQ(base_fills, 0) << "the base is not playing its sound a second after the gap";
-        EXPECT_LE(worst_base, 5000) << "the base came back at another delay";
+        if (padded) EXPECT_LE(worst_base, 5000) << "the base came back at another delay";
         EXPECT_EQ(grp.g.deepen, deepen);
-        EXPECT_EQ(grp.g.relocations, 0u);
+        EXPECT_EQ(grp.g.relocations, padded ? 0u : 1u);
     }
 }
 

@@ -641,6 +641,7 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
             l->released = 0;
             l->log_budget = 30;
             l->overrun_run = 0;
+            l->stale_wpos = l->wpos;
             g->relocations++;
         }
     } else {

@@ -110,6 +110,7 @@ typedef struct vntp_mcam_alane_s {
     int64_t prev_cs_off;
     uint32_t stable_run;
     uint32_t overrun_run;
+    uint64_t stale_wpos; /* ring end when it ran dry and was relocated: placed only on audio after it */
     uint32_t catchup_run;
     int32_t jb_settled;
     int32_t fall_handed;

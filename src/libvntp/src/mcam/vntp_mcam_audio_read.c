@@ -122,14 +122,10 @@ static void fill(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t is_base, v
     }
     memset(l->tail, 0, sizeof l->tail);
     l->tail_valid = 0;
-    /* The cursor keeps to the group clock over any gap its audio may be padded across. */
-    if (l->placed) {
+    /* The cursor keeps to the group clock over any gap its audio may be padded across; past
+     * that it waits, and the lane is placed again once its audio is back (the overrun rule). */
+    if (l->placed && l->cursor + want <= l->wpos + (uint64_t)VNTP_MCAM_PAD_MAX_US * 48000 / 1000000)
         l->cursor += want;
-        if (l->cursor > l->wpos + (uint64_t)VNTP_MCAM_PAD_MAX_US * 48000 / 1000000) {
-            l->placed = 0;
-            g->relocations++;
-        }
-    }
     gate_readout(l, is_base, want);
     it->pcm = l->out;
     it->samples = (int32_t)want;
@@ -221,6 +217,7 @@ static void place(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_
     const int64_t back = dist > 2400 ? dist : 2400;
     if (is_base && g->elastic_active && !l->jb_settled) return;
     if (back < (int64_t)want || (int64_t)l->wpos < back || RING < back) return;
+    if ((int64_t)(l->wpos - l->stale_wpos) < back) return; /* not on what it played before its gap */
     l->cursor = l->wpos - (uint64_t)back;
     l->cursor = vntp_mcam_align_snap(l, l->cursor, want);
     l->placed = 1;
