@@ -23,7 +23,11 @@
 #   canvas   obs_reference_pipeline rendering only: libobs alone composing a canvas of the
 #            camera's size from one generated source, with no window, filter or output,
 #            WARM_S + PREVIEW_S seconds; its CPU per rendered frame against the same
-#            bare_preview figure (the floor under ours' preview row; not a bar).
+#            bare_preview figure (the floor under ours' preview row; not a bar). Then
+#            WINDOW_S seconds with a raw video callback taking the canvas as the program's
+#            canvas tap does: the rise is libobs's output conversion (NV12 on llvmpipe and
+#            the read-back), printed beside the rise of ours' llvmpipe threads while
+#            recording, which the record row does not count (not a bar).
 #   record   ffmpeg reading the camera's picture (lavfi testsrc2 of the camera's size, rate
 #            and pixel format, paced by realtime) and a sine, encoding with libx264 with the
 #            values of the program's [ENC-PARAMS] line of its file (preset, profile, rate
@@ -54,7 +58,7 @@
 # seconds into the null muxer, before each cycle). Per encoded frame of the recording
 # (live: the file's frames; its push encodes the same frames again). Median (min-max)
 # over the cycles.
-# Targets: preview at most 1.10 times libobs's canvas alone plus bare_preview per shown
+# Targets: preview at most 1.0 times libobs's canvas alone plus bare_preview per shown
 # frame and ours at 29.5 fps shown or more; recording and live at most 1.0 times the
 # reference per encoded frame, with the file's x264 options the same on both sides. All of
 # it RUNS times; the last table gives each judged figure of every run and their spread.
@@ -146,6 +150,17 @@ wait_for() {
 
 # "<ms> <cpu ms> <X server cpu ms>" of the process $1 under X server $2.
 sample() { echo "$(now_ms) $(cpu_ms "$1") $([ "$2" != 0 ] && cpu_ms "$2" || echo 0)"; }
+
+# CPU time in ms of the llvmpipe threads of the process $1 (Mesa's rasterizer pool).
+pool_ms() {
+  local t ticks=0 v
+  for t in /proc/"$1"/task/*; do
+    grep -q '^llvmpipe-' "$t/comm" 2>/dev/null || continue
+    v=$(sed 's/^.*) //' "$t/stat" 2>/dev/null | awk '{ print $12 + $13 }' || true)
+    ticks=$((ticks + ${v:-0}))
+  done
+  echo $((ticks * 1000 / HZ))
+}
 
 # The windows: CYCLES times preview, record, preview, live, then preview. Each window is
 # logged "[drive] window <kind> <n> begin|end"; a recording or push is stopped 1 s after
@@ -301,11 +316,21 @@ run_sampled() {
   xs=$(xserver_of "$runner")
   if wait_for "$dir/out.log" "$ready" 60 "$pid"; then
     sleep "$WARM_S"
-    sample "$pid" "$xs" >"$dir/s1"
+    sample "$pid" "$xs" >"$dir/s1"; pool_ms "$pid" >"$dir/p1"
     grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f1"
     sleep "$PREVIEW_S"
-    sample "$pid" "$xs" >"$dir/s2"
+    sample "$pid" "$xs" >"$dir/s2"; pool_ms "$pid" >"$dir/p2"
     grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f2"
+    # A reference that then takes its canvas as an output does: WINDOW_S seconds of that
+    # ($1/s3, $1/s4, with its llvmpipe threads' CPU in $1/p3, $1/p4).
+    if [ -n "${SAMPLE_CONVERT:-}" ] && wait_for "$dir/out.log" '^phase convert' 30 "$pid"; then
+      sleep 2
+      sample "$pid" "$xs" >"$dir/s3"; pool_ms "$pid" >"$dir/p3"
+      grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f3"
+      sleep "$WINDOW_S"
+      sample "$pid" "$xs" >"$dir/s4"; pool_ms "$pid" >"$dir/p4"
+      grep '^frames' "$dir/out.log" | tail -n 1 >"$dir/f4"
+    fi
   else
     ok=0
     echo "$name showed no frame" >&2
@@ -338,8 +363,8 @@ run_bare_canvas() {
   read -r width height fps <"$work/program-$scenario/camera"
   echo "$scenario bare libobs canvas: load $(loadavg)"
   local ok=0
-  run_sampled "$dir" obs_reference_pipeline "$CANVAS" '^frames' "$width" "$height" "$fps" 1 \
-    $((WARM_S + PREVIEW_S + 2)) 0 /dev/null && ok=1
+  SAMPLE_CONVERT=1 run_sampled "$dir" obs_reference_pipeline "$CANVAS" '^frames' "$width" "$height" "$fps" 1 \
+    $((WARM_S + PREVIEW_S + 2)) -$((WINDOW_S + 4)) /dev/null && ok=1
   echo "$scenario bare libobs canvas: load $(loadavg) (end)"
   [ $ok = 1 ] || return 1
   # Rendered and lagged frames and seconds between the two "frames" lines.
@@ -513,20 +538,39 @@ for scenario in $SCENARIOS; do
     canvas_pre=$(calc "printf \"%.2f\", ($crendered > 0 ? ($cc2 - $cc1) / $crendered : 0)")
     canvas_detail="cpu $((cc2 - cc1)) ms in $(calc "printf \"%.1f\", ($ct2 - $ct1) / 1000") s ($(calc "printf \"%.2f\", ($cc2 - $cc1) / ($ct2 - $ct1)") cores), $crendered frames rendered and $clagged lagged in ${csecs} s, X server $((cx2 - cx1)) ms"
   fi
+  # libobs's conversion of its canvas for an output (NV12 and read-back, on llvmpipe):
+  # the bare canvas taking it against rendering only; ours, the rise of the llvmpipe
+  # threads (libobs's pool and the window's) in the record windows over the preview's.
+  conv_ours=n/a conv_ref=n/a conv_detail="no run"
+  if [ -s "$c/s4" ]; then
+    read -r ct3 cc3 cx3 <"$c/s3"; read -r ct4 cc4 cx4 <"$c/s4"
+    read -r cp1 <"$c/p1"; read -r cp2 <"$c/p2"; read -r cp3 <"$c/p3"; read -r cp4 <"$c/p4"
+    conv_ref=$(calc "printf \"%.2f\", ($cc4 - $cc3) / ($ct4 - $ct3) - ($cc2 - $cc1) / ($ct2 - $ct1)")
+    conv_pool=$(calc "printf \"%.2f\", ($cp4 - $cp3) / ($ct4 - $ct3) - ($cp2 - $cp1) / ($ct2 - $ct1)")
+    conv_frames=$(paste -d' ' "$c/f3" "$c/f4" | awk '{ printf "%d", $7 - $3 }')
+    conv_fps=$(calc "printf \"%.1f\", $conv_frames * 1000 / ($ct4 - $ct3)")
+    conv_detail="bare libobs canvas taking its NV12 canvas: +$conv_ref cores over rendering only (its llvmpipe pool +$conv_pool), $(calc "printf \"%.2f\", ($conv_fps > 0 ? $conv_ref * 1000 / $conv_fps : 0)") ms per frame at $conv_fps rendered fps"
+  fi
+  read -r pool_pre pool_rec < <(awk '$1 ~ /^llvmpipe-/ { for (i = 2; i < NF; i += 2) r[$i] += $(i + 1) }
+    END { printf "%.2f %.2f\n", r["preview"] / 1000, r["record"] / 1000 }' "$p/shared")
+  conv_ours=$(calc "printf \"%.2f\", $pool_rec - $pool_pre")
   # Judged against the floor: libobs composing the canvas alone plus the bare window.
   floor_pre=$(calc "printf \"%.2f\", $canvas_pre + $bare_pre")
   pre_ratio=$(ratio "$ours_pre" "$floor_pre")
   pre_verdict=ok
-  { [ "$canvas_pre" != 0 ] && [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.10 && $ours_fps >= 29.5)"; } ||
+  { [ "$canvas_pre" != 0 ] && [ "$pre_ratio" != n/a ] && calc "exit !($pre_ratio <= 1.0 && $ours_fps >= 29.5)"; } ||
     { pre_verdict=over; status=1; }
   judged "$scenario" "preview ms/shown frame" "$pre_ratio" "$pre_verdict"
   judged "$scenario" "preview shown fps" "$ours_fps" "$pre_verdict"
-  row "$scenario" "preview ms/shown frame" "$ours_pre" "$floor_pre" "$pre_ratio" "<= 1.10, ours >= 29.5 fps" \
+  row "$scenario" "preview ms/shown frame" "$ours_pre" "$floor_pre" "$pre_ratio" "<= 1.0, ours >= 29.5 fps" \
     "$pre_verdict (shown fps ours $ours_fps, reference $bare_fps; reference = canvas + bare window)"
   row "$scenario" "bare window ms/shown" "$ours_pre" "$bare_pre" "$(ratio "$ours_pre" "$bare_pre")" "(not a bar)" \
     "(the bare window alone)"
   row "$scenario" "libobs canvas ms/frame" "$canvas_pre" "$bare_pre" "$(ratio "$canvas_pre" "$bare_pre")" "(not a bar: the floor)" \
     "(rendered fps $canvas_fps, reference shown fps $bare_fps)"
+  row "$scenario" "output conversion cores" "$conv_ours" "$conv_ref" "$(ratio "$conv_ours" "$conv_ref")" \
+    "(not a bar)" "(ours: llvmpipe threads $pool_pre cores in preview, $pool_rec recording; not in the record row)"
+  echo "  $scenario libobs output conversion while recording: $conv_detail; ours' llvmpipe threads $pool_pre cores in the preview windows, $pool_rec in the record windows" >>"$work/details"
 
   for kind in record live; do
     # Ours by threads and by tree, per encoded frame of the file, over the cycles.

@@ -12,7 +12,10 @@
 // recording has stopped; AFTER_S seconds of preview) and "phase done" as each part starts,
 // so that the script sampling its memory knows where it is. During the preview, every
 // second: "frames <ms since the epoch> <frames rendered> <frames lagged>", libobs' own
-// counts since its start. RECORD_S 0: rendering only, no recording.
+// counts since its start. RECORD_S 0: rendering only, no recording. RECORD_S below 0:
+// after the preview, "phase convert" and -RECORD_S seconds with a raw video callback that
+// takes the canvas as libobs gives it (its conversion to NV12 and read-back, as the
+// program's canvas tap takes it) and does nothing with it, "frames" lines every second.
 
 #include <obs-nix-platform.h>
 #include <obs.h>
@@ -124,14 +127,25 @@ int main(int argc, char** argv)
     }
     obs_set_output_source(0, obs_scene_get_source(scene));
 
+    const auto frames = [](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+            std::printf("frames %lld %u %u\n", static_cast<long long>(ms), obs_get_total_frames(),
+                        obs_get_lagged_frames());
+            std::fflush(stdout);
+        }
+    };
     phase("preview");
-    for (int s = 0; s < previewS; ++s) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        std::printf("frames %lld %u %u\n", static_cast<long long>(ms), obs_get_total_frames(), obs_get_lagged_frames());
-        std::fflush(stdout);
+    frames(previewS);
+    if (recordS < 0) {
+        const auto taken = [](void*, video_data*) {};
+        obs_add_raw_video_callback(nullptr, taken, nullptr);
+        phase("convert");
+        frames(-recordS);
+        obs_remove_raw_video_callback(taken, nullptr);
     }
     if (recordS <= 0) {
         phase("done");

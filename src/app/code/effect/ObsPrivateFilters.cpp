@@ -1,6 +1,9 @@
 #include "ObsPrivateFilters.h"
 
 #include "CanvasCapture.h"
+#if VN_OBS_CAMERA_PICTURE
+#include "ObsCameraPicture.h"
+#endif
 #include "PerfMonitor.h"
 #include "RenderFrameProbe.h"
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <graphics/matrix4.h>
 #include <iterator>
 #include <string>
@@ -137,6 +141,8 @@ std::string trcEffectText()
 struct TrcFilter {
     obs_source_t* context = nullptr;
     gs_effect_t* effect = nullptr;
+    // The way the last draw took (graphics thread), to log each change: -1 none yet.
+    int direct = -1;
 };
 
 std::atomic<uint64_t> g_trcSkips{0};
@@ -173,6 +179,37 @@ void trcDestroy(void* data)
     delete f;
 }
 
+// The picture libobs already converted of the camera the filter draws, when the filter's
+// input is that picture as libobs would draw it: an asynchronous parent drawn without
+// deinterlacing, with nothing but frame taps (which draw nothing of their own) between it
+// and the filter, its picture at 8 bits. Null otherwise, and in a build or with a libobs
+// that cannot read it.
+gs_texture_t* cameraPicture(obs_source_t* filter, bool* flip)
+{
+#if VN_OBS_CAMERA_PICTURE
+    static const bool usable = vn_obs_camera_picture_usable();
+    obs_source_t* parent = obs_filter_get_parent(filter);
+    if (!usable || !parent)
+        return nullptr;
+    const uint32_t flags = obs_source_get_output_flags(parent);
+    if (!(flags & OBS_SOURCE_ASYNC) || (flags & OBS_SOURCE_CUSTOM_DRAW) ||
+        obs_source_get_deinterlace_mode(parent) != OBS_DEINTERLACE_MODE_DISABLE)
+        return nullptr;
+    for (obs_source_t* t = obs_filter_get_target(filter); t != parent; t = obs_filter_get_target(t))
+        if (!t || std::strcmp(obs_source_get_id(t), ObsFrameTap::kId) != 0)
+            return nullptr;
+    gs_texture_t* picture = vn_obs_camera_picture(parent, flip);
+    if (!picture)
+        return nullptr;
+    const gs_color_format format = gs_texture_get_color_format(picture);
+    return format == GS_BGRX || format == GS_BGRA || format == GS_RGBA ? picture : nullptr;
+#else
+    (void)filter;
+    (void)flip;
+    return nullptr;
+#endif
+}
+
 void trcVideoRender(void* data, gs_effect_t*)
 {
     auto* f = static_cast<TrcFilter*>(data);
@@ -182,16 +219,34 @@ void trcVideoRender(void* data, gs_effect_t*)
         obs_source_skip_video_filter(f->context);
         return;
     }
-    if (!obs_source_process_filter_begin(f->context, GS_RGBA, OBS_ALLOW_DIRECT_RENDERING))
+    bool flip = false;
+    gs_texture_t* picture = cameraPicture(f->context, &flip);
+    const bool direct = picture != nullptr;
+    if (int(direct) != f->direct) {
+        f->direct = int(direct);
+        qInfo() << "[COLOR-TRC]" << obs_source_get_name(obs_filter_get_parent(f->context))
+                << (direct ? "drawn in one pass from the camera's converted picture"
+                           : "drawn from the filter chain's picture");
+    }
+    if (!direct && !obs_source_process_filter_begin(f->context, GS_RGBA, OBS_ALLOW_DIRECT_RENDERING))
         return;
     const bool previousLinear = gs_set_linear_srgb(false);
     const bool previousFramebuffer = gs_framebuffer_srgb_enabled();
     gs_enable_framebuffer_srgb(false);
     const bool nearest = ObsColorTrc::texelOnPixel();
-    obs_source_process_filter_tech_end(f->context, f->effect, 0, 0, nearest ? "DrawPoint" : "Draw");
+    const char* technique = nearest ? "DrawPoint" : "Draw";
+    if (direct) {
+        // Drawn as libobs draws the camera: at its size, at the origin.
+        gs_effect_set_texture(gs_effect_get_param_by_name(f->effect, "image"), picture);
+        while (gs_effect_loop(f->effect, technique))
+            gs_draw_sprite(picture, flip ? GS_FLIP_V : 0, 0, 0);
+    } else {
+        obs_source_process_filter_tech_end(f->context, f->effect, 0, 0, technique);
+    }
     const uint64_t n = g_trcDraws.fetch_add(1) + 1;
     if (n <= 3 || n % 18000 == 0)
-        qInfo() << "[COLOR-TRC] video_render active, n=" << n << (nearest ? "texel on pixel" : "resampled");
+        qInfo() << "[COLOR-TRC] video_render active, n=" << n << (nearest ? "texel on pixel" : "resampled")
+                << (direct ? "one pass" : "filter texture");
     gs_enable_framebuffer_srgb(previousFramebuffer);
     gs_set_linear_srgb(previousLinear);
 }
@@ -322,6 +377,12 @@ void ObsColorTrc::registerFilterType()
     info.video_render = trcVideoRender;
     obs_register_source_s(&info, sizeof(info));
     qInfo() << "[COLOR-TRC] filter type registered:" << kId;
+#if VN_OBS_CAMERA_PICTURE
+    qInfo() << "[COLOR-TRC] cameras drawn in one pass from libobs's converted picture:"
+            << (vn_obs_camera_picture_usable() ? "yes" : "no, libobs is not the version this build read");
+#else
+    qInfo() << "[COLOR-TRC] cameras drawn in one pass from libobs's converted picture: no, not in this build";
+#endif
 }
 
 void ObsColorTrc::forgetRegistration()
