@@ -259,7 +259,9 @@ TEST(HidFamilyNetwork, Parses)
 
 TEST(HidFamilyNetwork, ConnectThenHistoryWithTheCamera)
 {
-    HidRig rig(vn::sim::simModelPtzV2());
+    auto model = vn::sim::simModelPtzV2();
+    model.stationMac = {0x0a, 0x5e, 0x00, 0x00, 0x00, 0x10};
+    HidRig rig(std::move(model));
     const QByteArray ssid = "SimNet", key = "passw0rd!";
     CallbackLog log;
     H::hidCmdSendSetConnWifi(rig.ctrl.get(), kZero, quint8(ssid.size()), quint8(key.size()),
@@ -280,5 +282,6 @@ TEST(HidFamilyNetwork, ConnectThenHistoryWithTheCamera)
     NetStaInfo sta;
     ASSERT_EQ(H::hidCmdParseGetStaInfo(log.calls[2].second.data(), quint16(log.calls[2].second.size()), sta), 0);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sta.ssid), sta.ssidLen), ssid);
-    EXPECT_EQ(sta.mac[5], 6);
+    // The station's own MAC, not its access point's.
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sta.mac), 6), QByteArray::fromHex("0a5e00000010"));
 }
