@@ -13,6 +13,7 @@
 #include "VnUsbDevice.h"
 
 #include <QDebug>
+#include <QThread>
 
 namespace vn_shutdown {
 std::atomic<int32_t> g_inFlightVideoOpens{0};
@@ -81,9 +82,15 @@ VideoCapturer::~VideoCapturer()
         watchdog_->alive = false;
         std::swap(timer, watchdog_->timer);
     }
-    // Deleted, and so stopped, on its own thread.
-    if (timer)
-        timer->deleteLater();
+    // Deleted, and so stopped, on its own thread; at once when that is this thread or one
+    // that has ended, whose posted deletions would never run.
+    if (timer) {
+        const QThread* home = timer->thread();
+        if (!home || home == QThread::currentThread() || home->isFinished())
+            delete timer;
+        else
+            timer->deleteLater();
+    }
     waitTasks();
     if (capImpl_) {
         capImpl_->unregisterOccupancyCallback();
