@@ -4,6 +4,7 @@
 // in one pass or draws the texture of a filter between them.
 #include "CanvasCapture.h"
 #include "CanvasPreviewItemMac.h"
+#include "EffectTestCamera.h"
 #include "ObsCompat.h"
 #include "ObsPrivateFilters.h"
 #include "VideoEffectManager.h"
@@ -115,18 +116,6 @@ private:
     vn::FramePointer last_;
 };
 
-obs_source_info cameraType()
-{
-    obs_source_info info{};
-    info.id = "vn_video_input";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
-    info.get_name = [](void*) { return "VantrelVideoInput"; };
-    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
-    info.destroy = [](void*) {};
-    return info;
-}
-
 // A filter that draws its input unchanged through a texture of its own, as any filter
 // with a picture of its own does.
 obs_source_info copyFilterType()
@@ -155,7 +144,7 @@ protected:
         app_ = new VnOBSApp();
         QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(app_));
         app_->initBeforeUI();
-        static const obs_source_info camera = cameraType();
+        static const obs_source_info camera = vn::test::cameraSourceType();
         obs_register_source(&camera);
         static const obs_source_info copy = copyFilterType();
         obs_register_source(&copy);
@@ -183,20 +172,7 @@ protected:
     }
 
     // A camera source in the current scene, the only visible item, at the canvas's size.
-    obs_source_t* addCamera(const char* name)
-    {
-        obs_source_t* s = obs_source_create("vn_video_input", name, nullptr, nullptr);
-        OBSScene scene = app_->GetCurrentScene();
-        obs_scene_enum_items(
-            scene,
-            [](obs_scene_t*, obs_sceneitem_t* item, void*) {
-                obs_sceneitem_set_visible(item, false);
-                return true;
-            },
-            nullptr);
-        obs_scene_add(scene, s);
-        return s;
-    }
+    obs_source_t* addCamera(const char* name) { return vn::test::addOnlyCamera(app_, name); }
 
     // The preview's and the tap's pixels at the middle of each band, the camera fed
     // throughout; each band's preview RGB and tap YUV.

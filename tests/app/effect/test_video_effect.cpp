@@ -1,6 +1,7 @@
 // The camera stage on a running libobs (under Xvfb): frames pushed into the stage reach
 // the canvas through the pacer, the frame tap and the colour transfer filter.
 #include "CanvasCapture.h"
+#include "EffectTestCamera.h"
 #include "ObsCompat.h"
 #include "ObsInjectPacer.h"
 #include "ObsPrivateFilters.h"
@@ -132,18 +133,6 @@ private:
     int count_ = 0;
 };
 
-obs_source_info cameraType()
-{
-    obs_source_info info{};
-    info.id = "vn_video_input";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
-    info.get_name = [](void*) { return "VantrelVideoInput"; };
-    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
-    info.destroy = [](void*) {};
-    return info;
-}
-
 int countFilters(obs_source_t* source, const char* id)
 {
     struct Args {
@@ -169,7 +158,7 @@ protected:
         app_ = new VnOBSApp();
         QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(app_));
         app_->initBeforeUI();
-        static const obs_source_info camera = cameraType();
+        static const obs_source_info camera = vn::test::cameraSourceType();
         obs_register_source(&camera);
         started_ = app_->initAfterUI();
     }
@@ -185,20 +174,7 @@ public:
 
 protected:
     // A camera source in the current scene, the only visible item.
-    obs_source_t* addCamera(const char* name)
-    {
-        obs_source_t* s = obs_source_create("vn_video_input", name, nullptr, nullptr);
-        OBSScene scene = app_->GetCurrentScene();
-        obs_scene_enum_items(
-            scene,
-            [](obs_scene_t*, obs_sceneitem_t* item, void*) {
-                obs_sceneitem_set_visible(item, false);
-                return true;
-            },
-            nullptr);
-        obs_scene_add(scene, s);
-        return s;
-    }
+    obs_source_t* addCamera(const char* name) { return vn::test::addOnlyCamera(app_, name); }
     // Y, U, V of the canvas at (x, y) once the tap shows a frame that satisfies `until`.
     std::array<int, 3> canvasAt(int x, int y, const std::function<bool(std::array<int, 3>)>& until,
                                 const std::function<void()>& feed)

@@ -285,6 +285,22 @@ protected:
         return out.mid(at + kNotice.size(), out.indexOf('\n', at) - at - kNotice.size());
     }
 
+    // The notice that refuses a rogue at `address` answering as the saved camera.
+    static QByteArray impostorNotice(const char* address)
+    {
+        return QByteArray("The device at ") + address + " (" + kRogueMac +
+               ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. It was not connected.";
+    }
+    // The run's first notice refuses the rogue at 10.77.0.20.
+    void expectRogueNotice()
+    {
+        const qsizetype at = run_->output().indexOf(kNotice);
+        EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
+        if (at >= 0) {
+            EXPECT_EQ(noticeAt(at), impostorNotice("10.77.0.20"));
+        }
+    }
+
     // Waits for the notice or the rogue's control link, whichever comes first.
     bool awaitNoticeOrRogueLink(const char* rogueTag, qsizetype from = 0)
     {
@@ -313,13 +329,7 @@ TEST_F(NetImpostorProgram, RogueAnsweringBeforeTheRealCameraAtStartIsAConflict)
     const QByteArray& out = run_->output();
 
     EXPECT_TRUE(awaitNoticeOrRogueLink("rogue")) << run_->tail();
-    const qsizetype at = out.indexOf(kNotice);
-    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
-    if (at >= 0) {
-        EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
-                                    ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
-                                    "It was not connected.");
-    }
+    expectRogueNotice();
 
     ASSERT_TRUE(go());
     const bool verified = run_->waitFor(
@@ -492,9 +502,7 @@ TEST_F(NetImpostorProgram, RogueTakingTheSwitchedOffCamerasAddressIsRefusedOnThe
     EXPECT_FALSE(verifiedSince(upAt)) << run_->tail();
     const qsizetype at = out.indexOf(kNotice, upAt);
     ASSERT_GE(at, 0) << run_->tail();
-    EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.10 (") + kRogueMac +
-                                ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
-                                "It was not connected.");
+    EXPECT_EQ(noticeAt(at), impostorNotice("10.77.0.10"));
     EXPECT_EQ(out.count(kNotice), 1);
     EXPECT_EQ(identity(savedRecord(saved_, "221_0_IMP-1")), before);
     EXPECT_FALSE(readFile(saved_).contains("Rogue Alias"));
@@ -547,13 +555,7 @@ TEST_F(NetImpostorProgram, CameraSetUpOverUsbIsBoundAndARogueAtTheNextStartGetsN
     ASSERT_TRUE(start("start"));
     const QByteArray& again = run_->output();
     EXPECT_TRUE(awaitNoticeOrRogueLink("rogue")) << run_->tail();
-    const qsizetype at = again.indexOf(kNotice);
-    EXPECT_GE(at, 0) << "rogue: " << cameraLog("rogue").toStdString();
-    if (at >= 0) {
-        EXPECT_EQ(noticeAt(at), QByteArray("The device at 10.77.0.20 (") + kRogueMac +
-                                    ") answered as the saved camera \u201cHall Cam\u201d, but it is not that camera. "
-                                    "It was not connected.");
-    }
+    expectRogueNotice();
     ASSERT_TRUE(go());
     const bool verified = run_->waitFor([&] { return verifiedSince(0); }, kWaitMs);
     const int scans = again.count("deviceScanEndSig");
