@@ -241,6 +241,34 @@ TEST_F(Timing, EachTickTakesTheCaptureTimeOfItsOwnFrameWhenTheKeyIsAMillisecondO
     CanvasCapture::setDisplayedSource(nullptr);
 }
 
+// A busy canvas hands a tick's frame over long after its compose (the first frames after a
+// stall, over half a second): the frame still takes the capture time of the camera frame
+// that tick showed, not that of a newer one rendered meanwhile, on the USB source axis and
+// the display axis alike.
+TEST_F(Timing, FrameHandedOverLateTakesTheCaptureTimeOfItsOwnTick)
+{
+    // Rendered every 100 ms (about 10 a second under load), each frame shown 140 ms after
+    // its capture: the ring's 16 entries reach 1.5 s back.
+    for (int i = 0; i < 20; ++i) {
+        step(100);
+        CanvasCapture::pushRenderedPts(wall_.nowMs(), wall_.nowMs() - 140);
+    }
+    for (const bool display : {false, true}) {
+        if (!display && !CanvasCapture::usbSourceAxisEnabled())
+            continue;
+        if (display)
+            feedLag(400);
+        for (const qint64 pipe : {200, 500, 600, 900, 1500}) {
+            CanvasFrameTiming timing{[](const std::string&) {}, mono_.clock(), wall_.clock()};
+            const long long own = wall_.nowMs() - pipe - 140;
+            EXPECT_EQ(timing.next(static_cast<uint64_t>(mono_.nowMs() - pipe) * 1000000ull),
+                      display ? own + CanvasFrameTiming::kDisplayBiasMs : own)
+                << (display ? "display" : "usb") << " axis, composed " << pipe << " ms before";
+            EXPECT_EQ(timing.mode(), display ? CanvasFrameTiming::DisplayAxis : CanvasFrameTiming::UsbSourceAxis);
+        }
+    }
+}
+
 TEST_F(Timing, RenderedRingLookups)
 {
     EXPECT_EQ(CanvasCapture::renderedPtsAt(kWall0), -1);

@@ -69,9 +69,11 @@ long long CanvasFrameTiming::next(uint64_t obsTimestampNs)
         }
         pipe = mono - obsMs;
         displayed = rendered;
-        if (pipe >= 1 && pipe <= 500) {
+        if (pipe >= 1) {
             // The tap keys a frame by its tick's wall time in whole ms, as this compose time
-            // is: the two may differ by a ms either way, far less than a tick.
+            // is: the two may differ by a ms either way, far less than a tick. A busy canvas
+            // may hand a tick over more than half a second late; it still shows the frame of
+            // its tick, not the newest one (the ring answers -1 past what it holds).
             const long long at = CanvasCapture::renderedPtsAt(wall - pipe + kTickMatchMs);
             if (at > 0)
                 displayed = at;
