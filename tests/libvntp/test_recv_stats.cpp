@@ -322,6 +322,44 @@ TEST(RestartDetector, ForwardJumpAheadOfTheArrivalClockIsARestart)
     EXPECT_EQ(got, 1);
 }
 
+// A camera's clock steps back 6 s: its packets and its reports move to the new time line, in
+// whichever order they come. That is one restart of the stream, not one per detector.
+TEST(RestartDetector, ClockStepBackIsOneRestartWhereverItsReportFalls)
+{
+    struct Case {
+        const char *name;
+        int report_after;  // stepped packets before the camera's first report on the new line
+    } cases[] = {
+        {"report first", 0},
+        {"report after one packet", 1},
+        {"report after two packets", 2},
+        {"report after five packets", 5},
+    };
+    for (const Case &c : cases) {
+        vntp_srd_s d;
+        vntp_srd_init(&d, 48000);
+        int64_t t = 1000000;  // arrival, us
+        uint64_t ntp = 5000000000;
+        uint32_t ts = 20 * 48000;
+        uint16_t seq = 300;
+        uint32_t got = 0;
+        auto packet = [&](uint32_t at) { got += vntp_srd_on_packet_at(&d, seq++, at, t) != 0; };
+        auto report = [&](uint32_t at) { got += vntp_srd_on_sr(&d, ntp, at) == 1; };
+        for (int i = 0; i < 50; i++, t += 20000, ntp += 20000, ts += 960) {
+            packet(ts);
+            if (i % 25 == 0) report(ts);
+        }
+        EXPECT_EQ(got, 0u) << c.name;
+        const uint32_t back = 6 * 48000;
+        for (int i = 0; i < 100; i++, t += 20000, ntp += 20000, ts += 960) {
+            if (i == c.report_after || i == c.report_after + 50) report(ts - back);
+            packet(ts - back);
+        }
+        EXPECT_EQ(got, 1u) << c.name;
+        EXPECT_EQ(d.restarts, 1u) << c.name;
+    }
+}
+
 // A packet more than a second off its stream's time line, whatever its number, is off it (its
 // audio is not played) until a second one agrees; one after a silence that kept to the clock is not.
 TEST(RestartDetector, PacketsOffTheTimeLineWhateverTheirNumber)

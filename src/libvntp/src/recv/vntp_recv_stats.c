@@ -167,7 +167,10 @@ int vntp_srd_on_packet_at(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts, int64_t 
     }
     if (!d->started) {
         if (d->have_sr && (int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_ts) > second) return 0;
+        /* A time line starts over: a packet kept aside against the old one says nothing now. */
         d->started = 1;
+        d->cand = 0;
+        d->have_seq_cand = 0;
         d->last_seq = seq;
         d->last_ts = (int32_t)rtp_ts;
         d->last_us = arrival_us;
