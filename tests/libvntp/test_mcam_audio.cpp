@@ -70,13 +70,17 @@ struct FakeLane {
     int64_t untimed_to = -1;             // pulls before this give sound without capture times
     uint32_t rtp_off = 0;                // the RTP timeline's offset (a camera that restarted)
     int64_t first_packet = -1;           // pulls before this conceal with time stamp 0 (no packet yet)
+    int32_t target_ms = 60;              // the session's buffer target
+    // Blocks waiting in the buffer beyond the lane's schedule: it plays that much later, and a
+    // second pull in one group pull takes the next of them.
+    int64_t lag = 0, last_k = -1;
 
     static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
     {
         auto *f = static_cast<FakeLane *>(ctx);
         if (f->buffered_ms < 0) return -2;
-        *ms = f->buffered_ms;
-        *packets = f->buffered_ms / 10;
+        *ms = f->buffered_ms + int32_t(f->lag) * 10;
+        *packets = *ms / 10;
         return 0;
     }
 
@@ -87,7 +91,9 @@ struct FakeLane {
         f->calls++;
         int64_t k = *f->pull_no;
         if (k < f->start_pull || cap < kWant || (k >= f->gap_from && k < f->gap_to)) return -1;
-        int64_t first = (k - f->late_blocks) * kWant;
+        if (k == f->last_k && f->lag > 0) f->lag--;
+        f->last_k = k;
+        int64_t first = (k - f->late_blocks - f->lag) * kWant;
         blk->samples = kWant;
         blk->channels = 1;
         blk->rate_hz = 48000;
@@ -99,7 +105,7 @@ struct FakeLane {
         snap->audio_valid = 1;
         snap->audio_rate_hz = 48000;
         snap->audio_rtp_ts = uint32_t(first) + f->rtp_off;
-        snap->audio_target_ms = 60;
+        snap->audio_target_ms = f->target_ms;
         if (k < f->first_packet) {
             blk->rtp_ts = 0;
             snap->audio_rtp_ts = 0;
@@ -401,6 +407,57 @@ TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLa
         EXPECT_EQ(grp.g.deepen, deepen);
         EXPECT_EQ(grp.g.relocations, padded ? 0u : 1u);
     }
+}
+
+// The base lane's session holds 110 ms more than the others, and then its target comes down
+// (its jitter fell after damage): the base takes what is above the target into its ring and
+// plays on where its own tags are. No other lane is late, so nothing else moves: not the
+// undamaged lanes' sound, not the common deepen (every lane's pictures wait by it).
+TEST(VntpMcamAudio, BaseCatchingUpOnItsBufferMovesNoLane)
+{
+    const size_t n = size_t(48000) * 30;
+    Group grp;
+    for (int i = 0; i < 3; i++) grp.add(speech(0, n)).buffered_ms = 60;
+    FakeLane &base = *grp.fakes[0];
+    base.lag = 11;
+    base.target_ms = 170;
+    auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
+    std::vector<std::vector<int64_t>> settled(3);
+    for (int p = 0; p < 1500; p++) {
+        grp.pull();
+        if (p >= 1400)
+            for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
+    }
+    ASSERT_TRUE(grp.g.locked);
+    std::vector<int64_t> before(3);
+    for (int i = 0; i < 3; i++) {
+        auto &v = settled[size_t(i)];
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        before[size_t(i)] = v[v.size() / 2];
+    }
+    const int64_t deepen = grp.g.deepen;
+    const int calls = base.calls;
+    base.target_ms = 60;
+    int64_t worst[3] = {0, 0, 0};
+    int base_fills = 0;
+    for (int p = 1500; p < 2500; p++) {
+        grp.pull();
+        for (int i = 0; i < 3; i++) {
+            if (grp.item(i).concealed) {
+                if (i == 0) base_fills++;
+                continue;
+            }
+            worst[i] = std::max(worst[i], std::abs(lag(i) - before[size_t(i)]));
+        }
+    }
+    // It did catch up: more blocks than pulls, and nothing is left above its target.
+    EXPECT_GE(base.calls - calls, 1000 + 5);
+    EXPECT_LE(base.lag, 6);
+    EXPECT_EQ(base_fills, 0) << "the base ran out of sound";
+    EXPECT_LE(worst[0], 5000) << "the base plays at another delay";
+    EXPECT_LE(worst[1], 5000) << "an undamaged lane moved";
+    EXPECT_LE(worst[2], 5000) << "an undamaged lane moved";
+    EXPECT_EQ(grp.g.deepen, deepen) << "every lane's pictures moved";
 }
 
 // Cosine of the middle of block a with block b shifted by up to 1 ms either way, at its best:

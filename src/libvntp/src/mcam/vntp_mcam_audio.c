@@ -489,7 +489,7 @@ static int32_t lane_buffered(vntp_mcam_alane_s *l, int32_t *ms, int32_t *packets
     return r;
 }
 
-static int32_t plan_blocks(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t idx, uint32_t want)
+static int32_t plan_blocks(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, uint32_t want)
 {
     const int aligned = g->align_enable && !g->independent;
     int32_t blocks = 1;
@@ -521,29 +521,14 @@ static int32_t plan_blocks(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
         checked = 1;
         if (lane_buffered(l, &B, &pk) == 0 && pk > 0 && B > T + 60) {
             l->catchup_run = inc_sat32(l->catchup_run);
-            const int is_base = idx == g->base && !vntp_mcam_lane_resuming(g, l);
-            if (is_base && l->catchup_run <= 99 && g->deepen + (int64_t)want > g->ceiling) {
-                blocks = 1;
-            } else if (backlog + 5 * (int64_t)want >= VNTP_MCAM_ARING * 3 / 4) {
+            /* The extra blocks go into the lane's own ring, whose positions keep to its capture
+             * times: the base plays on at its place as any lane does, and no other lane waits. */
+            if (backlog + 5 * (int64_t)want >= VNTP_MCAM_ARING * 3 / 4) {
                 blocks = 1;
             } else {
                 int32_t nb = (B - T - 60) / 40;
                 if (nb > 2) nb = 2;
-                if (!is_base) {
-                    blocks = nb + 2;
-                } else {
-                    int64_t room = g->deepen >= g->ceiling ? 0 : (g->ceiling - g->deepen) / want;
-                    int64_t k = nb < room ? nb + 1 : (room > 1 ? room : 1);
-                    for (int64_t i = 0; i < k; i++) {
-                        if (g->deepen + (int64_t)want <= g->ceiling) {
-                            g->deepen += want;
-                            if (g->deepen_target < g->deepen) g->deepen_target = g->deepen;
-                        } else {
-                            l->debt += want;
-                        }
-                    }
-                    blocks = (int32_t)k + 1;
-                }
+                blocks = nb + 2;
             }
         } else {
             l->catchup_run = 0;
@@ -671,7 +656,7 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
         l->out = nb;
         l->out_cap = 2 * want;
     }
-    int32_t blocks = plan_blocks(g, l, idx, want);
+    int32_t blocks = plan_blocks(g, l, want);
     if (blocks == 0) return state == VNTP_MCAL_LIVE;
     int32_t produced = 0, written = 0;
     for (int32_t b = 0; b < blocks; b++) {
