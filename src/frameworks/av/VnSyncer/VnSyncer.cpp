@@ -798,7 +798,11 @@ int VnSyncer::prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, A
         // a slot left empty). A picture displaced into the next slot does not displace the
         // ones after it: the next one whose slot it took is dropped instead, so that every
         // later picture keeps the slot of its own time, in a recording and a live stream alike.
-        const bool chained = lastVideoDisplaced_;
+        // Only a picture on the half tick itself (whole-ms stamps of a camera whose frames fall
+        // between two ticks) goes on to the next slot, at most half a tick and its stamp's
+        // rounding late, and keeps its picture.
+        const bool halfTick = (d + 1) * 1000 - raw * fps_ <= 500 + kStampRoundingMs * fps_;
+        const bool chained = lastVideoDisplaced_ && !halfTick;
         if (p == d && raw > lastRawVideoPts_ + kRepeatedPictureMs && !chained) {
             p = d + 1;
         } else if (videoFirstSent_ && raw > lastRawVideoPts_ && d - p == 1 && !chained) {

@@ -400,6 +400,8 @@ private:
     static constexpr size_t kPreRollFrames = 1000;
     // Stamps this close to the last picture's mark a repeat of it.
     static constexpr int64_t kRepeatedPictureMs = 2;
+    // How far a picture's whole-ms stamp may be from its capture time.
+    static constexpr int64_t kStampRoundingMs = 2;
     std::deque<AVFrame*> preRoll_ VN_GUARDED_BY(audioMtx_);
     // End of the last picture sent, in samples of the recording's time line (-1: none yet).
     std::atomic<int64_t> videoSentEndSample_{-1};

@@ -130,9 +130,16 @@ bool runTool(const QString& program, const QStringList& args, QByteArray* out = 
     return ok;
 }
 
+// The time (s) of a file's first picture and the end of its last one (its time plus the
+// mean picture step), on the time line ffmpeg reads the file on.
+struct PictureSpan {
+    double first = 0;
+    double end = 0;
+};
+
 // Times (s) at which the picture turns bright: the first frame above the middle of the
 // darkest and brightest mean luma, after one below it.
-std::vector<double> flashes(const QString& file, const QStringList& inputArgs = {})
+std::vector<double> flashes(const QString& file, const QStringList& inputArgs = {}, PictureSpan* span = nullptr)
 {
     QByteArray out;
     if (!runTool("ffmpeg",
@@ -154,6 +161,10 @@ std::vector<double> flashes(const QString& file, const QStringList& inputArgs = 
     }
     if (frames.empty())
         return {};
+    if (span && frames.size() > 1) {
+        span->first = frames.front().first;
+        span->end = frames.back().first + (frames.back().first - frames.front().first) / double(frames.size() - 1);
+    }
     const auto [lo, hi] = std::minmax_element(frames.begin(), frames.end(),
                                               [](const auto& a, const auto& b) { return a.second < b.second; });
     const double mid = (lo->second + hi->second) / 2;
@@ -283,14 +294,17 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
                   qint64 clickMs, const vn::test::ProgramHome& home, bool micOpenedByClick = false, int breakMs = 0)
 {
     QString concat;
-    // A file's last flash whose beep falls past the file's end: the time from it to the end.
+    // A file's last flash whose beep falls past the file's end: the time from it to the end of
+    // the file's pictures, where the next file's pictures begin (its sound runs on to the end
+    // of its last sound frame, and the next file's first sound frame begins there).
     double flashBeforeJoin = -1;
     for (int i = 0; i < paths.size(); ++i) {
         const QString& file = paths[i];
         const std::string name = QFileInfo(file).fileName().toStdString();
         concat += "file '" + file + "'\n";
         const std::vector<float> s = sound(file);
-        std::vector<double> f = flashes(file);
+        PictureSpan span;
+        std::vector<double> f = flashes(file, {}, &span);
         size_t unmeasured = 0;
         if (i == 0 && breakMs > 0) {
             // The first file starts within a second after the click: its events from 1.5 s before
@@ -319,7 +333,7 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
             const bool opens = !b.empty() && (f.empty() || b.front() < f.front());
             EXPECT_TRUE(opens) << name << ": the beep of the last flash before the join";
             if (opens) {
-                const double across = flashBeforeJoin + b.front();
+                const double across = flashBeforeJoin + b.front() - span.first;
                 std::printf("%s join %d: beep after flash across it: %+.0f ms\n", what.c_str(), i, across * 1000);
                 err.push_back(across - sourceOffset);
             }
@@ -330,7 +344,7 @@ void expectInSync(const std::string& what, const QStringList& paths, double sour
             soundEnd - f.back() < sourceOffset + kTolerance) {
             // Past the last file's end the beep came after the stop.
             if (i + 1 < paths.size())
-                flashBeforeJoin = soundEnd - f.back();
+                flashBeforeJoin = span.end - f.back();
         } else {
             EXPECT_EQ(o.size(), f.size()) << name << ": a flash without its beep";
         }

@@ -438,6 +438,52 @@ TEST(VnSyncerVideoSend, FramesOnTheOutputGrid)
     }
 }
 
+// A 30 fps camera whose frames fall on the half tick, stamped in whole ms (33 or 34 apart):
+// two neighbours round to one tick now and then. The later goes to the next tick, and so does
+// the one after it, still within half a tick and a stamp's rounding of its time: every picture
+// is in the file, in order, none in place of another (a flash's first picture on the half
+// tick used to be dropped and stood in for by the one before it).
+TEST(VnSyncerVideoSend, ACameraOnTheHalfTickKeepsEveryPicture)
+{
+    constexpr int kW = 320, kH = 240;
+    for (const bool compensate : {true, false}) {
+        TempDir dir;
+        LogSink log;
+        VnSyncer s(compensate, 6, "");
+        auto p = fileParams(kW, kH);
+        const std::string path = dir.file("h.mp4");
+        ASSERT_TRUE(startPast(s, path, p, kW, kH, 1000, log));
+        const int64_t ms[] = {0, 17, 50, 83, 116, 150, 183, 216, 250, 283};
+        for (size_t i = 0; i < std::size(ms); ++i) {
+            AVFrame* f = av_frame_alloc();
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = kW;
+            f->height = kH;
+            ASSERT_EQ(av_frame_get_buffer(f, 0), 0);
+            fillPicture(f, static_cast<int>(i));
+            f->pts = 2000 + ms[i];
+            f->time_base = AVRational{1, 1000};
+            s.pushVideoFrame(1, f);
+            vnWait([&] { return s.counters().queuedVideoFrames == 0; });
+        }
+        vnWait([&] { return s.counters().sentVideoFrames >= static_cast<int64_t>(std::size(ms)); });
+        s.removeSender(path);
+        const auto times = probeVideoTimes(path);
+        ASSERT_EQ(times.size(), std::size(ms)) << "compensate " << compensate;
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(std::llround((times[i] - times[0]) * 30), static_cast<long long>(i)) << i;
+        const auto pictures = decodedPictures(path, kW, kH);
+        ASSERT_EQ(pictures.size(), std::size(ms));
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const auto* y = reinterpret_cast<const uint8_t*>(pictures[i].data());
+            const uint8_t* planes[3] = {y, y + kW * kH, y + kW * kH * 5 / 4};
+            const int strides[3] = {kW, kW / 2, kW / 2};
+            EXPECT_LE(distanceFrom(planes, strides, kW, kH, static_cast<int>(i)), 4)
+                << "tick " << i << ", compensate " << compensate;
+        }
+    }
+}
+
 TEST(VnSyncerVideoSend, ScalesSmallerInputAndCopiesFullSize)
 {
     TempDir dir;
