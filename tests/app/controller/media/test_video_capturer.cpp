@@ -10,6 +10,7 @@
 #include "VnTestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,35 @@ TEST_F(VideoCapturerTest, StoppedAndLetGoOnAnotherThreadStopsItsWatchdogOnItsOwn
     ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
     std::unique_ptr<VideoCapturer> last = std::move(capturer_);
     std::thread([&] { last.reset(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains("Timers cannot be stopped from another thread"));
+    EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));
+}
+
+// A capturer on a thread that ends while its first-frame watchdog runs, let go afterwards
+// on another thread (the program's end): the watchdog was stopped on its own thread.
+TEST_F(VideoCapturerTest, LetGoAfterItsThreadEndedItsWatchdogWasStoppedThere)
+{
+    LogCapture log;
+    VideoCapturer& c = make("cam-script", 32, 16, 30);
+    QThread home;
+    home.start();
+    c.moveToThread(&home);
+    Recorder<bool>& started = record<bool>(c, &VideoCapturer::sigStart);
+    QMetaObject::invokeMethod(
+        &c, [&c] { c.startWork(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return started.count() > 0; }, 10000));
+    ASSERT_TRUE(std::get<0>(started.at(0)));
+    // The watchdog is made on its thread by a call queued before the verdict.
+    QMetaObject::invokeMethod(
+        &c, [] {}, Qt::BlockingQueuedConnection);
+    Recorder<>& closed = record<>(c, &VideoCapturer::sigClose);
+    QMetaObject::invokeMethod(
+        &c, [&c] { c.stopWork(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
+    home.quit();
+    ASSERT_TRUE(home.wait(10000));
+    capturer_.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(log.contains("Timers cannot be stopped from another thread"));
     EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));
