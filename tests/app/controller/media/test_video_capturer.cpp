@@ -8,6 +8,7 @@
 #include "VnClock.h"
 #include "VnSimCaptureInput.h"
 #include "VnTestSupport.h"
+#include "VnTsanPostedCall.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -22,6 +23,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -295,19 +297,19 @@ TEST_F(VideoCapturerTest, LetGoAfterItsThreadEndedItsWatchdogWasStoppedThere)
     LogCapture log;
     VideoCapturer& c = make("cam-script", 32, 16, 30);
     QThread home;
+    // Started, with its event loop's wake-up made, before anything is posted to it.
+    std::atomic<bool> running{false};
+    QObject::connect(&home, &QThread::started, [&running] { running.store(true); });
     home.start();
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }));
     c.moveToThread(&home);
-    Recorder<bool>& started = record<bool>(c, &VideoCapturer::sigStart);
-    QMetaObject::invokeMethod(
-        &c, [&c] { c.startWork(); }, Qt::BlockingQueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return started.count() > 0; }, 10000));
-    ASSERT_TRUE(std::get<0>(started.at(0)));
+    ASSERT_TRUE(start(c));
     // The watchdog is made on its thread by a call queued before the verdict.
-    QMetaObject::invokeMethod(
-        &c, [] {}, Qt::BlockingQueuedConnection);
+    std::atomic<bool> armed{false};
+    QMetaObject::invokeMethod(&c, vn::tsanPosted([&armed] { armed.store(true); }), Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return armed.load(); }));
     Recorder<>& closed = record<>(c, &VideoCapturer::sigClose);
-    QMetaObject::invokeMethod(
-        &c, [&c] { c.stopWork(); }, Qt::BlockingQueuedConnection);
+    c.stopWork();
     ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
     home.quit();
     ASSERT_TRUE(home.wait(10000));
