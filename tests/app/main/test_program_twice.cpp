@@ -52,6 +52,7 @@ struct Round {
     bool timedOut = false;
     std::vector<std::string> startup;  // the GUI thread's lines up to the end of the steps
     std::vector<std::string> whole;    // and to the end of the run
+    std::multimap<std::string, std::string> text;  // each key's lines as logged
     std::vector<const char*> leftInstalled;
 };
 
@@ -80,6 +81,7 @@ void readGuiLines(const QString& home, Round& r)
         std::string key = (m.captured(2) + QLatin1Char('[') + m.captured(3) + QLatin1Char(']')).toStdString();
         if (!stepsDone)
             r.startup.push_back(key);
+        r.text.emplace(key, l.trimmed().toStdString());
         r.whole.push_back(std::move(key));
     }
 }
@@ -162,9 +164,15 @@ TEST(ProgramTwice, SecondRunInTheSameProcessFindsNothingOfTheFirst)
             continue;
         if (wholeCount[key] == 0)
             std::printf("came on the other side of the end of the steps: %s\n", key.c_str());
-        else
+        else {
             unexpected += "\n  " + key + ": " + std::to_string(n > 0 ? n : -n) + (n > 0 ? " fewer" : " more") +
                           " in the second run";
+            for (int i = 0; i < 2; ++i) {
+                const auto [from, to] = rounds[size_t(i)].text.equal_range(key);
+                for (auto it = from; it != to; ++it)
+                    unexpected += "\n    run " + std::to_string(i + 1) + ": " + it->second;
+            }
+        }
     }
     EXPECT_TRUE(unexpected.empty()) << "the second run's start-up differs:" << unexpected;
 }

@@ -223,6 +223,59 @@ TEST_F(LogTest, LineFormatAndStartLines)
         QRegularExpression(R"(/VNSTUDIO_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_00\.log$)").match(volumes().first()).hasMatch());
 }
 
+// Messages logged before the log starts go into it with the time, thread and place they
+// were logged with, not those of the start.
+TEST_F(LogTest, MessagesBeforeTheLogKeepTheirTimeThreadAndPlace)
+{
+    // On a thread of its own, as a program's first thread: its cached zone offset is fresh.
+    QString startId, otherId;
+    int here = 0, otherLine = 0;
+    QTime before, after;
+    std::thread([&] {
+        LogHoldEarlyMessages();
+        startId = threadIdText();
+        before = QTime::currentTime();
+        here = __LINE__ + 1;
+        qInfo() << "held on the test's thread";
+        std::thread([&] {
+            otherId = threadIdText();
+            otherLine = __LINE__ + 1;
+            qCritical() << "held on another thread";
+        }).join();
+        after = QTime::currentTime();
+        // The start comes on a later millisecond than every held message.
+        while (QTime::currentTime() <= after.addMSecs(2))
+            std::this_thread::yield();
+        LogInit(logDir_, "");
+        LogShutdown();
+    }).join();
+
+    const QString log = allVolumes();
+    const QString time = R"(\[(\d\d:\d\d:\d\d\.\d{3})\])";
+    const struct {
+        QString pattern;
+    } expected[] = {
+        {time + R"(\[I\])" + QRegularExpression::escape("[" + startId + "]") +
+         QString(R"(\[test_log\.cpp:%1\]\[TestBody\] held on the test's thread\n)").arg(here)},
+        {time + R"(\[C\])" + QRegularExpression::escape("[" + otherId + "]") +
+         QString(R"(\[test_log\.cpp:%1\]\[TestBody\] held on another thread\n)").arg(otherLine)},
+    };
+    for (const auto& e : expected) {
+        const QRegularExpressionMatch m = QRegularExpression(e.pattern).match(log);
+        ASSERT_TRUE(m.hasMatch()) << e.pattern.toStdString() << "\n" << log.toStdString();
+        const QTime tagged = QTime::fromString(m.captured(1), "hh:mm:ss.zzz");
+        ASSERT_TRUE(tagged.isValid());
+        if (after >= before) {  // not across midnight
+            EXPECT_TRUE(tagged >= before && tagged <= after)
+                << m.captured(0).toStdString() << " logged between " << before.toString("hh:mm:ss.zzz").toStdString()
+                << " and " << after.toString("hh:mm:ss.zzz").toStdString();
+        }
+    }
+    // In the order they were logged, before the start lines.
+    EXPECT_LT(log.indexOf("held on the test's thread"), log.indexOf("held on another thread"));
+    EXPECT_LT(log.indexOf("held on another thread"), log.indexOf("Qt version: "));
+}
+
 TEST_F(LogTest, SeparatorEveryNthMessageOnlyInVolume)
 {
     vnlog::testing::setSeparatorInterval(3);

@@ -8,8 +8,10 @@
 #include "VnClock.h"
 #include "VnSimCaptureInput.h"
 #include "VnTestSupport.h"
+#include "VnTsanPostedCall.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -282,6 +285,35 @@ TEST_F(VideoCapturerTest, StoppedAndLetGoOnAnotherThreadStopsItsWatchdogOnItsOwn
     ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
     std::unique_ptr<VideoCapturer> last = std::move(capturer_);
     std::thread([&] { last.reset(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains("Timers cannot be stopped from another thread"));
+    EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));
+}
+
+// A capturer on a thread that ends while its first-frame watchdog runs, let go afterwards
+// on another thread (the program's end): the watchdog was stopped on its own thread.
+TEST_F(VideoCapturerTest, LetGoAfterItsThreadEndedItsWatchdogWasStoppedThere)
+{
+    LogCapture log;
+    VideoCapturer& c = make("cam-script", 32, 16, 30);
+    QThread home;
+    // Started, with its event loop's wake-up made, before anything is posted to it.
+    std::atomic<bool> running{false};
+    QObject::connect(&home, &QThread::started, [&running] { running.store(true); });
+    home.start();
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }));
+    c.moveToThread(&home);
+    ASSERT_TRUE(start(c));
+    // The watchdog is made on its thread by a call queued before the verdict.
+    std::atomic<bool> armed{false};
+    QMetaObject::invokeMethod(&c, vn::tsanPosted([&armed] { armed.store(true); }), Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return armed.load(); }));
+    Recorder<>& closed = record<>(c, &VideoCapturer::sigClose);
+    c.stopWork();
+    ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
+    home.quit();
+    ASSERT_TRUE(home.wait(10000));
+    capturer_.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(log.contains("Timers cannot be stopped from another thread"));
     EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));

@@ -306,6 +306,9 @@ void VideoCapturer::startWatchdogTimer(int generation)
     }
     if (previous)
         previous->deleteLater();
+    // Stopped on its own thread when that thread ends first: the capturer may go after it,
+    // on another thread, and a running timer cannot be stopped from there.
+    connect(QThread::currentThread(), &QThread::finished, timer, &vn::ClockTimer::stop, Qt::DirectConnection);
     timer->start(kWatchdogMs);
 }
 

@@ -727,9 +727,22 @@ void logPrune(LogState& s) VN_REQUIRES(s.fileMu)
 thread_local qint64 t_tagMs = std::numeric_limits<qint64>::min();
 thread_local char16_t t_timeTag[kTimeTagSize];
 
-// Writes the local time into the line's "[hh:mm:ss.zzz]" head; returns the time in ns.
-qint64 stampLine(QString& line)
+// When and on which thread a message held before the log was logged.
+struct LineOrigin {
+    timespec time{};
+    QByteArray thread;  // "[id]"
+};
+
+// Writes the local time (or the origin's) into the line's "[hh:mm:ss.zzz]" head; returns
+// the time in ns.
+qint64 stampLine(QString& line, const LineOrigin* origin = nullptr)
 {
+    if (origin) {
+        char timeTag[kTimeTagSize];
+        localTimeTag(timeTag, origin->time);
+        std::copy(timeTag, timeTag + kTimeTagSize, reinterpret_cast<char16_t*>(line.data()));
+        return qint64(origin->time.tv_sec) * 1000000000 + origin->time.tv_nsec;
+    }
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     const qint64 ns = qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -1077,11 +1090,11 @@ void logEnqueue(const QString& line)
 // Writes what is queued and `line` on the calling thread and flushes, so the line is in the
 // file when this returns (critical and fatal messages). Stamped before the queues are taken,
 // so every line already queued with an earlier time comes before it.
-qint64 logWriteNow(QString& line, LineParts parts)
+qint64 logWriteNow(QString& line, LineParts parts, const LineOrigin* origin)
 {
     LogState& s = st();
     vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
-    const qint64 key = stampLine(line);
+    const qint64 key = stampLine(line, origin);
     logDrain(s, &line, key, parts);
     return logFlush(s);
 }
@@ -1455,7 +1468,10 @@ void reset()
 }  // namespace testing
 }  // namespace vnlog
 
-void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+namespace {
+
+// The handler's work; a held message brings the time and thread it was logged with.
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message, const LineOrigin* origin)
 {
     LogState& s = st();
     switch (type) {
@@ -1516,7 +1532,10 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += category;
     LineParts parts;
     const qsizetype threadBegin = line.size();
-    line += QLatin1String(threadTag());
+    if (origin)
+        line += QLatin1String(origin->thread);
+    else
+        line += QLatin1String(threadTag());
     const qsizetype threadEnd = line.size();
     line += position;
     const qsizetype textBegin = line.size();
@@ -1541,7 +1560,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
             }
             {
                 vn::LockGuard<vn::Mutex> lk(q->mu);
-                const qint64 key = stampLine(line);
+                const qint64 key = stampLine(line, origin);
                 q->lines.append(line, key, true, parts);
                 s.queuedChars.fetch_add(line.size(), std::memory_order_relaxed);
                 q->hasLines.store(true);
@@ -1563,13 +1582,13 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         vn::LockGuard<vn::RecursiveMutex> hl(s.handlerLock);
         if (urgent) {
             // The process may end right after a fatal message: put the line in the file now.
-            echoed = logWriteNow(line, parts);
+            echoed = logWriteNow(line, parts, origin);
         } else {
             bool queued = false;
             {
                 vn::LockGuard<vn::Mutex> lk(s.queueMu);
                 if (s.queueCreated && s.running) {
-                    const qint64 key = stampLine(line);
+                    const qint64 key = stampLine(line, origin);
                     s.queue.append(line, key, true, parts);
                     if (s.writerWaiting.exchange(false))
                         s.queueCv.notify_one();
@@ -1579,7 +1598,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
             if (!queued) {
                 vn::LockGuard<vn::RecursiveMutex> fl(s.fileMu);
                 logDrain(s);  // what is still queued comes first
-                const qint64 key = stampLine(line);
+                const qint64 key = stampLine(line, origin);
                 logWriteCounted(s, line, true, key, parts);
                 echoed = logFlush(s);
             }
@@ -1591,12 +1610,22 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         echoWait(echoed, 100);
 }
 
+}  // namespace
+
+void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    handleMessage(type, context, message, nullptr);
+}
+
 namespace {
 
 struct HeldMessage {
     QtMsgType type;
     QByteArray category;
     QString text;
+    QByteArray file, function;  // copies: a context's texts need not outlive the call
+    int line = 0;
+    LineOrigin origin;
 };
 
 struct HeldMessages {
@@ -1616,9 +1645,18 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         return;
     }
+    HeldMessage m{type, QByteArray(context.category ? context.category : ""), message, {}, {}, 0, {}};
+    if (context.line > 0) {
+        m.file = QByteArray(context.file ? context.file : "");
+        m.function = QByteArray(context.function ? context.function : "");
+        m.line = context.line;
+    }
+    m.origin.thread = QByteArray(threadTag());
     HeldMessages& h = held();
     vn::LockGuard<vn::Mutex> lock(h.mu);
-    h.list.push_back({type, QByteArray(context.category ? context.category : ""), message});
+    // Stamped under the lock, so the list is in time order.
+    ::clock_gettime(CLOCK_REALTIME, &m.origin.time);
+    h.list.push_back(std::move(m));
 }
 
 // Takes the held messages.
@@ -1674,11 +1712,13 @@ void LogInit(const QString& logDir, const QString& version)
         }
     }
     qInstallMessageHandler(LogMessageHandler);
-    // What came before the log: into it, in its order.
+    // What came before the log: into it, in its order, each line with its own time, thread
+    // and place.
     for (const HeldMessage& m : takeHeld()) {
-        const QMessageLogContext context(nullptr, 0, nullptr,
+        const QMessageLogContext context(m.line > 0 ? m.file.constData() : nullptr, m.line,
+                                         m.line > 0 ? m.function.constData() : nullptr,
                                          m.category.isEmpty() ? "default" : m.category.constData());
-        LogMessageHandler(m.type, context, m.text);
+        handleMessage(m.type, context, m.text, &m.origin);
     }
 
     if (!version.isEmpty()) {

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -85,27 +86,84 @@ CameraExtensionProgram::CameraExtensionProgram(Config config) : config_(std::mov
     }
 }
 
+namespace {
+
+// The hand-over to the GUI thread of the application object of the moment: its notifier
+// belongs to that object's event loop, so it is made with it and goes with it.
+struct GuiAnswers {
+    vn::Mutex mutex;
+    QObject* context VN_GUARDED_BY(mutex) = nullptr;
+    VnTaskInbox* inbox VN_GUARDED_BY(mutex) = nullptr;
+    std::vector<std::function<void()>> early VN_GUARDED_BY(mutex);  // while there is no application object
+};
+
+GuiAnswers& guiAnswers()
+{
+    static auto* answers = new GuiAnswers;  // posts may come while the process ends
+    return *answers;
+}
+
+// Called by the application object's destructor, on its thread: what is still in the inbox
+// goes with it, as queued events go with their loop.
+void closeInbox()
+{
+    GuiAnswers& a = guiAnswers();
+    vn::LockGuard<vn::Mutex> g(a.mutex);
+    delete a.inbox;
+    a.inbox = nullptr;
+    delete a.context;
+    a.context = nullptr;
+}
+
+// On the application object's thread.
+void openInbox(GuiAnswers& a) VN_REQUIRES(a.mutex)
+{
+    a.context = new QObject;
+    a.inbox = new VnTaskInbox(a.context);
+    qAddPostRoutine(closeInbox);
+    for (auto& f : a.early)
+        a.inbox->post(std::move(f));
+    a.early.clear();
+}
+
+// Called by the application object's constructor: the hand-over, and what came before it.
+void handOverEarlyAnswers()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    GuiAnswers& a = guiAnswers();
+    vn::LockGuard<vn::Mutex> g(a.mutex);
+    if (!a.inbox)
+        openInbox(a);
+}
+
+}  // namespace
+
 void CameraExtensionProgram::postToGui(std::function<void()> f)
 {
-    static std::mutex mutex;
-    static VnTaskInbox* inbox = nullptr;  // never deleted, like its context
-    QCoreApplication* app = QCoreApplication::instance();
-    // Before the application object exists there is no GUI loop to wait for.
-    if (!app) {
-        f();
-        return;
-    }
-    VnTaskInbox* to = nullptr;
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPreRoutine(handOverEarlyAnswers); });
+    GuiAnswers& a = guiAnswers();
+    QCoreApplication* app = nullptr;
     {
-        std::lock_guard<std::mutex> g(mutex);
-        if (!inbox && QThread::currentThread() == app->thread())
-            inbox = new VnTaskInbox(new QObject);
-        to = inbox;
+        vn::LockGuard<vn::Mutex> g(a.mutex);
+        if (!a.inbox) {
+            app = QCoreApplication::instance();
+            if (!app) {
+                // Until there is a GUI loop: it runs them once it exists.
+                a.early.push_back(std::move(f));
+                return;
+            }
+            if (QThread::currentThread() == app->thread())
+                openInbox(a);
+        }
+        if (a.inbox) {
+            a.inbox->post(std::move(f));
+            return;
+        }
     }
-    if (to)
-        to->post(std::move(f));
-    else
-        QMetaObject::invokeMethod(app, vn::tsanPosted(std::move(f)), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, vn::tsanPosted(std::move(f)), Qt::QueuedConnection);
 }
 
 void CameraExtensionProgram::answer(std::function<void()> f) const

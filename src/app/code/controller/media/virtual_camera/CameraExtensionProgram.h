@@ -36,8 +36,8 @@ public:
     static std::shared_ptr<CameraExtensionProgram> create(Config config);
     // Runs f on the GUI thread, handed over under a standard lock (no Qt event crosses
     // threads, whose locks the thread checker cannot see); the hand-over is made by the
-    // first call on that thread, a queued call until then. Runs f at once while there is
-    // no application object.
+    // first call on that thread or with the application object, a queued call until then.
+    // What comes before the application object waits for its event loop.
     static void postToGui(std::function<void()> f);
 
     std::optional<CameraExtensionProperties> embeddedVersions() override;

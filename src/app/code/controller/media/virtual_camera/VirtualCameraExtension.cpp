@@ -40,16 +40,19 @@ VirtualCameraExtension::VirtualCameraExtension(std::shared_ptr<CameraExtensionSe
     : service_(std::move(service)), slots_(std::make_shared<Slots>()),
       delegate_(std::make_shared<CameraExtensionService::Delegate>())
 {
+    // An answer that comes after this object is gone (a late one at shutdown) is dropped.
     std::weak_ptr<Slots> weak = slots_;
-    delegate_->replacing = [](const CameraExtensionProperties& installed, const CameraExtensionProperties& next) {
+    delegate_->replacing = [weak](const CameraExtensionProperties& installed, const CameraExtensionProperties& next) {
+        if (weak.expired())
+            return;
         qInfo().noquote() << QStringLiteral("actionForReplacingExtension: %1, withExtension: %2")
                                  .arg(describe(installed), describe(next));
     };
     delegate_->finished = [weak](int result) {
-        qInfo().noquote() << QStringLiteral("Request finished with result: %1").arg(result);
         auto s = weak.lock();
         if (!s)
             return;
+        qInfo().noquote() << QStringLiteral("Request finished with result: %1").arg(result);
         std::shared_ptr<CameraExtensionWaiter<bool>> a, d;
         {
             std::lock_guard<std::mutex> g(s->m);
@@ -64,10 +67,10 @@ VirtualCameraExtension::VirtualCameraExtension(std::shared_ptr<CameraExtensionSe
             d->complete(true);
     };
     delegate_->failed = [weak](const QString& error) {
-        qCritical().noquote() << QStringLiteral("request failed: %1").arg(error);
         auto s = weak.lock();
         if (!s)
             return;
+        qCritical().noquote() << QStringLiteral("request failed: %1").arg(error);
         const CameraExtensionError e{CameraExtensionError::SystemError, error};
         std::shared_ptr<CameraExtensionWaiter<bool>> a, d;
         std::shared_ptr<CameraExtensionWaiter<CameraExtensionProperties>> p;
@@ -90,13 +93,13 @@ VirtualCameraExtension::VirtualCameraExtension(std::shared_ptr<CameraExtensionSe
             p->fail(e);
     };
     delegate_->foundProperties = [weak](const std::vector<CameraExtensionProperties>& found) {
+        auto s = weak.lock();
+        if (!s)
+            return;
         QStringList items;
         for (const auto& p : found)
             items << describe(p);
         qInfo().noquote() << QStringLiteral("foundProperties: [%1]").arg(items.join(QStringLiteral(", ")));
-        auto s = weak.lock();
-        if (!s)
-            return;
         std::shared_ptr<CameraExtensionWaiter<CameraExtensionProperties>> p;
         {
             std::lock_guard<std::mutex> g(s->m);
