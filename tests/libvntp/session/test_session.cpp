@@ -283,19 +283,56 @@ struct Relay {
     static int open(uint16_t *port) { return openRelaySocket(port); }
     static uint32_t rnd(uint32_t &x) { return relayDraw(x); }
     void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
-    // Set: the video NACKs are taken out of the feedback, so that the losses stay in the
-    // receiver's reports until it is cleared.
+    // Set: the video NACKs wait for the receiver's next report of the video stream (passed on or
+    // lost), so that every loss shows in a report, and go on right after it; a repair waits at
+    // most one report interval. Cleared: those held go on at once.
     std::atomic<bool> hold_nacks{false};
+    std::vector<std::vector<uint8_t>> held_nacks;
     void toSender(const uint8_t *d, size_t n)
     {
         if (hold_nacks) {
             std::vector<uint8_t> kept = withoutVideoNacks(d, n);
+            if (kept.size() < n) held_nacks.push_back(nacksOf(d, n));
             if (kept.empty()) return;
             countNacks(kept.data(), kept.size());
             return later(true, kept.data(), kept.size());
         }
         countNacks(d, n);
         later(true, d, n);
+    }
+    void releaseNacks()
+    {
+        for (const auto &h : held_nacks) {
+            countNacks(h.data(), h.size());
+            later(true, h.data(), h.size());
+        }
+        held_nacks.clear();
+    }
+    // A receiver report (RTCP 201) with a block of the video stream in the compound.
+    bool hasVideoReport(const uint8_t *d, size_t n) const
+    {
+        size_t off = 0;
+        while (off + 4 <= n) {
+            size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+            if (off + len > n) return false;
+            const uint8_t *p = d + off;
+            if (p[1] == 201 && (p[0] & 0x1F) >= 1 && len >= 32 &&
+                (uint32_t(p[8]) << 24 | uint32_t(p[9]) << 16 | uint32_t(p[10]) << 8 | p[11]) == nack_ssrc)
+                return true;
+            off += len;
+        }
+        return false;
+    }
+    std::vector<uint8_t> nacksOf(const uint8_t *d, size_t n) const
+    {
+        std::vector<uint8_t> out;
+        for (size_t off = 0; off + 4 <= n;) {
+            size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+            if (off + len > n) break;
+            if (isVideoNack(d + off, len)) out.insert(out.end(), d + off, d + off + len);
+            off += len;
+        }
+        return out;
     }
     bool isVideoNack(const uint8_t *p, size_t len) const
     {
@@ -449,7 +486,12 @@ struct Relay {
                 }
             }
             ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
-            if (m > 0 && have_sender && !(lossy && int(rnd(back_x) % 100) < back_loss_pct)) toSender(buf, size_t(m));
+            if (m > 0 && have_sender) {
+                const bool report = hold_nacks && hasVideoReport(buf, size_t(m));
+                if (!(lossy && int(rnd(back_x) % 100) < back_loss_pct)) toSender(buf, size_t(m));
+                if (report) releaseNacks();
+            }
+            if (!hold_nacks && !held_nacks.empty()) releaseNacks();
             flushDue();
             if (n <= 0 && m <= 0) {
                 if (!held.empty()) {
@@ -666,7 +708,9 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     ASSERT_EQ(vntp_session_start(tx), 0);
     // The receiver's reports count a packet NACK repaired as received: with the round trip
     // shorter than their interval, they may show no loss for the whole stream, and the sender
-    // then never protects it. Its NACKs wait until the protection is on.
+    // then never protects it. Until the protection is on, its NACKs wait for its next report;
+    // held longer, a repair would come after the receiver gave up waiting for it (2 s without a
+    // frame), and this stream has no later key frame.
     relay.hold_nacks = true;
 
     std::vector<uint8_t> vout, buf(1 << 20);
