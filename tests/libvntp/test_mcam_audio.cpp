@@ -168,6 +168,24 @@ struct Group {
         pull_no++;
     }
     const vntp_pcm_lane_s &item(int i) const { return info.items[i]; }
+    // How late lane i plays its capture times, in µs (a constant offset aside).
+    int64_t lag(int i) const { return (pull_no - 1) * 10000 - item(i).tag_us; }
+    // Pulls 1500 times and gives each of the first `lanes` lanes' median lag over the last 100.
+    std::vector<int64_t> settledLags(int lanes)
+    {
+        std::vector<std::vector<int64_t>> settled(static_cast<size_t>(lanes));
+        for (int p = 0; p < 1500; p++) {
+            pull();
+            if (p >= 1400)
+                for (int i = 0; i < lanes; i++) settled[size_t(i)].push_back(lag(i));
+        }
+        std::vector<int64_t> medians;
+        for (auto &v : settled) {
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            medians.push_back(v[v.size() / 2]);
+        }
+        return medians;
+    }
     // The last lane leaves the group; what it kept for its return.
     vntp_mcam_akept_s removeLast()
     {
@@ -369,21 +387,9 @@ TEST(VntpMcamAudio, BaseWithoutAudioForASecondOrMoreComesBackInPlaceAndMovesNoLa
         for (int i = 0; i < 3; i++) grp.add(speech(0, n));
         grp.fakes[0]->gap_from = 1500;
         grp.fakes[0]->gap_to = 1500 + gap;
-        // How late each lane plays its capture times, in µs (a constant offset aside).
-        auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
-        std::vector<std::vector<int64_t>> settled(3);
-        for (int p = 0; p < 1500; p++) {
-            grp.pull();
-            if (p >= 1400)
-                for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
-        }
+        auto lag = [&](int i) { return grp.lag(i); };
+        const std::vector<int64_t> before = grp.settledLags(3);
         ASSERT_TRUE(grp.g.locked);
-        std::vector<int64_t> before(3);
-        for (int i = 0; i < 3; i++) {
-            auto &v = settled[size_t(i)];
-            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-            before[size_t(i)] = v[v.size() / 2];
-        }
         const int64_t deepen = grp.g.deepen, played = grp.item(0).tag_us;
         int64_t worst_other = 0, worst_base = 0;
         int base_fills = 0, replayed = 0;
@@ -421,20 +427,9 @@ TEST(VntpMcamAudio, BaseCatchingUpOnItsBufferMovesNoLane)
     FakeLane &base = *grp.fakes[0];
     base.lag = 11;
     base.target_ms = 170;
-    auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
-    std::vector<std::vector<int64_t>> settled(3);
-    for (int p = 0; p < 1500; p++) {
-        grp.pull();
-        if (p >= 1400)
-            for (int i = 0; i < 3; i++) settled[size_t(i)].push_back(lag(i));
-    }
+    auto lag = [&](int i) { return grp.lag(i); };
+    const std::vector<int64_t> before = grp.settledLags(3);
     ASSERT_TRUE(grp.g.locked);
-    std::vector<int64_t> before(3);
-    for (int i = 0; i < 3; i++) {
-        auto &v = settled[size_t(i)];
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        before[size_t(i)] = v[v.size() / 2];
-    }
     const int64_t deepen = grp.g.deepen;
     const int calls = base.calls;
     base.target_ms = 60;
@@ -492,21 +487,10 @@ TEST(VntpMcamAudio, LaneAddedAgainPlaysInItsPlace)
         SCOPED_TRACE(restarted ? "camera restarted while out" : "camera's timeline went on");
         Group grp;
         for (int i = 0; i < 3; i++) grp.add(speech(0, n));
-        auto lag = [&](int i) { return (grp.pull_no - 1) * 10000 - grp.item(i).tag_us; };
-        std::vector<std::vector<int64_t>> settled(2);
-        for (int p = 0; p < 1500; p++) {
-            grp.pull();
-            if (p >= 1400)
-                for (int i = 0; i < 2; i++) settled[size_t(i)].push_back(lag(i));
-        }
+        auto lag = [&](int i) { return grp.lag(i); };
+        const std::vector<int64_t> before = grp.settledLags(2);
         ASSERT_TRUE(grp.g.locked);
         ASSERT_EQ(grp.ptrs[2]->opened, 1);
-        std::vector<int64_t> before(2);
-        for (int i = 0; i < 2; i++) {
-            auto &v = settled[size_t(i)];
-            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-            before[size_t(i)] = v[v.size() / 2];
-        }
         // Out for a second on the arrival clock, then back.
         const auto out_at = std::chrono::steady_clock::now();
         const vntp_mcam_akept_s kept = grp.removeLast();
