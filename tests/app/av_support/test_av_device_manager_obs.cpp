@@ -3,6 +3,7 @@
 // item order.
 #include "AvDeviceManager.h"
 #include "CanvasPreviewItemMac.h"
+#include "ObsTestCamera.h"
 #include "PtzFramePreviewItemMac.h"
 #include "VnOBSApp.h"
 #include "VnOBSManager.h"
@@ -16,18 +17,6 @@
 #include <obs.h>
 
 namespace {
-
-obs_source_info cameraType()
-{
-    obs_source_info info{};
-    info.id = "vn_video_input";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
-    info.get_name = [](void*) { return "VantrelVideoInput"; };
-    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
-    info.destroy = [](void*) {};
-    return info;
-}
 
 float itemScale(obs_sceneitem_t* item)
 {
@@ -44,7 +33,7 @@ TEST(AvDeviceManagerObs, FollowsTheHostAndPlacesItsCameras)
     VnOBSApp host;
     QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(&host));
     host.initBeforeUI();
-    static const obs_source_info camera = cameraType();
+    static const obs_source_info camera = vn::test::cameraSourceType();
     obs_register_source(&camera);
 
     // Created after the host is published, as main does.

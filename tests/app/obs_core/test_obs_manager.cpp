@@ -3,6 +3,7 @@
 #include "AvObsBinding.h"
 #include "CanvasCapture.h"
 #include "ObsCompat.h"
+#include "ObsTestCamera.h"
 #include "VnOBSApp.h"
 #include "VnOBSManager.h"
 #include "VnTestSupport.h"
@@ -38,18 +39,6 @@ struct FakeTable : AvObsCameraTable {
         return it == states.end() ? std::nullopt : std::optional<VnSourceRenderState>(it->second);
     }
 };
-
-obs_source_info cameraType()
-{
-    obs_source_info info{};
-    info.id = "vn_video_input";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
-    info.get_name = [](void*) { return "VantrelVideoInput"; };
-    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
-    info.destroy = [](void*) {};
-    return info;
-}
 
 obs_source_info beautyType()
 {
@@ -93,7 +82,7 @@ protected:
         host_ = new VnOBSApp();
         QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(host_));
         host_->initBeforeUI();
-        static const obs_source_info camera = cameraType();
+        static const obs_source_info camera = vn::test::cameraSourceType();
         static const obs_source_info beauty = beautyType();
         obs_register_source(&camera);
         obs_register_source(&beauty);

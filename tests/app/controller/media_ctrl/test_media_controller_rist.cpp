@@ -8,6 +8,7 @@
 #include "MediaCapturer.h"
 #include "NetLinkTestSupport.h"
 #include "ObsCompat.h"
+#include "ObsTestCamera.h"
 #include "RistTestUtil.h"
 #include "UIToAVConverter.h"
 #include "VnAudioMixer.h"
@@ -78,18 +79,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::tuple<Args...>> calls_;
 };
-
-obs_source_info cameraType()
-{
-    obs_source_info info{};
-    info.id = "vn_video_input";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
-    info.get_name = [](void*) { return "VantrelVideoInput"; };
-    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
-    info.destroy = [](void*) {};
-    return info;
-}
 
 // ffmpeg pushing 1920x1080 H.264 with a 440 Hz tone in MPEG-TS over RIST, in real time;
 // started with posix_spawn, as threaded tests start their children.
@@ -165,7 +154,7 @@ protected:
         obs_ = new VnOBSApp();
         QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(obs_));
         obs_->initBeforeUI();
-        static const obs_source_info camera = cameraType();
+        static const obs_source_info camera = vn::test::cameraSourceType();
         obs_register_source(&camera);
         obsStarted_ = obs_->initAfterUI();
     }
