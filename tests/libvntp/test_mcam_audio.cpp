@@ -16,6 +16,7 @@
 
 extern "C" {
 #include "mcam/vntp_mcam_audio.h"
+#include "mix/vntp_mcal.h"
 #include "vntp/vntp.h"
 #include "vntp/vntp_mcam.h"
 #include "vntp/vntp_mix.h"
@@ -71,6 +72,7 @@ struct FakeLane {
     uint32_t rtp_off = 0;                // the RTP timeline's offset (a camera that restarted)
     int64_t first_packet = -1;           // pulls before this conceal with time stamp 0 (no packet yet)
     int32_t target_ms = 60;              // the session's buffer target
+    int64_t cs_offset_us = 0;            // the session's estimate of the camera's clock offset
     // Blocks waiting in the buffer beyond the lane's schedule: it plays that much later, and a
     // second pull in one group pull takes the next of them.
     int64_t lag = 0, last_k = -1;
@@ -101,7 +103,7 @@ struct FakeLane {
         memset(snap, 0, sizeof *snap);
         snap->seq = ++f->seq;
         snap->cs_ready = 1;
-        snap->cs_offset_us = 0;
+        snap->cs_offset_us = f->cs_offset_us;
         snap->audio_valid = 1;
         snap->audio_rate_hz = 48000;
         snap->audio_rtp_ts = uint32_t(first) + f->rtp_off;
@@ -701,6 +703,26 @@ TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
         }
         vntp_mcam_alane_free(l.get());
         vntp_mcam_agroup_free(&g);
+    }
+}
+
+// A camera's pictures are put on the group clock with the session's clock estimate of the
+// moment; its sound must be, too, or the pair plays apart by however far the estimate moved
+// since the first block.
+TEST(VntpMcamAudio, SoundFollowsTheClockEstimateAsThePicturesDo)
+{
+    Group grp;
+    FakeLane &f = grp.add(speech(0, 48000));
+    f.cs_offset_us = -5000;  // the first estimate, from a handful of delayed samples
+    for (int p = 0; p < 100; p++) grp.pull();
+    f.cs_offset_us = 300;  // settled
+    for (int p = 0; p < 300; p++) {
+        grp.pull();
+        // The block's first sample was taken at its RTP position; a picture taken then gets this.
+        const int64_t first = (grp.pull_no - 1) * int64_t(kWant);
+        const int64_t picture =
+            vntp_mcal_to_group_mono(kWallBase + first * 1000000 / 48000, f.cs_offset_us, grp.g.clock_base);
+        ASSERT_NEAR(double(grp.item(0).tag_us), double(picture), 1000.0) << "pull " << grp.pull_no;
     }
 }
 

@@ -682,20 +682,9 @@ static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t 
                 l->stretched_total += str;
                 if (conc) l->last_conceal = l->hist_count + 1;
             }
-            int64_t off;
-            if (snap.cs_ready && snap.cs_offset_us >= -100000 && snap.cs_offset_us <= 100000) {
-                if (!l->smooth_valid) {
-                    l->smooth_off = snap.cs_offset_us;
-                    l->smooth_valid = 1;
-                } else {
-                    l->smooth_off += (snap.cs_offset_us - l->smooth_off) / 30000;
-                }
-                off = l->smooth_off;
-            } else {
-                off = snap.cs_offset_us;
-                l->smooth_valid = 0;
-            }
-            item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, off, g->clock_base);
+            /* The offset the lane's pictures are mapped with, so its sound and pictures stay on one
+             * time line while the clock estimate settles. */
+            item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, snap.cs_offset_us, g->clock_base);
             const int32_t rate = (int32_t)(blk.rate_hz ? blk.rate_hz : 48000);
             if (!snap.audio_capture_us && l->carry_tl) {
                 /* Concealment before the session's first packet has no place on the timeline. */

@@ -104,8 +104,6 @@ typedef struct vntp_mcam_alane_s {
     /* snapshot kept from the last block */
     vntp_sync_snapshot_s snap;
     int32_t snap_valid;
-    int64_t smooth_off;
-    int32_t smooth_valid;
     int32_t clock_unusable;
     int64_t prev_cs_off;
     uint32_t stable_run;
