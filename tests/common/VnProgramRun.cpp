@@ -250,13 +250,16 @@ void ProgramRun::clearOutput()
 
 bool ProgramRun::waitFor(const std::function<bool()>& done, int timeoutMs)
 {
+    // The answer is what the last look saw: a look can be slow or see a moment that passes.
+    bool seen = false;
     waitUntil(
         [&] {
             read();
-            return done() || !process_.running();
+            seen = done();
+            return seen || !process_.running();
         },
         timeoutMs);
-    return done() && process_.running();
+    return seen && process_.running();
 }
 
 bool ProgramRun::waitForOutput(const QByteArray& text, int timeoutMs, int count)
