@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -52,6 +53,7 @@ enum Mode {
     ShiftedSrBoth,
     ClockJump,
     Oversize,
+    ClockBack,
     kModes
 };
 inline const char *const kModeNames[kModes] = {"drops",
@@ -72,7 +74,8 @@ inline const char *const kModeNames[kModes] = {"drops",
                                                "ten audio sender reports 150 ms off",
                                                "ten sender reports of each stream 150 ms off",
                                                "timestamps +3 s on both streams",
-                                               "datagrams of 4096 bytes"};
+                                               "datagrams of 4096 bytes",
+                                               "timestamps -6 s on both streams"};
 
 // VNTP_DAMAGE_ONLY=5,6 runs only the phases of those modes (by their number), to chase one.
 inline bool phaseRuns(int mode)
@@ -117,7 +120,8 @@ inline std::vector<uint32_t> seedsToRun(int count)
 // `mode` is set, and counts the sequence numbers the receiver's NACKs ask for, per second.
 struct Proxy {
     int a = -1, b = -1;
-    uint16_t a_port = 0, rx_port = 0;
+    uint16_t a_port = 0;
+    std::atomic<uint16_t> rx_port{0};
     uint32_t vssrc, assrc;
     sockaddr_in camera{};
     bool have_camera = false;
@@ -127,10 +131,13 @@ struct Proxy {
     // The first undamaged media timestamps after the damage ended (set when `clean_mark` is).
     std::atomic<bool> clean_mark{false}, have_clean_v{false}, have_clean_a{false};
     std::atomic<uint32_t> clean_vts{0}, clean_ats{0};
+    std::atomic<uint32_t> clean_camera_vts{0};  // clean_vts as it left the camera
     // The camera's clock steps: what its timestamps have been moved ahead by so far (90 kHz,
-    // 48 kHz), and the first moved video timestamp.
-    std::atomic<uint32_t> ahead_v{0}, ahead_a{0}, jumped_vts{0};
-    std::atomic<bool> jumped{false};
+    // 48 kHz), every amount the video's have been moved by, and the camera's newest video
+    // timestamp.
+    std::atomic<uint32_t> ahead_v{0}, ahead_a{0}, camera_vts{0};
+    std::mutex steps_mu;
+    std::vector<uint32_t> video_steps{0};
     // The newest sender report of each stream (video, audio) as passed on: NTP, RTP, arrival.
     struct LastSr {
         bool have = false;
@@ -183,7 +190,7 @@ struct Proxy {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(rx_port);
+        to.sin_port = htons(rx_port.load());
         sendto(b, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
     }
     std::vector<uint8_t> randomBytes(size_t n)
@@ -319,10 +326,17 @@ struct Proxy {
         out.push_back(p);
         return true;
     }
-    // The camera's timestamp as it left the camera, for a video timestamp passed on.
-    uint32_t cameraVideoTs(uint32_t ts) const
+    // The camera's timestamp as it left the camera, for a video timestamp passed on: of the
+    // amounts it may have been moved by, the one that puts it nearest the camera's newest.
+    uint32_t cameraVideoTs(uint32_t ts)
     {
-        return jumped && int32_t(ts - jumped_vts.load()) >= 0 ? ts - ahead_v.load() : ts;
+        std::lock_guard<std::mutex> g(steps_mu);
+        const uint32_t newest = camera_vts;
+        uint32_t best = ts;
+        for (uint32_t a : video_steps)
+            if (std::abs(int64_t(int32_t(newest - (ts - a)))) < std::abs(int64_t(int32_t(newest - best))))
+                best = ts - a;
+        return best;
     }
     void stampAhead(std::vector<uint8_t> &p)
     {
@@ -412,13 +426,15 @@ struct Proxy {
                 std::vector<uint8_t> pkt(buf.begin(), buf.begin() + n);
                 std::vector<std::vector<uint8_t>> out;
                 const int m = mode.load();
-                if (m == ClockJump && crafted_due && isRtp(pkt) && be32(&pkt[8]) == vssrc) {
-                    // From this packet on, both streams run 3 s ahead.
+                if (isRtp(pkt) && be32(&pkt[8]) == vssrc) camera_vts = be32(&pkt[4]);
+                if ((m == ClockJump || m == ClockBack) && crafted_due && isRtp(pkt) && be32(&pkt[8]) == vssrc) {
+                    // From this packet on, both streams run 3 s ahead or 6 s behind.
                     crafted_due = false;
-                    ahead_v = ahead_v + 3u * 90000u;
-                    ahead_a = ahead_a + 3u * 48000u;
-                    jumped_vts = be32(&pkt[4]) + ahead_v;
-                    jumped = true;
+                    const int32_t by_s = m == ClockJump ? 3 : -6;
+                    ahead_v = ahead_v + uint32_t(by_s * 90000);
+                    ahead_a = ahead_a + uint32_t(by_s * 48000);
+                    std::lock_guard<std::mutex> g(steps_mu);
+                    video_steps.push_back(ahead_v);
                 }
                 stampAhead(pkt);
                 const bool media = isRtp(pkt);
@@ -437,7 +453,11 @@ struct Proxy {
                     out.push_back(pkt);
                     if (clean_mark && media) {
                         const uint32_t ssrc = be32(&pkt[8]), ts = be32(&pkt[4]);
-                        if (ssrc == vssrc && !have_clean_v) clean_vts = ts, have_clean_v = true;
+                        if (ssrc == vssrc && !have_clean_v) {
+                            clean_vts = ts;
+                            clean_camera_vts = ts - ahead_v;
+                            have_clean_v = true;
+                        }
                         if (ssrc == assrc && !have_clean_a) clean_ats = ts, have_clean_a = true;
                     }
                 }

@@ -1,10 +1,11 @@
 // Simulated cameras, each through its own damaging proxy on 127.0.0.1, into receive sessions
 // configured and joined in one multi-camera group as the application does it; a host pump pulls
-// mixed sound every 10 ms and pictures every 16 ms. Only lane 0 is damaged, a phase at a time.
-// After each clean window every lane's picture and sound must be back and its lip sync where it
-// settled; an undamaged lane's lip sync stays put throughout. What plays is read back from the
-// media itself: the picture's camera timestamp and the camera's audio frame number carried in
-// the sound's samples.
+// mixed sound every 10 ms and pictures every 16 ms. Only lane 0 is damaged, a phase at a time;
+// in one more phase the last lane is removed and, a second later, added again with a new
+// session, as the application does it. After each clean window every lane's picture and sound
+// must be back and its lip sync where it settled; an undamaged lane's lip sync stays put
+// throughout. What plays is read back from the media itself: the picture's camera timestamp and
+// the camera's audio frame number carried in the sound's samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,8 +37,20 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSeeds = 3;
+constexpr int kSeeds = 3, kMaxLanes = 3;
+// The phases: the proxy's damage modes, then the removal and return of the last lane.
+constexpr int kReadd = kModes, kPhases = kModes + 1;
+const char *phaseName(int phase)
+{
+    return phase == kReadd ? "the last lane removed and added again" : kModeNames[phase];
+}
+// Phases after which the damaged lane must be back at its lip sync from the first second of the
+// clean window on, not only at its end.
+bool backWithinASecond(int phase) { return phase == ClockJump || phase == ClockBack || phase == kReadd; }
 constexpr double kLipSyncToleranceMs = 60.0 + 10.0, kUndamagedToleranceMs = 40.0, kSettledMs = 5.0;
+// Pictures are pulled every 16 ms: a camera's frames fall on one of two pulls, and the median
+// of a second's pictures may change by one pull from one second to the next while nothing moves.
+constexpr double kPicturePullMs = 16.0;
 constexpr int kSettledS = 8;
 constexpr uint64_t kNackBoundPerSecond = 300;
 // Audio frames in the camera's sound file: longer than a run, so a frame number names one frame.
@@ -156,7 +169,11 @@ struct EchoDecoder {
         d.start = [](void *c, int32_t, int32_t, int32_t, const vntp_pic_sink_s *sink, vntp_session_s *) -> int32_t {
             auto *self = static_cast<EchoDecoder *>(c);
             self->sink = sink;
-            if (!self->worker.joinable()) self->worker = std::thread([self] { self->loop(); });
+            if (!self->worker.joinable()) {
+                self->stopping = false;
+                self->jobs.clear();
+                self->worker = std::thread([self] { self->loop(); });
+            }
             return 0;
         };
         d.push = [](void *c, const uint8_t *, uint32_t, uint32_t ts, int64_t beat, int64_t capture, int32_t,
@@ -198,7 +215,21 @@ struct Lane {
     int64_t last_beat = -1;
     std::mutex mu;
     std::vector<Out> pictures, sound_out;
+    // The medians of the last lip sync measured: lateness of pictures and of sound.
+    double picture_late_ms = 0, sound_late_ms = 0;
 
+    // The longest stretch of [from, to) without a clean block of sound (us).
+    int64_t longestSilenceUs(int64_t from, int64_t to)
+    {
+        std::lock_guard<std::mutex> g(mu);
+        int64_t last = from, worst = 0;
+        for (const Out &o : sound_out) {
+            if (o.at_us < from || o.at_us >= to) continue;
+            worst = std::max(worst, o.at_us - last);
+            last = o.at_us;
+        }
+        return std::max(worst, to - last);
+    }
     int64_t firstAtOrAfter(bool vid, double camera_s, int64_t from_us)
     {
         std::lock_guard<std::mutex> g(mu);
@@ -221,25 +252,32 @@ struct Lane {
         const double v = median(pictures), a = median(sound_out);
         if (std::isnan(v) || std::isnan(a)) return false;
         *out = v - a;
+        picture_late_ms = v;
+        sound_late_ms = a;
         return true;
     }
 };
 
 struct PhaseResult {
-    int64_t video_back_us[2] = {-1, -1}, audio_back_us[2] = {-1, -1};
-    double lip_ms[2] = {0, 0};
-    bool lip_ok[2] = {false, false};
+    int64_t video_back_us[kMaxLanes] = {-1, -1, -1}, audio_back_us[kMaxLanes] = {-1, -1, -1};
+    // Lip sync at the end of the clean window; for backWithinASecond phases, the one of its
+    // last two seconds furthest from where it settled.
+    double lip_ms[kMaxLanes] = {0, 0, 0};
+    double picture_moved_ms[kMaxLanes] = {0, 0, 0}, sound_moved_ms[kMaxLanes] = {0, 0, 0};
+    bool lip_ok[kMaxLanes] = {false, false, false};
+    int64_t silence_us = -1;  // the re-added lane's longest silence after its return
 };
 
 struct SeedResult {
     int lanes = 1;
     std::string error;
-    double lip_before_ms[2] = {0, 0};
-    double undamaged_worst_ms = 0;  // lane 1, each second from the first damage on
-    int undamaged_worst_mode = -1;
-    PhaseResult phase[kModes];
-    uint64_t worst_nacks[2] = {0, 0};
-    int worst_nacks_mode[2] = {-1, -1};
+    double lip_before_ms[kMaxLanes] = {0, 0, 0};
+    double picture_late_before_ms[kMaxLanes] = {0, 0, 0}, sound_late_before_ms[kMaxLanes] = {0, 0, 0};
+    double undamaged_worst_ms = 0;  // the lanes not damaged, each second from the first damage on
+    int undamaged_worst_mode = -1, undamaged_worst_lane = -1;
+    PhaseResult phase[kPhases];
+    uint64_t worst_nacks[kMaxLanes] = {0, 0, 0};
+    int worst_nacks_mode[kMaxLanes] = {-1, -1, -1};
     vntp_session_counters_s counters{};
     uint64_t refused_video = 0, refused_sound = 0;
 };
@@ -248,6 +286,9 @@ struct SeedResult {
 struct Group {
     vntp_mcam_group *g = nullptr;
     vntp_mcam_mixer_t *mixer = nullptr;
+    // The pump holds mu for a pass; lanes are added and removed under it (as the application's
+    // receiver does).
+    std::mutex mu;
     std::vector<Lane *> lanes;
     std::atomic<bool> stop{false};
     std::thread pump;
@@ -293,6 +334,7 @@ struct Group {
             while (!stop) {
                 const auto due = std::min(next_audio, next_pictures);
                 std::this_thread::sleep_until(due);
+                std::lock_guard<std::mutex> pass(mu);
                 const auto t = Clock::now();
                 if (t >= next_audio) {
                     next_audio += std::chrono::milliseconds(10);
@@ -302,7 +344,7 @@ struct Group {
                         for (int32_t k = 0; k < info.lanes && info.items; k++) {
                             const vntp_pcm_lane_s &it = info.items[k];
                             if (it.lane < 0 || size_t(it.lane) >= lanes.size() || !it.pcm || it.samples < 480 ||
-                                it.concealed)
+                                it.concealed || it.held)
                                 continue;
                             Lane *l = lanes[size_t(it.lane)];
                             const int64_t p = CountingSound::position(it.pcm, 480);
@@ -328,6 +370,36 @@ struct Group {
     }
 };
 
+// A receive session for camera i, configured as the application configures one, with the
+// lane's decoders; 0 and its port, or -1.
+int openSession(Lane &l, int i, uint16_t *port)
+{
+    const uint32_t base = 0x56000000u + uint32_t(i) * 0x10000u;
+    vntp_config_s cfg;
+    vntp_config_default_sized(&cfg, sizeof cfg);
+    cfg.role = 1;
+    strcpy(cfg.local_ip, "127.0.0.1");
+    strcpy(cfg.remote_ip, "127.0.0.1");
+    cfg.video_ssrc = base;
+    cfg.audio_ssrc = base + 0x11110000u;
+    cfg.video_pt = 96;
+    cfg.audio_clock_hz = 48000;
+    cfg.jitter_target_ms = 250;
+    cfg.audio_target_ms = 20;
+    cfg.flexfec_ssrc = base + 0x22220000u;
+    cfg.audio_red_pt = 100;
+    cfg.audio_nack = 1;
+    cfg.rtx_ssrc = base + 0x33330000u;
+    cfg.rtx_pt = 99;
+    l.rx = vntp_session_create_sized(&cfg, sizeof cfg);
+    const vntp_video_decoder_s vd = l.video.record();
+    const vntp_audio_decoder_s ad = l.sound.record();
+    if (!l.rx || vntp_set_video_decoder(l.rx, &vd) != 0 || vntp_set_audio_decoder_sized(l.rx, &ad, sizeof ad) != 0 ||
+        vntp_session_start(l.rx) != 0 || vntp_session_local_port(l.rx, port) != 0)
+        return -1;
+    return 0;
+}
+
 void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const std::vector<uint8_t> &aac,
              SeedResult *r)
 {
@@ -339,37 +411,13 @@ void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const 
         if (!grp.create()) return void(r->error = "no group");
         for (int i = 0; i < nlanes && r->error.empty(); i++) {
             Lane &l = *lanes[size_t(i)];
-            // As the application configures a camera's session.
-            const uint32_t base = 0x56000000u + uint32_t(i) * 0x10000u;
-            vntp_config_s cfg;
-            vntp_config_default_sized(&cfg, sizeof cfg);
-            cfg.role = 1;
-            strcpy(cfg.local_ip, "127.0.0.1");
-            strcpy(cfg.remote_ip, "127.0.0.1");
-            cfg.video_ssrc = base;
-            cfg.audio_ssrc = base + 0x11110000u;
-            cfg.video_pt = 96;
-            cfg.audio_clock_hz = 48000;
-            cfg.jitter_target_ms = 250;
-            cfg.audio_target_ms = 20;
-            cfg.flexfec_ssrc = base + 0x22220000u;
-            cfg.audio_red_pt = 100;
-            cfg.audio_nack = 1;
-            cfg.rtx_ssrc = base + 0x33330000u;
-            cfg.rtx_pt = 99;
-            l.rx = vntp_session_create_sized(&cfg, sizeof cfg);
             uint16_t port = 0;
-            const vntp_video_decoder_s vd = l.video.record();
-            const vntp_audio_decoder_s ad = l.sound.record();
-            if (!l.rx || vntp_set_video_decoder(l.rx, &vd) != 0 ||
-                vntp_set_audio_decoder_sized(l.rx, &ad, sizeof ad) != 0 || vntp_session_start(l.rx) != 0 ||
-                vntp_session_local_port(l.rx, &port) != 0 ||
-                vntp_mcam_add(grp.g, l.rx, std::to_string(i).c_str()) < 0) {
+            if (openSession(l, i, &port) != 0 || vntp_mcam_add(grp.g, l.rx, std::to_string(i).c_str()) < 0) {
                 r->error = "lane " + std::to_string(i) + " did not start";
                 break;
             }
-            l.proxy =
-                std::make_unique<Proxy>(port, cfg.video_ssrc, cfg.audio_ssrc, 0x9E3779B9u * (seed + 1) + uint32_t(i));
+            const uint32_t base = 0x56000000u + uint32_t(i) * 0x10000u;
+            l.proxy = std::make_unique<Proxy>(port, base, base + 0x11110000u, 0x9E3779B9u * (seed + 1) + uint32_t(i));
             grp.lanes.push_back(&l);
         }
         if (r->error.empty()) grp.start();
@@ -396,7 +444,7 @@ void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const 
                     double v = 0;
                     if (!lanes[size_t(i)]->lipSyncMs(t - 1000000, t, &v)) continue;
                     last[size_t(i)] = v;
-                    if (std::abs(v - level[size_t(i)]) <= kSettledMs) {
+                    if (std::abs(v - level[size_t(i)]) <= kSettledMs + kPicturePullMs) {
                         steady[size_t(i)]++;
                     } else {
                         level[size_t(i)] = v;
@@ -404,46 +452,103 @@ void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const 
                     }
                 }
             }
-            for (int i = 0; i < nlanes; i++) r->lip_before_ms[i] = last[size_t(i)];
-            if (!settled()) r->error = "picture and sound did not settle at the start";
+            for (int i = 0; i < nlanes; i++) {
+                r->lip_before_ms[i] = last[size_t(i)];
+                r->picture_late_before_ms[i] = lanes[size_t(i)]->picture_late_ms;
+                r->sound_late_before_ms[i] = lanes[size_t(i)]->sound_late_ms;
+            }
+            if (!settled()) {
+                r->error = "picture and sound did not settle at the start:";
+                for (int i = 0; i < nlanes; i++)
+                    r->error += " lane " + std::to_string(i) + " " + std::to_string(last[size_t(i)]) + " ms (" +
+                                std::to_string(steady[size_t(i)]) + " s steady)";
+            }
             Proxy &proxy = *lanes[0]->proxy;
-            // The undamaged lane, each second.
-            auto watch = [&](int mode) {
-                if (nlanes < 2) return;
+            // The lanes not damaged in this phase, each second (the one out of the group aside).
+            auto watch = [&](int phase, int damaged) {
                 const int64_t t = nowUs();
-                double v = 0;
-                if (!lanes[1]->lipSyncMs(t - 1000000, t, &v)) {
-                    r->undamaged_worst_ms = 1e9;
-                    r->undamaged_worst_mode = mode;
-                    return;
-                }
-                if (std::abs(v - r->lip_before_ms[1]) > r->undamaged_worst_ms) {
-                    r->undamaged_worst_ms = std::abs(v - r->lip_before_ms[1]);
-                    r->undamaged_worst_mode = mode;
+                for (int i = 0; i < nlanes; i++) {
+                    if (i == damaged) continue;
+                    double v = 0;
+                    double moved = 1e9;
+                    if (lanes[size_t(i)]->lipSyncMs(t - 1000000, t, &v)) moved = std::abs(v - r->lip_before_ms[i]);
+                    if (moved > r->undamaged_worst_ms) {
+                        r->undamaged_worst_ms = moved;
+                        r->undamaged_worst_mode = phase;
+                        r->undamaged_worst_lane = i;
+                    }
                 }
             };
-            for (int m = 0; m < kModes && r->error.empty(); m++) {
-                const int mode = int((uint32_t(m) + seed * 7u) % kModes);
-                if (!phaseRuns(mode)) continue;
-                proxy.notePhase(mode);
-                proxy.crafted_due = true;
-                proxy.mode = mode;
-                std::this_thread::sleep_for(std::chrono::microseconds(kDamageUs));
-                watch(mode);
-                for (auto &l : lanes) l->proxy->have_clean_v = l->proxy->have_clean_a = false;
-                for (auto &l : lanes) l->proxy->clean_mark = true;
-                proxy.mode = -1;
-                const int64_t clean = nowUs();
+            const int last_lane = nlanes - 1;
+            for (int m = 0; m < kPhases && r->error.empty(); m++) {
+                const int phase = int((uint32_t(m) + seed * 7u) % kPhases);
+                // A lane goes and comes back while the others play: with others only.
+                if (!phaseRuns(phase) || (phase == kReadd && nlanes < 2)) continue;
+                const int damaged = phase == kReadd ? last_lane : 0;
+                int64_t clean = 0;
+                if (phase == kReadd) {
+                    // Out of the group while the others play, then back with a new session.
+                    Lane &l = *lanes[size_t(last_lane)];
+                    {
+                        std::lock_guard<std::mutex> g(grp.mu);
+                        vntp_mcam_remove(grp.g, last_lane);
+                        grp.lanes.pop_back();
+                    }
+                    vntp_session_destroy(l.rx);
+                    l.rx = nullptr;
+                    std::this_thread::sleep_for(std::chrono::microseconds(kDamageUs));
+                    watch(phase, damaged);
+                    for (auto &o : lanes) o->proxy->have_clean_v = o->proxy->have_clean_a = false;
+                    uint16_t port = 0;
+                    if (openSession(l, last_lane, &port) != 0) {
+                        r->error = "the lane did not start again";
+                        break;
+                    }
+                    {
+                        std::lock_guard<std::mutex> g(grp.mu);
+                        l.last_beat = -1;
+                        if (vntp_mcam_add(grp.g, l.rx, std::to_string(last_lane).c_str()) != last_lane) {
+                            r->error = "the lane was not added again";
+                            break;
+                        }
+                        grp.lanes.push_back(&l);
+                    }
+                    l.proxy->rx_port = port;
+                    clean = nowUs();
+                    for (auto &o : lanes) o->proxy->clean_mark = true;
+                } else {
+                    proxy.notePhase(phase);
+                    proxy.crafted_due = true;
+                    proxy.mode = phase;
+                    std::this_thread::sleep_for(std::chrono::microseconds(kDamageUs));
+                    watch(phase, damaged);
+                    for (auto &l : lanes) l->proxy->have_clean_v = l->proxy->have_clean_a = false;
+                    for (auto &l : lanes) l->proxy->clean_mark = true;
+                    proxy.mode = -1;
+                    clean = nowUs();
+                }
+                PhaseResult &p = r->phase[phase];
+                std::vector<double> worst_dl(size_t(nlanes), 0);
+                std::vector<bool> lip_seen(size_t(nlanes), false);
                 for (int s = 0; s < int(kCleanUs / 1000000); s++) {
                     std::this_thread::sleep_for(std::chrono::seconds(1));
-                    watch(mode);
+                    watch(phase, damaged);
+                    if (s == 0 || !backWithinASecond(phase)) continue;
+                    const int64_t t = nowUs();
+                    double v = 0;
+                    if (!lanes[size_t(damaged)]->lipSyncMs(t - 1000000, t, &v)) continue;
+                    if (!lip_seen[size_t(damaged)] ||
+                        std::abs(v - r->lip_before_ms[damaged]) > std::abs(worst_dl[size_t(damaged)])) {
+                        worst_dl[size_t(damaged)] = v - r->lip_before_ms[damaged];
+                        lip_seen[size_t(damaged)] = true;
+                    }
                 }
-                PhaseResult &p = r->phase[mode];
+                const int64_t end = nowUs();
                 for (int i = 0; i < nlanes; i++) {
                     Lane &l = *lanes[size_t(i)];
                     l.proxy->clean_mark = false;
                     if (l.proxy->have_clean_v) {
-                        const double at_s = double(l.proxy->cameraVideoTs(l.proxy->clean_vts)) / 90000.0;
+                        const double at_s = double(l.proxy->clean_camera_vts.load()) / 90000.0;
                         const int64_t at = l.firstAtOrAfter(true, at_s, clean);
                         p.video_back_us[i] = at < 0 ? -1 : at - clean;
                     }
@@ -452,9 +557,14 @@ void runSeed(uint32_t seed, int nlanes, const std::vector<uint8_t> &h264, const 
                         const int64_t at = l.firstAtOrAfter(false, at_s, clean);
                         p.audio_back_us[i] = at < 0 ? -1 : at - clean;
                     }
-                    const int64_t end = nowUs();
                     p.lip_ok[i] = l.lipSyncMs(end - 1000000, end, &p.lip_ms[i]);
+                    p.picture_moved_ms[i] = l.picture_late_ms - r->picture_late_before_ms[i];
+                    p.sound_moved_ms[i] = l.sound_late_ms - r->sound_late_before_ms[i];
+                    if (i == damaged && lip_seen[size_t(i)] &&
+                        std::abs(worst_dl[size_t(i)]) > std::abs(p.lip_ms[i] - r->lip_before_ms[i]))
+                        p.lip_ms[i] = r->lip_before_ms[i] + worst_dl[size_t(i)];
                 }
+                if (phase == kReadd) p.silence_us = lanes[size_t(damaged)]->longestSilenceUs(clean, end);
             }
         }
         for (auto &l : lanes)
@@ -483,20 +593,23 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
     const auto h264 = readFile(fixture("ff_h264.h264"));
     ASSERT_FALSE(h264.empty());
     const auto aac = countingAdts();
-    // One lane alone (seeds below kSeeds), and two lanes with damage on the first, each in
+    // One lane alone (seeds below kSeeds), and three lanes with damage on the first, each in
     // several seeds at once.
     const std::vector<uint32_t> seed_list = seedsToRun(2 * kSeeds);
     std::vector<SeedResult> results(seed_list.size());
     {
         std::vector<std::thread> seeds;
         for (size_t i = 0; i < seed_list.size(); i++)
-            seeds.emplace_back(
-                [&, i] { runSeed(seed_list[i], seed_list[i] < uint32_t(kSeeds) ? 1 : 2, h264, aac, &results[i]); });
+            seeds.emplace_back([&, i] {
+                runSeed(seed_list[i], seed_list[i] < uint32_t(kSeeds) ? 1 : kMaxLanes, h264, aac, &results[i]);
+            });
         for (auto &t : seeds) t.join();
     }
-    int64_t worst_video = 0, worst_audio = 0;
+    int64_t worst_video = 0, worst_audio = 0, worst_silence = 0;
     double worst_lip = 0, worst_undamaged = 0;
     uint64_t worst_nacks = 0;
+    int phases = 0;
+    for (int m = 0; m < kPhases; m++) phases += phaseRuns(m);
     for (size_t i = 0; i < seed_list.size(); i++) {
         const int s = int(seed_list[i]);
         const SeedResult &r = results[i];
@@ -505,14 +618,14 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
             worst_nacks = std::max(worst_nacks, r.worst_nacks[i]);
             EXPECT_LE(r.worst_nacks[i], kNackBoundPerSecond)
                 << "seed " << s << " lane " << i << ": in a second of "
-                << (r.worst_nacks_mode[i] < 0 ? "clean start" : kModeNames[r.worst_nacks_mode[i]]);
+                << (r.worst_nacks_mode[i] < 0 ? "clean start" : phaseName(r.worst_nacks_mode[i]));
         }
-        for (int m = 0; m < kModes; m++) {
-            if (!phaseRuns(m)) continue;
+        for (int m = 0; m < kPhases; m++) {
+            if (!phaseRuns(m) || (m == kReadd && r.lanes < 2)) continue;
             const PhaseResult &p = r.phase[m];
             for (int i = 0; i < r.lanes; i++) {
                 const std::string what = "seed " + std::to_string(s) + " (" + std::to_string(r.lanes) +
-                                         " lanes) lane " + std::to_string(i) + ", " + kModeNames[m];
+                                         " lanes) lane " + std::to_string(i) + ", " + phaseName(m);
                 EXPECT_GE(p.video_back_us[i], 0) << what << ": no picture in the clean window";
                 EXPECT_LE(p.video_back_us[i], kBackUs)
                     << what << ": picture back after " << p.video_back_us[i] / 1000 << " ms";
@@ -521,36 +634,46 @@ TEST(VntpGroupDamage, EveryLaneHoldsPictureSoundAndLipSyncWhileOneIsDamaged)
                     << what << ": sound back after " << p.audio_back_us[i] / 1000 << " ms";
                 EXPECT_TRUE(p.lip_ok[i]) << what << ": lip sync not measurable";
                 const double dl = p.lip_ms[i] - r.lip_before_ms[i];
-                std::printf("seed %d, %d lanes, lane %d, %s: picture %lld ms, sound %lld ms, lip sync %.0f ms\n", s,
-                            r.lanes, i, kModeNames[m], (long long)(p.video_back_us[i] / 1000),
-                            (long long)(p.audio_back_us[i] / 1000), p.lip_ms[i]);
+                std::printf(
+                    "seed %d, %d lanes, lane %d, %s: picture %lld ms, sound %lld ms, lip sync %.0f ms (pictures "
+                    "%+.0f ms, sound %+.0f ms later than at the start)\n",
+                    s, r.lanes, i, phaseName(m), (long long)(p.video_back_us[i] / 1000),
+                    (long long)(p.audio_back_us[i] / 1000), p.lip_ms[i], p.picture_moved_ms[i], p.sound_moved_ms[i]);
                 EXPECT_LE(std::abs(dl), kLipSyncToleranceMs)
                     << what << ": lip sync " << p.lip_ms[i] << " ms, before the damage " << r.lip_before_ms[i] << " ms";
                 worst_video = std::max(worst_video, p.video_back_us[i]);
                 worst_audio = std::max(worst_audio, p.audio_back_us[i]);
                 if (p.lip_ok[i]) worst_lip = std::max(worst_lip, std::abs(dl));
             }
+            if (m == kReadd) {
+                std::printf("seed %d, %d lanes: the lane added again silent for %lld ms at most\n", s, r.lanes,
+                            (long long)(p.silence_us / 1000));
+                EXPECT_GE(p.silence_us, 0);
+                EXPECT_LE(p.silence_us, kBackUs) << "seed " << s << ": the lane added again fell silent";
+                worst_silence = std::max(worst_silence, p.silence_us);
+            }
         }
         if (r.lanes > 1) {
             worst_undamaged = std::max(worst_undamaged, r.undamaged_worst_ms);
             EXPECT_LE(r.undamaged_worst_ms, kUndamagedToleranceMs)
-                << "seed " << s << ": the undamaged lane's lip sync moved, worst in "
-                << (r.undamaged_worst_mode < 0 ? "?" : kModeNames[r.undamaged_worst_mode]);
+                << "seed " << s << ": an undamaged lane's lip sync moved, worst lane " << r.undamaged_worst_lane
+                << " in " << (r.undamaged_worst_mode < 0 ? "?" : phaseName(r.undamaged_worst_mode));
         }
         const auto &c = r.counters;
-        std::printf("seed %d, %d lanes: lip sync before %.0f / %.0f ms; undamaged lane moved %.0f ms at most; lane 0: "
-                    "truncated %llu, restarts %llu/%llu, capture times refused: pictures %llu sound %llu\n",
-                    s, r.lanes, r.lip_before_ms[0], r.lip_before_ms[1], r.undamaged_worst_ms,
+        std::printf("seed %d, %d lanes: lip sync before %.0f / %.0f / %.0f ms; undamaged lanes moved %.0f ms at most; "
+                    "lane 0: truncated %llu, restarts %llu/%llu, capture times refused: pictures %llu sound %llu\n",
+                    s, r.lanes, r.lip_before_ms[0], r.lip_before_ms[1], r.lip_before_ms[2], r.undamaged_worst_ms,
                     (unsigned long long)c.rx_truncated, (unsigned long long)c.restarts[0],
                     (unsigned long long)c.restarts[1], (unsigned long long)r.refused_video,
                     (unsigned long long)r.refused_sound);
     }
     std::printf("worst over %d seeds x %d phases: picture back %lld ms, sound back %lld ms (bound %lld ms); lip sync "
-                "moved %.0f ms (tolerance %.0f ms); undamaged lane moved %.0f ms (tolerance %.0f ms); retransmission "
-                "requests %llu per second (bound %llu)\n",
-                int(seed_list.size()), phasesRun(), (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
+                "moved %.0f ms (tolerance %.0f ms); undamaged lanes moved %.0f ms (tolerance %.0f ms); the lane added "
+                "again silent %lld ms (bound %lld ms); retransmission requests %llu per second (bound %llu)\n",
+                int(seed_list.size()), phases, (long long)(worst_video / 1000), (long long)(worst_audio / 1000),
                 (long long)(kBackUs / 1000), worst_lip, kLipSyncToleranceMs, worst_undamaged, kUndamagedToleranceMs,
-                (unsigned long long)worst_nacks, (unsigned long long)kNackBoundPerSecond);
+                (long long)(worst_silence / 1000), (long long)(kBackUs / 1000), (unsigned long long)worst_nacks,
+                (unsigned long long)kNackBoundPerSecond);
 }
 
 }  // namespace
