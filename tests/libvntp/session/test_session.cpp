@@ -2038,6 +2038,133 @@ TEST(VntpSession, AvSyncIgnoresATimestampThatDisagreesWithTheClock)
     for (int32_t rel : after) EXPECT_NEAR(rel, -lag_us / 1000, 30);
 }
 
+// Video sent 200 ms after its capture, sound on time: A/V sync delays the sound to meet the
+// pictures. Then the camera's clock steps back 6 s on both streams and its video comes 60 ms
+// later still: the sound, once back, is never played earlier than before the step. Frame j of
+// the sound holds the level 1000 + j, so a block with one step in it names the capture time of
+// its first sample.
+TEST(VntpSession, AvSyncKeepsTheSoundDelayThroughAStreamRestart)
+{
+    const std::string h264 = fixture("ff_h264.h264");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    ASSERT_GT(vunits.size(), 10u);
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    // A frame is its number (two bytes); it decodes to 30 ms at the level 1000 + its number.
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *payload, int32_t length, int32_t, int16_t *out, int32_t capacity,
+                    int32_t *type) -> int32_t {
+        if (length != 2 || capacity < 1440) return -1;
+        std::fill(out, out + 1440, int16_t(1000 + (payload[0] << 8 | payload[1])));
+        if (type) *type = 1;
+        return 1440;
+    };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    dec.packet_duration = [](void *, const uint8_t *, int32_t) -> int32_t { return 1440; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = fastSendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    // 30 ms frames, pulled 10 ms at a time.
+    constexpr int kFloor = 1000, kFrame = 1440, kTicks = 3000;
+    std::vector<uint8_t> buf(1 << 20);
+    std::vector<int16_t> blk(480);
+    struct Played {
+        int64_t at_us, lag_us;
+    };
+    std::vector<Played> played;
+    // Median lag of the sound played in [from, to) (ms), or -1.
+    auto lagMs = [&](int64_t from, int64_t to) -> double {
+        std::vector<int64_t> v;
+        for (const Played &p : played)
+            if (p.at_us >= from && p.at_us < to) v.push_back(p.lag_us);
+        if (v.size() < 10) return -1;
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return double(v[v.size() / 2]) / 1000.0;
+    };
+    const int64_t t0 = vntp_plat_wallclock_us();
+    int64_t video_lag_us = 200000, stepped_at = 0;
+    uint32_t back_v = 0, back_a = 0;
+    double before_ms = -1;
+    size_t vi = 0;
+    for (int tick = 0; tick < kTicks; tick++) {
+        const int64_t due = t0 + int64_t(tick) * 10000;
+        while (vntp_plat_wallclock_us() < due) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const int64_t now = vntp_plat_wallclock_us();
+        while (t0 + int64_t(vi) * 33333 + video_lag_us <= now) {
+            const auto &u = vunits[vi % vunits.size()];
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size),
+                                              uint32_t(vi * 3000) - back_v, t0 + int64_t(vi) * 33333, 0, u.key),
+                      0);
+            vi++;
+        }
+        if (tick % 3 == 0) {
+            const int a = tick / 3;
+            const uint8_t frame[2] = {uint8_t(a >> 8), uint8_t(a)};
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 1, frame, 2, uint32_t(a) * uint32_t(kFrame) - back_a, due, 0, 1), 0);
+        }
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+        }
+        vntp_audio_block_s info{};
+        if (vntp_recv_audio_pcm(rx, blk.data(), 480, &info) == 1 && !info.concealed) {
+            int step = -1;
+            bool clean = blk[0] >= kFloor;
+            for (int k = 1; k < 480 && clean; k++) {
+                if (blk[k] == blk[k - 1]) continue;
+                clean = step < 0 && blk[k] == blk[k - 1] + 1;
+                step = k;
+            }
+            if (clean && step > 0) {
+                const int64_t captured = t0 + int64_t(blk[step] - kFloor) * 30000 - int64_t(step) * 1000 / 48;
+                played.push_back({now, now - captured});
+            }
+        }
+        if (stepped_at == 0 && tick % 100 == 0 && tick >= 1000) {
+            // The sound held back more than 150 ms, and by less than 10 ms more than a second ago.
+            const double a = lagMs(now - 2000000, now - 1000000), c = lagMs(now - 1000000, now);
+            if (a > 0 && c > 0 && std::abs(a - c) < 10.0 && c > 150.0) {
+                before_ms = c;
+                stepped_at = now;
+                back_v = 6u * 90000u;
+                back_a = 6u * 48000u;
+                video_lag_us = 260000;
+            }
+        }
+        if (stepped_at && now - stepped_at >= 8000000) break;
+    }
+    ASSERT_GT(before_ms, 0) << "the sound was not delayed to meet the pictures";
+    const auto c = counters(rx);
+    EXPECT_GE(c.restarts[0], 1u);
+    EXPECT_GE(c.restarts[1], 1u);
+    // Back within 4 s of the step (the restart empties the audio buffer), then never earlier.
+    int64_t back_at = 0;
+    for (int64_t t = stepped_at; t + 1000000 <= stepped_at + 4000000 && !back_at; t += 100000)
+        if (lagMs(t, t + 1000000) >= before_ms - 40.0) back_at = t + 1000000;
+    ASSERT_NE(back_at, 0) << "sound " << lagMs(stepped_at + 3000000, stepped_at + 4000000) << " ms late, before "
+                          << before_ms << " ms";
+    double least = 1e9;
+    for (int64_t t = back_at; t + 1000000 <= stepped_at + 8000000; t += 500000) {
+        const double l = lagMs(t, t + 1000000);
+        least = std::min(least, l);
+        EXPECT_GE(l, before_ms - 40.0) << "sound earlier than before the step, " << (t - stepped_at) / 1000
+                                       << " ms after it";
+    }
+    std::printf("sound %.0f ms late before the step, back after %lld ms, then at least %.0f ms late\n", before_ms,
+                (long long)((back_at - stepped_at) / 1000), least);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
 // The send role's capture clock under the receiver's corrections: the first one steps it at
 // once, corrections within 25 s of a step are ignored, a small residual moves the target by a
 // quarter and the clock slews there at 1 µs per 500 µs, a residual above 100 ms steps again.

@@ -1011,7 +1011,9 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         vntp_r2n_init(&s->r2n[0]);
         vntp_r2n_init(&s->r2n[1]);
         vntp_r2n_guard_init(&s->r2n_guard);
-        vntp_ssync_init(&s->ssync);
+        /* The delays it handed out are still in force; a filter started from none would hand
+         * out a small audio delay at its first correction. */
+        vntp_ssync_restart(&s->ssync);
         vntp_avsync_guard_init(&s->guard);
         s->av_valid[0] = s->av_valid[1] = 0;
         s->av_prev_valid[0] = s->av_prev_valid[1] = 0;

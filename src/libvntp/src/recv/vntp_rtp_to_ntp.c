@@ -219,6 +219,11 @@ void vntp_ssync_init(vntp_ssync_s *s)
     if (s) memset(s, 0, sizeof(*s));
 }
 
+void vntp_ssync_restart(vntp_ssync_s *s)
+{
+    if (s) s->filtered_diff = 0;
+}
+
 int vntp_ssync_relative_delay_ms(int64_t audio_capture_ms, int64_t audio_receive_ms, int64_t video_capture_ms,
                                  int64_t video_receive_ms, int32_t *out)
 {

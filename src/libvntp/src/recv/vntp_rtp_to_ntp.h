@@ -66,6 +66,9 @@ typedef struct vntp_ssync_s {
 } vntp_ssync_s;
 
 void vntp_ssync_init(vntp_ssync_s *s);
+/* Starts the filter over and keeps the delays handed out: the jitter buffer and the video
+ * playout still hold them. */
+void vntp_ssync_restart(vntp_ssync_s *s);
 int vntp_ssync_relative_delay_ms(int64_t audio_capture_ms, int64_t audio_receive_ms, int64_t video_capture_ms,
                                  int64_t video_receive_ms, int32_t *out);
 int vntp_ssync_compute_delays(vntp_ssync_s *s, int32_t relative_ms, int32_t current_audio_ms,
