@@ -1060,6 +1060,75 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
     vntp_session_destroy(rx);
 }
 
+// A camera whose clock steps back 6 s between two of its sender reports: its audio restarts,
+// and its sound has capture times again from the first report of the new time line, on the
+// same clock as before the step (each block's capture time is when the camera sent it).
+TEST(VntpSession, RestartedAudioHasCaptureTimesFromTheFirstReportOfItsNewTimeLine)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    const uint32_t kStart = 20 * 48000, kBack = 6 * 48000;
+    std::map<uint32_t, int64_t> sent_wall;  // time stamp -> the camera's clock when it went out
+    std::vector<int16_t> pcm(480, 3000), blk(480);
+    std::vector<int64_t> before;  // capture time minus send time, before the step
+    bool stepped = false, back = false;
+    uint64_t srs_at_restart = 0, srs_when_back = 0;
+    int64_t off_after = 0;
+    uint64_t prev_sr = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int b = 0; b < 800 && !back; b++) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+        // Step right after a report went out: the stepped packets come before the next one.
+        const uint64_t sr = counters(tx).tx_sr;
+        if (!stepped && b >= 350 && sr != prev_sr) stepped = true;
+        prev_sr = sr;
+        const uint32_t ts = kStart + uint32_t(b) * 480 - (stepped ? kBack : 0);
+        sent_wall[ts] = vntp_tx_clock_now_us(tx);
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 1, reinterpret_cast<const uint8_t *>(pcm.data()), 960, ts, 0, 0, 1), 0);
+        vntp_audio_block_s info{};
+        ASSERT_EQ(vntp_recv_audio_pcm(rx, blk.data(), 480, &info), 1);
+        vntp_sync_snapshot_s snap{};
+        ASSERT_EQ(vntp_get_sync_snapshot(rx, &snap, sizeof snap), 0);
+        const auto rc = counters(rx);
+        if (stepped && !srs_at_restart && rc.restarts[1] == 1) srs_at_restart = rc.rx_sr[1] + 1;
+        if (info.concealed || !snap.audio_capture_us) continue;
+        // The packet the block starts in, and how far into it.
+        auto it = sent_wall.upper_bound(snap.audio_rtp_ts);
+        if (it == sent_wall.begin()) continue;
+        --it;
+        if (snap.audio_rtp_ts - it->first >= 480) continue;
+        const int64_t off = snap.audio_capture_us - it->second - int64_t(snap.audio_rtp_ts - it->first) * 1000 / 48;
+        if (!stepped) {
+            before.push_back(off);
+        } else if (srs_at_restart && snap.audio_rtp_ts <= kStart + uint32_t(b) * 480 - kBack) {
+            back = true;
+            srs_when_back = rc.rx_sr[1] + 1;
+            off_after = off;
+        }
+    }
+    ASSERT_TRUE(stepped);
+    ASSERT_GE(before.size(), size_t(50));
+    ASSERT_NE(srs_at_restart, 0u) << "no restart";
+    EXPECT_EQ(counters(rx).restarts[1], 1u);
+    ASSERT_TRUE(back) << "no capture times after the restart";
+    EXPECT_EQ(srs_when_back - srs_at_restart, 1u) << "reports of the new time line before capture times";
+    std::nth_element(before.begin(), before.begin() + long(before.size() / 2), before.end());
+    EXPECT_NEAR(double(off_after), double(before[before.size() / 2]), 20000.0);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
 // A 1 Mbit/s cap on the relay pulls the send session's target bitrate below it; lifting the
 // cap lets it recover.
 TEST(VntpSession, TargetBitrateFollowsARateCap)

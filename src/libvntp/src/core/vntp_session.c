@@ -780,8 +780,10 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
         vntp_r2n_s r2n = s->r2n_audio_pub;
         uint64_t ntp = 0;
         int64_t capture = 0;
-        if (!out->concealed && vntp_r2n_estimate(&r2n, true_ts, &ntp))
-            capture = vntp_rtcp_ntp_to_wallclock_us(ntp);
+        const uint32_t rate = s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000;
+        const int mapped = s->r2n_audio_restarted ? vntp_r2n_estimate_from_one(&r2n, true_ts, rate, &ntp)
+                                                  : vntp_r2n_estimate(&r2n, true_ts, &ntp);
+        if (!out->concealed && mapped) capture = vntp_rtcp_ntp_to_wallclock_us(ntp);
         vntp_sync_snapshot_s *n = &s->snap;
         n->seq++;
         n->audio_capture_us = capture;

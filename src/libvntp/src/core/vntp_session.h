@@ -281,6 +281,7 @@ struct vntp_session_s {
     vntp_mutex_t *snap_lock;
     vntp_sync_snapshot_s snap;
     vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
+    int32_t r2n_audio_restarted; /* under snap_lock: its lines started over at a restart */
     /* clock correction sent to the camera: from the audio capture times */
     vntp_mcal_off_s mcal;
     vntp_capgate_s cs_gate; /* the audio capture times that may feed it */

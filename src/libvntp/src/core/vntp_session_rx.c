@@ -1020,6 +1020,8 @@ static void stream_reset(vntp_session_s *s, int audio, int64_t now)
         if (s->snap_lock) {
             vntp_mutex_lock(s->snap_lock);
             vntp_r2n_init(&s->r2n_audio_pub);
+            /* The restarted sound gets capture times from the new line's first report. */
+            s->r2n_audio_restarted = 1;
             vntp_mutex_unlock(s->snap_lock);
         }
     }

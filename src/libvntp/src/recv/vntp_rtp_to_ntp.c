@@ -208,6 +208,19 @@ int vntp_r2n_estimate(vntp_r2n_s *e, uint32_t rtp, uint64_t *ntp_out)
     return 1;
 }
 
+int vntp_r2n_estimate_from_one(vntp_r2n_s *e, uint32_t rtp, uint32_t rate_hz, uint64_t *ntp_out)
+{
+    if (!e || !ntp_out) return 0;
+    if (e->valid) return vntp_r2n_estimate(e, rtp, ntp_out);
+    if (e->count != 1 || rate_hz == 0) return 0;
+    int64_t u = unwrap(e, rtp);
+    double v = (double)e->meas[0].ntp + (double)(u - e->meas[0].rtp) * 4294967296.0 / (double)rate_hz + 0.5;
+    if (v <= 0) *ntp_out = 0;
+    else if (v >= 18446744073709551616.0) *ntp_out = UINT64_MAX;
+    else *ntp_out = (uint64_t)v;
+    return 1;
+}
+
 double vntp_r2n_freq_khz(const vntp_r2n_s *e)
 {
     if (!e || !e->valid || e->slope == 0) return 0.0;

@@ -35,6 +35,9 @@ void vntp_r2n_init(vntp_r2n_s *e);
 /* 0 rejected or ignored, 1 duplicate, 2 stored (also on a restart). */
 int vntp_r2n_update(vntp_r2n_s *e, uint64_t ntp, uint32_t rtp);
 int vntp_r2n_estimate(vntp_r2n_s *e, uint32_t rtp, uint64_t *ntp_out);
+/* As vntp_r2n_estimate, and from a single report at the nominal rate (Hz) until a second one
+ * makes a line. */
+int vntp_r2n_estimate_from_one(vntp_r2n_s *e, uint32_t rtp, uint32_t rate_hz, uint64_t *ntp_out);
 double vntp_r2n_freq_khz(const vntp_r2n_s *e);
 
 /* What the guarded update keeps about the reports of a session's two streams that it held off
