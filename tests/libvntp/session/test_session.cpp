@@ -2529,6 +2529,65 @@ TEST(VntpSession, RtcpFromAnotherPortOfTheCamerasAddressChangesNothing)
     vntp_session_destroy(rx);
 }
 
+// A camera reports before its media: its video and audio sender reports that come before its
+// first RTP packet count once that packet shows their source, whether or not the camera's
+// address is configured, and the first video receiver report answers the video one (LSR, the
+// middle 32 bits of its NTP time). A report from another port before then counts for nothing.
+TEST(VntpSession, ReportsBeforeTheFirstPacketCountOnceItComes)
+{
+    for (bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "address configured" : "no address configured");
+        auto rc = recvConfig();
+        if (configured) strcpy(rc.remote_ip, "127.0.0.1");
+        vntp_session_s *rx = vntp_session_create(&rc);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        Udp camera, other;
+        auto report = [&](uint32_t ssrc, uint64_t ntp) {
+            vntp_rtcp_sr_s sr{};
+            sr.ssrc = ssrc;
+            sr.ntp = ntp;
+            sr.rtp_ts = 0;
+            std::vector<uint8_t> b(28);
+            EXPECT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+            return b;
+        };
+        const uint64_t ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+        const uint64_t foreign_ntp = ntp - (uint64_t(7) << 32);
+        other.send(port, report(rc.video_ssrc, foreign_ntp));
+        camera.send(port, report(rc.video_ssrc, ntp));
+        camera.send(port, report(rc.audio_ssrc, ntp + (uint64_t(1) << 28)));
+        ASSERT_TRUE(waitFor([&] { return counters(rx).rx_foreign_peer == 3; }));
+        EXPECT_EQ(counters(rx).rx_sr[0], 0u);
+        camera.send(port, h264Packet(rc.video_ssrc, 1, 0));
+        ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] == 1 && counters(rx).rx_sr[1] == 1; }))
+            << counters(rx).rx_sr[0] << " " << counters(rx).rx_sr[1];
+        // The first video receiver report carries the camera's reference time.
+        uint32_t lsr = 0;
+        uint16_t seq = 2;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                camera.send(port, h264Packet(rc.video_ssrc, seq, uint32_t(seq) * 3000));
+                seq++;
+                uint8_t b[2048];
+                ssize_t n = recv(camera.fd, b, sizeof b, 0);
+                if (n < 32 || b[1] != 201 || (b[0] & 0x1F) == 0) return false;
+                const uint32_t src = uint32_t(b[8]) << 24 | uint32_t(b[9]) << 16 | uint32_t(b[10]) << 8 | b[11];
+                if (src != rc.video_ssrc) return false;
+                lsr = uint32_t(b[24]) << 24 | uint32_t(b[25]) << 16 | uint32_t(b[26]) << 8 | b[27];
+                return true;
+            },
+            5000));
+        EXPECT_EQ(lsr, uint32_t(ntp >> 16));
+        auto c = counters(rx);
+        EXPECT_EQ(c.rx_sr[0], 1u);
+        EXPECT_EQ(c.rx_sr[1], 1u);
+        vntp_session_destroy(rx);
+    }
+}
+
 // The camera's first RTP port is the session's for its life. Nothing from another port of its
 // address is taken before the camera's first packet, nor after 2 s of the camera's silence:
 // not packets that go on with its stream, not reports; the camera then goes on as before, and

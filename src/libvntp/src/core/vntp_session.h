@@ -225,12 +225,17 @@ struct vntp_session_s {
     uint16_t peer_cand_port;
     int peer_cand_valid;
     vntp_srd_s peer_cand_srd[2];
-    /* The last RTCP from the peer's address before its first RTP packet: taken once that packet
-     * shows it came from the peer's port (a camera reports before its media). */
-    uint8_t early_rtcp[1500];
-    size_t early_rtcp_len;
-    uint16_t early_rtcp_port;
-    int64_t early_rtcp_us;
+    /* The last two RTCP datagrams (a camera's video and audio reports) from the peer's address,
+     * or from any address while none is configured, before its first RTP packet: taken once that
+     * packet shows they came from the peer's address and port (a camera reports before its media). */
+    struct vntp_early_rtcp_s {
+        uint8_t data[1500];
+        size_t len;
+        char ip[64];
+        uint16_t port;
+        int64_t us;
+    } early_rtcp[2];
+    int early_rtcp_count;
     int foreign_logged;
     uint32_t drop_pct;
     uint32_t drop_x;

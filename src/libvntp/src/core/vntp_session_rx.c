@@ -5,6 +5,7 @@
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -1516,11 +1517,18 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_rtcp++;
         if (!from_peer_source(s, t)) {
             s->c.rx_foreign_peer++;
-            if (!s->peer_known && from_peer_host(s, t) && n <= sizeof s->early_rtcp) {
-                memcpy(s->early_rtcp, p, n);
-                s->early_rtcp_len = n;
-                s->early_rtcp_port = t->port;
-                s->early_rtcp_us = now;
+            if (!s->peer_known && (!s->peer_ip[0] || from_peer_host(s, t)) &&
+                n <= sizeof s->early_rtcp[0].data) {
+                if (s->early_rtcp_count == 2) {
+                    s->early_rtcp[0] = s->early_rtcp[1];
+                    s->early_rtcp_count = 1;
+                }
+                struct vntp_early_rtcp_s *e = &s->early_rtcp[s->early_rtcp_count++];
+                memcpy(e->data, p, n);
+                e->len = n;
+                snprintf(e->ip, sizeof e->ip, "%s", t->ip);
+                e->port = t->port;
+                e->us = now;
             }
             if (peer_cand_open(s, t, now)) vntp_rtcp_walk_compound(p, n, on_cand_rtcp_packet, s);
             return;
@@ -1552,14 +1560,14 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_foreign_peer++;
         return;
     }
-    if (s->early_rtcp_len) {
-        /* The first RTP packet fixed the peer: a report held from its port counts, as it came. */
-        if (s->early_rtcp_port == s->peer_port) {
-            vntp_rtcp_visit_s c = {s, s->early_rtcp_us};
-            vntp_rtcp_walk_compound(s->early_rtcp, s->early_rtcp_len, on_rtcp_packet, &c);
-        }
-        s->early_rtcp_len = 0;
+    /* The first RTP packet fixed the peer: reports held from its address and port count, as they
+     * came. */
+    for (int i = 0; i < s->early_rtcp_count; i++) {
+        if (s->early_rtcp[i].port != s->peer_port || strcmp(s->early_rtcp[i].ip, s->peer_ip) != 0) continue;
+        vntp_rtcp_visit_s c = {s, s->early_rtcp[i].us};
+        vntp_rtcp_walk_compound(s->early_rtcp[i].data, s->early_rtcp[i].len, on_rtcp_packet, &c);
     }
+    s->early_rtcp_count = 0;
     if (kind == RX_NONE) {
         s->c.rx_drops[VNTP_RX_DROP_PT]++;
         return;
