@@ -187,7 +187,7 @@ protected:
             QFile::copy(path, extensionLog);
             QFile text(path);
             if (HasFailure() && text.open(QIODevice::ReadOnly))
-                std::printf("the extension's log, last lines:\n%s\n", text.readAll().right(3000).constData());
+                std::printf("the extension's log:\n%s\n", text.readAll().constData());
         }
         if (app_.running()) {
             app_.kill();
