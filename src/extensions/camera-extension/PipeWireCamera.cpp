@@ -67,6 +67,9 @@ struct PipeWireCamera::Impl {
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
     spa_hook listener{};
+    // The stream's own node on the daemon, bound when a consumer first leaves.
+    pw_registry* registry = nullptr;
+    pw_proxy* node = nullptr;
     std::shared_ptr<Connection> connection;
     std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     std::string deviceName = "VANTREL STUDIO Virtual Camera";
@@ -99,6 +102,10 @@ struct PipeWireCamera::Impl {
             pw_thread_loop_stop(loop);
         if (connection)
             connection->close();
+        if (node)
+            pw_proxy_destroy(node);
+        if (registry)
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
         if (stream)
             pw_stream_destroy(stream);
         if (core)
@@ -172,6 +179,25 @@ struct PipeWireCamera::Impl {
                 "ERROR");
     }
 
+    // Every consumer has gone: the daemon is asked to suspend the node, which drops the
+    // format and the buffers, so the next consumer negotiates new ones. A consumer that
+    // went away holding buffers leaves them marked busy, and the stream would skip
+    // them for as long as it kept them.
+    void releaseBuffers()
+    {
+        const uint32_t id = pw_stream_get_node_id(stream);
+        if (id == SPA_ID_INVALID)
+            return;
+        if (!registry)
+            registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+        if (registry && !node)
+            node = static_cast<pw_proxy*>(pw_registry_bind(registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+        if (!node)
+            return;
+        const spa_command suspend = SPA_NODE_COMMAND_INIT(SPA_NODE_COMMAND_Suspend);
+        pw_node_send_command(reinterpret_cast<pw_node*>(node), &suspend);
+    }
+
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error)
     {
         auto* self = static_cast<Impl*>(data);
@@ -198,7 +224,8 @@ struct PipeWireCamera::Impl {
             self->latest = {};
             self->haveFrame = false;
         }
-        (void)old;
+        if (state == PW_STREAM_STATE_PAUSED && old == PW_STREAM_STATE_STREAMING)
+            self->releaseBuffers();
     }
 
     static void onParamChanged(void* data, uint32_t id, const spa_pod* param)

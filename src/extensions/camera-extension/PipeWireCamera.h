@@ -3,7 +3,8 @@
 // Publishes the virtual camera as a PipeWire video source node, named after the device,
 // offering the source stream's modes. A consumer's format sets the stream's active
 // format and rate as a client would; its connect and disconnect start and stop the
-// source stream.
+// source stream. Once every consumer has left, the node is suspended, so the next one
+// gets buffers of its own.
 
 #include "VcamHost.h"
 

@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
 #include <sys/stat.h>
 
 using namespace vn::vcam;
@@ -22,6 +26,84 @@ namespace {
 const char* kDevice = "6A0E2C91-7B44-4D1F-9E3A-25C8D7F01B66";
 const char* kNode = "VANTREL STUDIO Virtual Camera";
 constexpr qsizetype kFrame = 1280 * 720 * 4;
+
+// A PipeWire client of the camera at 1280x720 that takes every frame it gets and gives
+// none back, as a client does that stops reading or dies while it reads; it leaves
+// holding them.
+class HoldingClient {
+public:
+    HoldingClient()
+    {
+        pw_init(nullptr, nullptr);
+        loop_ = pw_thread_loop_new("holding-client", nullptr);
+        context_ = loop_ ? pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0) : nullptr;
+        if (!context_ || pw_thread_loop_start(loop_) != 0)
+            return;
+        pw_thread_loop_lock(loop_);
+        core_ = pw_context_connect(context_, nullptr, 0);
+        if (core_)
+            stream_ =
+                pw_stream_new(core_, "holding client",
+                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_TARGET_OBJECT, kNode, nullptr));
+        if (stream_) {
+            static const pw_stream_events events = [] {
+                pw_stream_events e{};
+                e.version = PW_VERSION_STREAM_EVENTS;
+                e.add_buffer = [](void* data, pw_buffer*) { ++static_cast<HoldingClient*>(data)->buffers_; };
+                e.remove_buffer = [](void* data, pw_buffer*) { --static_cast<HoldingClient*>(data)->buffers_; };
+                e.process = [](void* data) {
+                    auto* self = static_cast<HoldingClient*>(data);
+                    while (pw_stream_dequeue_buffer(self->stream_))
+                        ++self->held_;
+                };
+                return e;
+            }();
+            pw_stream_add_listener(stream_, &listener_, &events, this);
+            uint8_t buffer[1024];
+            spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+            const spa_rectangle size{1280, 720};
+            const spa_fraction rate{30, 1}, minRate{0, 1}, maxRate{1000, 1};
+            const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+                SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRA), SPA_FORMAT_VIDEO_size,
+                SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate,
+                SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
+            connected_ = pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY,
+                                           pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                                           &format, 1) == 0;
+        }
+        pw_thread_loop_unlock(loop_);
+    }
+    // Leaves without giving back what it holds.
+    ~HoldingClient()
+    {
+        if (loop_)
+            pw_thread_loop_stop(loop_);
+        if (stream_)
+            pw_stream_destroy(stream_);
+        if (core_)
+            pw_core_disconnect(core_);
+        if (context_)
+            pw_context_destroy(context_);
+        if (loop_)
+            pw_thread_loop_destroy(loop_);
+    }
+    bool connected() const { return connected_; }
+    // Whether it holds every buffer of the stream.
+    bool holdsAll() const { return buffers_ > 0 && held_ >= buffers_; }
+    int held() const { return held_; }
+
+private:
+    pw_thread_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    pw_stream* stream_ = nullptr;
+    spa_hook listener_{};
+    bool connected_ = false;
+    std::atomic<int> buffers_{0}, held_{0};
+};
 }  // namespace
 
 class VcamPipeWire : public ::testing::Test {
@@ -195,4 +277,24 @@ TEST_F(VcamPipeWire, EachOfferedSizeGivesThePictureTheRightWayRound)
         EXPECT_TRUE(got.mid(bytes) == placeholder);
         EXPECT_TRUE(logText().contains(QString("PipeWire format %1x%2").arg(size.width).arg(size.height)));
     }
+}
+
+// A client that leaves holding every buffer it was given (it stopped reading, or died)
+// takes none of them from the next client: one of the same size reads its frames.
+TEST_F(VcamPipeWire, AClientLeavingWithTheBuffersLeavesTheNextOneFrames)
+{
+    const QByteArray placeholder = placeholderAt(1280, 720);
+    ASSERT_EQ(placeholder.size(), kFrame);
+    {
+        HoldingClient holder;
+        ASSERT_TRUE(holder.connected());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return holder.holdsAll(); }, 20000)) << holder.held();
+    }
+    startReader(10);
+    ASSERT_TRUE(reader_.waitForFinished(30000)) << logText().toStdString();
+    ASSERT_EQ(reader_.exitCode(), 0) << reader_.readAllStandardError().toStdString();
+    const QByteArray got = frames();
+    ASSERT_EQ(got.size(), 10 * kFrame);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(got.mid(i * kFrame, kFrame) == placeholder) << "frame " << i;
 }
