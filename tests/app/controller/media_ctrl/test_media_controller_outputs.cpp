@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -648,6 +649,18 @@ TEST_F(OutputsTest, StartStopCycles)
     const auto running = [](const std::shared_ptr<VnSyncer>& now, const std::shared_ptr<VnSyncer>& before) {
         return now && now != before && now->counters().sentVideoFrames >= 10;
     };
+    // Where a cycle's output stands, for a wait that failed.
+    const auto describe = [](const char* name, const std::shared_ptr<VnSyncer>& now,
+                             const std::shared_ptr<VnSyncer>& before) {
+        if (!now)
+            return std::string(name) + ": no syncer";
+        const VnSyncer::Counters c = now->counters();
+        return std::string(name) + (now == before ? ": the last cycle's syncer" : ": a new syncer") + ", started " +
+               std::to_string(c.started) + ", fatal " + std::to_string(c.fatal) + ", received " +
+               std::to_string(c.recvVideoFrames) + ", sent " + std::to_string(c.sentVideoFrames) + ", queued " +
+               std::to_string(c.queuedVideoFrames) + ", dropped " + std::to_string(c.videoDropCnt) + ", senders " +
+               std::to_string(c.senders);
+    };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         tasks_->post([c = c_.get(), url] {
@@ -656,7 +669,10 @@ TEST_F(OutputsTest, StartStopCycles)
         });
         ASSERT_TRUE(waitUntil([&] { return log.count(ok) >= i + 1; }, 30000));
         ASSERT_TRUE(waitUntil(
-            [&] { return running(recorder->syncer(), lastRec) && running(pusher->syncer(), lastPush); }, 60000));
+            [&] { return running(recorder->syncer(), lastRec) && running(pusher->syncer(), lastPush); }, 60000))
+            << describe("recorder", recorder->syncer(), lastRec) << "\n"
+            << describe("pusher", pusher->syncer(), lastPush) << "\n"
+            << log.messages().mid(std::max<qsizetype>(0, log.messages().size() - 40)).join('\n').toStdString();
         lastRec = recorder->syncer();
         lastPush = pusher->syncer();
         tasks_->post([c = c_.get(), url] {
