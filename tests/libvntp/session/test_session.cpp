@@ -956,23 +956,30 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     vntp_session_destroy(rx);
 }
 
+// A receive session with the PCM passthrough decoder and a send session toward it, both started.
+void startPcmPair(vntp_session_s **rx, vntp_session_s **tx)
+{
+    auto rcfg = recvConfig();
+    *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(*rx, nullptr);
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
+    ASSERT_EQ(vntp_set_audio_decoder(*rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(*rx, &port);
+    auto scfg = sendConfig(port);
+    *tx = vntp_session_create(&scfg);
+    ASSERT_NE(*tx, nullptr);
+    ASSERT_EQ(vntp_session_start(*rx), 0);
+    ASSERT_EQ(vntp_session_start(*tx), 0);
+}
+
 // A lossless run through a PCM passthrough decoder: after the start the pulled PCM is the sent
 // PCM at one steady lag (cross-correlation of each half), with no concealment.
 TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
 {
     ASSERT_FALSE(std::string(VNTP_TEST_PYTHON).empty());
-    auto rcfg = recvConfig();
-    vntp_session_s *rx = vntp_session_create(&rcfg);
-    ASSERT_NE(rx, nullptr);
-    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
-    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
-    uint16_t port = 0;
-    vntp_session_local_port(rx, &port);
-    auto scfg = sendConfig(port);
-    vntp_session_s *tx = vntp_session_create(&scfg);
-    ASSERT_NE(tx, nullptr);
-    ASSERT_EQ(vntp_session_start(rx), 0);
-    ASSERT_EQ(vntp_session_start(tx), 0);
+    vntp_session_s *rx = nullptr, *tx = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startPcmPair(&rx, &tx));
 
     // Band-limited noise: one clear correlation peak.
     const int kBlocks = 300;  // 3 s of 10 ms packets
@@ -1065,18 +1072,8 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
 // same clock as before the step (each block's capture time is when the camera sent it).
 TEST(VntpSession, RestartedAudioHasCaptureTimesFromTheFirstReportOfItsNewTimeLine)
 {
-    auto rcfg = recvConfig();
-    vntp_session_s *rx = vntp_session_create(&rcfg);
-    ASSERT_NE(rx, nullptr);
-    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
-    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
-    uint16_t port = 0;
-    vntp_session_local_port(rx, &port);
-    auto scfg = sendConfig(port);
-    vntp_session_s *tx = vntp_session_create(&scfg);
-    ASSERT_NE(tx, nullptr);
-    ASSERT_EQ(vntp_session_start(rx), 0);
-    ASSERT_EQ(vntp_session_start(tx), 0);
+    vntp_session_s *rx = nullptr, *tx = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startPcmPair(&rx, &tx));
 
     const uint32_t kStart = 20 * 48000, kBack = 6 * 48000;
     std::map<uint32_t, int64_t> sent_wall;  // time stamp -> the camera's clock when it went out
