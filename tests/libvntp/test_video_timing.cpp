@@ -275,6 +275,36 @@ TEST(JitterEstimator, RttJumpNeedsFiveSamples)
     EXPECT_EQ(vntp_jitter_max_rtt_us(&j), 300000);
 }
 
+// One damaged round trip (3 s) among a link's own samples must not become the maximum the
+// retransmission allowance is built on, whatever came before it; a real move still is followed.
+TEST(JitterEstimator, OneDamagedRttAmongTheLinksOwnIsHeld)
+{
+    struct Case {
+        const char *what;
+        std::vector<int64_t> before;  // after 40 samples of 1 ms
+    };
+    const Case cases[] = {
+        {"a quiet link a few us apart", {1100, 1200, 1300, 1150}},
+        {"a busy link, four samples some ms up", {6000, 8000, 7000, 9000}},
+        {"right after a jump to 5 ms", {5000, 5000, 5000, 5000, 5000}},
+    };
+    for (const Case &c : cases) {
+        vntp_jitter_s j;
+        vntp_jitter_init(&j);
+        for (int i = 0; i < 40; i++) vntp_jitter_update_rtt(&j, 1000);
+        for (int64_t r : c.before) vntp_jitter_update_rtt(&j, r);
+        const int64_t max_before = vntp_jitter_max_rtt_us(&j);
+        ASSERT_LT(max_before, 10000) << c.what;
+        vntp_jitter_update_rtt(&j, 3000000);
+        EXPECT_EQ(vntp_jitter_max_rtt_us(&j), max_before) << c.what;
+        vntp_jitter_frame_nacked(&j, 0);
+        vntp_jitter_get_estimate(&j, 0);
+        EXPECT_EQ(vntp_jitter_last_rtt_add_us(&j), llround(double(max_before) * 2.6) + 60000) << c.what;
+        for (int i = 0; i < 4; i++) vntp_jitter_update_rtt(&j, 3000000);
+        EXPECT_EQ(vntp_jitter_max_rtt_us(&j), 3000000) << c.what << ": five samples at 3 s are a move";
+    }
+}
+
 TEST(JitterEstimator, SteadyStreamStaysSmallAndBoundedUnderNoise)
 {
     vntp_jitter_s j;

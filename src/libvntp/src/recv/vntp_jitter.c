@@ -253,18 +253,27 @@ void vntp_jitter_update_rtt(vntp_jitter_s *j, int64_t rtt)
     if (!j->rtt_has_value && rtt == 0) return;
     if (rtt > RTT_CAP_US) rtt = RTT_CAP_US;
     j->rtt_has_value = 1;
-    double f = j->rtt_filt_count >= 2 ? (double)(j->rtt_filt_count - 1) / (double)j->rtt_filt_count : 0.0;
-    j->rtt_filt_count = j->rtt_filt_count + 1 > 35 ? 35 : j->rtt_filt_count + 1;
+    const uint32_t count = j->rtt_filt_count;
+    double f = count >= 2 ? (double)(count - 1) / (double)count : 0.0;
+    j->rtt_filt_count = count + 1 > 35 ? 35 : count + 1;
     int64_t old_avg = j->avg_rtt_us, old_var = j->var_rtt, old_max = j->max_rtt_us;
     j->avg_rtt_us = llround((double)old_avg * f) + llround((double)rtt * (1.0 - f));
     int64_t delta = round_ms(rtt - j->avg_rtt_us);
     j->var_rtt = (int64_t)((double)old_var * f + (double)(delta * delta) * (1.0 - f));
     if (rtt > j->max_rtt_us) j->max_rtt_us = rtt;
 
-    int64_t dev = j->avg_rtt_us - rtt;
-    if (llabs(dev) > (int64_t)(2.5 * sqrt((double)j->var_rtt) * 1000.0)) {
+    /* Against the mean it joins, a sample weighing a sixth or more can never stand 2.5 deviations
+     * out, so one damaged round trip right after a jump would be taken; with five samples behind
+     * it, it is measured from the mean before it. */
+    int64_t dev = (count >= 6 ? old_avg : j->avg_rtt_us) - rtt;
+    /* The variance is kept in whole ms², so a spread under 1 ms reads as none. */
+    const double sd_us = fmax(sqrt((double)j->var_rtt) * 1000.0, 1000.0);
+    const int64_t jump_us = (int64_t)(2.5 * sd_us);
+    if (llabs(dev) > jump_us) {
         uint32_t positive = dev >= 0;
-        if (j->jump_count == 0 || positive != j->jump_positive) {
+        /* A jump is a new level its samples agree on: one far from the first held starts over. */
+        if (j->jump_count == 0 || positive != j->jump_positive ||
+            llabs(rtt - j->jump_buf[0]) > llabs(j->jump_buf[0] - old_avg) / 2 + jump_us) {
             j->jump_count = 0;
             j->jump_positive = positive;
         }
@@ -283,7 +292,7 @@ void vntp_jitter_update_rtt(vntp_jitter_s *j, int64_t rtt)
         j->jump_count = 0;
     }
 
-    if (j->max_rtt_us - j->avg_rtt_us > (int64_t)(3.5 * sqrt((double)j->var_rtt) * 1000.0)) {
+    if (j->max_rtt_us - j->avg_rtt_us > (int64_t)(3.5 * sd_us)) {
         if (j->drift_count < 5) j->drift_buf[j->drift_count++] = rtt;
         if (j->drift_count == 5) {
             short_filter(j, j->drift_buf, 5);
