@@ -614,6 +614,49 @@ TEST(NetEqTimeline, DriftingSenderClockIsAbsorbedByStretching)
     }
 }
 
+// 10 ms packets, all in time, over a buffer the lowered minimum delay leaves too deep: the surplus
+// is taken out by acceleration alone. Accelerating one packet leaves less than a block, which
+// must not be made up by concealing while the next packets wait.
+TEST(NetEqTimeline, SurplusOfTenMsPacketsIsAcceleratedAwayWithoutConcealment)
+{
+    for (const Signal &s : signals(48000 * 12)) {
+        Instance in;
+        ASSERT_TRUE(vntp_dc_set_minimum_delay(&in.nq.decision.constraints, 200));
+        const int lower_at = 500, blocks = 1100;
+        std::vector<int16_t> block(480);
+        std::vector<uint32_t> modes(blocks);
+        int32_t depth_lowered = 0;
+        uint64_t concealed_lowered = 0;
+        int k = 0;
+        for (int b = 0; b < blocks; b++) {
+            const int64_t now = int64_t(b) * 10000;
+            if (b == lower_at) {
+                ASSERT_TRUE(vntp_dc_set_minimum_delay(&in.nq.decision.constraints, 0));
+                depth_lowered = vntp_neteq_packet_buffer_ms(&in.nq) + vntp_neteq_sync_buffer_ms(&in.nq);
+                concealed_lowered = in.life().concealed_samples;
+            }
+            for (; int64_t(k) * 10000 + 5000 <= now; k++) {
+                const auto p = l16_payload(s.pcm, size_t(k) * 480, 480);
+                ASSERT_EQ(vntp_neteq_insert_packet(&in.nq, uint32_t(k * 480), uint16_t(k), p.data(), int32_t(p.size()),
+                                                   int64_t(k) * 10000 + 5000),
+                          0);
+            }
+            uint32_t mode = 0;
+            ASSERT_EQ(vntp_neteq_get_audio(&in.nq, block.data(), 480, &mode, now), 0);
+            modes[size_t(b)] = mode;
+        }
+        EXPECT_GE(depth_lowered, 80) << s.name;
+        EXPECT_EQ(std::count(modes.begin() + lower_at, modes.end(), uint32_t(VNTP_NQ_MODE_EXPAND)), 0) << s.name;
+        vntp_nestat_lifetime_s lt = in.life();
+        EXPECT_EQ(lt.concealed_samples, concealed_lowered) << s.name;
+        const int32_t target = vntp_neteq_target_level_ms(&in.nq);
+        const int32_t depth = vntp_neteq_packet_buffer_ms(&in.nq) + vntp_neteq_sync_buffer_ms(&in.nq);
+        EXPECT_LE(depth, target + 40) << s.name << " " << target;
+        EXPECT_GE(int64_t(lt.removed_samples_for_acceleration), int64_t(48) * (depth_lowered - depth) * 8 / 10)
+            << s.name;
+    }
+}
+
 TEST(NetEqTimeline, LongLossEndsInMutedZerosWithAdvancingTimestamp)
 {
     std::vector<int16_t> pcm = nqtest::tone(440, 48000 * 2);

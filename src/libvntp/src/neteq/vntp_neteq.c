@@ -174,9 +174,9 @@ static void do_timestretch(vntp_neteq_s *nq, int32_t d, int32_t preemptive, int3
     vntp_expand_reset(&nq->expand);
 }
 
-/* Decodes the next packet into nq->decoded; samples per channel, or -1 when the
- * block has to be concealed instead. */
-static int32_t decode_next(vntp_neteq_s *nq, int32_t op)
+/* Decodes the next packet into nq->decoded after the `at` samples per channel already there;
+ * samples per channel, or -1 when the block has to be concealed instead. */
+static int32_t decode_next(vntp_neteq_s *nq, int32_t at)
 {
     vntp_npb_packet_s pkt;
     int32_t length = 0;
@@ -188,9 +188,10 @@ static int32_t decode_next(vntp_neteq_s *nq, int32_t op)
                                     vntp_dl_target_level_ms(&nq->decision),
                                     vntp_dl_unlimited_target_level_ms(&nq->decision), 0);
     int32_t speech = 1;
-    int32_t r = nq->decoder->decode(nq->decoder->ctx, nq->payload, length, nq->fs_hz, nq->decoded,
-                                    nq->decoded_capacity, &speech);
-    if (r < 0 || r > nq->decoded_capacity) {
+    const int32_t room = nq->decoded_capacity - at * nq->channels;
+    int32_t r = nq->decoder->decode(nq->decoder->ctx, nq->payload, length, nq->fs_hz,
+                                    nq->decoded + (size_t)at * nq->channels, room, &speech);
+    if (r < 0 || r > room) {
         vntp_nestat_decode_failed(&nq->stats);
         return -1;
     }
@@ -202,8 +203,25 @@ static int32_t decode_next(vntp_neteq_s *nq, int32_t op)
         return -1;
     }
     nq->decoder_frame_length = d;
-    if (op == VNTP_NQ_OP_ACCELERATE || op == VNTP_NQ_OP_FAST_ACCELERATE || op == VNTP_NQ_OP_PREEMPTIVE_EXPAND)
-        vntp_dl_set_sample_memory(&nq->decision, d + future(nq) - overlap(nq));
+    return d;
+}
+
+/* Accelerate takes out up to 15 ms: the packets that follow on are decoded with the first until a
+ * full block is left to play after that. With too few, the block plays as it is rather than
+ * being cut short and then concealed. */
+static int32_t decode_for_accelerate(vntp_neteq_s *nq, int32_t d, int32_t *op)
+{
+    const int32_t most_removed = 120 * nq->fs_mult;
+    uint32_t next = 0;
+    while (future(nq) + d - most_removed < nq->output_size &&
+           (d + nq->decoder_frame_length) * nq->channels <= nq->decoded_capacity &&
+           vntp_npb_next_timestamp(&nq->packet_buffer, &next) == VNTP_NPB_OK &&
+           next == vntp_syncbuf_end_timestamp(&nq->sync_buffer)) {
+        int32_t more = decode_next(nq, d);
+        if (more < 0) break;
+        d += more;
+    }
+    if (future(nq) + d - most_removed < nq->output_size) *op = VNTP_NQ_OP_NORMAL;
     return d;
 }
 
@@ -270,11 +288,16 @@ int32_t vntp_neteq_get_audio(vntp_neteq_s *nq, int16_t *out, int32_t capacity, u
     vntp_amv_clear(&nq->algorithm_buffer);
     if (op == VNTP_NQ_OP_EXPAND || op == VNTP_NQ_OP_RESET) decode = 0;
     if (decode) {
-        d = decode_next(nq, op);
+        d = decode_next(nq, 0);
         if (d < 0) {
             d = 0;
             concealed = 1;
+        } else if (op == VNTP_NQ_OP_ACCELERATE || op == VNTP_NQ_OP_FAST_ACCELERATE) {
+            d = decode_for_accelerate(nq, d, &op);
         }
+        if (op == VNTP_NQ_OP_ACCELERATE || op == VNTP_NQ_OP_FAST_ACCELERATE ||
+            op == VNTP_NQ_OP_PREEMPTIVE_EXPAND)
+            vntp_dl_set_sample_memory(&nq->decision, d + future(nq) - overlap(nq));
     }
     if (concealed || op == VNTP_NQ_OP_EXPAND) {
         do_expand(nq);
