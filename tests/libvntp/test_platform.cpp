@@ -1,6 +1,7 @@
 // Platform layer: UDP on loopback, clocks, conditions, locks, thread-local keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -79,7 +80,7 @@ TEST(VntpPlatform, BatchReceiveKeepsEachDatagramItsBytesAndSender)
     while (got < n) {
         vntp_udp_dgram_s d[8];
         size_t want = n - got;
-        for (size_t i = 0; i < want; i++) d[i] = {bufs[got + i].data(), 2048, -1, 0, 0};
+        for (size_t i = 0; i < want; i++) d[i] = {bufs[got + i].data(), 2048, -1, 0, 0, 0, 0};
         int r = vntp_udp_recv_batch(b, d, int(want));
         ASSERT_GE(r, 1) << "a datagram sent on loopback did not arrive within the timeout";
         ASSERT_LE(size_t(r), want);
@@ -98,12 +99,51 @@ TEST(VntpPlatform, BatchReceiveKeepsEachDatagramItsBytesAndSender)
     }
     // nothing queued: the call comes back empty once the receive timeout has passed
     ASSERT_EQ(vntp_udp_set_recv_timeout(b, 50), 0);
-    vntp_udp_dgram_s d[2] = {{bufs[0].data(), 2048, -1, 0, 0}, {bufs[1].data(), 2048, -1, 0, 0}};
+    vntp_udp_dgram_s d[2] = {{bufs[0].data(), 2048, -1, 0, 0, 0, 0}, {bufs[1].data(), 2048, -1, 0, 0, 0, 0}};
     int64_t t0 = vntp_plat_now_us();
     EXPECT_EQ(vntp_udp_recv_batch(b, d, 2), 0);
     EXPECT_GE(vntp_plat_now_us() - t0, 40000);
     EXPECT_EQ(vntp_udp_recv_batch(b, d, 0), -1);
     EXPECT_EQ(vntp_udp_recv_batch(b, nullptr, 2), -1);
+    vntp_udp_close(a);
+    vntp_udp_close(b);
+}
+
+// A datagram read late keeps the time it reached the socket: two sent 150 ms apart and read
+// together 300 ms after the first are stamped when they were sent.
+TEST(VntpPlatform, BatchReadStampsEachDatagramWhenItCame)
+{
+    int a = vntp_udp_open(), b = vntp_udp_open();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_EQ(vntp_udp_bind(a, "127.0.0.1", 0), 0);
+    ASSERT_EQ(vntp_udp_bind(b, "127.0.0.1", 0), 0);
+    uint16_t pb = 0;
+    ASSERT_EQ(vntp_udp_local_port(b, &pb), 0);
+    ASSERT_EQ(vntp_udp_set_recv_timeout(b, 2000), 0);
+    int64_t before[2], after[2];
+    for (int i = 0; i < 2; i++) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        before[i] = vntp_plat_now_us();
+        ASSERT_EQ(vntp_udp_sendto(a, "127.0.0.1", pb, "x", 1), 1);
+        after[i] = vntp_plat_now_us();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    uint8_t bufs[2][64];
+    vntp_udp_dgram_s d[2] = {{bufs[0], 64, -1, 0, 0, 0, 0}, {bufs[1], 64, -1, 0, 0, 0, 0}};
+    int got = 0;
+    while (got < 2) {
+        int r = vntp_udp_recv_batch(b, d + got, 2 - got);
+        ASSERT_GE(r, 1);
+        got += r;
+    }
+    const int64_t read = vntp_plat_now_us();
+    for (int i = 0; i < 2; i++) {
+        // The kernel's stamp is on the wall clock; a millisecond either side for taking it back.
+        EXPECT_GE(d[i].arrival_us, before[i] - 1000) << "datagram " << i;
+        EXPECT_LE(d[i].arrival_us, after[i] + 1000)
+            << "datagram " << i << ", read " << (read - after[i]) / 1000 << " ms after it was sent";
+    }
     vntp_udp_close(a);
     vntp_udp_close(b);
 }

@@ -6,11 +6,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -2229,6 +2231,202 @@ TEST(VntpSession, AvSyncKeepsTheSoundDelayThroughAStreamRestart)
                 (long long)((back_at - stepped_at) / 1000), least);
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
+}
+
+// The receiving process is stopped for 400 ms (SIGSTOP): for that time nothing reads its socket
+// and nothing pulls its sound. The datagrams waited in its socket, not on the network: once it
+// runs again, the sound and the pictures are played as late as before the stop. Frame j of the
+// sound holds the level 1000 + j, so a pulled block with a step in it names the capture time it
+// plays. The jitter buffer's target stays where it was.
+TEST(VntpSession, AStoppedReceivingProcessIsNoNetworkDelay)
+{
+    const std::string h264 = fixture("ff_h264.h264");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    ASSERT_GT(vunits.size(), 10u);
+    TempDir dir;
+    const std::string logPath = dir.file("played.bin");
+    int portPipe[2];
+    ASSERT_EQ(pipe(portPipe), 0);
+    constexpr int kFloor = 1000, kFrame = 960;  // 20 ms frames
+    constexpr int64_t kRunUs = 16000000, kStopAtUs = 7000000, kStopUs = 400000;
+    // What the receiving process logs: a sound block's or a picture's lag, or the audio target.
+    enum What : int32_t {
+        kSound,
+        kPicture,
+        kTarget
+    };
+    struct Played {
+        int64_t at_us, lag_us;
+        int32_t what;
+    };
+    const int64_t t0 = vntp_plat_wallclock_us() + 500000;  // the first frames are sent then
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The receiving process: a 10 ms block on a 10 ms beat, a missed beat skipped as a
+        // timer's is; every block and picture logged with how long ago it was captured.
+        close(portPipe[0]);
+        auto rcfg = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        vntp_audio_decoder_s dec{};
+        dec.decode = [](void *, const uint8_t *payload, int32_t length, int32_t, int16_t *out, int32_t capacity,
+                        int32_t *type) -> int32_t {
+            if (length != 2 || capacity < kFrame) return -1;
+            std::fill(out, out + kFrame, int16_t(kFloor + (payload[0] << 8 | payload[1])));
+            if (type) *type = 1;
+            return kFrame;
+        };
+        dec.reset = [](void *) {};
+        dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+        dec.channels = [](void *) -> int32_t { return 1; };
+        dec.packet_duration = [](void *, const uint8_t *, int32_t) -> int32_t { return kFrame; };
+        if (!rx || vntp_set_audio_decoder(rx, &dec) != 0 || vntp_session_start(rx) != 0) _exit(2);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        if (write(portPipe[1], &port, sizeof port) != ssize_t(sizeof port)) _exit(3);
+        FILE *out = fopen(logPath.c_str(), "wb");
+        if (!out) _exit(4);
+        std::vector<uint8_t> buf(1 << 20);
+        std::vector<int16_t> blk(480);
+        int64_t due = vntp_plat_wallclock_us();
+        for (int tick = 0; vntp_plat_wallclock_us() < t0 + kRunUs; tick++) {
+            due += 10000;
+            int64_t now = vntp_plat_wallclock_us();
+            if (now < due) {
+                std::this_thread::sleep_for(std::chrono::microseconds(due - now));
+                now = vntp_plat_wallclock_us();
+            } else if (now - due > 20000) {
+                due = now;
+            }
+            vntp_stats_s st{};
+            if (tick % 10 == 0 && vntp_get_stats_sized(rx, &st, sizeof st) == 0) {
+                const Played p{now, int64_t(st.audio_target_ms) * 1000, kTarget};
+                fwrite(&p, sizeof p, 1, out);
+            }
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                const Played p{now, now - f.capture_us, kPicture};
+                if (f.kind == 0 && f.capture_us > 0) fwrite(&p, sizeof p, 1, out);
+            }
+            vntp_audio_block_s info{};
+            if (vntp_recv_audio_pcm(rx, blk.data(), 480, &info) != 1 || info.concealed) continue;
+            int step = -1;
+            bool clean = blk[0] >= kFloor;
+            for (int k = 1; k < 480 && clean; k++) {
+                if (blk[k] == blk[k - 1]) continue;
+                clean = step < 0 && blk[k] == blk[k - 1] + 1;
+                step = k;
+            }
+            if (!clean || step <= 0) continue;
+            const int64_t captured = t0 + int64_t(blk[step] - kFloor) * 20000 - int64_t(step) * 1000 / 48;
+            const Played p{now, now - captured, kSound};
+            fwrite(&p, sizeof p, 1, out);
+        }
+        fclose(out);
+        vntp_session_destroy(rx);
+        _exit(0);
+    }
+    close(portPipe[1]);
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+    uint16_t port = 0;
+    pollfd pfd{portPipe[0], POLLIN, 0};
+    ASSERT_EQ(poll(&pfd, 1, 10000), 1) << "the receiving process did not start";
+    ASSERT_EQ(read(portPipe[0], &port, sizeof port), ssize_t(sizeof port));
+    close(portPipe[0]);
+    auto scfg = fastSendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    size_t vi = 0, ai = 0;
+    int64_t stoppedAt = 0, resumedAt = 0;
+    int status = -1;
+    while (vntp_plat_wallclock_us() < t0 + kRunUs + 10000000) {
+        const int64_t now = vntp_plat_wallclock_us();
+        while (t0 + int64_t(vi) * 33333 <= now) {
+            const auto &u = vunits[vi % vunits.size()];
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(vi * 3000),
+                                              t0 + int64_t(vi) * 33333, 0, u.key),
+                      0);
+            vi++;
+        }
+        while (t0 + int64_t(ai) * 20000 <= now) {
+            const uint8_t frame[2] = {uint8_t(ai >> 8), uint8_t(ai)};
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 1, frame, 2, uint32_t(ai) * uint32_t(kFrame),
+                                              t0 + int64_t(ai) * 20000, 0, 1),
+                      0);
+            ai++;
+        }
+        if (!stoppedAt && now >= t0 + kStopAtUs) {
+            ASSERT_EQ(kill(child, SIGSTOP), 0);
+            stoppedAt = now;
+        }
+        if (stoppedAt && !resumedAt && now >= stoppedAt + kStopUs) {
+            ASSERT_EQ(kill(child, SIGCONT), 0);
+            resumedAt = vntp_plat_wallclock_us();
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            reap.pid = 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    vntp_session_destroy(tx);
+    ASSERT_EQ(reap.pid, 0) << "the receiving process did not end";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_NE(resumedAt, 0);
+    std::vector<Played> played;
+    {
+        std::ifstream in(logPath, std::ios::binary);
+        Played p;
+        while (in.read(reinterpret_cast<char *>(&p), sizeof p)) played.push_back(p);
+    }
+    // Median (ms) of what was logged in [from, to).
+    auto medianMs = [&](int32_t what, int64_t from, int64_t to) -> double {
+        std::vector<int64_t> v;
+        for (const Played &p : played)
+            if (p.what == what && p.at_us >= from && p.at_us < to) v.push_back(p.lag_us);
+        if (v.size() < 5) return -1;
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return double(v[v.size() / 2]) / 1000.0;
+    };
+    const double target = medianMs(kTarget, t0 + 4000000, stoppedAt);
+    ASSERT_GT(target, 0);
+    int64_t highest = 0;
+    for (const Played &p : played)
+        if (p.what == kTarget && p.at_us >= resumedAt) highest = std::max(highest, p.lag_us / 1000);
+    std::printf("audio target %.0f ms before the stop, at most %lld ms after it\n", target, (long long)highest);
+    EXPECT_LE(double(highest), target + 30.0) << "the stop was taken for a delay of the network";
+    // Once the sound the stop held up has been caught up: the sound as late as before, the
+    // pictures no later than the later of the two was before (A/V sync may bring them to the
+    // sound).
+    const double soundBefore = medianMs(kSound, t0 + 4000000, stoppedAt);
+    ASSERT_GT(soundBefore, 0) << "sound not played before the stop";
+    for (int32_t what : {kSound, kPicture}) {
+        const char *name = what == kPicture ? "pictures" : "sound";
+        double before = medianMs(what, t0 + 4000000, stoppedAt);
+        ASSERT_GT(before, 0) << name << " not played before the stop";
+        std::vector<double> after;
+        for (int64_t t = resumedAt + 4000000; t + 1000000 <= t0 + kRunUs; t += 1000000)
+            after.push_back(medianMs(what, t, t + 1000000));
+        std::string line;
+        for (double a : after) line += " " + std::to_string(int(a));
+        std::printf("%s: %.0f ms late before the stop; after it, second by second from the 5th:%s ms\n", name, before,
+                    line.c_str());
+        if (what == kPicture) before = std::max(before, soundBefore);
+        for (double a : after) {
+            EXPECT_GT(a, 0) << name << " not played in a second after the stop";
+            EXPECT_LT(a, before + 30.0) << name << " later after the stop:" << line;
+        }
+    }
 }
 
 // The send role's capture clock under the receiver's corrections: the first one steps it at

@@ -129,6 +129,7 @@ static void *recv_io_loop(void *arg)
     int pooled = s->tq && s->flag;
     uint8_t scratch[VNTP_DGRAM_MAX];
     int64_t wake_due = 0; /* datagrams queued without a wake-up: when it is due at the latest */
+    int64_t last_arrival = 0; /* datagrams are queued in order: none arrived before the one read before it */
     vntp_udp_set_recv_timeout(s->sock, 100);
     while (vntp_atomic_load_int(&s->running) == 1) {
         if (wake_due) {
@@ -189,7 +190,11 @@ static void *recv_io_loop(void *arg)
             t->s = s;
             t->len = n;
             t->port = d[k].port;
-            t->recv_us = now;
+            int64_t arrival = d[k].arrival_us ? d[k].arrival_us : now;
+            if (arrival < last_arrival) arrival = last_arrival;
+            if (arrival > now) arrival = now;
+            last_arrival = arrival;
+            t->recv_us = arrival;
             memcpy(t->ip, last_ip, sizeof t->ip);
             batch[used - 1] = (vntp_task_s){vntp_on_rx_packet, vntp_rx_packet_cancel, t};
         }

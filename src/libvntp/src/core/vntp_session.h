@@ -244,6 +244,9 @@ struct vntp_session_s {
     int has_last_delivered;
     uint16_t last_delivered_seq;
     int64_t last_video_us;
+    /* When the datagram being handled reached the socket (0 outside its handling): what arrival
+     * times are measured by, so a late reading of the socket is no delay of the network. */
+    int64_t rx_arrival_us;
     int64_t stall_clock_us;
     int64_t last_assembled_us; /* last frame into the frame buffer, or the last video reset */
     int waiting_kf;

@@ -449,7 +449,7 @@ static void on_audio_frame(void *user, uint8_t pt, int key, uint32_t ts, uint64_
     f.capture_us = (int64_t)capture_us;
     f.reserved = extra;
     f.keyframe = key != 0;
-    finalize_deliver(s, &f, vntp_plat_now_us(), 1);
+    finalize_deliver(s, &f, s->rx_arrival_us ? s->rx_arrival_us : vntp_plat_now_us(), 1);
 }
 
 static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint64_t capture_us,
@@ -1091,12 +1091,16 @@ static void audio_floor_on_rtt(vntp_session_s *s, int64_t rtt_us)
 }
 
 /* The sender's answer to our reference time gives the round trip. */
+/* The wall clock and the steady wall clock at `at`, a moment on the monotonic clock. */
+static int64_t wallclock_at(int64_t at) { return vntp_plat_wallclock_us() - (vntp_plat_now_us() - at); }
+static int64_t steady_wall_at(int64_t at) { return vntp_plat_steady_wall_us() - (vntp_plat_now_us() - at); }
+
 static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
 {
     uint32_t sender = 0;
     vntp_xr_dlrr_item_s items[2];
     int n = vntp_rtcp_parse_dlrr(pkt, len, &sender, items, 2);
-    uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(wallclock_at(now));
     for (int i = 0; i < n; i++) {
         if (items[i].ssrc != VNTP_RTCP_RECEIVER_SSRC || items[i].lrr == 0) continue;
         int64_t rtt = vntp_rtcp_rtt_us(items[i].lrr, items[i].dlrr, now_ntp);
@@ -1245,10 +1249,10 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
         }
         s->sr_seen[slot] = 1;
         s->sr_arrival_ms[slot] = c->now / 1000;
-        if (wall != 0) vntp_mcal_off_update(&s->mcal_sr, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
+        if (wall != 0) vntp_mcal_off_update(&s->mcal_sr, wall, steady_wall_at(c->now), c->now, s->rtt_us);
     }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
-    s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(wallclock_at(c->now)));
     s->lsr_valid[slot] = 1;
 }
 
@@ -1428,8 +1432,8 @@ void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t 
     vntp_depacketize_info(h.payload_type, pkt + off, plen, &d);
     uint64_t capture =
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
-    vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, (uint64_t)now,
-                    nacked, &d, buf, (size_t)k);
+    vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
+                    (uint64_t)(s->rx_arrival_us ? s->rx_arrival_us : now), nacked, &d, buf, (size_t)k);
     render_maybe(s, now);
     if (s->nack && s->has_last_delivered)
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
@@ -1513,6 +1517,8 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     const uint8_t *p = t->data;
     size_t n = (size_t)t->len;
     int64_t now = vntp_plat_now_us();
+    /* Arrival-time measures (jitter, delay, round trip, feedback) take when the datagram came. */
+    const int64_t arr = s->rx_arrival_us;
     if (vntp_rtcp_is_rtcp(p, n)) {
         s->c.rx_rtcp++;
         if (!from_peer_source(s, t)) {
@@ -1528,12 +1534,12 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
                 e->len = n;
                 snprintf(e->ip, sizeof e->ip, "%s", t->ip);
                 e->port = t->port;
-                e->us = now;
+                e->us = arr;
             }
             if (peer_cand_open(s, t, now)) vntp_rtcp_walk_compound(p, n, on_cand_rtcp_packet, s);
             return;
         }
-        vntp_rtcp_visit_s c = {s, now};
+        vntp_rtcp_visit_s c = {s, arr};
         vntp_rtcp_walk_compound(p, n, on_rtcp_packet, &c);
         return;
     }
@@ -1574,10 +1580,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     }
     if (kind == RX_RTX) {
         s->c.rx_rtx++; /* padding for congestion control only */
-        if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
+        if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, arr);
         return;
     }
-    if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
+    if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, arr);
     int is_fec = kind == RX_FEC;
     int is_red = kind == RX_AUDIO_RED;
     int is_audio = kind == RX_AUDIO || is_red;
@@ -1606,7 +1612,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     }
     if (is_fec) {
         s->c.fec_rx_packets++;
-        vntp_recv_stats_on_rtp(&s->frs, h.sequence, h.timestamp, (uint64_t)now);
+        vntp_recv_stats_on_rtp(&s->frs, h.sequence, h.timestamp, (uint64_t)arr);
         if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
         return;
     }
@@ -1626,15 +1632,15 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             vntp_capgate_take(&s->cs_gate, h.timestamp,
                               (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000),
                               (int64_t)capture))
-            vntp_mcal_off_update(&s->mcal, (int64_t)capture, vntp_plat_steady_wall_us(), now, s->rtt_us);
+            vntp_mcal_off_update(&s->mcal, (int64_t)capture, steady_wall_at(arr), arr, s->rtt_us);
         if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
         else
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                            h.sequence, p + off, plen);
-        audio_delay_on_packet(s, h.timestamp, now);
+        audio_delay_on_packet(s, h.timestamp, arr);
         audio_nack_on_packet(s, h.sequence, h.timestamp, now);
-        av_sample(s, 1, h.timestamp, now);
-        vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
+        av_sample(s, 1, h.timestamp, arr);
+        vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)arr);
         return;
     }
     s->c.rx_video_packets++;
@@ -1658,13 +1664,13 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         vntp_payload_desc_s d;
         vntp_depacketize_info(h.payload_type, p + off, plen, &d);
         vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
-                        (uint64_t)now, nacked, &d, buf, (size_t)k);
-        av_sample(s, 0, h.timestamp, now);
+                        (uint64_t)arr, nacked, &d, buf, (size_t)k);
+        av_sample(s, 0, h.timestamp, arr);
     }
     render_maybe(s, now);
     if (s->nack && s->has_last_delivered)
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
-    vntp_recv_stats_on_rtp(&s->vrs, h.sequence, h.timestamp, (uint64_t)now);
+    vntp_recv_stats_on_rtp(&s->vrs, h.sequence, h.timestamp, (uint64_t)arr);
     /* The FEC receiver needs the protected packets to rebuild the missing ones. */
     if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
 }
@@ -1675,7 +1681,12 @@ void vntp_on_rx_packet(void *task)
     vntp_session_s *s = t->s;
     vntp_atomic_dec(&s->rx_pending);
     /* Posted without a guard record (one allocation less per datagram): the liveness check here. */
-    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) dispatch(s, t);
+    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) {
+        const int64_t now = vntp_plat_now_us();
+        s->rx_arrival_us = t->recv_us > 0 && t->recv_us <= now ? t->recv_us : now;
+        dispatch(s, t);
+        s->rx_arrival_us = 0;
+    }
     vntp_rx_task_put(s, t);
 }
 

@@ -85,6 +85,10 @@ int vntp_udp_open(void)
     }
     request_buffer(s, SO_RCVBUFFORCE, SO_RCVBUF);
     request_buffer(s, SO_SNDBUFFORCE, SO_SNDBUF);
+    /* Each datagram's queueing time, for the batch reads' arrival times. */
+    int on = 1;
+    if (setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+        VNTP_LOGW("udp: no receive timestamps (errno %d); datagrams count as arriving when read", errno);
     return s;
 }
 
@@ -171,6 +175,10 @@ int vntp_udp_recv_batch(int sock, vntp_udp_dgram_s *d, int max)
     struct mmsghdr mh[VNTP_UDP_BATCH_MAX];
     struct iovec iov[VNTP_UDP_BATCH_MAX];
     struct sockaddr_in sa[VNTP_UDP_BATCH_MAX];
+    union {
+        struct cmsghdr h;
+        char b[CMSG_SPACE(sizeof(struct timespec))];
+    } ctl[VNTP_UDP_BATCH_MAX];
     memset(mh, 0, (size_t)max * sizeof mh[0]);
     for (int i = 0; i < max; i++) {
         iov[i].iov_base = d[i].buf;
@@ -179,18 +187,31 @@ int vntp_udp_recv_batch(int sock, vntp_udp_dgram_s *d, int max)
         mh[i].msg_hdr.msg_namelen = sizeof sa[i];
         mh[i].msg_hdr.msg_iov = &iov[i];
         mh[i].msg_hdr.msg_iovlen = 1;
+        mh[i].msg_hdr.msg_control = ctl[i].b;
+        mh[i].msg_hdr.msg_controllen = sizeof ctl[i].b;
     }
     int n = recvmmsg(sock, mh, (unsigned)max, MSG_WAITFORONE, NULL);
     if (n < 0) {
         t_last_error = errno;
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
     }
+    /* The kernel stamps on the wall clock: taken back to the monotonic one by their distance now.
+     * A stamp after now or over 2 s before it crossed a step of the wall clock and is not used. */
+    const int64_t mono = vntp_plat_now_us(), wall = vntp_plat_wallclock_us();
     for (int i = 0; i < n; i++) {
         d[i].len = (int32_t)mh[i].msg_len;
         d[i].truncated = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
         int v4 = mh[i].msg_hdr.msg_namelen >= sizeof sa[i] && sa[i].sin_family == AF_INET;
         d[i].ip4 = v4 ? sa[i].sin_addr.s_addr : 0;
         d[i].port = v4 ? ntohs(sa[i].sin_port) : 0;
+        d[i].arrival_us = 0;
+        for (struct cmsghdr *c = CMSG_FIRSTHDR(&mh[i].msg_hdr); c; c = CMSG_NXTHDR(&mh[i].msg_hdr, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            struct timespec ts;
+            memcpy(&ts, CMSG_DATA(c), sizeof ts);
+            const int64_t ago = wall - ((int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000);
+            if (ago >= 0 && ago <= 2000000) d[i].arrival_us = mono - ago;
+        }
     }
     return n;
 }

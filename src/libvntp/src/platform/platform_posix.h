@@ -25,8 +25,10 @@ int vntp_udp_recvfrom(int sock, void *buf, size_t cap, char *ip_out, size_t ip_c
 int vntp_udp_poll_readable(int sock, int timeout_ms);
 int vntp_udp_poll_readable_us(int sock, int64_t timeout_us); /* negative: no time limit */
 
-/* One datagram of a batch: buf and cap in; len, ip4 (network order), port and truncated out.
- * truncated: the datagram was longer than cap and only its first cap bytes are in buf. */
+/* One datagram of a batch: buf and cap in; len, ip4 (network order), port, truncated and
+ * arrival_us out. truncated: the datagram was longer than cap and only its first cap bytes are in
+ * buf. arrival_us: when the kernel queued it, on vntp_plat_now_us's clock (0 when unknown); a
+ * process that was stopped or starved reads datagrams late, their arrival stays when they came. */
 typedef struct vntp_udp_dgram_s {
     void *buf;
     size_t cap;
@@ -34,6 +36,7 @@ typedef struct vntp_udp_dgram_s {
     uint32_t ip4;
     uint16_t port;
     uint8_t truncated;
+    int64_t arrival_us;
 } vntp_udp_dgram_s;
 
 /* Waits for a datagram up to the socket's receive timeout, then takes what else is queued, up to
