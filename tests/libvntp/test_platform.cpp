@@ -53,17 +53,25 @@ TEST(VntpPlatform, UdpBindAndLoopback)
     vntp_udp_close(-1);
 }
 
+// Two sockets bound on 127.0.0.1, b waiting up to 2 s for a datagram.
+static void loopbackPair(int *a, int *b, uint16_t *pa, uint16_t *pb)
+{
+    *a = vntp_udp_open();
+    *b = vntp_udp_open();
+    ASSERT_GE(*a, 0);
+    ASSERT_GE(*b, 0);
+    ASSERT_EQ(vntp_udp_bind(*a, "127.0.0.1", 0), 0);
+    ASSERT_EQ(vntp_udp_bind(*b, "127.0.0.1", 0), 0);
+    ASSERT_EQ(vntp_udp_local_port(*a, pa), 0);
+    ASSERT_EQ(vntp_udp_local_port(*b, pb), 0);
+    ASSERT_EQ(vntp_udp_set_recv_timeout(*b, 2000), 0);
+}
+
 TEST(VntpPlatform, BatchReceiveKeepsEachDatagramItsBytesAndSender)
 {
-    int a = vntp_udp_open(), b = vntp_udp_open();
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    ASSERT_EQ(vntp_udp_bind(a, "127.0.0.1", 0), 0);
-    ASSERT_EQ(vntp_udp_bind(b, "127.0.0.1", 0), 0);
+    int a = -1, b = -1;
     uint16_t pa = 0, pb = 0;
-    ASSERT_EQ(vntp_udp_local_port(a, &pa), 0);
-    ASSERT_EQ(vntp_udp_local_port(b, &pb), 0);
-    ASSERT_EQ(vntp_udp_set_recv_timeout(b, 2000), 0);
+    ASSERT_NO_FATAL_FAILURE(loopbackPair(&a, &b, &pa, &pb));
 
     // sizes around the receive buffer's 2048 bytes; the last one is cut to it
     const size_t sizes[] = {1, 17, 1400, 2047, 2048, 3000};
@@ -113,14 +121,9 @@ TEST(VntpPlatform, BatchReceiveKeepsEachDatagramItsBytesAndSender)
 // together 300 ms after the first are stamped when they were sent.
 TEST(VntpPlatform, BatchReadStampsEachDatagramWhenItCame)
 {
-    int a = vntp_udp_open(), b = vntp_udp_open();
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    ASSERT_EQ(vntp_udp_bind(a, "127.0.0.1", 0), 0);
-    ASSERT_EQ(vntp_udp_bind(b, "127.0.0.1", 0), 0);
-    uint16_t pb = 0;
-    ASSERT_EQ(vntp_udp_local_port(b, &pb), 0);
-    ASSERT_EQ(vntp_udp_set_recv_timeout(b, 2000), 0);
+    int a = -1, b = -1;
+    uint16_t pa = 0, pb = 0;
+    ASSERT_NO_FATAL_FAILURE(loopbackPair(&a, &b, &pa, &pb));
     int64_t before[2], after[2];
     for (int i = 0; i < 2; i++) {
         if (i) std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -2106,6 +2106,20 @@ TEST(VntpSession, AvSyncIgnoresATimestampThatDisagreesWithTheClock)
     for (int32_t rel : after) EXPECT_NEAR(rel, -lag_us / 1000, 30);
 }
 
+// The one place in a pulled block of level-coded frames where the level rises by one, or -1 when
+// the block has no such step, any other change or a level below the floor.
+int levelStep(const std::vector<int16_t> &blk, int floor)
+{
+    int step = -1;
+    if (blk.empty() || blk[0] < floor) return -1;
+    for (size_t k = 1; k < blk.size(); k++) {
+        if (blk[k] == blk[k - 1]) continue;
+        if (step >= 0 || blk[k] != blk[k - 1] + 1) return -1;
+        step = int(k);
+    }
+    return step;
+}
+
 // Video sent 200 ms after its capture, sound on time: A/V sync delays the sound to meet the
 // pictures. Then the camera's clock steps back 6 s on both streams and its video comes 60 ms
 // later still: the sound, once back, is never played earlier than before the step. Frame j of
@@ -2185,14 +2199,8 @@ TEST(VntpSession, AvSyncKeepsTheSoundDelayThroughAStreamRestart)
         }
         vntp_audio_block_s info{};
         if (vntp_recv_audio_pcm(rx, blk.data(), 480, &info) == 1 && !info.concealed) {
-            int step = -1;
-            bool clean = blk[0] >= kFloor;
-            for (int k = 1; k < 480 && clean; k++) {
-                if (blk[k] == blk[k - 1]) continue;
-                clean = step < 0 && blk[k] == blk[k - 1] + 1;
-                step = k;
-            }
-            if (clean && step > 0) {
+            const int step = levelStep(blk, kFloor);
+            if (step > 0) {
                 const int64_t captured = t0 + int64_t(blk[step] - kFloor) * 30000 - int64_t(step) * 1000 / 48;
                 played.push_back({now, now - captured});
             }
@@ -2311,14 +2319,8 @@ TEST(VntpSession, AStoppedReceivingProcessIsNoNetworkDelay)
             }
             vntp_audio_block_s info{};
             if (vntp_recv_audio_pcm(rx, blk.data(), 480, &info) != 1 || info.concealed) continue;
-            int step = -1;
-            bool clean = blk[0] >= kFloor;
-            for (int k = 1; k < 480 && clean; k++) {
-                if (blk[k] == blk[k - 1]) continue;
-                clean = step < 0 && blk[k] == blk[k - 1] + 1;
-                step = k;
-            }
-            if (!clean || step <= 0) continue;
+            const int step = levelStep(blk, kFloor);
+            if (step <= 0) continue;
             const int64_t captured = t0 + int64_t(blk[step] - kFloor) * 20000 - int64_t(step) * 1000 / 48;
             const Played p{now, now - captured, kSound};
             fwrite(&p, sizeof p, 1, out);
