@@ -1090,11 +1090,11 @@ static void audio_floor_on_rtt(vntp_session_s *s, int64_t rtt_us)
         s->af_floor_ms, (unsigned long long)ms, cap);
 }
 
-/* The sender's answer to our reference time gives the round trip. */
 /* The wall clock and the steady wall clock at `at`, a moment on the monotonic clock. */
 static int64_t wallclock_at(int64_t at) { return vntp_plat_wallclock_us() - (vntp_plat_now_us() - at); }
 static int64_t steady_wall_at(int64_t at) { return vntp_plat_steady_wall_us() - (vntp_plat_now_us() - at); }
 
+/* The sender's answer to our reference time gives the round trip. */
 static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
 {
     uint32_t sender = 0;
@@ -1682,8 +1682,7 @@ void vntp_on_rx_packet(void *task)
     vntp_atomic_dec(&s->rx_pending);
     /* Posted without a guard record (one allocation less per datagram): the liveness check here. */
     if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) {
-        const int64_t now = vntp_plat_now_us();
-        s->rx_arrival_us = t->recv_us > 0 && t->recv_us <= now ? t->recv_us : now;
+        s->rx_arrival_us = t->recv_us; /* never after now: the I/O thread bounds it */
         dispatch(s, t);
         s->rx_arrival_us = 0;
     }
